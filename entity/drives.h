@@ -4,23 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "entity/being.h"
 
 struct Simulation;
-struct being;
 
-enum drive_index : int32_t {
-    DRIVE_HUNGER = 0,
-    DRIVE_SOCIAL = 1,
-    DRIVE_FATIGUE = 2,
-    DRIVE_SEX = 3,
-    DRIVES = 4
-};
-
-enum goal_kind : uint16_t {
-    GOAL_NONE = 0,
-    GOAL_LOCATION = 1,
-    GOAL_MATE = 2,
-};
+// The drive indices (DRIVE_HUNGER ... DRIVE_SEX) and goal types (GOAL_NONE,
+// GOAL_LOCATION, GOAL_MATE) are those of entity/being.h; being_drive_up,
+// being_drive_down and being_drive_clear there move one drive.
 
 constexpr uint16_t GOAL_TIMEOUT = 1440;          // cycles a new goal lasts
 constexpr uint16_t DRIVES_HUNGRY_ENERGY = 1280;  // below this energy hunger rises
@@ -34,13 +26,13 @@ constexpr uint8_t DRIVES_CROWDING_MAX = 3;
 // group gives the beings counted for crowding. Returns 0.
 int32_t drives_pass(Simulation *group, being *local, void *data);
 
-// The same with the beings to count for crowding given directly (beings[0 .. count - 1],
-// local among them or not; local is counted once either way).
-void drives_update(being *local, const being *beings, uint32_t count);
+// The same with the beings to count for crowding given directly (local among
+// them or not; it is counted once either way).
+void drives_update(being *local, std::span<const being> beings);
 
-// Number of beings of beings[0 .. count - 1] closer than 2 location units to local,
+// Beings closer than 2 location units to local (squared distance below 4),
 // local itself always counted once.
-uint32_t drives_crowding_count(const being *local, const being *beings, uint32_t count);
+uint32_t drives_crowding_count(const being *local, std::span<const being> beings);
 
 // 1 when the being's mate-seeking gene bit is set, else 0.
 uint8_t drives_mate_seeking(const being *local);

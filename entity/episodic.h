@@ -8,11 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Simulation;
-struct being;
+#include "entity/being.h"
 
-constexpr int32_t EPISODIC_SIZE = 12;
-constexpr uint16_t EPISODIC_AFFECT_ZERO = 16384;   // stored affect of a neutral feeling
+struct Simulation;
+
+// EPISODIC_SIZE entries per being (entity/being.h); AFFECT_NEUTRAL is a neutral feeling.
 constexpr uint8_t EPISODIC_INTENTION = 128;        // added to a kind to mark an intention
 constexpr size_t EPISODIC_TEXT_SIZE = 4096;        // a description fits in this
 

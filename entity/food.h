@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct being;
+#include "entity/being.h"
 
 enum food_kind : uint8_t {
     FOOD_VEGETABLE = 0,
@@ -27,7 +27,8 @@ constexpr int32_t FOOD_BASE_SEAWEED = 30;
 constexpr int32_t FOOD_BASE_SHELLFISH = 300;
 
 // Inventory item bits that can be put in the mouth (the twig is chewed, not eaten).
-constexpr uint16_t FOOD_CHEWABLE_ITEMS = 0x4000 | 0x2000 | 0x1000 | 0x200 | 0x100 | 0x40;
+constexpr uint16_t FOOD_CHEWABLE_ITEMS = INVENTORY_LIZARD_EGGS | INVENTORY_BIRD_EGGS | INVENTORY_FISH |
+                                        INVENTORY_GRASS | INVENTORY_NUT_CRACKED | INVENTORY_TWIG;
 
 enum food_gene : int32_t {
     FOOD_GENE_VEGETATION = 0,
