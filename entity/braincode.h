@@ -12,7 +12,6 @@
 struct being;
 struct Simulation;
 
-constexpr int32_t BRAINCODE_SIZE = 128;            // bytes of one program
 constexpr int32_t BRAINCODE_ADDRESSES = 256;       // 0..127 running program, 128..255 second program
 constexpr int32_t BRAINCODE_OPCODES = 30;
 constexpr int32_t BRAINCODE_SELF_INSTRUCTIONS = 85; // a run of one being with itself
@@ -29,6 +28,8 @@ enum braincode_opcode : uint8_t {
 
 constexpr uint8_t BRAINCODE_FLAG_I = 64;   // first operand is the byte a itself
 constexpr uint8_t BRAINCODE_FLAG_J = 128;  // second operand is the byte b itself
+
+// Programs are BRAINCODE_SIZE (128, entity/being.h) bytes.
 
 // Opcode 0..29 of a code byte: (c & 63) mod 30.
 constexpr uint8_t braincode_opcode_of(uint8_t code) { return static_cast<uint8_t>((code & 63) % BRAINCODE_OPCODES); }
