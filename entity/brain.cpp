@@ -12,34 +12,22 @@ constexpr uint32_t BRAIN_PLANE = 1024;
 constexpr uint32_t BRAIN_MASK = BRAIN_LAYER - 1;
 constexpr uint32_t BRAIN_PROBE_MINIMUM = 4;
 
-// One row of 32 cells. Every neighbour but the cell just before lies in
-// another row (the rows at -32, +32, -1024 and +1024 start on row boundaries
-// too, wrapping whole) or later in this row, so all of them are read before
-// the row changes; only the chain through the cell before stays serial.
-inline void brain_row(uint8_t *w, const uint8_t *p, uint32_t start, int32_t a, int32_t bc, int32_t c)
+// Everything of a row's update but the two terms that come from cells being
+// updated just before it (the cell before, and the cell below in the row
+// before): up, back and front rows, the next cell, the cell itself and the
+// previous layer. None of these changes while the row before is worked out,
+// so this runs ahead of the serial chain.
+inline void brain_partial(const uint8_t *w, const uint8_t *p, uint32_t start, int32_t a, int32_t bc, int32_t c,
+                          int32_t *partial)
 {
-    const uint8_t *down = w + ((start - BRAIN_ROW) & BRAIN_MASK);
     const uint8_t *up = w + ((start + BRAIN_ROW) & BRAIN_MASK);
     const uint8_t *back = w + ((start - BRAIN_PLANE) & BRAIN_MASK);
     const uint8_t *front = w + ((start + BRAIN_PLANE) & BRAIN_MASK);
-    uint8_t *row = w + start;
+    const uint8_t *row = w + start;
     const uint8_t *previous = p + start;
-
-    std::array<int32_t, BRAIN_ROW> ahead;
-    for (uint32_t x = 0; x < BRAIN_ROW - 1; x++) {
-        const int32_t s = down[x] + up[x] + back[x] + front[x] + row[x + 1];
-        ahead[x] = a * s + bc * row[x] - c * previous[x];
-    }
-    {
-        const uint32_t x = BRAIN_ROW - 1;
-        const int32_t s = down[x] + up[x] + back[x] + front[x] + w[(start + BRAIN_ROW) & BRAIN_MASK];
-        ahead[x] = a * s + bc * row[x] - c * previous[x];
-    }
-
-    uint32_t before = w[(start - 1) & BRAIN_MASK];
     for (uint32_t x = 0; x < BRAIN_ROW; x++) {
-        before = static_cast<uint8_t>((ahead[x] + a * static_cast<int32_t>(before)) >> 10);
-        row[x] = static_cast<uint8_t>(before);
+        const int32_t s = up[x] + back[x] + front[x] + row[x + 1];
+        partial[x] = a * s + bc * row[x] - c * previous[x];
     }
 }
 
@@ -48,13 +36,40 @@ inline void brain_row(uint8_t *w, const uint8_t *p, uint32_t start, int32_t a, i
 void brain_update(uint8_t *brain, int32_t a, int32_t b, int32_t c)
 {
     uint8_t *current = brain;
-    uint8_t *previous = brain + BRAIN_LAYER;
-    std::array<uint8_t, BRAIN_LAYER> w;
+    const uint8_t *previous = brain + BRAIN_LAYER;
+    // One row of room past the end: before the last row is prepared, cell 0
+    // (already updated) is mirrored there as that row's final next cell.
+    alignas(64) std::array<uint8_t, BRAIN_LAYER + BRAIN_ROW> w;
     std::memcpy(w.data(), current, BRAIN_LAYER);
+    w[BRAIN_LAYER] = w[0];
     const int32_t bc = b + c;
-    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_ROW)
-        brain_row(w.data(), previous, start, a, bc, c);
-    std::memcpy(previous, current, BRAIN_LAYER);
+
+    alignas(64) std::array<int32_t, BRAIN_ROW> ahead;
+    alignas(64) std::array<int32_t, BRAIN_ROW> partial;
+    // Row 0 sees the last row (and the last cell) before they are updated.
+    brain_partial(w.data(), previous, 0, a, bc, c, partial.data());
+    for (uint32_t x = 0; x < BRAIN_ROW; x++)
+        ahead[x] = partial[x] + a * w[BRAIN_LAYER - BRAIN_ROW + x];
+    int32_t before = a * w[BRAIN_LAYER - 1];
+
+    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_ROW) {
+        const uint32_t next = start + BRAIN_ROW;
+        if (next < BRAIN_LAYER) {
+            if (next == BRAIN_LAYER - BRAIN_ROW)
+                w[BRAIN_LAYER] = w[0];
+            brain_partial(w.data(), previous, next, a, bc, c, partial.data());
+        }
+        // The serial chain: each cell needs the one just before it. Its
+        // product with a is also the next row's term from below.
+        uint8_t *row = w.data() + start;
+        for (uint32_t x = 0; x < BRAIN_ROW; x++) {
+            const auto value = static_cast<uint8_t>((ahead[x] + before) >> 10);
+            row[x] = value;
+            before = a * value;
+            ahead[x] = partial[x] + before;
+        }
+    }
+    std::memcpy(brain + BRAIN_LAYER, current, BRAIN_LAYER);
     std::memcpy(current, w.data(), BRAIN_LAYER);
 }
 
