@@ -1,0 +1,23 @@
+// The cellular brain of a being: two 32 x 32 x 32 byte layers (current, then
+// previous) updated by a linear rule with three weights chosen by the awake
+// state, and sixteen probes that couple brain cells to braincode bytes.
+#pragma once
+
+#include <cstdint>
+
+struct being;
+struct Simulation;
+
+constexpr uint8_t BRAIN_PROBE_INPUT = 0;   // brain cell to braincode byte
+constexpr uint8_t BRAIN_PROBE_OUTPUT = 1;  // braincode byte to brain cell
+
+// One update of the 65536-byte brain (current layer first) with weights a, b, c.
+// Cells are updated in index order in place; the previous layer takes the old current one.
+void brain_update(uint8_t *brain, int32_t a, int32_t b, int32_t c);
+// One update with the weights of the being's awake state; nothing for the weights 0, 1024, 0.
+void brain_cycle(being *local);
+// Keeps at least four probes of each type via probe 0, then advances and fires the sixteen probes
+// against the braincode of the attended social entry.
+void brain_probe_cycle(being *local);
+// Per-being pass of the odd minutes: brain_cycle. Returns 0.
+int32_t brain_pass(Simulation *group, being *local, void *data);

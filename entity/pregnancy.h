@@ -1,0 +1,31 @@
+// From conception to death: the pregnancy's daily course, birth into the next
+// free slot, the newborn's family links, carrying and suckling, and the birth
+// and death lines written to standard output.
+#pragma once
+
+#include <cstdint>
+
+struct being;
+struct Simulation;
+
+// Pregnancy limits in days after the date of conception.
+constexpr uint32_t PREGNANCY_LAPSE_DAYS = 6;   // cleared once today > conception + 6
+constexpr uint32_t PREGNANCY_BIRTH_DAYS = 2;   // birth possible from conception + 2
+constexpr uint32_t PREGNANCY_CARRY_DAYS = 4;   // carrying while today < conception + 4
+constexpr uint32_t SUCKLING_DAYS = 14;         // an infant suckles while younger
+constexpr uint32_t NEWBORN_DAYS = 3;           // a newborn counts as a mother's own
+
+// Records the unborn child's genome, today's date, the father's name codes and
+// the child's generation range in the mother; both parents' sex drives and goals clear.
+void being_conceive(being *mother, being *father, Simulation *group);
+// Once per awake cycle with the low byte of the new state: lapse, growth,
+// birth, carrying and suckling. Returns the extra mass for the mass update.
+uint16_t pregnancy_step(Simulation *group, being *local, uint8_t state);
+// Enters the newborn into the graphs of its mother, father, grandparents and
+// siblings, and them into its own.
+void family_link(being *mother, being *child, Simulation *group);
+
+// "*** Born: child (Mother: mother Father: father)\n" on standard output.
+void birth_printout(being *child, being *mother);
+// "*** Dead: name\n" on standard output.
+void death_printout(being *local, Simulation *group);

@@ -1,0 +1,81 @@
+// The simulation container: the population, the selection, the pending
+// initialisation mode, the cycle statistics and the one large memory block
+// whose front is the drawing area. sim_cycle advances the world one minute.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "entity/being.h"
+#include "toolkit/math.h"
+
+struct compiled_script;
+struct Simulation;
+
+constexpr int32_t MODE_IDLE = -2;
+constexpr int32_t MODE_RUNNING = -1;
+constexpr int32_t MODE_FILE = 0;
+constexpr int32_t MODE_NEW = 1;
+constexpr int32_t MODE_START = 3;
+
+constexpr uint32_t SIM_DRAW_SIZE = 0x1040000;
+// Requested size of the memory block; also the maximum the `memory` command reports.
+constexpr uint32_t SIM_MEMORY_SIZE = 45437373;
+constexpr uint32_t SIM_MEMORY_MARGIN = 17320573;
+constexpr uint32_t SIM_RECENT_DEATHS = 10;
+constexpr uint32_t SIM_WATCH_TEXT_SIZE = 4096;
+
+using sim_birth_report = void (*)(being *child, being *mother);
+using sim_death_report = void (*)(being *local, Simulation *group);
+
+struct sim_recent_deaths {
+    std::array<location_pair, SIM_RECENT_DEATHS> location;
+    uint16_t count; // 0-10
+    uint16_t next;  // 0-9
+};
+
+struct Simulation {
+    std::array<being, BEING_MAX> beings;
+    sim_recent_deaths recent_deaths;
+    being *selected;
+    sim_birth_report birth_report;
+    sim_death_report death_report;
+    uint32_t being_count;
+    uint32_t being_max;
+    uint32_t real_time; // the shell's clock in ticks, sixty a second
+    uint32_t last_time;
+    uint32_t window_being_cycles;
+    uint32_t being_cycles;
+    uint32_t window_cycles;
+    uint32_t cycles;
+    compiled_script *interpreter;
+    int32_t initialising;
+    int32_t population_end_reported;
+    int32_t watch_text_enabled;
+    int32_t watch_text_busy;
+    char watch_text[SIM_WATCH_TEXT_SIZE];
+};
+
+// Prepares the next cycle to initialise in mode (MODE_START creates the memory
+// block). Returns the block, or null when none could be had ("Memory not available").
+void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size);
+// One minute of the world; does nothing before sim_init.
+void sim_cycle();
+// Frees the loaded script and the memory block.
+void sim_close();
+void sim_set_real_time(uint32_t ticks);
+
+// The one container of the process.
+Simulation *sim_group();
+char *sim_watch_text();
+int32_t sim_watch_text_busy();
+int32_t sim_initialising();
+int32_t sim_pending_mode();
+// Size of the memory block obtained at start-up (0 before).
+uint32_t sim_memory_size();
+// Being-cycles and cycles of the last finished statistics window.
+void sim_statistics(uint32_t *window_being_cycles, uint32_t *window_cycles);
+
+// Re-entry marks between the removal of the dead and a console watch output.
+bool sim_removal_in_progress();
+void sim_watch_output_mark(bool in_progress);
