@@ -26,7 +26,7 @@ TEST(LandOperatorTable, NamesIndicesAndRecipes)
         EXPECT_EQ(entry.index, i);
         EXPECT_EQ(std::strlen(entry.recipe), 6u) << entry.name;
         EXPECT_EQ(std::strncmp(entry.constant, "biology_", 8), 0);
-        EXPECT_EQ(land_operator_recipe(i), entry.recipe);
+        EXPECT_STREQ(land_operator_recipe(i), entry.recipe);
     }
     EXPECT_STREQ(land_operators[BIOLOGY_MOVING_SUN].constant, "biology_moving_sun");
     EXPECT_STREQ(land_operators[BIOLOGY_BEACH].recipe, "+-+-++");
