@@ -197,6 +197,49 @@ TEST_F(braincode_fixture, flow_instructions_continue_where_expected)
     }
 }
 
+TEST_F(braincode_fixture, sen_reads_each_of_its_32_senses)
+{
+    local->delta.honor = 10;
+    other->delta.honor = 20;
+    local->delta.parasites = 12;
+    other->delta.parasites = 22;
+    local->delta.crowding = 2;
+    local->delta.direction_facing = 40;
+    other->delta.direction_facing = 80;
+    local->delta.velocity[0] = 7;
+    local->delta.macro_state = 0x1234;
+    local->changes.drives = {50, 51, 52, 53};
+    local->delta.posture = 90;
+    other->delta.posture = 95;
+    local->changes.inventory = {4, 4 | INVENTORY_ROCK, 2, 0, 0, 0, 0, 0};
+    other->changes.inventory = {4, 4, 6, 2, 2, 2, 0, 0};
+    social_entry &entry = local->events.social[1];   // the run's index
+    entry.familiarity = 0x0305;
+    entry.friend_foe = 140;
+    entry.attraction = 33;
+    // local's sex bits are 3 (female), other's 2 (male).
+    const std::array<uint8_t, 32> expected = {
+        10, 20, 12, 22, 2, 11, 12, 21, 22, 40, 80, 7, 5, 140, 33, 95,
+        95, 0x34, 0x12, 50, 51, 52, 53, 255, 0, 255, 48, 32, 64, 16, 90, 95,
+    };
+    for (int32_t sense = 0; sense < 64; sense++) {
+        program.fill(0);
+        second.fill(0);
+        place(0, BRAINCODE_SEN, 130, 131);
+        second[2] = static_cast<uint8_t>(sense);   // only the low five bits count
+        run_pair();
+        EXPECT_EQ(second[3], expected[static_cast<size_t>(sense & 31)]) << "sense " << sense;
+    }
+    // Sex of the other seen from the other side.
+    std::swap(local, other);
+    program.fill(0);
+    second.fill(0);
+    place(0, BRAINCODE_SEN, 130, 131);
+    second[2] = 24;
+    run_pair();
+    EXPECT_EQ(second[3], 255);
+}
+
 TEST_F(braincode_fixture, sensors_and_actors_have_their_effect)
 {
     // SEN 0: own honor into [B].
@@ -295,6 +338,17 @@ TEST_F(braincode_fixture, operands_address_both_programs_and_wrap)
     run_pair();
     EXPECT_EQ(program[7], 60);
     EXPECT_EQ(second[5], 42);
+
+    // At byte 127 both operands wrap: a is byte 0, b byte 1.
+    program.fill(0);
+    second.fill(0);
+    program[0] = BRAINCODE_JMP | J;   // a (byte 1) and b (byte 2): to 127 (3 * 85)
+    program[1] = 10;                  // b of byte 127: B = 127 + 10 = 137
+    program[2] = 85;
+    program[127] = BRAINCODE_MOV | I;
+    second[0] = 5;
+    run_pair();
+    EXPECT_EQ(second[9], BRAINCODE_JMP | J);
 }
 
 struct jump_case {
@@ -401,6 +455,8 @@ TEST_F(braincode_fixture, nearest_episode_moves_the_attention)
     episodic[7].space_time.location = {1100, 900};     // nearest place
     episodic[7].affect = 20000;
     episodic[9].space_time.location = {1000, 1000};    // empty: never chosen
+    episodic[10] = episodic[7];                        // as near: the first of equals wins
+    episodic[10].affect = 20001;
     local->braindata.attention[ATTENTION_EPISODE] = 0;
 
     place(0, BRAINCODE_SEN2, 130, 131);
@@ -418,6 +474,7 @@ TEST_F(braincode_fixture, nearest_episode_moves_the_attention)
     // With no other memory there is nothing to choose.
     episodic[3].event = 0;
     episodic[7].event = 0;
+    episodic[10].event = 0;
     local->braindata.attention[ATTENTION_EPISODE] = 0;
     local->braindata.attention[ATTENTION_TERRITORY] = 33;
     run_pair();
@@ -481,7 +538,7 @@ TEST_F(braincode_fixture, a_shout_starts_only_from_silence)
 
 // ---- body actions ----
 
-struct body_fixture : braincode_fixture {
+struct braincode_body_fixture : braincode_fixture {
     // ACT with [A] = 132 (>= 128, k = 0) from second[30] and the action from second[31].
     void act(uint8_t action, bool alone = true)
     {
@@ -507,7 +564,7 @@ struct body_fixture : braincode_fixture {
     uint16_t hand(const being &b, int32_t slot) const { return b.changes.inventory[static_cast<size_t>(slot)]; }
 };
 
-TEST_F(body_fixture, the_act_byte_is_used_up_and_needs_the_awake_flag)
+TEST_F(braincode_body_fixture, the_act_byte_is_used_up_and_needs_the_awake_flag)
 {
     set_tile_height(130);
     act(0);
@@ -530,7 +587,7 @@ TEST_F(body_fixture, the_act_byte_is_used_up_and_needs_the_awake_flag)
     EXPECT_EQ(hand(*local, BODY_RIGHT_HAND), 0);
 }
 
-TEST_F(body_fixture, pick_up_takes_a_rock_up_to_height_138_and_plants_above)
+TEST_F(braincode_body_fixture, pick_up_takes_a_rock_up_to_height_138_and_plants_above)
 {
     set_tile_height(128);
     act(0);
@@ -570,7 +627,7 @@ TEST_F(body_fixture, pick_up_takes_a_rock_up_to_height_138_and_plants_above)
     EXPECT_NE(hand(*local, BODY_RIGHT_HAND), INVENTORY_ROCK);
 }
 
-TEST_F(body_fixture, combining_follows_the_rules_on_the_starting_hands)
+TEST_F(braincode_body_fixture, combining_follows_the_rules_on_the_starting_hands)
 {
     struct combine_case {
         uint16_t right;
@@ -602,7 +659,7 @@ TEST_F(body_fixture, combining_follows_the_rules_on_the_starting_hands)
     }
 }
 
-TEST_F(body_fixture, hands_are_dropped_and_swapped)
+TEST_F(braincode_body_fixture, hands_are_dropped_and_swapped)
 {
     local->changes.inventory[BODY_LEFT_HAND] = INVENTORY_SHELL | INVENTORY_WOUND;
     act(3);   // swap: the left goes to the empty right
@@ -626,7 +683,7 @@ TEST_F(body_fixture, hands_are_dropped_and_swapped)
     ASSERT_NE(dropped, nullptr);
 }
 
-TEST_F(body_fixture, giving_moves_the_item_to_the_other_hand)
+TEST_F(braincode_body_fixture, giving_moves_the_item_to_the_other_hand)
 {
     local->changes.inventory[BODY_LEFT_HAND] = INVENTORY_FISH;
     other->changes.inventory[BODY_RIGHT_HAND] = INVENTORY_ROCK;
@@ -679,6 +736,22 @@ TEST_F(braincode_fixture, a_memory_is_told_once_per_run)
     EXPECT_EQ(told, 1);
     EXPECT_EQ(local->braindata.attention[ATTENTION_EPISODE], 0);
 
+}
+
+TEST_F(braincode_fixture, damaged_attention_stays_inside_the_tables)
+{
+    // A loaded record may hold any byte: 200 is taken as entry 200 mod 12 = 8.
+    local->braindata.attention[ATTENTION_ACTOR] = 200;
+    local->braindata.attention[ATTENTION_EPISODE] = 200;
+    local->events.social[8].friend_foe = 99;
+    local->events.episodic[8].event = 17;
+    place(0, BRAINCODE_SEN, 130, 131);    // friend_foe of the run's entry
+    place(3, BRAINCODE_SEN2, 132, 133);   // event of the attended episode (A = 135, B = 136)
+    second[2] = 13;
+    second[7] = 9;
+    braincode_run(nullptr, 1, local.get(), other.get(), program.data(), second.data(), -1);
+    EXPECT_EQ(second[3], 99);
+    EXPECT_EQ(second[8], 17);
 }
 
 // ---- whole runs ----
