@@ -29,7 +29,7 @@ struct speak_tone_entry {
 
 using speak_tones = std::array<speak_tone_entry, 4>;
 
-// The four tones of letter i, in the order they are placed in the spectrum.
+// The four tones of letter i, in the order they are set (a later one on the same bin wins).
 constexpr speak_tones speak_letter_tones(int32_t i)
 {
     const auto &t = speak_tone_table;

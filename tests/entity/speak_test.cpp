@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "entity/speak.h"
 #include "toolkit/error.h"
@@ -134,6 +137,41 @@ TEST_F(SpeakFile, UncreatableFileReportsAndLeavesNothing)
     EXPECT_EQ(speak_to_file(name.c_str(), "a"), -1);
     EXPECT_NE(last_report().find("Failed create speak file!"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The file is written aside and renamed at the end; when that last step
+// fails nothing is left behind and the failure is reported.
+TEST_F(SpeakFile, FailedFinalStepLeavesNoPartialFile)
+{
+    const std::string name = path("taken");
+    std::filesystem::create_directory(name);
+    std::ofstream(name + "/inside") << "x";
+    EXPECT_EQ(speak_to_file(name.c_str(), "a"), -1);
+    EXPECT_NE(last_report().find("Failed create speak file!"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(name + ".partial"));
+    EXPECT_TRUE(std::filesystem::is_directory(name));
+}
+
+// Runs in a child process: under a file size limit the write is cut short.
+[[noreturn]] void speak_under_size_limit(const std::string &name)
+{
+    rlimit limit{};
+    limit.rlim_cur = 4096;
+    limit.rlim_max = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const bool failed = speak_to_file(name.c_str(), "aaaa") == -1;
+    const std::string report = error_log_count() ? error_log_line(error_log_count() - 1) : "";
+    const bool reported = report.find("speak file") != std::string::npos;
+    const bool nothing = !std::filesystem::exists(name) && !std::filesystem::exists(name + ".partial");
+    std::exit(failed && reported && nothing ? 0 : 1);
+}
+
+// A write cut short fails the whole file.
+TEST_F(SpeakFile, FailedWriteLeavesNothing)
+{
+    const std::string name = path("limited.aiff");
+    EXPECT_EXIT(speak_under_size_limit(name), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SpeakFile, ReplacesAnExistingFile)
