@@ -29,3 +29,12 @@ uint16_t interact_chat(being *local, being *other, int32_t index, Simulation *gr
 uint16_t interact_attraction(being *local, being *other, int32_t index, uint32_t distance, Simulation *group);
 // Conception, cleared drives and goals, and both partners' memories.
 void interact_mate(being *mother, being *father, Simulation *group);
+
+// Genes 0-15 of the interactions.
+uint8_t interact_social_gene(const being *local);
+uint8_t interact_groom_gene(const being *local);
+uint8_t interact_aggression_gene(const being *local);
+uint8_t interact_mating_gene(const being *local);
+// Social drive above which a being makes contact:
+// (social gene + learned_preference [13] / 16) >> 2.
+int32_t interact_social_threshold(const being *local);

@@ -50,6 +50,10 @@ int32_t universal_energy_pass(Simulation *group, being *local, void *data);
 // Pass: shifts the velocity history one place (velocity [9..1] = [8..0]).
 int32_t universal_velocity_pass(Simulation *group, being *local, void *data);
 
+// Gene 0-15 with high address f(w1, s1) * 4 + f(w2, s2) and low address
+// f(w3, s3) * 4 + f(w4, s4), where f(w, s) = (genetics [w] >> s) & 3.
+uint8_t universal_gene(const being *local, int32_t w1, int32_t s1, int32_t w2, int32_t s2, int32_t w3,
+                       int32_t s3, int32_t w4, int32_t s4);
 // Genes of the cycle, 0-15, read from the being's genome.
 uint8_t universal_swim_gene(const being *local);
 uint8_t universal_wander_gene(const being *local);

@@ -1,0 +1,240 @@
+// The awake check and the universal cycle of an awake being. Movement and
+// energy live in entity/energy.cpp, the line of sight in entity/sight.cpp.
+#include "entity/universal.h"
+
+#include "entity/being.h"
+#include "entity/drives.h"
+#include "entity/episodic.h"
+#include "entity/food.h"
+#include "entity/interact.h"
+#include "entity/pregnancy.h"
+#include "land/land.h"
+#include "land/time.h"
+
+namespace {
+
+// A gene is base(high address) * 4 + base(low address); each address is two
+// 2-bit fields of the genome, f(w, s) = (word w >> s) & 3.
+struct gene_address {
+    uint8_t w1, s1, w2, s2;   // high address f(w1, s1) * 4 + f(w2, s2)
+    uint8_t w3, s3, w4, s4;   // low address
+};
+
+constexpr gene_address GENE_SWIM{3, 0, 3, 4, 3, 8, 2, 12};
+constexpr gene_address GENE_WANDER{3, 6, 3, 10, 2, 4, 3, 4};
+constexpr gene_address GENE_SPEED{3, 10, 2, 8, 3, 6, 3, 2};
+constexpr gene_address GENE_STAMINA{3, 6, 2, 8, 3, 6, 3, 4};
+constexpr gene_address GENE_FAT{3, 2, 3, 4, 2, 0, 2, 10};
+constexpr gene_address GENE_DOWNHILL{2, 6, 2, 10, 2, 8, 2, 2};
+constexpr gene_address GENE_SIGHT_BUDGET{2, 2, 3, 6, 2, 4, 3, 0};
+constexpr gene_address GENE_SIGHT_STEP{3, 4, 2, 12, 2, 2, 3, 0};
+
+uint8_t gene_of(const being *local, const gene_address &g) {
+    return universal_gene(local, g.w1, g.s1, g.w2, g.s2, g.w3, g.s3, g.w4, g.s4);
+}
+
+constexpr uint16_t STATE_NO_EATING = BEING_STATE_SWIMMING | BEING_STATE_GROOMING | BEING_STATE_SHOWFORCE |
+                                     BEING_STATE_ATTACK;   // 0x684
+constexpr uint32_t SPEED_TARGET_MAX = 39;
+constexpr uint16_t TERRITORY_FULL = 65534;
+
+bool tile_is_water(int32_t height) { return height < static_cast<int32_t>(land_tide_level()); }
+
+}  // namespace
+
+uint8_t universal_gene(const being *local, int32_t w1, int32_t s1, int32_t w2, int32_t s2, int32_t w3,
+                       int32_t s3, int32_t w4, int32_t s4) {
+    const genome &g = local->constant.genetics;
+    const auto f = [&g](int32_t w, int32_t s) { return static_cast<int32_t>((g[w] >> s) & 3); };
+    return genetics_gene(g, f(w1, s1) * 4 + f(w2, s2), f(w3, s3) * 4 + f(w4, s4));
+}
+
+uint8_t universal_swim_gene(const being *local) { return gene_of(local, GENE_SWIM); }
+uint8_t universal_wander_gene(const being *local) { return gene_of(local, GENE_WANDER); }
+uint8_t universal_speed_gene(const being *local) { return gene_of(local, GENE_SPEED); }
+uint8_t universal_stamina_gene(const being *local) { return gene_of(local, GENE_STAMINA); }
+uint8_t universal_fat_gene(const being *local) { return gene_of(local, GENE_FAT); }
+uint8_t universal_downhill_gene(const being *local) { return gene_of(local, GENE_DOWNHILL); }
+uint8_t universal_sight_budget_gene(const being *local) { return gene_of(local, GENE_SIGHT_BUDGET); }
+uint8_t universal_sight_step_gene(const being *local) { return gene_of(local, GENE_SIGHT_STEP); }
+
+int32_t universal_body_fat(const being *local) {
+    const int32_t fat = (universal_fat_gene(local) * static_cast<int32_t>(local->delta.stored_energy) * 1750) >> 16;
+    return fat < 1750 ? fat : 1750;
+}
+
+uint8_t universal_awake_level(const being *local) {
+    if (local->delta.stored_energy < 1) {
+        return AWAKE_ASLEEP;
+    }
+    const int32_t slot_start = land_time() & ~31;
+    if (slot_start >= TIME_DAWN_START && slot_start <= 1152) {
+        return AWAKE_FULLY;
+    }
+    const int32_t height = land_height(local->delta.location[0] >> 6, local->delta.location[1] >> 6);
+    if (tile_is_water(height)) {
+        return AWAKE_FULLY;
+    }
+    if (local->delta.stored_energy < 1281 || local->delta.velocity[0] != 0) {
+        return AWAKE_NIGHT;
+    }
+    return AWAKE_ASLEEP;
+}
+
+int32_t universal_awake_pass(Simulation *, being *local, void *) {
+    local->delta.awake = universal_awake_level(local);
+    return 0;
+}
+
+void universal_turn_to_land(being *local) {
+    vector2 location;
+    being_location(local, &location);
+    for (int32_t bend = 8; bend > 1; bend--) {
+        const int32_t facing = local->delta.direction_facing;
+        vector2 left;
+        vector2 right;
+        vector_direction(&left, facing + bend, 128);
+        vector_direction(&right, facing - bend, 128);
+        const int32_t height_left = land_height((location.x + left.x) >> 6, (location.y + left.y) >> 6);
+        const int32_t height_right = land_height((location.x + right.x) >> 6, (location.y + right.y) >> 6);
+        if (height_left < height_right) {
+            being_turn(local, -bend);
+        } else if (height_right < height_left) {
+            being_turn(local, bend);
+        }
+    }
+}
+
+void universal_cycle(Simulation *group, being *local) {
+    const uint8_t speed = local->delta.velocity[0];
+    uint16_t height = local->delta.height;
+    const uint32_t birth = local->constant.date_of_birth;
+    const uint32_t today = land_date();
+    vector2 location;
+    being_location(local, &location);
+
+    vector2 facing;
+    vector_direction(&facing, local->delta.direction_facing, 128);
+
+    vector2 slope;
+    int32_t z = 0;
+    land_gradient(&slope, &z, &location);
+    const int32_t ahead = land_height((location.x + facing.x) >> 6, (location.y + facing.y) >> 6);
+
+    // Flat land gives 17; downhill more, a steep climb can go below 0.
+    const int32_t slope_speed = (vector_dot(&slope, &facing, 1, 24) + 280) >> 4;
+
+    uint16_t state = tile_is_water(z) ? BEING_STATE_SWIMMING : 0;
+    state |= BEING_STATE_AWAKE;
+    if (speed != 0) {
+        state |= BEING_STATE_MOVING;
+    }
+    if (local->delta.stored_energy < 1280 ||
+        (state == BEING_STATE_AWAKE && local->delta.stored_energy < BEING_START_ENERGY)) {
+        state |= BEING_STATE_HUNGRY;
+    }
+
+    being_nearest nearest{};
+    nearest.local = local;
+    nearest.opposite_sex_distance = NEAREST_NONE;
+    nearest.same_sex_distance = NEAREST_NONE;
+
+    uint8_t velocity = speed;
+    uint32_t target = 0;
+    if ((state & BEING_STATE_SWIMMING) || tile_is_water(ahead)) {
+        universal_turn_to_land(local);
+        local->delta.posture = 0;
+        for (int32_t slot = 0; slot < static_cast<int32_t>(INVENTORY_SIZE); slot++) {
+            if (slot != BODY_HEAD && slot != BODY_BACK) {
+                local->changes.inventory[slot] = 0;
+            }
+        }
+        // Unsigned on purpose: a negative slope speed becomes huge and is clamped to 39 below.
+        target = ((universal_swim_gene(local) + 8u) * static_cast<uint32_t>(slope_speed)) >> 4;
+        episodic_self(local, EVENT_SWIM, 100, local->delta.stored_energy);
+        being_remove_parasites(local, 1);
+    } else {
+        uint32_t scaled = static_cast<uint32_t>(slope_speed);
+        state |= interact_social(group, local, &scaled, &nearest, &velocity, state);
+        target = scaled;
+    }
+
+    if (state & STATE_NO_EATING) {
+        // swimming or busy with another being
+    } else if (!(state & BEING_STATE_HUNGRY)) {
+        drives_goal_follow(local);
+    } else if (velocity == 0) {
+        uint8_t kind = 0;
+        const int32_t energy = food_at_location(location.x, location.y, z, local, &kind);
+        if (energy == 0) {
+            state |= BEING_STATE_NO_FOOD;
+        } else {
+            episodic_food(local, energy, kind);
+            being_energy_delta(local, energy);
+            being_drive_clear(local, DRIVE_HUNGER);
+            state |= BEING_STATE_EATING;
+            if (height < 65535 && birth + 30 > today) {
+                const int32_t grown = height + 3 * (energy >> 3);
+                height = static_cast<uint16_t>(grown < 65535 ? grown : 65535);
+            }
+        }
+    }
+
+    local->delta.height = height;
+    local->delta.macro_state = state;
+
+    uint32_t speed_target = target < SPEED_TARGET_MAX ? target : SPEED_TARGET_MAX;
+    if (local->delta.awake != AWAKE_FULLY ||
+        (state & (BEING_STATE_NO_FOOD | BEING_STATE_HUNGRY)) == BEING_STATE_HUNGRY) {
+        if (state & BEING_STATE_SWIMMING) {
+            speed_target = local->delta.stored_energy >> 7;
+        } else if (!(state & BEING_STATE_NO_FOOD)) {
+            speed_target = 0;
+        }
+    }
+
+    // The social pass may have changed the speed, so read it again.
+    uint32_t current = local->delta.velocity[0];
+    if (speed_target > current) {
+        current++;
+    }
+    for (int32_t step = 0; step < 3; step++) {
+        if (speed_target < current) {
+            current--;
+        }
+    }
+    local->delta.velocity[0] = static_cast<uint8_t>(current);
+
+    if (local->delta.goal[0] == GOAL_NONE && nearest.opposite_sex == nullptr && nearest.same_sex == nullptr) {
+        const uint32_t chance = universal_wander_gene(local) * 3600u + 1000u;
+        if (being_random(local) < chance) {
+            being_turn(local, byte_to_signed(static_cast<uint8_t>(being_random(local) & 7)));
+        }
+    }
+
+    territory_entry *cells = local->events.territory.data();
+    const uint32_t cell = (static_cast<uint32_t>(location.x) >> 11) + 16 * (static_cast<uint32_t>(location.y) >> 11);
+    if (cells[cell].familiarity >= TERRITORY_FULL) {
+        for (uint32_t i = 0; i < TERRITORY_CELLS; i++) {
+            cells[i].familiarity = static_cast<uint16_t>(cells[i].familiarity >> 2);
+        }
+    } else {
+        cells[cell].familiarity++;
+    }
+
+    const int32_t extra = pregnancy_step(group, local, static_cast<uint8_t>(state & 0xFF));
+    const int32_t mass = extra + local->delta.height * 7000 / 65535 + universal_body_fat(local);
+    local->delta.mass = static_cast<uint16_t>(mass);
+}
+
+int32_t universal_cycle_pass(Simulation *group, being *local, void *) {
+    if (local->delta.awake != AWAKE_ASLEEP) {
+        universal_cycle(group, local);
+    }
+    return 0;
+}
+
+int32_t universal_velocity_pass(Simulation *, being *local, void *) {
+    being_shift_velocity(local);
+    return 0;
+}
