@@ -140,7 +140,7 @@ int32_t social_describe(const being *owner, int32_t index, int32_t which, char *
 void social_relationship_text(uint8_t relationship, char *text, size_t size);
 // "Head", "Teeth", "Back", "Front", "Left hand", "Right hand", "Left foot", "Right foot" (slot & 7).
 const char *social_body_text(int32_t slot);
-// "branch", "rock", ... for one item's bits (inventory without marks); "thing being carried" otherwise.
+// "branch", "rock", ... for one item's bits (marks ignored); "thing being carried" otherwise.
 const char *social_item_text(uint16_t item);
 
 // ---- passes (group-loop shape, all return 0) ----

@@ -1,5 +1,6 @@
 #include "toolkit/math.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +8,25 @@
 int32_t math_multiply(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// Sums and differences wrap in 32 bits like the products, instead of being undefined.
+static int32_t math_add(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+static int32_t math_subtract(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+// Truncating division; the one quotient that does not fit (smallest / -1) wraps.
+static int32_t math_divide(int32_t a, int32_t b)
+{
+    if (b == -1)
+        return math_subtract(0, a);
+    return a / b;
 }
 
 uint16_t random_next(random_seed &seed)
@@ -99,6 +119,7 @@ const std::array<int32_t, 256> sine_table = {
 
 int32_t sine_lookup(int32_t direction, int32_t divisor)
 {
+    assert(divisor != 0);
     return sine_table[static_cast<uint32_t>(direction) & 255] / divisor;
 }
 
@@ -106,7 +127,7 @@ void vector_direction(vector2 *out, int32_t direction, int32_t divisor)
 {
     if (out == nullptr || divisor == 0)
         return;
-    out->x = sine_table[static_cast<uint32_t>(direction + 64) & 255] / divisor;
+    out->x = sine_table[(static_cast<uint32_t>(direction) + 64) & 255] / divisor;
     out->y = sine_table[static_cast<uint32_t>(direction) & 255] / divisor;
 }
 
@@ -143,16 +164,16 @@ void vector_add(vector2 *out, const vector2 *a, const vector2 *b)
 {
     if (out == nullptr || a == nullptr || b == nullptr)
         return;
-    out->x = a->x + b->x;
-    out->y = a->y + b->y;
+    out->x = math_add(a->x, b->x);
+    out->y = math_add(a->y, b->y);
 }
 
 void vector_subtract(vector2 *out, const vector2 *a, const vector2 *b)
 {
     if (out == nullptr || a == nullptr || b == nullptr)
         return;
-    out->x = a->x - b->x;
-    out->y = a->y - b->y;
+    out->x = math_subtract(a->x, b->x);
+    out->y = math_subtract(a->y, b->y);
 }
 
 void vector_copy(vector2 *out, const vector2 *a)
@@ -166,16 +187,16 @@ void vector_offset(vector2 *out, int32_t dx, int32_t dy)
 {
     if (out == nullptr)
         return;
-    out->x += dx;
-    out->y += dy;
+    out->x = math_add(out->x, dx);
+    out->y = math_add(out->y, dy);
 }
 
 void vector_add_scaled(vector2 *out, const vector2 *a, int32_t multiplier, int32_t divisor)
 {
     if (out == nullptr || a == nullptr || divisor == 0)
         return;
-    out->x += math_multiply(a->x, multiplier) / divisor;
-    out->y += math_multiply(a->y, multiplier) / divisor;
+    out->x = math_add(out->x, math_divide(math_multiply(a->x, multiplier), divisor));
+    out->y = math_add(out->y, math_divide(math_multiply(a->y, multiplier), divisor));
 }
 
 int32_t vector_dot(const vector2 *a, const vector2 *b, int32_t multiplier, int32_t divisor)
@@ -186,7 +207,7 @@ int32_t vector_dot(const vector2 *a, const vector2 *b, int32_t multiplier, int32
     const uint32_t sum = static_cast<uint32_t>(a->x) * static_cast<uint32_t>(b->x) +
                          static_cast<uint32_t>(a->y) * static_cast<uint32_t>(b->y);
     const uint32_t product = static_cast<uint32_t>(multiplier) * sum;
-    return static_cast<int32_t>(product) / divisor;
+    return math_divide(static_cast<int32_t>(product), divisor);
 }
 
 void vector_rotate(vector2 *v)
@@ -195,7 +216,7 @@ void vector_rotate(vector2 *v)
         return;
     const int32_t x = v->x;
     v->x = v->y;
-    v->y = -x;
+    v->y = math_subtract(0, x);
 }
 
 void vector_from_pair(vector2 *out, const location_pair *pair)
@@ -283,7 +304,7 @@ bool line_walk_vector(int32_t start_x, int32_t start_y, const vector2 *delta, co
 
 bool line_walk_between(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const line_walker *walker)
 {
-    return line_walk(x1, y1, x2 - x1, y2 - y1, walker);
+    return line_walk(x1, y1, math_subtract(x2, x1), math_subtract(y2, y1), walker);
 }
 
 void block_copy(const void *from, void *to, size_t count)

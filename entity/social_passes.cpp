@@ -1,0 +1,107 @@
+// The per-being passes of the cycle that belong to social life: listening,
+// honor decay and the social coordinates.
+#include <algorithm>
+
+#include "entity/being.h"
+#include "entity/social.h"
+#include "toolkit/math.h"
+#include "universe/sim.h"
+
+namespace {
+
+uint32_t distance_squared(const being *a, const being *b)
+{
+    const int64_t dx = static_cast<int64_t>(a->delta.location[0]) - b->delta.location[0];
+    const int64_t dy = static_cast<int64_t>(a->delta.location[1]) - b->delta.location[1];
+    return static_cast<uint32_t>(dx * dx + dy * dy); // below 2^31 for locations under 32768
+}
+
+const being *find_by_codes(const Simulation *group, uint16_t first, uint16_t family)
+{
+    for (uint32_t i = 0; i < group->being_count; i++) {
+        const being *candidate = &group->beings[i];
+        if (being_first_name_code(candidate) == first && being_family_name_code(candidate) == family)
+            return candidate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int32_t social_listen(Simulation *group, being *local, void *data)
+{
+    (void)data;
+    if (local->delta.awake == 0)
+        return 0;
+    auto &shout = local->changes.shout;
+    if (shout[SHOUT_COUNTER] != 0)
+        shout[SHOUT_COUNTER]--;
+    uint8_t loudest = SOCIAL_SHOUT_QUIET;
+    // The listener is among the voices: a being hears its own shout.
+    for (uint32_t i = 0; i < group->being_count; i++) {
+        const being *voice = &group->beings[i];
+        if ((voice->delta.macro_state & BEING_STATE_SHOUTING) == 0)
+            continue;
+        if (distance_squared(local, voice) >= SOCIAL_SHOUT_RANGE)
+            continue;
+        if (voice->changes.shout[SHOUT_VOLUME] <= loudest)
+            continue;
+        loudest = voice->changes.shout[SHOUT_VOLUME];
+        shout[SHOUT_HEARD] = voice->changes.shout[SHOUT_CONTENT];
+        shout[SHOUT_FAMILY_FIRST] = voice->constant.family_name[0];
+        shout[SHOUT_FAMILY_LAST] = voice->constant.family_name[1];
+    }
+    return 0;
+}
+
+int32_t social_honor_decay(Simulation *group, being *local, void *data)
+{
+    (void)group;
+    (void)data;
+    local->delta.honor = static_cast<uint8_t>(local->delta.honor * 220 / 255);
+    return 0;
+}
+
+int32_t social_coordinates(Simulation *group, being *local, void *data)
+{
+    (void)data;
+    const int32_t mean = social_mean_friendliness(local);
+    int32_t sx = local->delta.social_coord_x;
+    int32_t sy = local->delta.social_coord_y;
+    // The pull is 32-bit arithmetic that may wrap for far-apart beings; keep it
+    // unsigned so the wrap is defined and the same everywhere.
+    uint32_t ax = 0;
+    uint32_t ay = 0;
+    int32_t k = 0;
+    for (int32_t i = SOCIAL_SELF; i <= SOCIAL_MET_LAST; i++) {
+        const social_entry &entry = local->events.social[i];
+        if (!social_names_being(&entry))
+            continue;
+        const being *known = find_by_codes(group, entry.first_name[1], entry.family_name[1]);
+        if (known == nullptr)
+            continue;
+        const vector2 v = {known->delta.social_coord_x - sx, known->delta.social_coord_y - sy};
+        const int32_t c = vector_dot(&v, &v, 1, 512);
+        const int32_t divisor = c < 0 ? 1 : c + 1;
+        const int32_t weight = (entry.friend_foe - mean) * 2048;
+        ax += static_cast<uint32_t>(math_multiply(v.x, weight) / divisor);
+        ay += static_cast<uint32_t>(math_multiply(v.y, weight) / divisor);
+        k++;
+    }
+    if (k > 0) {
+        sx += static_cast<int32_t>(ax) / (k * 20);
+        sy += static_cast<int32_t>(ay) / (k * 20);
+    }
+    local->delta.social_coord_nx = static_cast<uint16_t>(std::clamp(sx, 0, 65535));
+    local->delta.social_coord_ny = static_cast<uint16_t>(std::clamp(sy, 0, 65535));
+    return 0;
+}
+
+int32_t social_coordinates_copy(Simulation *group, being *local, void *data)
+{
+    (void)group;
+    (void)data;
+    local->delta.social_coord_x = local->delta.social_coord_nx;
+    local->delta.social_coord_y = local->delta.social_coord_ny;
+    return 0;
+}

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "toolkit/file.h"
+#include "toolkit/report_capture.h"
+
+namespace {
+
+std::string temp_path(const char *name)
+{
+    return ::testing::TempDir() + "quillmoor_file_test_" + name;
+}
+
+void write_raw(const std::string &path, const std::string &bytes)
+{
+    FILE *file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// A buffer holding exactly the given bytes, as a read file would after compaction.
+file_buffer *buffer_of(const std::string &bytes)
+{
+    file_buffer *buffer = file_buffer_new();
+    for (char c : bytes)
+        file_put_byte(buffer, static_cast<uint8_t>(c));
+    buffer->size = buffer->location;
+    buffer->location = 0;
+    return buffer;
+}
+
+std::string compacted(const std::string &bytes)
+{
+    file_buffer *buffer = buffer_of(bytes);
+    file_compact(buffer);
+    std::string kept(reinterpret_cast<const char *>(buffer->data), buffer->size);
+    file_buffer_free(buffer);
+    return kept;
+}
+
+} // namespace
+
+TEST(FileBuffer, NewIsEmptyAndZeroed)
+{
+    file_buffer *buffer = file_buffer_new();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->size, 4096u);
+    EXPECT_EQ(buffer->location, 0u);
+    for (uint32_t i = 0; i < buffer->size; i++)
+        ASSERT_EQ(buffer->data[i], 0) << i;
+    file_buffer_free(buffer);
+    file_buffer_free(nullptr);
+}
+
+TEST(FileBuffer, GrowthFollowsTheRule)
+{
+    file_buffer *buffer = file_buffer_new();
+    for (uint32_t i = 0; i < 4095; i++)
+        ASSERT_EQ(file_put_byte(buffer, static_cast<uint8_t>(i)), 0);
+    EXPECT_EQ(buffer->size, 4096u);
+    ASSERT_EQ(file_put_byte(buffer, 0xAB), 0);
+    EXPECT_EQ(buffer->size, 16384u);
+    EXPECT_EQ(buffer->location, 4096u);
+    EXPECT_EQ(buffer->data[4094], static_cast<uint8_t>(4094));
+    EXPECT_EQ(buffer->data[4095], 0xAB);
+    EXPECT_EQ(buffer->data[4096], 0);
+    while (buffer->size == 16384)
+        ASSERT_EQ(file_put_byte(buffer, 1), 0);
+    EXPECT_EQ(buffer->size, 65536u);
+    EXPECT_EQ(buffer->location, 16384u);
+    file_buffer_free(buffer);
+}
+
+TEST(FileBuffer, GrowsPastALocationBeyondTheCompactedSize)
+{
+    // A read file keeps location at its end while compaction cuts size below it.
+    file_buffer *buffer = buffer_of("a b c d e f g h");
+    buffer->location = buffer->size;
+    file_compact(buffer);
+    ASSERT_LT(buffer->size, buffer->location);
+    EXPECT_EQ(file_put_byte(buffer, 'z'), 0);
+    EXPECT_LT(buffer->location, buffer->size);
+    EXPECT_EQ(buffer->data[buffer->location - 1], 'z');
+    EXPECT_EQ(std::memcmp(buffer->data, "abcdefgh", 8), 0);
+    file_buffer_free(buffer);
+}
+
+TEST(FileBuffer, TextAndNumbers)
+{
+    file_buffer *buffer = file_buffer_new();
+    EXPECT_EQ(file_put_text(buffer, "ab", true), 0);
+    EXPECT_EQ(file_put_text(buffer, nullptr, false), 0);
+    const int32_t numbers[] = {0, 7, -5, 2147483647, INT32_MIN, static_cast<int32_t>(4294967295u)};
+    for (int32_t n : numbers) {
+        EXPECT_EQ(file_put_number(buffer, n), 0);
+        file_put_byte(buffer, ' ');
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(buffer->data), buffer->location),
+              "ab\r\n0 7 -5 2147483647 -2147483648 -1 ");
+    file_buffer_free(buffer);
+}
+
+TEST(FileDisk, WriteThenReadBack)
+{
+    const std::string path = temp_path("round");
+    file_buffer *buffer = file_buffer_new();
+    file_put_text(buffer, "landd{dated=35;};", false);
+    ASSERT_EQ(file_write(buffer, path.c_str()), 0);
+    EXPECT_EQ(file_exists(path.c_str()), 1);
+
+    file_buffer *read = file_buffer_new();
+    ASSERT_EQ(file_read(read, path.c_str()), 0);
+    EXPECT_EQ(read->location, 17u);
+    EXPECT_EQ(read->size, 34u);
+    EXPECT_EQ(std::memcmp(read->data, "landd{dated=35;};", 17), 0);
+    for (uint32_t i = 17; i < 34; i++)
+        EXPECT_EQ(read->data[i], 0);
+    file_buffer_free(read);
+    file_buffer_free(buffer);
+    std::remove(path.c_str());
+}
+
+TEST(FileDisk, FailuresReportAndKeepTheBuffer)
+{
+    reports_clear();
+    const std::string missing = temp_path("missing_never_made");
+    std::remove(missing.c_str());
+    EXPECT_EQ(file_exists(missing.c_str()), 0);
+    EXPECT_EQ(error_log_count(), 0);
+
+    file_buffer *buffer = file_buffer_new();
+    file_put_text(buffer, "kept", false);
+    EXPECT_EQ(file_read(buffer, missing.c_str()), -1);
+    EXPECT_EQ(last_report(), "File does not exist");
+
+    const std::string empty = temp_path("empty");
+    write_raw(empty, "");
+    EXPECT_EQ(file_read(buffer, empty.c_str()), -1);
+    EXPECT_EQ(last_report(), "File data could not be allocated");
+    EXPECT_EQ(buffer->location, 4u);
+    EXPECT_EQ(std::memcmp(buffer->data, "kept", 4), 0);
+    std::remove(empty.c_str());
+
+    EXPECT_EQ(file_write(buffer, (::testing::TempDir() + "no_such_dir/x/y").c_str()), -1);
+    EXPECT_EQ(last_report(), "Error opening file to write");
+
+    file_buffer nothing{0, 0, nullptr};
+    const std::string target = temp_path("nothing");
+    EXPECT_EQ(file_write(&nothing, target.c_str()), -1);
+    EXPECT_EQ(last_report(), "No data in file to be written");
+    std::remove(target.c_str());
+    file_buffer_free(buffer);
+}
+
+TEST(FileCompact, SpacesAndComments)
+{
+    struct compact_case {
+        std::string in;
+        std::string out;
+    };
+    const compact_case cases[] = {
+        {"a b\tc\nd\re\vf\fg", "abcdefg"},
+        {"ab/* gone */cd", "abcd"},
+        {"ab/*/cd*/ef", "abef"},
+        {"a / *b", "a/*b"},        // not touching: no comment, the two marks meet
+        {"a/ * b */c", "a/*b*/c"}, // and so the later close mark stays too
+        {"x//*y*/", "x//*y*/"},    // two slashes never open one
+        {"ab/* never closed", "ab"},
+        {"ab/", "ab/"},
+        {"ab/*", "ab"},
+        {"/", "/"},
+        {"", ""},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"la nd/**/d{ da/*x*/ted=3 5;}; ", "landd{dated=35;};"},
+    };
+    for (const compact_case &c : cases)
+        EXPECT_EQ(compacted(c.in), c.out) << c.in;
+}
+
+TEST(FileCompact, ZeroesTheFreedTailAndKeepsLocation)
+{
+    file_buffer *buffer = buffer_of("a b c");
+    buffer->location = 3;
+    file_compact(buffer);
+    EXPECT_EQ(buffer->size, 3u);
+    EXPECT_EQ(buffer->location, 3u);
+    EXPECT_EQ(buffer->data[3], 0);
+    EXPECT_EQ(buffer->data[4], 0);
+    file_buffer_free(buffer);
+}
