@@ -83,7 +83,9 @@ protected:
             }
         };
         word(d, length);
-        std::memcpy(d + 4, tokens.data(), tokens.size());
+        if (!tokens.empty()) {
+            std::memcpy(d + 4, tokens.data(), tokens.size());
+        }
         word(d + length, 1 + static_cast<uint32_t>(numbers.size()));
         for (size_t i = 0; i < numbers.size(); i++) {
             word(d + length + 4 + 4 * i, static_cast<uint32_t>(numbers[i]));
@@ -114,8 +116,11 @@ TEST_F(ScriptHostile, WildFunctionPositions)
 {
     // Assigning to a function's variable points run anywhere: inside the code
     // it runs whatever stands there, outside it is out of range.
-    ASSERT_EQ(run("function(f){ speed = 3; } function(being){ f = 100000; run(f); }"), -1);
-    EXPECT_EQ(reports().back(), "Function out of range");
+    for (const char *wild : {"100000", "60000", "4096", "0 - 1"}) {
+        reports_reset();
+        ASSERT_EQ(run(std::string("function(f){ speed = 3; } function(being){ f = ") + wild + "; run(f); }"), -1);
+        EXPECT_EQ(reports().back(), "Function out of range") << wild;
+    }
     const uint32_t length = code_word(script, 0);
     for (int32_t position = 0; position <= static_cast<int32_t>(length) + 8; position++) {
         survive("function(f){ speed = 3; } function(being){ f = " + std::to_string(position) + "; run(f); }");
@@ -184,12 +189,16 @@ TEST_F(ScriptHostile, TokenCodeCutInsideATokenOrAStatement)
         {n, 255, o, 200},
         {'}'},
     };
+    // Without numbers only the four bytes of the count follow the code, so a
+    // read more than four bytes past its end leaves the block.
     for (const std::vector<uint8_t> &tail : tails) {
         for (bool in_main : {false, true}) {
-            std::vector<uint8_t> tokens = in_main ? main_start : std::vector<uint8_t>{};
-            tokens.insert(tokens.end(), tail.begin(), tail.end());
-            from_code(tokens, {5});
-            run_survives("tail of " + std::to_string(tail.size()));
+            for (bool with_numbers : {false, true}) {
+                std::vector<uint8_t> tokens = in_main ? main_start : std::vector<uint8_t>{};
+                tokens.insert(tokens.end(), tail.begin(), tail.end());
+                from_code(tokens, with_numbers ? std::vector<int32_t>{5} : std::vector<int32_t>{});
+                run_survives("tail of " + std::to_string(tail.size()));
+            }
         }
     }
     from_code({});
