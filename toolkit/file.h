@@ -61,7 +61,7 @@ constexpr uint8_t PACKED_FOUR_BYTE = 6; // 0-4294967295, 4 bytes
 
 constexpr uint32_t PACKED_BLOCK_SIZE = 65536;
 
-// Special results of the readers beside row indices and section codes.
+// Results of the readers beside row indices and section codes.
 constexpr int32_t PACKED_END = 256;          // end of data
 constexpr int32_t PACKED_SECTION_END = 257;  // "};" (packed_read_token only)
 constexpr int32_t PACKED_NO_SECTION = 65535; // "};" with no section open

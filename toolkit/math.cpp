@@ -29,30 +29,6 @@ static int32_t math_divide(int32_t a, int32_t b)
     return a / b;
 }
 
-uint16_t random_next(random_seed &seed)
-{
-    const uint16_t a = seed[0];
-    const uint16_t b = seed[1];
-    switch (a & 7) {
-    case 0:
-        seed[0] = static_cast<uint16_t>((a >> 3) ^ b ^ 0x5A65);
-        break;
-    case 3:
-        seed[0] = b;
-        seed[1] = static_cast<uint16_t>((b >> 1) ^ a ^ 0xD029);
-        break;
-    case 5:
-        seed[0] = b;
-        seed[1] = static_cast<uint16_t>((a >> 2) ^ b ^ 0xAE06);
-        break;
-    default:
-        seed[0] = b;
-        seed[1] = static_cast<uint16_t>((b >> 1) ^ a);
-        break;
-    }
-    return b;
-}
-
 uint16_t random_next3(random_seed &seed)
 {
     random_next(seed);

@@ -22,7 +22,22 @@ using location_pair = std::array<uint16_t, 2>;
 int32_t math_multiply(int32_t a, int32_t b);
 
 // Advances the pair once and returns its second word from before the draw.
-uint16_t random_next(random_seed &seed);
+// Inline: it runs for every being on every cycle and tens of thousands of
+// times in land generation.
+inline uint16_t random_next(random_seed &seed)
+{
+    const uint32_t a = seed[0];
+    const uint32_t b = seed[1];
+    const uint32_t low = a & 7;
+    // Written as selects rather than a switch: the low bits are random, so a
+    // branch on them would mispredict about every other draw.
+    const uint32_t shifted = (b >> 1) ^ a ^ (low == 3 ? 0xD029u : 0u);
+    const uint32_t second = low == 5 ? ((a >> 2) ^ b ^ 0xAE06u) : shifted;
+    seed[0] = static_cast<uint16_t>(low == 0 ? ((a >> 3) ^ b ^ 0x5A65u) : b);
+    seed[1] = static_cast<uint16_t>(low == 0 ? b : second);
+    return static_cast<uint16_t>(b);
+}
+
 // Three draws on the same pair; returns the third.
 uint16_t random_next3(random_seed &seed);
 

@@ -93,7 +93,7 @@ TEST_F(PackedReader, ReadsSectionsSpreadOverLinesAndComments)
     EXPECT_EQ(error_log_count(), 0);
 }
 
-TEST_F(PackedReader, SpecialCodes)
+TEST_F(PackedReader, EndAndSectionEndCodes)
 {
     load("};");
     EXPECT_EQ(section(), PACKED_NO_SECTION);

@@ -1,0 +1,84 @@
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "entity/being.h"
+#include "entity/brain.h"
+#include "toolkit/math.h"
+
+namespace {
+
+// The update as a plain loop: every cell in order, every neighbour masked.
+void plain_brain_update(uint8_t *brain, int32_t a, int32_t b, int32_t c)
+{
+    static std::array<uint8_t, BRAIN_LAYER> w;
+    constexpr uint32_t mask = BRAIN_LAYER - 1;
+    std::memcpy(w.data(), brain, BRAIN_LAYER);
+    const uint8_t *p = brain + BRAIN_LAYER;
+    for (uint32_t i = 0; i < BRAIN_LAYER; i++) {
+        const int32_t s = w[(i - 1) & mask] + w[(i + 1) & mask] + w[(i - 32) & mask] + w[(i + 32) & mask] +
+                          w[(i - 1024) & mask] + w[(i + 1024) & mask];
+        w[i] = static_cast<uint8_t>((a * s + (b + c) * w[i] - c * p[i]) >> 10);
+    }
+    std::memcpy(brain + BRAIN_LAYER, brain, BRAIN_LAYER);
+    std::memcpy(brain, w.data(), BRAIN_LAYER);
+}
+
+std::unique_ptr<being> bench_being()
+{
+    auto local = std::make_unique<being>();
+    std::memset(local.get(), 0, sizeof(being));
+    local->braindata.brain_state = {86, 501, 73, 171, 0, 146};
+    local->delta.awake = 2;
+    random_seed seed = {0x2B1D, 0x9C47};
+    for (uint8_t &cell : local->braindata.brain)
+        cell = static_cast<uint8_t>(random_next(seed));
+    return local;
+}
+
+// Both forms must agree byte for byte before either is timed.
+bool forms_agree()
+{
+    auto fast = bench_being();
+    auto plain = bench_being();
+    for (int round = 0; round < 4; round++) {
+        brain_cycle(fast.get());
+        plain_brain_update(being_brain(plain.get()), 171, 0, 146);
+    }
+    return std::memcmp(being_brain(fast.get()), being_brain(plain.get()), BRAIN_SIZE) == 0;
+}
+
+void BM_BrainCycle(benchmark::State &state)
+{
+    if (!forms_agree()) {
+        state.SkipWithError("brain_cycle differs from the plain loop");
+        return;
+    }
+    auto local = bench_being();
+    for (auto _ : state) {
+        brain_cycle(local.get());
+        benchmark::DoNotOptimize(local->braindata.brain[0]);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_BrainPlainLoop(benchmark::State &state)
+{
+    if (!forms_agree()) {
+        state.SkipWithError("brain_cycle differs from the plain loop");
+        return;
+    }
+    auto local = bench_being();
+    for (auto _ : state) {
+        plain_brain_update(being_brain(local.get()), 171, 0, 146);
+        benchmark::DoNotOptimize(local->braindata.brain[0]);
+        benchmark::ClobberMemory();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_BrainCycle);
+BENCHMARK(BM_BrainPlainLoop);
