@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "entity/being.h"
 #include "entity/brain.h"
@@ -78,7 +79,26 @@ void BM_BrainPlainLoop(benchmark::State &state)
     }
 }
 
+// A group of beings through the batched form; items are brains.
+void BM_BrainCycleBeings(benchmark::State &state)
+{
+    const auto count = static_cast<uint32_t>(state.range(0));
+    std::vector<being> group(count);
+    for (uint32_t i = 0; i < count; i++) {
+        auto one = bench_being();
+        std::memcpy(&group[i], one.get(), sizeof(being));
+        group[i].delta.awake = static_cast<uint8_t>(i % 3 != 0);  // asleep and awake weights mixed
+    }
+    for (auto _ : state) {
+        brain_cycle_beings(group.data(), count);
+        benchmark::DoNotOptimize(group[0].braindata.brain[0]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+
 } // namespace
 
 BENCHMARK(BM_BrainCycle);
+BENCHMARK(BM_BrainCycleBeings)->Arg(16);
 BENCHMARK(BM_BrainPlainLoop);
