@@ -89,6 +89,18 @@ void BM_BrainCycleBeings(benchmark::State &state)
         std::memcpy(&group[i], one.get(), sizeof(being));
         group[i].delta.awake = static_cast<uint8_t>(i % 3 != 0);  // asleep and awake weights mixed
     }
+    // The batched form must agree with the plain loop on every being first.
+    std::vector<being> check = group;
+    brain_cycle_beings(check.data(), count);
+    for (uint32_t i = 0; i < count; i++) {
+        being plain = group[i];
+        const uint16_t *w = plain.braindata.brain_state.data() + (plain.delta.awake ? 3 : 0);
+        plain_brain_update(being_brain(&plain), w[0], w[1], w[2]);
+        if (std::memcmp(being_brain(&plain), being_brain(&check[i]), BRAIN_SIZE) != 0) {
+            state.SkipWithError("brain_cycle_beings differs from the plain loop");
+            return;
+        }
+    }
     for (auto _ : state) {
         brain_cycle_beings(group.data(), count);
         benchmark::DoNotOptimize(group[0].braindata.brain[0]);

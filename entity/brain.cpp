@@ -14,7 +14,7 @@ constexpr uint32_t BRAIN_MASK = BRAIN_LAYER - 1;
 constexpr uint32_t BRAIN_PROBE_MINIMUM = 4;
 // Brains whose serial chains run side by side: one chain alone waits on its
 // own multiply most of the time.
-constexpr uint32_t BRAIN_BATCH = 4;
+constexpr uint32_t BRAIN_BATCH = 8;
 
 // On x86 the update is built twice, plain and with AVX2, and the loader picks
 // the one the machine runs; the integer results are the same either way.
@@ -127,31 +127,71 @@ BRAIN_CLONES void brain_update_one(const brain_lane *lanes)
     brain_update_lanes<1>(lanes);
 }
 
-BRAIN_CLONES void brain_update_two(const brain_lane *lanes)
+// Eight brains with their chains in the lanes of one vector: the chain step
+// is then three vector operations for all of them. Lanes past count run on
+// zeros and are never stored.
+using brain_vector = uint32_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline void brain_update_vector(const brain_lane *lanes, uint32_t count)
 {
-    brain_update_lanes<2>(lanes);
+    alignas(64) uint32_t partial[BRAIN_BATCH][BRAIN_ROW] = {};
+    alignas(64) brain_vector ahead[BRAIN_ROW];
+    alignas(64) brain_vector values[BRAIN_ROW];
+    brain_vector a = {};
+    brain_vector before = {};
+    for (uint32_t k = 0; k < count; k++) {
+        const brain_lane &lane = lanes[k];
+        a[k] = lane.a;
+        // Row 0 sees the last row, and cell 0 the last cell, before they are updated.
+        brain_row_partial(lane, 0, partial[k]);
+        before[k] = lane.a * lane.current[BRAIN_LAYER - 1];
+    }
+    for (uint32_t x = 0; x < BRAIN_ROW; x++) {
+        brain_vector below = {};
+        for (uint32_t k = 0; k < count; k++)
+            below[k] = partial[k][x] + lanes[k].a * lanes[k].current[BRAIN_LAYER - BRAIN_ROW + x];
+        ahead[x] = below;
+    }
+    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_ROW) {
+        const uint32_t next = start + BRAIN_ROW;
+        if (next < BRAIN_LAYER)
+            for (uint32_t k = 0; k < count; k++)
+                brain_row_partial(lanes[k], next, partial[k]);
+        alignas(64) brain_vector turned[BRAIN_ROW];
+        for (uint32_t x = 0; x < BRAIN_ROW; x++)
+            for (uint32_t k = 0; k < BRAIN_BATCH; k++)
+                turned[x][k] = partial[k][x];
+        for (uint32_t x = 0; x < BRAIN_ROW; x++) {
+            const brain_vector value = (ahead[x] + before) >> 24;
+            values[x] = value;
+            before = a * value;
+            ahead[x] = turned[x] + before;
+        }
+        alignas(64) uint32_t rows[BRAIN_BATCH][BRAIN_ROW];
+        for (uint32_t x = 0; x < BRAIN_ROW; x++)
+            for (uint32_t k = 0; k < BRAIN_BATCH; k++)
+                rows[k][x] = values[x][k];
+        for (uint32_t k = 0; k < count; k++) {
+            uint8_t *row = lanes[k].current + start;
+            for (uint32_t x = 0; x < BRAIN_ROW; x++)
+                row[x] = static_cast<uint8_t>(rows[k][x]);
+        }
+    }
 }
 
-BRAIN_CLONES void brain_update_three(const brain_lane *lanes)
+BRAIN_CLONES void brain_update_many(const brain_lane *lanes, uint32_t count)
 {
-    brain_update_lanes<3>(lanes);
-}
-
-BRAIN_CLONES void brain_update_four(const brain_lane *lanes)
-{
-    brain_update_lanes<4>(lanes);
+    brain_update_vector(lanes, count);
 }
 
 // Up to BRAIN_BATCH brains.
 void brain_update_batch(const brain_lane *lanes, uint32_t count)
 {
-    static_assert(BRAIN_BATCH == 4);
-    using batch_form = void (*)(const brain_lane *);
-    constexpr batch_form forms[BRAIN_BATCH + 1] = {nullptr, brain_update_one, brain_update_two, brain_update_three,
-                                                   brain_update_four};
     assert(count <= BRAIN_BATCH);
-    if (count > 0)
-        forms[count](lanes);
+    if (count == 1)
+        brain_update_one(lanes);
+    else if (count > 1)
+        brain_update_many(lanes, count);
 }
 
 } // namespace
