@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 #include "land/land.h"
 #include "land/time.h"
@@ -40,20 +41,95 @@ int32_t weather_wind_draw(random_seed &seed)
     return static_cast<int32_t>(random_next(seed) % 194) - 96;
 }
 
-// Exact floor(n / d) for n < 2^23 and 1 <= d < 2^16 by one multiply: with
-// m = ceil(2^39 / d) the error n * (m d - 2^39) stays below 2^39.
+// On x86 the two passes are built twice, plain and with AVX2, and the loader
+// picks the one the machine runs; the integer results are the same either way.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define WEATHER_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef WEATHER_CLONES
+#define WEATHER_CLONES
+#endif
+
+// Exact floor(n / d) for n < 2^23 and 1 <= d < 2^16 by one 32 x 32 bit
+// multiply: with l = ceil(log2 d) and m = ceil(2^(23 + l) / d) <= 2^24 the
+// error n (m d - 2^(23 + l)) stays below 2^(23 + l).
 struct weather_divider {
-    uint64_t magic;
+    uint32_t magic;
+    uint32_t shift;
 };
 
 weather_divider weather_divider_make(uint32_t d)
 {
-    return {((uint64_t{1} << 39) + d - 1) / d};
+    uint32_t l = 0;
+    while ((uint32_t{1} << l) < d)
+        l++;
+    const uint32_t shift = 23 + l;
+    return {static_cast<uint32_t>(((uint64_t{1} << shift) + d - 1) / d), shift};
 }
 
 inline int32_t weather_divide(uint32_t n, weather_divider divider)
 {
-    return static_cast<int32_t>((n * divider.magic) >> 39);
+    return static_cast<int32_t>((uint64_t{n} * divider.magic) >> divider.shift);
+}
+
+// A finished row goes back to the pressure map once no later row reads it:
+// row y - 1 after row y, and rows 0 and 511, which the far edge reads through
+// the wrap, after the last. The map is so copied while still in cache.
+inline void weather_copy_back(int32_t *to, const int32_t *from, int32_t y)
+{
+    std::memcpy(to + y * LAND_MAP, from + y * LAND_MAP, LAND_MAP * sizeof(int32_t));
+}
+
+struct weather_extremes {
+    int64_t sum;
+    int32_t lowest;
+    int32_t highest;
+};
+
+inline int32_t weather_diffused(int32_t left, int32_t right, int32_t down, int32_t up, int32_t mid, int32_t weight,
+                                int32_t average, uint16_t source)
+{
+    int32_t slope = wrap_add(wrap_sub(wrap_sub(left, right), down), up);
+    return wrap_add(wrap_add(wrap_sub(wrap_mul(2, slope), average) >> 9, wrap_mul(mid, weight) >> 10), source);
+}
+
+WEATHER_CLONES weather_extremes weather_diffuse_map(int32_t *p, int32_t *out, const uint16_t *source, int32_t weight,
+                                                    int32_t average)
+{
+    weather_extremes e = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
+    for (int32_t y = 0; y < LAND_MAP; y++) {
+        const int32_t *up = p + ((y - 1) & LAND_MAP_MASK) * LAND_MAP;
+        const int32_t *mid = p + y * LAND_MAP;
+        const int32_t *down = p + ((y + 1) & LAND_MAP_MASK) * LAND_MAP;
+        const uint16_t *src = source + y * LAND_MAP;
+        int32_t *row = out + y * LAND_MAP;
+        constexpr int32_t last = LAND_MAP - 1;
+        // The edge columns wrap; the ones between reach their neighbours directly.
+        row[0] = weather_diffused(mid[last], mid[1], down[0], up[0], mid[0], weight, average, src[0]);
+        row[last] = weather_diffused(mid[last - 1], mid[0], down[last], up[last], mid[last], weight, average, src[last]);
+        for (int32_t x = 1; x < last; x++)
+            row[x] = weather_diffused(mid[x - 1], mid[x + 1], down[x], up[x], mid[x], weight, average, src[x]);
+        // Summed wide: a row of large pressures would not fit 32 bits.
+        int64_t row_sum = 0;
+        int32_t lowest = e.lowest;
+        int32_t highest = e.highest;
+        for (int32_t x = 0; x < LAND_MAP; x++) {
+            const int32_t n = row[x];
+            row_sum += n;
+            lowest = n < lowest ? n : lowest;
+            highest = n > highest ? n : highest;
+        }
+        e.sum += row_sum;
+        e.lowest = lowest;
+        e.highest = highest;
+        if (y >= 2)
+            weather_copy_back(p, out, y - 1);
+    }
+    weather_copy_back(p, out, 0);
+    weather_copy_back(p, out, LAND_MAP - 1);
+    return e;
 }
 
 } // namespace
@@ -61,70 +137,54 @@ inline int32_t weather_divide(uint32_t n, weather_divider divider)
 void weather_diffuse()
 {
     weather_state &w = weather();
-    const int32_t *p = w.pressure.data();
-    int32_t *out = w.pressure_work.data();
-    const uint16_t *source = w.pressure_source.data();
-    int32_t weight = WEATHER_SELF_WEIGHT + w.wind_dissipation;
-    int32_t average = w.pressure_average;
-    int32_t lowest = WEATHER_BOUND_HIGH;
-    int32_t highest = WEATHER_BOUND_LOW;
-    // Summed wide: a whole map of large pressures would not fit 32 bits.
-    int64_t sum = 0;
-    for (int32_t y = 0; y < LAND_MAP; y++) {
-        const int32_t *up = p + ((y - 1) & LAND_MAP_MASK) * LAND_MAP;
-        const int32_t *mid = p + y * LAND_MAP;
-        const int32_t *down = p + ((y + 1) & LAND_MAP_MASK) * LAND_MAP;
-        const uint16_t *src = source + y * LAND_MAP;
-        int32_t *row = out + y * LAND_MAP;
-        int64_t row_sum = 0;
-        for (int32_t x = 0; x < LAND_MAP; x++) {
-            int32_t left = mid[(x - 1) & LAND_MAP_MASK];
-            int32_t right = mid[(x + 1) & LAND_MAP_MASK];
-            int32_t slope = wrap_add(wrap_sub(wrap_sub(left, right), down[x]), up[x]);
-            int32_t n = wrap_add(wrap_add(wrap_sub(wrap_mul(2, slope), average) >> 9,
-                                          wrap_mul(mid[x], weight) >> 10),
-                                 src[x]);
-            row[x] = n;
-            row_sum += n;
-            if (n < lowest)
-                lowest = n;
-            if (n > highest)
-                highest = n;
-        }
-        sum += row_sum;
-    }
-    w.pressure_lowest = lowest;
-    w.pressure_highest = highest;
-    w.pressure_average = static_cast<int32_t>(sum >> 9);
-    w.pressure = w.pressure_work;
+    const weather_extremes e =
+        weather_diffuse_map(w.pressure.data(), w.pressure_work.data(), w.pressure_source.data(),
+                            WEATHER_SELF_WEIGHT + w.wind_dissipation, w.pressure_average);
+    w.pressure_lowest = e.lowest;
+    w.pressure_highest = e.highest;
+    w.pressure_average = static_cast<int32_t>(e.sum >> 9);
 }
 
 namespace {
 
 // One sign combination of the wind per instance, so the cell loop has no
-// branch on it.
-template <int32_t DX, int32_t DY>
-void weather_drift_loop(uint32_t wind_x, uint32_t wind_y, weather_divider divider)
+// branch on it. All reads come from the map as the diffusion left it; when
+// the diffusion ran out of bounds the values are damped to new * 253 / 256,
+// truncated toward zero.
+template <int32_t DX, int32_t DY, bool DAMP>
+WEATHER_CLONES void weather_drift_map(int32_t *p, int32_t *out, const uint16_t *source, uint32_t wind_x,
+                                      uint32_t wind_y, weather_divider divider)
 {
-    weather_state &w = weather();
-    const int32_t *p = w.pressure.data();
-    int32_t *out = w.pressure_work.data();
-    const uint16_t *source = w.pressure_source.data();
     for (int32_t y = 0; y < LAND_MAP; y++) {
         const int32_t *mid = p + y * LAND_MAP;
         const int32_t *other = p + ((y + DY) & LAND_MAP_MASK) * LAND_MAP;
         const uint16_t *src = source + y * LAND_MAP;
         int32_t *row = out + y * LAND_MAP;
-        for (int32_t x = 0; x < LAND_MAP; x++) {
+        const auto cell = [&](int32_t x, int32_t side) {
             int32_t ax = weather_divide(wind_x * src[x], divider);
             int32_t ay = weather_divide(wind_y * src[x], divider);
-            int32_t value = wrap_add(wrap_add(wrap_mul(256 - ax - ay, mid[x]),
-                                              wrap_mul(ax, mid[(x + DX) & LAND_MAP_MASK])),
-                                     wrap_mul(ay, other[x]));
-            row[x] = value >> 8;
-        }
+            int32_t value = wrap_add(wrap_add(wrap_mul(256 - ax - ay, mid[x]), wrap_mul(ax, side)),
+                                     wrap_mul(ay, other[x])) >>
+                            8;
+            if constexpr (DAMP)
+                value = wrap_mul(value, 253) / 256;
+            row[x] = value;
+        };
+        // The edge column whose wind side lies across the wrap; the others read directly.
+        constexpr int32_t edge = DX > 0 ? LAND_MAP - 1 : 0;
+        constexpr int32_t first = DX > 0 ? 0 : 1;
+        constexpr int32_t end = DX > 0 ? LAND_MAP - 1 : LAND_MAP;
+        cell(edge, mid[(edge + DX) & LAND_MAP_MASK]);
+        for (int32_t x = first; x < end; x++)
+            cell(x, mid[x + DX]);
+        if (y >= 2)
+            weather_copy_back(p, out, y - 1);
     }
+    weather_copy_back(p, out, 0);
+    weather_copy_back(p, out, LAND_MAP - 1);
 }
+
+using weather_drift_form = void (*)(int32_t *, int32_t *, const uint16_t *, uint32_t, uint32_t, weather_divider);
 
 } // namespace
 
@@ -153,22 +213,14 @@ void weather_drift()
     uint32_t wind_x = static_cast<uint32_t>(std::abs(w.wind_x));
     uint32_t wind_y = static_cast<uint32_t>(std::abs(w.wind_y));
     assert(wind_x < 128 && wind_y < 128); // the wind stays within its aims, -96..97
-    bool east = w.wind_x >= 0;
-    bool south = w.wind_y >= 0;
-    if (east && south)
-        weather_drift_loop<1, 1>(wind_x, wind_y, divider);
-    else if (east)
-        weather_drift_loop<1, -1>(wind_x, wind_y, divider);
-    else if (south)
-        weather_drift_loop<-1, 1>(wind_x, wind_y, divider);
-    else
-        weather_drift_loop<-1, -1>(wind_x, wind_y, divider);
-
-    if (w.pressure_lowest < WEATHER_BOUND_LOW || w.pressure_highest > WEATHER_BOUND_HIGH) {
-        for (int32_t &value : w.pressure_work)
-            value = wrap_mul(value, 253) / 256;
-    }
-    w.pressure = w.pressure_work;
+    const bool damp = w.pressure_lowest < WEATHER_BOUND_LOW || w.pressure_highest > WEATHER_BOUND_HIGH;
+    // Indexed by east, south, damp.
+    static constexpr weather_drift_form forms[8] = {
+        weather_drift_map<-1, -1, false>, weather_drift_map<-1, -1, true>, weather_drift_map<-1, 1, false>,
+        weather_drift_map<-1, 1, true>,   weather_drift_map<1, -1, false>, weather_drift_map<1, -1, true>,
+        weather_drift_map<1, 1, false>,   weather_drift_map<1, 1, true>};
+    const uint32_t form = (w.wind_x >= 0 ? 4u : 0u) + (w.wind_y >= 0 ? 2u : 0u) + (damp ? 1u : 0u);
+    forms[form](w.pressure.data(), w.pressure_work.data(), w.pressure_source.data(), wind_x, wind_y, divider);
 }
 
 void weather_init()
