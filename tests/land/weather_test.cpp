@@ -224,6 +224,46 @@ TEST(WeatherDrift, WindSignChoosesTheNeighbour)
     }
 }
 
+// The wind's share of each cell is an exact integer division by the highest
+// source, whatever that is; every wind sign, full strength, edges included.
+TEST(WeatherDrift, SharesDivideExactlyForAnyHighestSource)
+{
+    const uint16_t highest_cases[] = {1, 2, 3, 255, 256, 257, 4099, 32768, 65521, 65535};
+    const int32_t winds[][2] = {{97, 97}, {-96, 97}, {97, -96}, {-96, -96}};
+    for (uint16_t highest : highest_cases) {
+        for (const auto &wind : winds) {
+            SCOPED_TRACE(testing::Message() << "highest " << highest << " wind " << wind[0] << "," << wind[1]);
+            land_clear(1, 30);
+            weather_state &w = land_get()->weather;
+            random_seed fill = {highest, 0x77};
+            for (int32_t i = 0; i < LAND_TILES; i++) {
+                w.pressure_source[i] = static_cast<uint16_t>(random_next(fill) % (uint32_t{highest} + 1));
+                w.pressure[i] = static_cast<int32_t>(random_next(fill) % 200001) - 100000;
+            }
+            w.source_highest = highest;
+            w.wind_x = w.wind_aim_x = wind[0];
+            w.wind_y = w.wind_aim_y = wind[1];
+            w.seed = steady_seed();
+            w.pressure_lowest = -100000;
+            w.pressure_highest = 100000;
+            const std::vector<int32_t> before(w.pressure.begin(), w.pressure.end());
+            weather_drift();
+            const int32_t dx = wind[0] >= 0 ? 1 : -1, dy = wind[1] >= 0 ? 1 : -1;
+            for (int32_t y = 0; y < 512; y++)
+                for (int32_t x = 0; x < 512; x++) {
+                    const int32_t src = w.pressure_source[y * 512 + x];
+                    const int32_t ax = std::abs(wind[0]) * src / highest;
+                    const int32_t ay = std::abs(wind[1]) * src / highest;
+                    const int32_t v = ((256 - ax - ay) * at(before, x, y) + ax * at(before, x + dx, y) +
+                                       ay * at(before, x, y + dy)) >>
+                                      8;
+                    ASSERT_EQ(weather_pressure(x, y), v) << x << "," << y;
+                }
+            ASSERT_EQ(w.pressure_work, w.pressure);
+        }
+    }
+}
+
 TEST(WeatherDrift, DampsByTruncatingTowardZero)
 {
     land_clear(1, 30);
