@@ -147,7 +147,13 @@ void read_terminal()
     if (isatty(STDOUT_FILENO) == 0)
         rl_outstream = stderr;
     for (;;) {
+        interrupted = 0;
         char *line = readline(PROMPT);
+        if (line == nullptr && interrupted != 0) {
+            // Ctrl-C at the prompt drops the line typed so far.
+            std::fputc('\n', rl_outstream != nullptr ? rl_outstream : stdout);
+            continue;
+        }
         if (line == nullptr)
             break;
         if (line[0] != 0)
