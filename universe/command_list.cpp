@@ -144,53 +144,62 @@ struct debug_field {
     size_t offset;
 };
 
+// Arrays are named by their first element.
 #define BEING_FIELD(path) {"&here." #path, offsetof(being, path)}
+#define BEING_ARRAY(path) {"&here." #path "[0]", offsetof(being, path)}
 #define SOCIAL_FIELD(path) {"&here.events.social[0]." #path, offsetof(being, events.social) + offsetof(social_entry, path)}
+#define SOCIAL_ARRAY(path) \
+    {"&here.events.social[0]." #path "[0]", offsetof(being, events.social) + offsetof(social_entry, path)}
 #define EPISODIC_FIELD(path) \
     {"&here.events.episodic[0]." #path, offsetof(being, events.episodic) + offsetof(episodic_entry, path)}
+#define EPISODIC_ARRAY(path) \
+    {"&here.events.episodic[0]." #path "[0]", offsetof(being, events.episodic) + offsetof(episodic_entry, path)}
 
 const debug_field debug_fields[] = {
-    BEING_FIELD(delta.location),           BEING_FIELD(delta.direction_facing),
-    BEING_FIELD(delta.velocity),           BEING_FIELD(delta.stored_energy),
-    BEING_FIELD(delta.random_seed),        BEING_FIELD(delta.macro_state),
+    BEING_ARRAY(delta.location),           BEING_FIELD(delta.direction_facing),
+    BEING_ARRAY(delta.velocity),           BEING_FIELD(delta.stored_energy),
+    BEING_ARRAY(delta.random_seed),        BEING_FIELD(delta.macro_state),
     BEING_FIELD(delta.parasites),          BEING_FIELD(delta.honor),
     BEING_FIELD(delta.crowding),           BEING_FIELD(delta.height),
     BEING_FIELD(delta.mass),               BEING_FIELD(delta.posture),
-    BEING_FIELD(delta.goal),               BEING_FIELD(delta.social_coord_x),
+    BEING_ARRAY(delta.goal),               BEING_FIELD(delta.social_coord_x),
     BEING_FIELD(delta.social_coord_y),     BEING_FIELD(delta.social_coord_nx),
     BEING_FIELD(delta.social_coord_ny),    BEING_FIELD(delta.awake),
     BEING_FIELD(constant.date_of_birth),   BEING_FIELD(constant.generation_min),
     BEING_FIELD(constant.generation_max),  BEING_FIELD(constant.first_name),
-    BEING_FIELD(constant.family_name),     BEING_FIELD(constant.genetics),
-    BEING_FIELD(events.social),            BEING_FIELD(events.episodic),
-    BEING_FIELD(events.territory),         BEING_FIELD(braindata.braincode_register),
-    BEING_FIELD(braindata.brainprobe),     BEING_FIELD(braindata.brain),
-    BEING_FIELD(braindata.brain_state),    BEING_FIELD(braindata.script_overrides),
-    BEING_FIELD(braindata.attention),      BEING_FIELD(changes.drives),
-    BEING_FIELD(changes.shout),            BEING_FIELD(changes.inventory),
-    BEING_FIELD(changes.learned_preference), BEING_FIELD(changes.date_of_conception),
-    BEING_FIELD(changes.fetal_genetics),   BEING_FIELD(changes.father_name),
+    BEING_ARRAY(constant.family_name),     BEING_ARRAY(constant.genetics),
+    BEING_ARRAY(events.social),            BEING_ARRAY(events.episodic),
+    BEING_ARRAY(events.territory),         BEING_ARRAY(braindata.braincode_register),
+    BEING_ARRAY(braindata.brainprobe),     BEING_ARRAY(braindata.brain),
+    BEING_ARRAY(braindata.brain_state),    BEING_FIELD(braindata.script_overrides),
+    BEING_ARRAY(braindata.attention),      BEING_ARRAY(changes.drives),
+    BEING_ARRAY(changes.shout),            BEING_ARRAY(changes.inventory),
+    BEING_ARRAY(changes.learned_preference), BEING_FIELD(changes.date_of_conception),
+    BEING_ARRAY(changes.fetal_genetics),   BEING_ARRAY(changes.father_name),
     BEING_FIELD(changes.child_generation_min), BEING_FIELD(changes.child_generation_max),
-    BEING_FIELD(immune_system.antigens),   BEING_FIELD(immune_system.shape_antigen),
-    BEING_FIELD(immune_system.antibodies), BEING_FIELD(immune_system.shape_antibody),
-    BEING_FIELD(immune_system.random_seed),
-    SOCIAL_FIELD(space_time.date),         SOCIAL_FIELD(space_time.location),
-    SOCIAL_FIELD(space_time.time),         SOCIAL_FIELD(first_name),
-    SOCIAL_FIELD(family_name),             SOCIAL_FIELD(attraction),
+    BEING_ARRAY(immune_system.antigens),   BEING_ARRAY(immune_system.shape_antigen),
+    BEING_ARRAY(immune_system.antibodies), BEING_ARRAY(immune_system.shape_antibody),
+    BEING_ARRAY(immune_system.random_seed),
+    SOCIAL_FIELD(space_time.date),         SOCIAL_ARRAY(space_time.location),
+    SOCIAL_FIELD(space_time.time),         SOCIAL_ARRAY(first_name),
+    SOCIAL_ARRAY(family_name),             SOCIAL_FIELD(attraction),
     SOCIAL_FIELD(friend_foe),              SOCIAL_FIELD(belief),
     SOCIAL_FIELD(familiarity),             SOCIAL_FIELD(relationship),
     SOCIAL_FIELD(entity_type),             SOCIAL_FIELD(classification),
-    SOCIAL_FIELD(braincode),
-    EPISODIC_FIELD(space_time.date),       EPISODIC_FIELD(space_time.location),
-    EPISODIC_FIELD(space_time.time),       EPISODIC_FIELD(first_name),
-    EPISODIC_FIELD(family_name),           EPISODIC_FIELD(event),
+    SOCIAL_ARRAY(braincode),
+    EPISODIC_FIELD(space_time.date),       EPISODIC_ARRAY(space_time.location),
+    EPISODIC_FIELD(space_time.time),       EPISODIC_ARRAY(first_name),
+    EPISODIC_ARRAY(family_name),           EPISODIC_FIELD(event),
     EPISODIC_FIELD(food),                  EPISODIC_FIELD(affect),
     EPISODIC_FIELD(arg),
 };
 
 #undef BEING_FIELD
+#undef BEING_ARRAY
 #undef SOCIAL_FIELD
+#undef SOCIAL_ARRAY
 #undef EPISODIC_FIELD
+#undef EPISODIC_ARRAY
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -269,4 +270,30 @@ TEST(CommandSound, AlphaAndSpeakWriteMonoSixteenBitFiles)
     EXPECT_EQ(last_report(), "No being was specified");
     EXPECT_FALSE(std::filesystem::exists(none));
     std::filesystem::remove_all(folder);
+}
+
+TEST(CommandDebugAndFile, PrintOnStandardOutput)
+{
+    Simulation *group = small_world(3);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(command_debug(group, nullptr, capture), 0);
+    const std::string offsets = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(offsets.rfind("&here.delta.location[0] 0\n", 0), 0u);
+    EXPECT_NE(offsets.find("&here.events.social[0].braincode[0] " +
+                           std::to_string(offsetof(being, events.social) + offsetof(social_entry, braincode)) + "\n"),
+              std::string::npos);
+    EXPECT_NE(offsets.find("&here.immune_system.random_seed[0] " +
+                           std::to_string(offsetof(being, immune_system.random_seed)) + "\n"),
+              std::string::npos);
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(command_file(group, nullptr, capture), 0);
+    const std::string whole = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(command_file(group, "dated=", capture), 0);
+    const std::string one = testing::internal::GetCapturedStdout();
+    EXPECT_NE(whole.find("simul{"), std::string::npos);
+    EXPECT_NE(one.find("dated="), std::string::npos);
+    EXPECT_LT(one.size(), whole.size());
+    EXPECT_TRUE(written().empty());
 }
