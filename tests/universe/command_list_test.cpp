@@ -290,10 +290,10 @@ TEST(CommandDebugAndFile, PrintOnStandardOutput)
     ASSERT_EQ(command_file(group, nullptr, capture), 0);
     const std::string whole = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
-    ASSERT_EQ(command_file(group, "dated=", capture), 0);
+    ASSERT_EQ(command_file(group, "dated", capture), 0);
     const std::string one = testing::internal::GetCapturedStdout();
-    EXPECT_NE(whole.find("simul{"), std::string::npos);
-    EXPECT_NE(one.find("dated="), std::string::npos);
+    EXPECT_NE(whole.find(" simul "), std::string::npos);
+    EXPECT_NE(one.find(" dated "), std::string::npos);
     EXPECT_LT(one.size(), whole.size());
     EXPECT_TRUE(written().empty());
 }
