@@ -35,10 +35,11 @@ inline Simulation *started_group()
     return group;
 }
 
-// count beings with distinct, recognisable bytes everywhere.
-inline Simulation *group_with_beings(uint32_t count)
+// count beings with distinct, recognisable bytes everywhere (the slots above
+// them zero unless only_first is set).
+inline Simulation *group_with_beings(uint32_t count, bool only_first = false)
 {
-    Simulation *group = started_group();
+    Simulation *group = only_first ? sim_group() : started_group();
     for (uint32_t i = 0; i < count; i++) {
         auto *bytes = reinterpret_cast<uint8_t *>(&group->beings[i]);
         for (size_t k = 0; k < sizeof(being); k++)
@@ -68,7 +69,8 @@ inline std::vector<std::string> report_messages()
     return messages;
 }
 
-// Everything of the container a load may touch: all 256 slots, the count and the selection.
+// What of the container a load may touch: the first slots (all 256 unless
+// told otherwise), the count and the selection.
 struct fingerprint {
     uint32_t beings_hash;
     uint32_t count;
@@ -76,10 +78,10 @@ struct fingerprint {
     bool operator==(const fingerprint &) const = default;
 };
 
-inline fingerprint container_fingerprint(const Simulation *group)
+inline fingerprint container_fingerprint(const Simulation *group, uint32_t slots = BEING_MAX)
 {
     return {hash_bytes(reinterpret_cast<const uint8_t *>(group->beings.data()),
-                       static_cast<uint32_t>(sizeof(group->beings))),
+                       static_cast<uint32_t>(sizeof(being) * slots)),
             group->being_count, group->selected};
 }
 

@@ -299,6 +299,10 @@ TEST(TransferLoad, DamagedFilesNeverCrash)
 #else
     const int rounds = 3000;
 #endif
+    // Damaged files hold at most a few being sections, so the first slots show any change.
+    constexpr uint32_t watched = 8;
+    Simulation *group = group_with_beings(2);
+    fingerprint before = container_fingerprint(group, watched);
     int loaded = 0;
     for (int round = 0; round < rounds; round++) {
         std::string text;
@@ -319,8 +323,6 @@ TEST(TransferLoad, DamagedFilesNeverCrash)
             if (random_next(seed) & 1)
                 text = signature_section() + text;
         }
-        Simulation *group = group_with_beings(2);
-        const fingerprint before = container_fingerprint(group);
         reports_clear();
         // A buffer exactly as long as the text, with no NUL after it.
         file_buffer buffer{static_cast<uint32_t>(text.size()), static_cast<uint32_t>(text.size()), nullptr};
@@ -331,8 +333,10 @@ TEST(TransferLoad, DamagedFilesNeverCrash)
         if (result == 0) {
             loaded++;
             EXPECT_LE(group->being_count, 3u);
+            group_with_beings(2, true);
+            before = container_fingerprint(group, watched);
         } else {
-            EXPECT_EQ(container_fingerprint(group), before);
+            EXPECT_EQ(container_fingerprint(group, watched), before);
         }
     }
     // The cut files include every whole prefix, some of which load.

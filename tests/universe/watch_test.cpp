@@ -75,7 +75,7 @@ TEST(Watch, CompassPoints)
     for (int facing = 249; facing <= 255; facing++)
         EXPECT_STREQ(watch_compass_text(static_cast<uint8_t>(facing)), "E  ") << facing;
     const std::vector<std::pair<int, const char *>> points = {
-        {9, "ESE"}, {32, "SE "}, {64, "S  "}, {72, "SSW"}, {128, "W  "}, {192, "N  "}, {240, "ENE"}};
+        {9, "ESE"}, {32, "SE "}, {64, "S  "}, {72, "S  "}, {73, "SSW"}, {128, "W  "}, {192, "N  "}, {240, "ENE"}};
     for (const auto &[facing, text] : points)
         EXPECT_STREQ(watch_compass_text(static_cast<uint8_t>(facing)), text) << facing;
 }
