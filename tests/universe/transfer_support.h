@@ -71,8 +71,9 @@ inline std::vector<std::string> report_messages()
 
 // What of the container a load may touch: the first slots (all 256 unless
 // told otherwise), the count and the selection.
+// A copy of the bytes rather than a hash: comparing 18 MB is far quicker than hashing it.
 struct fingerprint {
-    uint32_t beings_hash;
+    std::vector<uint8_t> beings;
     uint32_t count;
     const being *selected;
     bool operator==(const fingerprint &) const = default;
@@ -80,9 +81,8 @@ struct fingerprint {
 
 inline fingerprint container_fingerprint(const Simulation *group, uint32_t slots = BEING_MAX)
 {
-    return {hash_bytes(reinterpret_cast<const uint8_t *>(group->beings.data()),
-                       static_cast<uint32_t>(sizeof(being) * slots)),
-            group->being_count, group->selected};
+    const auto *bytes = reinterpret_cast<const uint8_t *>(group->beings.data());
+    return {std::vector<uint8_t>(bytes, bytes + sizeof(being) * slots), group->being_count, group->selected};
 }
 
 // A buffer holding text as a file read from disk would: the text, then zeros.
