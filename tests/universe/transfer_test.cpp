@@ -295,9 +295,9 @@ TEST(TransferLoad, DamagedFilesNeverCrash)
     random_seed seed = {1234, 5678};
     const char alphabet[] = "simulbeingonrtaz{}=;,0123456789 /*";
 #ifdef QUILLMOOR_SANITIZED
-    const int rounds = 400;
-#else
     const int rounds = 3000;
+#else
+    const int rounds = 20000;
 #endif
     // Damaged files hold at most a few being sections, so the first slots show any change.
     constexpr uint32_t watched = 8;
