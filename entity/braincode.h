@@ -12,6 +12,7 @@
 struct being;
 struct Simulation;
 
+// Programs are BRAINCODE_SIZE (128, entity/being.h) bytes.
 constexpr int32_t BRAINCODE_ADDRESSES = 256;       // 0..127 running program, 128..255 second program
 constexpr int32_t BRAINCODE_OPCODES = 30;
 constexpr int32_t BRAINCODE_SELF_INSTRUCTIONS = 85; // a run of one being with itself
@@ -29,8 +30,6 @@ enum braincode_opcode : uint8_t {
 constexpr uint8_t BRAINCODE_FLAG_I = 64;   // first operand is the byte a itself
 constexpr uint8_t BRAINCODE_FLAG_J = 128;  // second operand is the byte b itself
 
-// Programs are BRAINCODE_SIZE (128, entity/being.h) bytes.
-
 // Opcode 0..29 of a code byte: (c & 63) mod 30.
 constexpr uint8_t braincode_opcode_of(uint8_t code) { return static_cast<uint8_t>((code & 63) % BRAINCODE_OPCODES); }
 
@@ -42,7 +41,9 @@ extern const std::array<const char *, BRAINCODE_OPCODES> braincode_mnemonics;
 // the run (non-zero lets body actions and posture happen); index is the
 // social entry the social sensors and actors use (negative: attention[1]).
 // Runs 85 instructions when local == other, else learned_preference[12] + 8.
-// program and second are 128 bytes each and may be the same block.
+// program and second are 128 bytes each and may be the same block. An index
+// or attended episode beyond the tables (a damaged record) is taken modulo 12.
+// Nothing happens when a being or a program is missing.
 void braincode_run(Simulation *group, uint8_t awake, being *local, being *other,
                    uint8_t *program, uint8_t *second, int32_t index);
 

@@ -1,6 +1,7 @@
 #include "entity/drives.h"
 
 #include "entity/episodic.h"
+#include "entity/social.h"
 #include "entity/universal.h"
 #include "land/time.h"
 #include "universe/sim.h"
@@ -34,8 +35,7 @@ void seek_mate(being *local) {
     uint8_t best = 0;
     for (uint32_t i = 1; i <= 5; ++i) {
         const social_entry &entry = local->events.social[i];
-        const bool names_being = entry.first_name[1] != 0 || entry.family_name[1] != 0 || entry.relationship > 1;
-        if (names_being && entry.attraction > best) {
+        if (social_names_being(&entry) && entry.attraction > best) {
             drives_goal_mate(local, entry.first_name[1], entry.family_name[1]);
             best = entry.attraction;
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "entity/food.h"
+#include "entity/social.h"
 #include "entity/universal.h"
 #include "land/time.h"
 #include "toolkit/error.h"
@@ -91,35 +92,6 @@ constexpr std::array<chewed_text, 6> chewed_texts = {{
     {INVENTORY_BIRD_EGGS, "birds eggs "},
     {INVENTORY_LIZARD_EGGS, "lizard eggs "},
 }};
-
-constexpr std::array<const char *, INVENTORY_SIZE> body_texts = {
-    "Head", "Teeth", "Back", "Front", "Left hand", "Right hand", "Left foot", "Right foot"};
-
-struct item_text {
-    uint16_t item;
-    const char *text;
-};
-
-constexpr std::array<item_text, 11> item_texts = {{
-    {INVENTORY_BRANCH, "branch"},
-    {INVENTORY_ROCK, "rock"},
-    {INVENTORY_SHELL, "shell"},
-    {INVENTORY_TWIG, "twig"},
-    {INVENTORY_NUT_CRACKED, "cracked nut"},
-    {INVENTORY_GRASS, "piece of grass"},
-    {INVENTORY_SCRAPER, "scraper"},
-    {INVENTORY_SPEAR, "spear"},
-    {INVENTORY_FISH, "fish"},
-    {INVENTORY_BIRD_EGGS, "bird eggs"},
-    {INVENTORY_LIZARD_EGGS, "lizard eggs"},
-}};
-
-const char *carried_text(uint16_t item) {
-    for (const item_text &entry : item_texts) {
-        if (entry.item == item) return entry.text;
-    }
-    return "thing being carried";
-}
 
 // Appends to a text of a fixed size, cutting rather than overrunning.
 struct text_builder {
@@ -441,10 +413,10 @@ bool episodic_describe(const being *local, int32_t index, char *text, size_t siz
         out.add("*");
         out.add(name);
         out.add("*'s ");
-        out.add(body_texts[entry.arg & 7]);
+        out.add(social_body_text(entry.arg & 7));
         names_other = true;
         break;
-    case FORM_ITEM: out.add(carried_text(entry.arg)); break;
+    case FORM_ITEM: out.add(social_item_text(entry.arg)); break;
     case FORM_CHEW:
         for (const chewed_text &chewed : chewed_texts) {
             if (entry.arg & chewed.item) {

@@ -35,7 +35,7 @@ struct land_operator_entry {
     const char *recipe;    // "...+.."
 };
 
-constexpr std::array<land_operator_entry, BIOLOGY_COUNT> land_operators = {{
+inline constexpr std::array<land_operator_entry, BIOLOGY_COUNT> land_operators = {{
     {"area", "biology_area", BIOLOGY_AREA, "+....."},
     {"height", "biology_height", BIOLOGY_HEIGHT, ".+...."},
     {"water", "biology_water", BIOLOGY_WATER, "..+..."},

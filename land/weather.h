@@ -25,6 +25,9 @@ constexpr int32_t WEATHER_RAIN = 6144;   // pressure above this is rain
 void weather_init();
 // One step: diffusion, then wind and drift.
 void weather_cycle();
+// The two halves of a step, in the order weather_cycle runs them.
+void weather_diffuse();
+void weather_drift();
 // Pressure of tile (x & 511, y & 511).
 int32_t weather_pressure(int32_t x, int32_t y);
 // out = (p(x, y) - p(x - 1, y), p(x, y) - p(x, y - 1)) for a tile; nothing on null.

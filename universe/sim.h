@@ -76,6 +76,13 @@ uint32_t sim_memory_size();
 // Being-cycles and cycles of the last finished statistics window.
 void sim_statistics(uint32_t *window_being_cycles, uint32_t *window_cycles);
 
+// The removal of the dead: survivors squeezed down in slot order, deaths
+// reported and remembered in recent_deaths. True when the selected being died.
+bool sim_remove_dead(Simulation *group);
+// Makes the live being named name the selection (none when it is gone).
+void sim_follow_selection(Simulation *group, const char *name);
+
 // Re-entry marks between the removal of the dead and a console watch output.
 bool sim_removal_in_progress();
 void sim_watch_output_mark(bool in_progress);
+bool sim_watch_output_in_progress();

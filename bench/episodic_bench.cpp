@@ -1,0 +1,63 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "entity/being.h"
+#include "entity/episodic.h"
+#include "entity/universal.h"
+#include "land/land.h"
+#include "land/time.h"
+
+namespace {
+
+std::unique_ptr<being> full_memory() {
+    auto local = std::make_unique<being>();
+    local->constant.genetics = {0x9A3C5F12u, 0x13579BDFu, 0x2468ACE0u, 0xF0E1D2C3u};
+    local->constant.first_name = 3;
+    local->delta.awake = AWAKE_FULLY;
+    for (int32_t i = 0; i < static_cast<int32_t>(EPISODIC_SIZE); ++i) {
+        episodic_self(local.get(), static_cast<uint8_t>(EVENT_HIT + i), 300 + 97 * i, 0);
+    }
+    return local;
+}
+
+// Fading and intentions over a full table: run once per awake being per cycle.
+void BM_EpisodicCycle(benchmark::State &state) {
+    land_clear(1, 30);
+    auto local = full_memory();
+    for (auto _ : state) {
+        episodic_cycle(nullptr, local.get(), nullptr);
+        benchmark::DoNotOptimize(local->events.episodic[0].affect);
+        // Keep the feelings away from neutral so every entry keeps fading.
+        if (local->events.episodic[0].affect < AFFECT_NEUTRAL + 100) {
+            for (episodic_entry &entry : local->events.episodic) entry.affect = AFFECT_NEUTRAL + 2000;
+        }
+    }
+}
+BENCHMARK(BM_EpisodicCycle);
+
+// Remembering into a full table: the search for the weakest memory.
+void BM_EpisodicRememberFull(benchmark::State &state) {
+    land_clear(1, 30);
+    auto local = full_memory();
+    int32_t affect = 0;
+    for (auto _ : state) {
+        affect = (affect + 1) & 1023;
+        benchmark::DoNotOptimize(episodic_self(local.get(), EVENT_TICKLED, affect, 0));
+    }
+}
+BENCHMARK(BM_EpisodicRememberFull);
+
+void BM_EpisodicDescribe(benchmark::State &state) {
+    land_clear(1, 30);
+    auto local = full_memory();
+    char text[EPISODIC_TEXT_SIZE];
+    int32_t index = 0;
+    for (auto _ : state) {
+        index = (index + 1) % static_cast<int32_t>(EPISODIC_SIZE);
+        benchmark::DoNotOptimize(episodic_describe(local.get(), index, text, sizeof(text)));
+    }
+}
+BENCHMARK(BM_EpisodicDescribe);
+
+} // namespace

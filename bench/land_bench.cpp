@@ -1,0 +1,73 @@
+#include <benchmark/benchmark.h>
+
+#include "land/land.h"
+#include "land/operator.h"
+#include "land/time.h"
+#include "land/weather.h"
+
+namespace {
+
+void new_island(random_seed genetics)
+{
+    *land_genetics() = genetics;
+    land_clear(1, 30);
+    land_generate();
+    land_refine();
+    land_tide();
+}
+
+void BM_LandNewIsland(benchmark::State &state)
+{
+    for (auto _ : state) {
+        new_island({0x1234, 0x5678});
+        benchmark::DoNotOptimize(land_heights()[1000]);
+    }
+}
+BENCHMARK(BM_LandNewIsland)->Unit(benchmark::kMillisecond);
+
+void BM_LandGenerate(benchmark::State &state)
+{
+    for (auto _ : state) {
+        *land_genetics() = {0x1234, 0x5678};
+        land_clear(1, 30);
+        land_generate();
+        benchmark::DoNotOptimize(land_heights()[1000]);
+    }
+}
+BENCHMARK(BM_LandGenerate)->Unit(benchmark::kMillisecond);
+
+void BM_LandRefine(benchmark::State &state)
+{
+    new_island({0x1234, 0x5678});
+    for (auto _ : state) {
+        land_refine();
+        benchmark::DoNotOptimize(land_fine_heights()[1000]);
+    }
+}
+BENCHMARK(BM_LandRefine)->Unit(benchmark::kMillisecond);
+
+void BM_WeatherCycle(benchmark::State &state)
+{
+    new_island({0x1234, 0x5678});
+    weather_init();
+    for (auto _ : state) {
+        weather_cycle();
+        benchmark::DoNotOptimize(weather_pressure(7, 7));
+    }
+}
+BENCHMARK(BM_WeatherCycle)->Unit(benchmark::kMillisecond);
+
+void BM_LandOperatorAt(benchmark::State &state)
+{
+    new_island({0x1234, 0x5678});
+    weather_init();
+    land_set_time(720);  // by day, so the sun measure is worked out too
+    int32_t x = 0;
+    for (auto _ : state) {
+        x = (x + 977) & 32767;
+        benchmark::DoNotOptimize(land_operator_at(x, 32767 - x, land_operators[BIOLOGY_BEACH].recipe));
+    }
+}
+BENCHMARK(BM_LandOperatorAt);
+
+} // namespace

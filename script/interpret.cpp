@@ -1,0 +1,585 @@
+#include "script/interpret.h"
+
+#include <cstring>
+
+#include "toolkit/error.h"
+
+namespace {
+
+struct trace_record {
+    int32_t phase;
+    file_buffer *buffer;
+    const being *target;
+    int32_t level;
+};
+
+trace_record trace{SCRIPT_TRACE_ARMED, nullptr, nullptr, 0};
+
+bool tracing(const script_run_state *state)
+{
+    return trace.phase == SCRIPT_TRACE_ON && trace.buffer != nullptr && state != nullptr &&
+           state->local != nullptr && state->local == trace.target;
+}
+
+uint32_t get_word(const uint8_t *at)
+{
+    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
+           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+}
+
+void set_word(uint8_t *at, uint32_t value)
+{
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+    at[2] = static_cast<uint8_t>(value >> 16);
+    at[3] = static_cast<uint8_t>(value >> 24);
+}
+
+// Length L of the code part, or 0 when the record's code cannot hold one:
+// every position the run takes is checked against it.
+int32_t code_length(const compiled_script *script)
+{
+    const file_buffer *code = script->code;
+    if (code == nullptr || code->data == nullptr || code->location < SCRIPT_CODE_START + 4 ||
+        code->location > code->size) {
+        return 0;
+    }
+    const uint32_t length = get_word(code->data);
+    if (length < SCRIPT_CODE_START || length > code->location - 4) {
+        return 0;
+    }
+    return static_cast<int32_t>(length);
+}
+
+int32_t load_numbers(compiled_script *script, int32_t length)
+{
+    const file_buffer *code = script->code;
+    const uint32_t count = get_word(code->data + length);
+    const uint32_t room = (code->location - static_cast<uint32_t>(length) - 4) / 4;
+    if (count < 1 || count > SCRIPT_NUMBER_COUNT || count - 1 > room) {
+        return error_report("No numbers provided", "script/interpret", __LINE__);
+    }
+    script->numbers.fill(0);
+    for (uint32_t i = 1; i < count; i++) {
+        script->numbers[i] = static_cast<int32_t>(get_word(code->data + length + 4 * i));
+    }
+    return 0;
+}
+
+int32_t push_block(script_run_state *state, const script_block &block)
+{
+    if (state->depth >= SCRIPT_BLOCK_DEPTH) {
+        return script_error(state, SCRIPT_ERROR_MAX_BRACES);
+    }
+    state->blocks[static_cast<size_t>(state->depth++)] = block;
+    return 0;
+}
+
+void pop_block(script_run_state *state)
+{
+    state->blocks[static_cast<size_t>(--state->depth)] = script_block{};
+}
+
+script_block &top_block(script_run_state *state)
+{
+    return state->blocks[static_cast<size_t>(state->depth - 1)];
+}
+
+void trace_close(const script_run_state *state)
+{
+    script_trace_text(state, "}");
+    script_trace_line(state, -1);
+}
+
+// Shift of a by count: left for a positive count, arithmetic right for a
+// negative one, the amount taken modulo 32 so no count is undefined.
+int32_t shift(int32_t a, int32_t count)
+{
+    if (count > 0) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) << (static_cast<uint32_t>(count) & 31u));
+    }
+    if (count < 0) {
+        return a >> ((0u - static_cast<uint32_t>(count)) & 31u);
+    }
+    return a;
+}
+
+// From just past the '{' at start, the length from position to just past
+// the matching '}', or -1 after "No } to end of file".
+int32_t skip_block(script_run_state *state, const uint8_t *code, int32_t length, int32_t position,
+                   int32_t start)
+{
+    int32_t open = 1;
+    for (int32_t q = start; q < length; q++) {
+        const uint8_t byte = code[q];
+        if (byte == '{') {
+            open++;
+        } else if (byte == '}') {
+            if (--open == 0) {
+                return q + 1 - position;
+            }
+        } else if (byte == SCRIPT_TOKEN_NAME || byte == SCRIPT_TOKEN_NUMBER || byte == SCRIPT_TOKEN_OPERATOR) {
+            q++;
+        }
+    }
+    return script_error(state, SCRIPT_ERROR_NO_CLOSE);
+}
+
+int32_t keyword_statement(compiled_script *script, script_run_state *state, const uint8_t *code, int32_t length,
+                          int32_t p, int32_t keyword)
+{
+    if (p + 2 >= length || code[p + 2] != '(') {
+        return script_error(state, SCRIPT_ERROR_IF_WHILE_BRACKET);
+    }
+    int32_t v = 0;
+    const int32_t r = script_evaluate(script, state, code + p + 3, length - (p + 3), ')', &v);
+    if (r < 0) {
+        return -1;
+    }
+    const int32_t after = p + 3 + r;  // the byte after ')'
+    const int32_t follow = after < length ? code[after] : -1;
+
+    if (keyword == SCRIPT_WHILE || keyword == SCRIPT_IF) {
+        script_trace_name(state, script, keyword);
+        script_trace_text(state, " ( ) {");
+        if (v == 0) {
+            script_trace_text(state, " }");
+        }
+        script_trace_line(state, v != 0 ? 1 : 0);
+        if (follow != '{') {
+            return script_error(state, SCRIPT_ERROR_WITHOUT_BRACE);
+        }
+        if (v == 0) {
+            return skip_block(state, code, length, p, after + 1);
+        }
+        script_block block{};
+        if (keyword == SCRIPT_WHILE) {
+            // The condition is kept with the loop; bytes past the end of the
+            // code stay zero so a later test never reads outside it.
+            uint8_t condition[9] = {};
+            const int32_t available = length - (p + 3);
+            std::memcpy(condition, code + p + 3, static_cast<size_t>(available < 9 ? available : 9));
+            block.kind = condition[0];
+            std::memcpy(block.bytes.data(), condition + 1, 8);
+            block.position = p + r + 4;
+        }
+        if (push_block(state, block) != 0) {
+            return -1;
+        }
+        return r + 4;
+    }
+
+    if (code[p + 3] != SCRIPT_TOKEN_NAME) {
+        return script_error(state, SCRIPT_ERROR_FUNCTION_NOT_VARIABLE);
+    }
+    if (r != 3) {
+        return script_error(state, SCRIPT_ERROR_NON_FUNCTION);
+    }
+    const int32_t name = code[p + 4];
+
+    if (keyword == SCRIPT_FUNCTION) {
+        if (v != 0) {
+            return script_error(state, SCRIPT_ERROR_FUNCTION_PRIOR);
+        }
+        if (follow != '{') {
+            return script_error(state, SCRIPT_ERROR_WITHOUT_BRACE);
+        }
+        if (script->set_variable == nullptr || script->set_variable(state, name, p + 7) != 0) {
+            return script_error(state, SCRIPT_ERROR_FUNCTION_SETTING);
+        }
+        if (name == script->main_name) {
+            if (push_block(state, script_block{}) != 0) {
+                return script_error(state, SCRIPT_ERROR_MAIN_START);
+            }
+            state->main_started = true;
+            script_trace_text(state, "function( ");
+            script_trace_name(state, script, name);
+            script_trace_text(state, " ){");
+            script_trace_line(state, 1);
+            return 7;
+        }
+        if (state->main_started) {
+            return script_error(state, SCRIPT_ERROR_CODE_AFTER_MAIN);
+        }
+        return skip_block(state, code, length, p, after + 1);
+    }
+
+    // run: the variable may hold anything a script assigned, so the body
+    // position must lie inside the code, not merely in 1-65535.
+    if (v < 1 || v > 65535 || v < SCRIPT_CODE_START || v >= length) {
+        return script_error(state, SCRIPT_ERROR_FUNCTION_RANGE);
+    }
+    if (follow != ';') {
+        return script_error(state, SCRIPT_ERROR_WITHOUT_SEMICOLON);
+    }
+    script_block block{};
+    block.kind = SCRIPT_BLOCK_CALL;
+    set_word(block.bytes.data(), static_cast<uint32_t>(v));
+    set_word(block.bytes.data() + 4, static_cast<uint32_t>(p + 7));
+    if (push_block(state, block) != 0) {
+        return -1;
+    }
+    script_trace_text(state, "run( ");
+    script_trace_name(state, script, name);
+    script_trace_text(state, " ){");
+    script_trace_line(state, 1);
+    return 0;
+}
+
+// The top of the block stack after a statement gave 0: the new position, or -1.
+int32_t handle_top(compiled_script *script, script_run_state *state, int32_t position)
+{
+    if (state->depth <= 0) {
+        return script_error(state, SCRIPT_ERROR_TOO_MANY_CLOSE);
+    }
+    script_block &block = top_block(state);
+    switch (block.kind) {
+    case SCRIPT_BLOCK_RUNNING: {
+        const int32_t back = static_cast<int32_t>(get_word(block.bytes.data() + 4));
+        pop_block(state);
+        trace_close(state);
+        return back;
+    }
+    case SCRIPT_BLOCK_CALL:
+        block.kind = SCRIPT_BLOCK_RUNNING;
+        return static_cast<int32_t>(get_word(block.bytes.data()));
+    case SCRIPT_BLOCK_PLAIN:
+        // A plain block is closed by its '}' statement and never reaches here.
+        return script_error(state, SCRIPT_ERROR_SYNTAX_INTERPRET);
+    default: {
+        uint8_t condition[9];
+        condition[0] = block.kind;
+        std::memcpy(condition + 1, block.bytes.data(), 8);
+        int32_t v = 0;
+        if (script_evaluate(script, state, condition, 9, ')', &v) < 0) {
+            return -1;
+        }
+        if (v != 0) {
+            return block.position;
+        }
+        pop_block(state);
+        trace_close(state);
+        return position + 1;
+    }
+    }
+}
+
+} // namespace
+
+int32_t script_apply_operator(int32_t op, int32_t a, int32_t b, int32_t *result)
+{
+    const uint32_t ua = static_cast<uint32_t>(a);
+    const uint32_t ub = static_cast<uint32_t>(b);
+    const int32_t a_minus_b = static_cast<int32_t>(ua - ub);
+    const int32_t b_minus_a = static_cast<int32_t>(ub - ua);
+    int32_t value = 0;
+    switch (op) {
+    case SCRIPT_OP_MINUS: value = a_minus_b; break;
+    case SCRIPT_OP_PLUS: value = static_cast<int32_t>(ua + ub); break;
+    case SCRIPT_OP_MULTIPLY: value = static_cast<int32_t>(ua * ub); break;
+    case SCRIPT_OP_AND: value = a & b; break;
+    case SCRIPT_OP_XOR: value = a ^ b; break;
+    case SCRIPT_OP_OR: value = a | b; break;
+    case SCRIPT_OP_GREATER: value = b_minus_a < 0; break;
+    case SCRIPT_OP_LESS: value = a_minus_b < 0; break;
+    case SCRIPT_OP_EQUAL: value = a_minus_b == 0; break;
+    case SCRIPT_OP_NOT_EQUAL: value = a_minus_b != 0; break;
+    case SCRIPT_OP_LOGICAL_AND: value = a != 0 && b != 0; break;
+    case SCRIPT_OP_LOGICAL_OR: value = a != 0 || b != 0; break;
+    case SCRIPT_OP_DIVIDE:
+        if (b == 0) {
+            value = 0;
+        } else if (b == -1) {
+            value = static_cast<int32_t>(0u - ua);  // the most negative number stays itself
+        } else {
+            value = a / b;
+        }
+        break;
+    case SCRIPT_OP_MODULUS: value = (b == 0 || b == -1) ? 0 : a % b; break;
+    case SCRIPT_OP_SHIFT_RIGHT: value = shift(a, static_cast<int32_t>(0u - ub)); break;
+    case SCRIPT_OP_SHIFT_LEFT: value = shift(a, b); break;
+    case SCRIPT_OP_LESS_EQUAL: value = a_minus_b <= 0; break;
+    case SCRIPT_OP_GREATER_EQUAL: value = b_minus_a <= 0; break;
+    default: return -1;
+    }
+    *result = value;
+    return 0;
+}
+
+int32_t script_evaluate(compiled_script *script, script_run_state *state, const uint8_t *bytes,
+                        int32_t available, uint8_t end, int32_t *value)
+{
+    if (bytes == nullptr || available < 3) {
+        return script_error(state, SCRIPT_ERROR_WRONG_END);
+    }
+    int32_t first = 0;
+    if (script->get_value == nullptr || script->get_value(state, bytes[0], bytes[1], &first) != 0) {
+        return script_error(state, SCRIPT_ERROR_FIRST_VALUE);
+    }
+    if (bytes[2] == end) {
+        *value = first;
+        return 3;
+    }
+    if (bytes[2] != SCRIPT_TOKEN_OPERATOR) {
+        return script_error(state, SCRIPT_ERROR_MISSING_EQUALS);
+    }
+    if (available < 6) {
+        return script_error(state, SCRIPT_ERROR_WRONG_END);
+    }
+    int32_t second = 0;
+    if (script->get_value(state, bytes[4], bytes[5], &second) != 0) {
+        return script_error(state, SCRIPT_ERROR_SECOND_VALUE);
+    }
+    int32_t result = 0;
+    if (script_apply_operator(bytes[3], first, second, &result) != 0) {
+        return script_error(state, SCRIPT_ERROR_NO_COMMAND);
+    }
+    if (available < 7 || bytes[6] != end) {
+        return script_error(state, SCRIPT_ERROR_WRONG_END);
+    }
+    *value = result;
+    return 7;
+}
+
+int32_t script_statement(compiled_script *script, script_run_state *state, int32_t position)
+{
+    const int32_t length = code_length(script);
+    if (length == 0) {
+        return error_report("Nothing to evaluate", "script/interpret", __LINE__);
+    }
+    if (position < SCRIPT_CODE_START || position >= length) {
+        return script_error(state, SCRIPT_ERROR_FUNCTION_RANGE);
+    }
+    const uint8_t *code = script->code->data;
+    const int32_t p = position;
+
+    if (code[p] == '}') {
+        if (state->depth <= 0) {
+            return script_error(state, SCRIPT_ERROR_TOO_MANY_CLOSE);
+        }
+        if (top_block(state).kind != SCRIPT_BLOCK_PLAIN) {
+            return 0;
+        }
+        pop_block(state);
+        trace_close(state);
+        return 1;
+    }
+    if (code[p] != SCRIPT_TOKEN_NAME) {
+        return script_error(state, SCRIPT_ERROR_LINE_START);
+    }
+    if (p + 1 >= length) {
+        return script_error(state, SCRIPT_ERROR_WRONG_END);
+    }
+    const int32_t b = code[p + 1];
+    if (b >= script->keyword_count && b <= script->last_output) {
+        return script_error(state, SCRIPT_ERROR_OUTPUT_SET);
+    }
+    if (b < script->keyword_count) {
+        return keyword_statement(script, state, code, length, p, b);
+    }
+
+    if (!state->main_started) {
+        return script_error(state, SCRIPT_ERROR_CODE_OUTSIDE);
+    }
+    if (p + 3 >= length || code[p + 2] != SCRIPT_TOKEN_OPERATOR || code[p + 3] != SCRIPT_OP_ASSIGN) {
+        return script_error(state, SCRIPT_ERROR_INPUT_WITHOUT_EQUALS);
+    }
+    int32_t v = 0;
+    const int32_t r = script_evaluate(script, state, code + p + 4, length - (p + 4), ';', &v);
+    if (r < 0) {
+        return -1;
+    }
+    if (script->set_variable == nullptr || script->set_variable(state, b, v) != 0) {
+        return script_error(state, SCRIPT_ERROR_ASSIGN_FAILED);
+    }
+    script_trace_name(state, script, b);
+    script_trace_text(state, " = ");
+    script_trace_number(state, v);
+    script_trace_text(state, " ;");
+    script_trace_line(state, 0);
+    return r + 4;
+}
+
+int32_t script_run(compiled_script *script, script_run_state *state)
+{
+    if (script == nullptr) {
+        return error_report("No code provided", "script/interpret", __LINE__);
+    }
+    if (state == nullptr) {
+        return error_report("No values provided", "script/interpret", __LINE__);
+    }
+    const int32_t length = code_length(script);
+    if (length == 0) {
+        return error_report("Nothing to evaluate", "script/interpret", __LINE__);
+    }
+    state->script = script;
+    int32_t position = SCRIPT_CODE_START;
+    if (state->resume != 0) {
+        position = state->resume;
+        state->resume = 0;
+        if (position < SCRIPT_CODE_START || position >= length) {
+            return error_report("Nothing to evaluate", "script/interpret", __LINE__);
+        }
+    }
+    int32_t steps = 0;
+    while (position < length && steps < SCRIPT_STEP_LIMIT) {
+        const int32_t used = script_statement(script, state, position);
+        if (used < 0) {
+            return -1;
+        }
+        if (used > 0) {
+            position += used;
+        } else {
+            position = handle_top(script, state, position);
+            if (position < 0) {
+                return -1;
+            }
+        }
+        steps++;
+    }
+    if (position < length) {
+        state->resume = position;
+        return 0;
+    }
+    if (!state->main_started) {
+        return script_error(state, SCRIPT_ERROR_NO_MAIN);
+    }
+    if (tracing(state)) {
+        trace.phase = SCRIPT_TRACE_FINISHED;
+    }
+    return 0;
+}
+
+int32_t script_run_being(compiled_script *script, script_run_state *state, being *local)
+{
+    if (script == nullptr) {
+        return error_report("No code provided", "script/interpret", __LINE__);
+    }
+    if (state == nullptr) {
+        return error_report("No values provided", "script/interpret", __LINE__);
+    }
+    const int32_t length = code_length(script);
+    if (length == 0) {
+        return error_report("Nothing to evaluate", "script/interpret", __LINE__);
+    }
+    if (load_numbers(script, length) != 0) {
+        return -1;
+    }
+    state->local = local;
+    state->script = script;
+    state->main_started = false;
+    state->blocks.fill(script_block{});
+    state->depth = 0;
+    state->variables.fill(0);
+    if (script->before_run != nullptr) {
+        script->before_run(state, local);
+    }
+    if (script_run(script, state) != 0) {
+        return -1;
+    }
+    if (state->resume == 0 && script->after_run != nullptr) {
+        script->after_run(state, local);
+    }
+    return 0;
+}
+
+// --- trace ---
+
+int32_t script_trace_start(const being *target)
+{
+    if (trace.phase == SCRIPT_TRACE_FINISHED) {
+        return 0;
+    }
+    if (trace.buffer == nullptr) {
+        trace.buffer = file_buffer_new();
+        if (trace.buffer == nullptr) {
+            return error_report("Could not set up special use file", "script/interpret", __LINE__);
+        }
+    }
+    trace.phase = SCRIPT_TRACE_ON;
+    trace.target = target;
+    trace.level = 0;
+    return 0;
+}
+
+void script_trace_free()
+{
+    if (trace.phase == SCRIPT_TRACE_ARMED) {
+        return;
+    }
+    file_buffer_free(trace.buffer);
+    trace.buffer = nullptr;
+    trace.target = nullptr;
+    trace.phase = SCRIPT_TRACE_FINISHED;
+}
+
+int32_t script_trace_phase_now()
+{
+    return trace.phase;
+}
+
+const file_buffer *script_trace_buffer()
+{
+    return trace.phase == SCRIPT_TRACE_FINISHED ? trace.buffer : nullptr;
+}
+
+const being *script_trace_target()
+{
+    return trace.phase == SCRIPT_TRACE_ON ? trace.target : nullptr;
+}
+
+void script_trace_reset()
+{
+    file_buffer_free(trace.buffer);
+    trace = trace_record{SCRIPT_TRACE_ARMED, nullptr, nullptr, 0};
+}
+
+void script_trace_text(const script_run_state *state, const char *text)
+{
+    if (tracing(state)) {
+        file_put_text(trace.buffer, text, false);
+    }
+}
+
+void script_trace_number(const script_run_state *state, int32_t value)
+{
+    if (tracing(state)) {
+        file_put_number(trace.buffer, value);
+    }
+}
+
+void script_trace_name(const script_run_state *state, const compiled_script *script, int32_t index)
+{
+    if (!tracing(state) || script->names == nullptr || index < 0 || index >= SCRIPT_NAME_COUNT) {
+        return;
+    }
+    // A name fills at most 30 of its 32 bytes, so it always ends in NUL.
+    file_put_text(trace.buffer, (*script->names)[static_cast<size_t>(index)].data(), false);
+}
+
+void script_trace_line(const script_run_state *state, int32_t change)
+{
+    if (!tracing(state)) {
+        return;
+    }
+    trace.level += change;
+    if (trace.level < 0) {
+        trace.level = 0;
+    }
+    file_put_text(trace.buffer, nullptr, true);
+    for (int32_t i = 0; i < trace.level; i++) {
+        file_put_text(trace.buffer, "  ", false);
+    }
+}
+
+void script_trace_error(const script_run_state *state, const char *message)
+{
+    if (!tracing(state)) {
+        return;
+    }
+    file_put_text(trace.buffer, " [ ERROR : ", false);
+    file_put_text(trace.buffer, message, false);
+    file_put_text(trace.buffer, " ]", false);
+    script_trace_line(state, 0);
+    trace.phase = SCRIPT_TRACE_FINISHED;
+}

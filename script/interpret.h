@@ -1,0 +1,94 @@
+// The Quillscript interpreter: runs a compiled script for one being at a time
+// straight off the token code, validating each statement as it executes, and
+// the trace that records one being's first run as readable text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "script/parse.h"
+
+struct being;
+struct Simulation;
+
+constexpr int32_t SCRIPT_BLOCK_DEPTH = 16;
+constexpr int32_t SCRIPT_STEP_LIMIT = 4096;
+constexpr int32_t SCRIPT_SLOT_FIRST = 43;   // slot k holds the variable of name index 43 + k
+constexpr int32_t SCRIPT_SLOTS = 256;
+
+// Kind bytes of a block entry; any other kind is a while loop, whose kind and
+// bytes are the first nine bytes of its condition.
+constexpr uint8_t SCRIPT_BLOCK_PLAIN = 0;    // an if block or the main function
+constexpr uint8_t SCRIPT_BLOCK_CALL = 'f';   // a call not yet entered
+constexpr uint8_t SCRIPT_BLOCK_RUNNING = 'r'; // a function being run
+
+struct script_block {
+    uint8_t kind;
+    std::array<uint8_t, 8> bytes;  // call: body then return position, little-endian
+    int32_t position;              // while: the first statement of the body
+};
+
+// Made fresh for every being on every cycle.
+struct script_run_state {
+    int32_t resume;        // 0 from the start, else where an unfinished run stopped
+    being *local;          // the running being (also the trace filter)
+    const compiled_script *script;  // the program being run (its number table)
+    Simulation *group;     // where the bindings find the other beings and the count
+    std::array<int32_t, SCRIPT_SLOTS> variables;
+    int32_t depth;         // 0-16
+    std::array<script_block, SCRIPT_BLOCK_DEPTH> blocks;
+    bool main_started;
+};
+
+// Runs the whole script for local: resets the state (numbers, blocks, slots),
+// the before-run hook, the run, and the after-run hook when the run finished.
+// state->group must be set by the caller. 0, or -1 after a report.
+int32_t script_run_being(compiled_script *script, script_run_state *state, being *local);
+
+// The run loop on a prepared state, from resume (or the code start), for at
+// most 4096 statements; an unfinished run leaves resume at its position and
+// returns 0. -1 after a report.
+int32_t script_run(compiled_script *script, script_run_state *state);
+
+// Executes the statement at code position: bytes used (> 0), 0 when the run
+// loop must handle the top of the block stack, or -1 after a report.
+int32_t script_statement(compiled_script *script, script_run_state *state, int32_t position);
+
+// Evaluates the expression in bytes (available of them) that ends in end (')'
+// or ';'): its length (3 or 7) with the value in *value, or -1 after a report.
+int32_t script_evaluate(compiled_script *script, script_run_state *state, const uint8_t *bytes,
+                        int32_t available, uint8_t end, int32_t *value);
+
+// Operator index 0-17 applied to a and b in wrapping 32-bit arithmetic: 0 and
+// the result, or -1 (no report) for 18 and above.
+int32_t script_apply_operator(int32_t op, int32_t a, int32_t b, int32_t *result);
+
+// --- trace of one being's first run ---
+enum script_trace_phase : int32_t {
+    SCRIPT_TRACE_ARMED = 0,
+    SCRIPT_TRACE_ON,
+    SCRIPT_TRACE_FINISHED,
+};
+
+// Loading a script starts the trace for target when it is armed or on: 0, or
+// -1 after "Could not set up special use file".
+int32_t script_trace_start(const being *target);
+// Freeing a script frees the buffer; the trace stays finished (armed stays armed).
+void script_trace_free();
+int32_t script_trace_phase_now();
+// The trace text once finished (null before, and after the script was freed).
+const file_buffer *script_trace_buffer();
+// The traced being while the trace is on, else null.
+const being *script_trace_target();
+// Back to armed with no buffer, as at start-up.
+void script_trace_reset();
+
+// Trace output of a run; each writes only while the trace is on and the run's
+// being is the target.
+void script_trace_text(const script_run_state *state, const char *text);
+void script_trace_number(const script_run_state *state, int32_t value);
+void script_trace_name(const script_run_state *state, const compiled_script *script, int32_t index);
+// CR LF, then two spaces per level after the level has changed by change.
+void script_trace_line(const script_run_state *state, int32_t change);
+// The run's error: " [ ERROR : ", message, " ]", a new line; then finished.
+void script_trace_error(const script_run_state *state, const char *message);

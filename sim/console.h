@@ -1,0 +1,52 @@
+// The console's vocabulary: one row per command name (aliases are rows
+// without a help text), the help listing, and the console state that a text
+// front end installs.
+#pragma once
+
+#include <cstdint>
+
+#include "universe/command.h"
+
+struct Simulation;
+
+struct command_row {
+    command_operation operation; // null ends a table
+    const char *name;            // the word the user types
+    const char *arguments;       // syntax shown by help, may be ""
+    const char *help;            // null or "" for an alias, which help leaves out
+};
+
+// Width of the name and arguments column of the help listing.
+constexpr int32_t CONSOLE_HELP_WIDTH = 28;
+// Rows of the table before its ending row, and those help lists.
+constexpr uint32_t CONSOLE_COMMAND_ROWS = 52;
+constexpr uint32_t CONSOLE_HELP_ROWS = 35;
+
+// The command table in its fixed order, ended by a row whose operation is null.
+const command_row *console_commands();
+
+// "Commands:" and one line per listed row with no argument; with an argument,
+// the line of every listed row whose name the argument begins with, or the
+// report "Command not found, type help for more information". Returns 0.
+int32_t command_help(Simulation *group, const char *argument, command_output output);
+
+// Prints text and a line break on standard output and flushes it.
+void console_print(const char *text);
+
+// Console mode: every error report is printed as a line instead of being kept.
+void console_mode_set(bool on);
+bool console_mode();
+
+// The table the console and help use; help falls back to console_commands() while none is installed.
+void console_table_set(const command_row *table);
+const command_row *console_table();
+
+// The row of table whose name is the first word of line (up to a space or
+// the end), or null. *argument becomes the rest after the separating space,
+// or null when nothing follows.
+const command_row *console_find(const command_row *table, const char *line, const char **argument);
+
+// Runs one line against the installed table: the operation's result, 0 for a
+// line of nothing but spaces, or 0 after reporting a line that names no
+// command ("Command not found, type help for more information").
+int32_t console_execute(Simulation *group, const char *line, command_output output);

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "land/land.h"
+#include "land/time.h"
+#include "land/weather.h"
+
+namespace {
+
+int32_t at(const std::vector<int32_t> &map, int32_t x, int32_t y)
+{
+    return map[(y & 511) * 512 + (x & 511)];
+}
+
+// One weather step straight from the rules, on copies of the state.
+struct reference_weather {
+    std::vector<int32_t> pressure;
+    std::vector<uint16_t> source;
+    weather_state s;  // scalar fields only are used
+
+    explicit reference_weather(const weather_state &from)
+        : pressure(from.pressure.begin(), from.pressure.end()),
+          source(from.pressure_source.begin(), from.pressure_source.end())
+    {
+        s.source_highest = from.source_highest;
+        s.pressure_average = from.pressure_average;
+        s.seed = from.seed;
+        s.wind_x = from.wind_x;
+        s.wind_y = from.wind_y;
+        s.wind_aim_x = from.wind_aim_x;
+        s.wind_aim_y = from.wind_aim_y;
+        s.wind_dissipation = from.wind_dissipation;
+    }
+
+    void cycle()
+    {
+        std::vector<int32_t> next(LAND_TILES);
+        int32_t w = 1020 + s.wind_dissipation;
+        int32_t low = 130047, high = -130048;
+        int64_t sum = 0;
+        for (int32_t y = 0; y < 512; y++)
+            for (int32_t x = 0; x < 512; x++) {
+                int32_t n = ((2 * (at(pressure, x - 1, y) - at(pressure, x + 1, y) - at(pressure, x, y + 1) +
+                                   at(pressure, x, y - 1)) -
+                              s.pressure_average) >>
+                             9) +
+                            ((at(pressure, x, y) * w) >> 10) + source[y * 512 + x];
+                next[y * 512 + x] = n;
+                sum += n;
+                low = std::min(low, n);
+                high = std::max(high, n);
+            }
+        s.pressure_average = static_cast<int32_t>(sum >> 9);
+        pressure = next;
+
+        if ((random_next(s.seed) & 31) == 0) {
+            s.wind_aim_x = random_next(s.seed) % 194 - 96;
+            random_next3(s.seed);
+            s.wind_aim_y = random_next(s.seed) % 194 - 96;
+            s.wind_dissipation = random_next(s.seed) & 3;
+        }
+        s.wind_x += s.wind_x < s.wind_aim_x ? 1 : s.wind_x > s.wind_aim_x ? -1 : 0;
+        s.wind_y += s.wind_y < s.wind_aim_y ? 1 : s.wind_y > s.wind_aim_y ? -1 : 0;
+        int32_t dx = s.wind_x >= 0 ? 1 : -1, dy = s.wind_y >= 0 ? 1 : -1;
+        for (int32_t y = 0; y < 512; y++)
+            for (int32_t x = 0; x < 512; x++) {
+                int32_t src = source[y * 512 + x];
+                int32_t ax = std::abs(s.wind_x) * src / s.source_highest;
+                int32_t ay = std::abs(s.wind_y) * src / s.source_highest;
+                int32_t v = ((256 - ax - ay) * at(pressure, x, y) + ax * at(pressure, x + dx, y) +
+                             ay * at(pressure, x, y + dy)) >>
+                            8;
+                if (low < -130048 || high > 130047)
+                    v = v * 253 / 256;
+                next[y * 512 + x] = v;
+            }
+        pressure = next;
+    }
+};
+
+void island(random_seed genetics)
+{
+    *land_genetics() = genetics;
+    land_clear(1, 30);
+    land_generate();
+    weather_init();
+}
+
+// A seed pair whose next draw does not pick a new wind aim.
+random_seed steady_seed()
+{
+    // The draw returns the second word.
+    for (uint16_t b = 1;; b++) {
+        random_seed seed = {0x1357, b};
+        random_seed probe = seed;
+        if ((random_next(probe) & 31) != 0)
+            return seed;
+    }
+}
+
+} // namespace
+
+TEST(WeatherInit, FlatIslandHasEvenSourcesAndFourTimesHeight)
+{
+    land_clear(1, 30);
+    weather_init();
+    const weather_state &w = land_get()->weather;
+    for (int32_t i = 0; i < LAND_TILES; i++) {
+        ASSERT_EQ(w.pressure_source[i], 512) << i;
+        ASSERT_EQ(w.pressure[i], 4 * 128) << i;
+    }
+    EXPECT_EQ(w.source_highest, 512);
+    EXPECT_EQ(w.source_lowest, 512);
+    EXPECT_EQ(w.pressure_average, 0);
+}
+
+TEST(WeatherInit, ClearedLandStartsWithTheSameWind)
+{
+    land_get()->genetics = {5, 6};
+    land_clear(1, 30);
+    weather_init();
+    const weather_state &w = land_get()->weather;
+    EXPECT_EQ(w.wind_x, -96);
+    EXPECT_EQ(w.wind_y, 67);
+    EXPECT_EQ(w.wind_aim_x, -64);
+    EXPECT_EQ(w.wind_aim_y, -96);
+    EXPECT_EQ(w.wind_dissipation, 1);
+    random_seed genetics = {5, 6};
+    random_next3(genetics);
+    EXPECT_EQ(*land_genetics(), genetics);
+}
+
+TEST(WeatherInit, SourceWrapsNegativeSumsAndTracksBounds)
+{
+    land_clear(1, 30);
+    land_record *land = land_get();
+    land->heights[10 * 512 + 11] = 0;    // east of (10, 10): p(x+1) = 0
+    land->heights[10 * 512 + 0] = 255;   // east of (511, 10), across the edge
+    weather_init();
+    const weather_state &w = land->weather;
+    // source = p(x+1) - p(x-1) - p(y-1) + p(y+1) + 512 with p = 4 * height.
+    EXPECT_EQ(w.pressure_source[10 * 512 + 10], 0);
+    EXPECT_EQ(w.pressure_source[10 * 512 + 12], 512 + 512);
+    EXPECT_EQ(w.pressure_source[10 * 512 + 511], 512 + 4 * 255 - 512);
+    land->heights.fill(0);
+    land->heights[20 * 512 + 20] = 255;  // west of (21, 20): 0 - 1020 + 512 < 0
+    weather_init();
+    EXPECT_EQ(w.pressure_source[20 * 512 + 21], static_cast<uint16_t>(512 - 1020));
+    EXPECT_EQ(w.source_highest, static_cast<uint16_t>(512 - 1020));
+    EXPECT_EQ(w.pressure_source[19 * 512 + 20], 1020 + 512);
+    EXPECT_EQ(w.source_lowest, 512);  // compared unsigned: the wrapped value is the highest
+}
+
+TEST(WeatherCycle, MatchesPlainReferenceOverManySteps)
+{
+    island({0x4242, 0x1717});
+    land_record *land = land_get();
+    reference_weather reference(land->weather);
+#ifdef QUILLMOOR_SANITIZED
+    const int steps = 8;
+#else
+    const int steps = 40;
+#endif
+    for (int step = 0; step < steps; step++) {
+        SCOPED_TRACE(step);
+        // Exercise every sign combination of the wind.
+        if (step % 10 == 0) {
+            int32_t wx = (step / 10) % 2 ? 90 : -95;
+            int32_t wy = (step / 20) % 2 ? 97 : -96;
+            land->weather.wind_x = land->weather.wind_aim_x = reference.s.wind_x = reference.s.wind_aim_x = wx;
+            land->weather.wind_y = land->weather.wind_aim_y = reference.s.wind_y = reference.s.wind_aim_y = wy;
+        }
+        weather_cycle();
+        reference.cycle();
+        ASSERT_EQ(land->weather.wind_x, reference.s.wind_x);
+        ASSERT_EQ(land->weather.wind_y, reference.s.wind_y);
+        ASSERT_EQ(land->weather.pressure_average, reference.s.pressure_average);
+        ASSERT_TRUE(std::equal(reference.pressure.begin(), reference.pressure.end(), land->weather.pressure.begin()));
+        ASSERT_EQ(land->weather.pressure_work, land->weather.pressure);
+    }
+}
+
+TEST(WeatherDrift, StillWindLeavesPressureAlone)
+{
+    island({3, 4});
+    weather_state &w = land_get()->weather;
+    for (int32_t i = 0; i < LAND_TILES; i++)
+        w.pressure[i] = (i * 37) % 5000 - 1000;
+    w.wind_x = w.wind_y = w.wind_aim_x = w.wind_aim_y = 0;
+    w.seed = steady_seed();
+    w.pressure_lowest = -1000;
+    w.pressure_highest = 4000;
+    auto before = w.pressure;
+    weather_drift();
+    EXPECT_EQ(w.wind_x, 0);
+    EXPECT_EQ(w.wind_y, 0);
+    EXPECT_TRUE(w.pressure == before);
+}
+
+TEST(WeatherDrift, WindSignChoosesTheNeighbour)
+{
+    struct drift_case {
+        int32_t wind_x, wind_y;
+        int32_t from_x, from_y;  // the neighbour each cell draws from
+    };
+    const drift_case cases[] = {{-3, 0, -1, 0}, {3, 0, 1, 0}, {0, -3, 0, -1}, {0, 3, 0, 1}};
+    for (const drift_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wind_x << "," << c.wind_y);
+        land_clear(1, 30);
+        weather_init();  // flat: every source equals the highest, so the share is |wind|
+        weather_state &w = land_get()->weather;
+        w.pressure.fill(0);
+        w.pressure[100 * 512 + 0] = 25600;  // a spike at (0, 100), next to the wrap
+        w.wind_x = w.wind_aim_x = c.wind_x;
+        w.wind_y = w.wind_aim_y = c.wind_y;
+        w.seed = steady_seed();
+        weather_drift();
+        // The cell whose chosen neighbour is the spike takes 3/256 of it.
+        EXPECT_EQ(weather_pressure(0 - c.from_x, 100 - c.from_y), 300);
+        EXPECT_EQ(weather_pressure(0 + c.from_x, 100 + c.from_y), 0);
+        EXPECT_EQ(weather_pressure(0, 100), (256 - 3) * 25600 >> 8);
+    }
+}
+
+TEST(WeatherDrift, DampsByTruncatingTowardZero)
+{
+    land_clear(1, 30);
+    weather_init();
+    weather_state &w = land_get()->weather;
+    w.wind_x = w.wind_y = w.wind_aim_x = w.wind_aim_y = 0;
+    w.seed = steady_seed();
+    w.pressure.fill(-1000);
+    w.pressure[5] = 1000;
+    w.pressure[6] = 200000;
+    w.pressure_lowest = -1000;
+    w.pressure_highest = 200000;
+    weather_drift();
+    EXPECT_EQ(weather_pressure(0, 0), -988);   // -988.28
+    EXPECT_EQ(weather_pressure(5, 0), 988);
+    EXPECT_EQ(weather_pressure(6, 0), 197656);  // 197656.25
+    // Within bounds nothing is damped.
+    w.pressure_lowest = -130048;
+    w.pressure_highest = 130047;
+    w.seed = steady_seed();
+    weather_drift();
+    EXPECT_EQ(weather_pressure(0, 0), -988);
+}
+
+TEST(WeatherDrift, ClearedLandWithoutSetUpDoesNotDivideByZero)
+{
+    // The highest source is 0 here: the drift has nothing to move and must
+    // neither fault nor change the (zero) pressure.
+    land_clear(1, 30);
+    weather_state &w = land_get()->weather;
+    ASSERT_EQ(w.source_highest, 0);
+    w.wind_x = 50;
+    w.wind_y = -50;
+    w.wind_aim_x = 60;
+    w.wind_aim_y = -60;
+    for (int i = 0; i < 3; i++) {
+        int32_t wind_x = w.wind_x, wind_y = w.wind_y;
+        weather_cycle();
+        // The wind still turns, one step at a time.
+        EXPECT_EQ(std::abs(w.wind_x - wind_x), 1);
+        EXPECT_EQ(std::abs(w.wind_y - wind_y), 1);
+    }
+    for (int32_t value : w.pressure)
+        ASSERT_EQ(value, 0);
+}
+
+TEST(WeatherClass, ThresholdsByDayNightDawnAndDusk)
+{
+    struct class_case {
+        int32_t pressure;
+        uint16_t time;
+        int32_t kind;
+    };
+    const class_case cases[] = {
+        {2048, 720, WEATHER_CLEAR_DAY},  {2049, 720, WEATHER_CLOUDY_DAY},    {6144, 720, WEATHER_CLOUDY_DAY},
+        {6145, 720, WEATHER_RAINY_DAY},  {-5000, 720, WEATHER_CLEAR_DAY},    {2048, 100, WEATHER_CLEAR_NIGHT},
+        {2049, 100, WEATHER_CLOUDY_NIGHT}, {6145, 1184, WEATHER_RAINY_NIGHT}, {6145, 351, WEATHER_RAINY_NIGHT},
+        {6145, 352, WEATHER_DAWN_DUSK},  {-1, 383, WEATHER_DAWN_DUSK},       {0, 384, WEATHER_CLEAR_DAY},
+        {6145, 1151, WEATHER_RAINY_DAY}, {6145, 1152, WEATHER_DAWN_DUSK},    {0, 1183, WEATHER_DAWN_DUSK},
+        {-1, 720, WEATHER_UNREADABLE},   {-1, 0, WEATHER_UNREADABLE},
+    };
+    land_clear(1, 30);
+    for (const class_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "pressure " << c.pressure << " minute " << c.time);
+        EXPECT_EQ(weather_class_of(c.pressure, c.time), c.kind);
+        land_get()->weather.pressure[7 * 512 + 9] = c.pressure;
+        land_set_time(c.time);
+        // Any location within tile (9, 7), and the same tile one wrap away.
+        EXPECT_EQ(weather_class(9 * 64 + 63, 7 * 64), c.kind);
+        EXPECT_EQ(weather_class(9 * 64 + 512 * 64, 7 * 64 + 1), c.kind);
+    }
+}
+
+TEST(WeatherClass, ClearedLandIsClearUntilSetUp)
+{
+    land_clear(1, 30);
+    for (uint16_t time : {uint16_t{0}, uint16_t{500}, uint16_t{1300}}) {
+        land_set_time(time);
+        int32_t expected = time_is_day(time) ? WEATHER_CLEAR_DAY : WEATHER_CLEAR_NIGHT;
+        EXPECT_EQ(weather_class(1000, 2000), expected);
+        EXPECT_EQ(weather_class(32767, 0), expected);
+    }
+}
+
+TEST(WeatherGradient, BackwardDifferencesThatWrap)
+{
+    land_clear(1, 30);
+    weather_state &w = land_get()->weather;
+    w.pressure[0] = 100;               // (0, 0)
+    w.pressure[511] = 30;              // (511, 0)
+    w.pressure[511 * 512] = -20;       // (0, 511)
+    vector2 tile = {512, -512};
+    vector2 out = {1, 1};
+    weather_gradient(&tile, &out);
+    EXPECT_EQ(out.x, 70);
+    EXPECT_EQ(out.y, 120);
+    out = {1, 1};
+    weather_gradient(nullptr, &out);
+    weather_gradient(&tile, nullptr);
+    EXPECT_EQ(out.x, 1);
+    EXPECT_EQ(out.y, 1);
+}

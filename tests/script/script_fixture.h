@@ -1,0 +1,80 @@
+// Helpers for the script tests: compile a text, read back its code, and list
+// what the error log holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "script/parse.h"
+#include "toolkit/error.h"
+#include "toolkit/file.h"
+
+// A fresh buffer holding text, with location at its end as file_read leaves it.
+inline file_buffer *text_buffer(const std::string &text)
+{
+    file_buffer *buffer = file_buffer_new();
+    for (char c : text) {
+        file_put_byte(buffer, static_cast<uint8_t>(c));
+    }
+    return buffer;
+}
+
+inline compiled_script *compile(const std::string &text)
+{
+    file_buffer *buffer = text_buffer(text);
+    compiled_script *script = script_parse(buffer, SCRIPT_MAIN_NAME, script_names());
+    file_buffer_free(buffer);
+    return script;
+}
+
+inline uint32_t code_word(const compiled_script *script, uint32_t at)
+{
+    const uint8_t *d = script->code->data + at;
+    return static_cast<uint32_t>(d[0]) | (static_cast<uint32_t>(d[1]) << 8) | (static_cast<uint32_t>(d[2]) << 16) |
+           (static_cast<uint32_t>(d[3]) << 24);
+}
+
+// The token code: bytes 4 to L - 1.
+inline std::vector<uint8_t> token_code(const compiled_script *script)
+{
+    const uint32_t length = code_word(script, 0);
+    return std::vector<uint8_t>(script->code->data + 4, script->code->data + length);
+}
+
+// The numbers stored in the tail, index 1 on.
+inline std::vector<int32_t> tail_numbers(const compiled_script *script)
+{
+    const uint32_t length = code_word(script, 0);
+    const uint32_t count = code_word(script, length);
+    std::vector<int32_t> numbers;
+    for (uint32_t i = 1; i < count; i++) {
+        numbers.push_back(static_cast<int32_t>(code_word(script, length + 4 * i)));
+    }
+    return numbers;
+}
+
+// The message part of every stored report, oldest first.
+inline std::vector<std::string> reports()
+{
+    std::vector<std::string> messages;
+    for (int i = 0; i < error_log_count(); i++) {
+        const std::string line = error_log_line(i);
+        const size_t clock_space = line.find(' ');
+        const size_t message_space = line.find(' ', clock_space + 1);
+        messages.push_back(message_space == std::string::npos ? "" : line.substr(message_space + 1));
+    }
+    return messages;
+}
+
+inline std::string first_report()
+{
+    const std::vector<std::string> all = reports();
+    return all.empty() ? "" : all.front();
+}
+
+inline void reports_reset()
+{
+    error_console_set(false);
+    error_report(nullptr, "tests/script", __LINE__);
+}

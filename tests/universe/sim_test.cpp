@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
+#include <string>
+
+#include "entity/being.h"
+#include "land/land.h"
+#include "land/time.h"
+#include "land/weather.h"
+#include "toolkit/error.h"
+#include "toolkit/math.h"
+#include "universe/sim.h"
+
+// Counts every allocation made through operator new in this test program.
+static std::atomic<uint64_t> allocations{0};
+
+void *operator new(std::size_t size)
+{
+    allocations++;
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+uint32_t population_hash(const Simulation *group)
+{
+    return hash_bytes(reinterpret_cast<const uint8_t *>(group->beings.data()),
+                      static_cast<uint32_t>(sizeof(being) * group->being_count));
+}
+
+Simulation *started(uint32_t seed)
+{
+    static bool created = false;
+    if (!created) {
+        EXPECT_NE(sim_init(MODE_START, seed, SIM_DRAW_SIZE), nullptr);
+        created = true;
+    } else {
+        sim_init(MODE_NEW, seed, SIM_DRAW_SIZE);
+    }
+    sim_cycle();
+    return sim_group();
+}
+
+std::string name_of(const being *local)
+{
+    char text[128];
+    being_name_text(local, text, sizeof(text));
+    return text;
+}
+
+} // namespace
+
+// Must stay the first test of this program: it needs a container nobody has started.
+TEST(SimCycle, DoesNothingBeforeStartUp)
+{
+    const uint32_t date = land_date();
+    const uint16_t time = land_time();
+    sim_cycle();
+    EXPECT_EQ(sim_group()->being_count, 0u);
+    EXPECT_EQ(land_date(), date);
+    EXPECT_EQ(land_time(), time);
+    EXPECT_EQ(sim_pending_mode(), MODE_IDLE);
+}
+
+TEST(SimCycle, FirstCycleCreatesTheFirstPopulation)
+{
+    Simulation *group = started(0x12345678);
+    ASSERT_EQ(group->being_count, 128u);
+    EXPECT_EQ(land_date(), 30u);
+    EXPECT_EQ(land_time(), 301);
+    EXPECT_EQ(group->initialising, 0);
+    EXPECT_EQ(group->selected, &group->beings[0]);
+    std::set<std::string> names;
+    std::set<std::array<uint32_t, 4>> genomes;
+    for (uint32_t i = 0; i < group->being_count; i++) {
+        names.insert(name_of(&group->beings[i]));
+        genomes.insert(group->beings[i].constant.genetics);
+    }
+    EXPECT_EQ(names.size(), 128u);
+    EXPECT_EQ(genomes.size(), 128u);
+
+    const uint32_t first = population_hash(group);
+    const uint32_t land = hash_bytes(land_heights(), LAND_TILES);
+    group = started(0x12345678);
+    EXPECT_EQ(population_hash(group), first);
+    EXPECT_EQ(hash_bytes(land_heights(), LAND_TILES), land);
+    group = started(0x12345679);
+    EXPECT_NE(population_hash(group), first);
+}
+
+TEST(SimCycle, SameSeedSameWorldAfterAnHour)
+{
+    Simulation *group = started(77);
+    for (int i = 0; i < 60; i++)
+        sim_cycle();
+    const uint32_t first = population_hash(group);
+    const uint32_t count = group->being_count;
+    group = started(77);
+    for (int i = 0; i < 60; i++)
+        sim_cycle();
+    EXPECT_EQ(group->being_count, count);
+    EXPECT_EQ(population_hash(group), first);
+}
+
+TEST(SimCycle, NothingIsAllocatedPerCycle)
+{
+    started(5);
+    sim_cycle();
+    const uint64_t before = allocations.load();
+    for (int i = 0; i < 20; i++)
+        sim_cycle();
+    EXPECT_EQ(allocations.load(), before);
+}
+
+TEST(SimCycle, FileModeSetsUpTheWeatherOfTheRegeneratedLand)
+{
+    Simulation *group = started(9);
+    const uint32_t count = group->being_count;
+    sim_init(MODE_FILE, 0, SIM_DRAW_SIZE);
+    sim_cycle();
+    EXPECT_EQ(group->being_count, count);
+    EXPECT_EQ(land_date(), 0u);
+    EXPECT_EQ(land_time(), 1);
+    EXPECT_GT(land_get()->weather.source_highest, 0);
+    sim_cycle();
+    EXPECT_EQ(land_time(), 2);
+}
+
+TEST(SimCycle, StatisticsWindowClosesAfterMoreThanSixtyTicks)
+{
+    Simulation *group = started(1000);
+    sim_set_real_time(1000 + 60);
+    sim_cycle();
+    EXPECT_EQ(group->window_cycles, 0u);
+    EXPECT_EQ(group->cycles, 2u);
+    const uint32_t being_cycles = group->being_cycles;
+    sim_set_real_time(1000 + 61);
+    sim_cycle();
+    EXPECT_EQ(group->window_cycles, 3u);
+    EXPECT_EQ(group->window_being_cycles, being_cycles + group->being_count);
+    EXPECT_EQ(group->cycles, 0u);
+    EXPECT_EQ(group->last_time, 1061u);
+}
+
+TEST(Removal, ElevenDeathsKeepTenRecentAndSqueezeInOrder)
+{
+    Simulation *group = started(31);
+    const uint32_t count = group->being_count;
+    std::vector<std::string> survivors;
+    for (uint32_t i = 0; i < count; i++) {
+        if (i % 5 == 1 && i < 56)
+            group->beings[i].delta.stored_energy = 0;
+        else
+            survivors.push_back(name_of(&group->beings[i]));
+    }
+    const location_pair last_dead = group->beings[51].delta.location;
+    group->death_report = nullptr;
+    sim_remove_dead(group);
+    ASSERT_EQ(group->being_count, count - 11);
+    for (uint32_t i = 0; i < group->being_count; i++)
+        EXPECT_EQ(name_of(&group->beings[i]), survivors[i]);
+    EXPECT_EQ(group->recent_deaths.count, 10);
+    EXPECT_EQ(group->recent_deaths.next, 1);
+    EXPECT_EQ(group->recent_deaths.location[0], last_dead);
+}
+
+TEST(Removal, SelectionFollowsByNameOrFallsToSlotZero)
+{
+    Simulation *group = started(32);
+    group->death_report = nullptr;
+    group->selected = &group->beings[5];
+    const std::string watched = name_of(group->selected);
+    group->beings[2].delta.stored_energy = 0;
+    EXPECT_FALSE(sim_remove_dead(group));
+    sim_follow_selection(group, watched.c_str());
+    EXPECT_EQ(group->selected, &group->beings[4]);
+    EXPECT_EQ(name_of(group->selected), watched);
+
+    group->beings[4].delta.stored_energy = 0;
+    EXPECT_TRUE(sim_remove_dead(group));
+    EXPECT_EQ(group->selected, &group->beings[0]);
+}
+
+TEST(Removal, EmptyPopulationIsReportedOncePerProcess)
+{
+    Simulation *group = started(33);
+    group->death_report = nullptr;
+    error_report(nullptr, "tests", 0);
+    for (int round = 0; round < 2; round++) {
+        for (uint32_t i = 0; i < group->being_count; i++)
+            group->beings[i].delta.stored_energy = 0;
+        EXPECT_TRUE(sim_remove_dead(group));
+        EXPECT_EQ(group->being_count, 0u);
+        EXPECT_EQ(group->selected, nullptr);
+        group = started(34);
+        group->death_report = nullptr;
+    }
+    ASSERT_EQ(error_log_count(), 1);
+    EXPECT_NE(std::strstr(error_log_line(0), "No Apes remain start new run"), nullptr);
+}

@@ -1,0 +1,289 @@
+#include "universe/sim.h"
+
+#include <cstring>
+
+#include "entity/brain.h"
+#include "entity/braincode.h"
+#include "entity/create.h"
+#include "entity/drives.h"
+#include "entity/episodic.h"
+#include "entity/immune.h"
+#include "entity/pregnancy.h"
+#include "entity/social.h"
+#include "entity/universal.h"
+#include "land/land.h"
+#include "land/time.h"
+#include "land/weather.h"
+#include "toolkit/error.h"
+#include "toolkit/math.h"
+#include "universe/loop.h"
+#include "universe/sim_script.h"
+
+namespace {
+
+constexpr const char *UNIT = "universe/sim";
+constexpr uint16_t START_TIME = 300;
+constexpr uint32_t START_DATE = 30;
+constexpr uint32_t WINDOW_TICKS = 60;
+constexpr uint32_t NAME_SIZE = 4096;
+
+Simulation group_state;
+int32_t pending_mode = MODE_IDLE;
+void *memory_block = nullptr;
+size_t memory_size = 0;
+bool removal_busy = false;
+bool watch_output_busy = false;
+
+// The new land of every mode; a file load keeps its beings and runs from minute 0 of day 0.
+void sim_new_land(int32_t mode)
+{
+    land_clear(mode == MODE_FILE ? 0 : 1, START_DATE);
+    if (mode != MODE_FILE) {
+        land_set_time(START_TIME);
+        land_set_date(START_DATE);
+    }
+    land_generate();
+    land_refine();
+    land_tide();
+}
+
+void sim_initialise(Simulation *group, int32_t mode)
+{
+    sim_new_land(mode);
+    if (mode != MODE_FILE) {
+        random_seed pair = *land_genetics();
+        random_next3(pair);
+        weather_init();
+        group->being_count = population_create(group, pair, group->being_max / 2, group->being_max);
+    } else {
+        // Clearing the land zeroed the weather; without a set-up the drift would
+        // divide by a highest source of 0 on the very first cycle.
+        weather_init();
+    }
+    group->selected = group->being_count > 0 ? &group->beings[0] : nullptr;
+    group->initialising = 0;
+    pending_mode = MODE_RUNNING;
+}
+
+} // namespace
+
+bool sim_remove_dead(Simulation *group)
+{
+    removal_busy = true;
+    being *const selection = group->selected;
+    bool selected_died = false;
+    uint32_t survivors = 0;
+    const uint32_t count = group->being_count;
+    if (group->death_report != nullptr) {
+        for (uint32_t i = 0; i < count; i++) {
+            if (being_energy(&group->beings[i]) == 0)
+                group->death_report(&group->beings[i], group);
+        }
+    }
+    sim_recent_deaths &deaths = group->recent_deaths;
+    for (uint32_t i = 0; i < count; i++) {
+        being *local = &group->beings[i];
+        if (being_energy(local) == 0) {
+            deaths.location[deaths.next] = local->delta.location;
+            deaths.next = static_cast<uint16_t>((deaths.next + 1) % SIM_RECENT_DEATHS);
+            if (deaths.count < SIM_RECENT_DEATHS)
+                deaths.count++;
+            if (local == selection)
+                selected_died = true;
+            continue;
+        }
+        if (survivors != i)
+            group->beings[survivors] = *local;
+        survivors++;
+    }
+    group->being_count = survivors;
+    if (selected_died)
+        group->selected = survivors > 0 ? &group->beings[0] : nullptr;
+    if (survivors == 0 && group->population_end_reported == 0) {
+        error_report("No Apes remain start new run", UNIT, __LINE__);
+        group->population_end_reported = 1;
+    }
+    removal_busy = false;
+    return selected_died;
+}
+
+void sim_follow_selection(Simulation *group, const char *name)
+{
+    if (name[0] == 0)
+        return;
+    being *found = being_find_exact_name(name);
+    if (found != group->selected)
+        group->selected = found;
+}
+
+namespace {
+
+void sim_statistics_update(Simulation *group)
+{
+    group->being_cycles += group->being_count;
+    group->cycles += 1;
+    if (group->real_time - group->last_time > WINDOW_TICKS) {
+        group->last_time = group->real_time;
+        group->window_being_cycles = group->being_cycles;
+        group->window_cycles = group->cycles;
+        group->being_cycles = 0;
+        group->cycles = 0;
+    }
+}
+
+} // namespace
+
+void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
+{
+    Simulation *group = &group_state;
+    group->watch_text_busy = 1;
+    group->initialising = 1;
+    if (mode == MODE_NEW && group->interpreter != nullptr)
+        sim_script_free(group);
+    group->real_time = seed;
+    group->last_time = seed;
+    group->window_being_cycles = 0;
+    group->being_cycles = 0;
+    group->window_cycles = 0;
+    group->cycles = 0;
+    group->birth_report = birth_printout;
+    group->death_report = death_printout;
+    if (mode == MODE_START) {
+        if (memory_block == nullptr) {
+            size_t size = SIM_MEMORY_SIZE;
+            memory_block = block_new_shrinking(static_cast<size_t>(draw_size) + SIM_MEMORY_MARGIN, &size);
+            if (memory_block == nullptr) {
+                error_report("Memory not available", UNIT, __LINE__);
+                return nullptr;
+            }
+            memory_size = size;
+        }
+        block_zero(memory_block, memory_size);
+        block_zero(&group->recent_deaths, sizeof(group->recent_deaths));
+        group->being_max = BEING_MAX;
+        block_zero(group->beings.data(), sizeof(group->beings));
+        group->being_count = 0;
+        group->selected = nullptr;
+    }
+    random_seed pair = {static_cast<uint16_t>(seed >> 16), static_cast<uint16_t>(seed & 0xFFFF)};
+    random_next3(pair);
+    if (mode != MODE_FILE)
+        land_seed(pair);
+    group->recent_deaths.count = 0;
+    group->recent_deaths.next = 0;
+    error_clock_set(time_stamp_text);
+    pending_mode = mode;
+    return memory_block;
+}
+
+void sim_cycle()
+{
+    Simulation *group = &group_state;
+    if (pending_mode == MODE_IDLE)
+        return;
+    if (pending_mode != MODE_RUNNING)
+        sim_initialise(group, pending_mode);
+
+    land_cycle();
+    weather_cycle();
+
+    group_loop_all(group, universal_awake_pass, nullptr);
+    group_loop_all(group, immune_pass, nullptr);
+
+    if (group->interpreter != nullptr) {
+        sim_script_cycle(group);
+    } else {
+        group_loop(group, social_listen, 64);
+        group_loop_all(group, episodic_cycle, nullptr);
+        group_loop(group, universal_cycle_pass, 8);
+        group_loop(group, drives_pass, 32);
+    }
+
+    if (land_time() & 1)
+        group_loop(group, brain_pass, 16);
+    else
+        group_loop(group, braincode_pass, 8);
+
+    int32_t honor_decay = 0;
+    group_loop_all(group, universal_energy_pass, &honor_decay);
+    group_loop(group, social_coordinates, 32);
+    if (honor_decay)
+        group_loop_all(group, social_honor_decay, nullptr);
+    group_loop_all(group, social_coordinates_copy, nullptr);
+
+    char name[NAME_SIZE] = {0};
+    if (group->selected != nullptr)
+        being_name_text(group->selected, name, sizeof(name));
+    const bool selected_died = sim_remove_dead(group);
+
+    group_loop_all(group, universal_velocity_pass, nullptr);
+    if (!selected_died)
+        sim_follow_selection(group, name);
+    sim_statistics_update(group);
+}
+
+void sim_close()
+{
+    if (group_state.interpreter != nullptr)
+        sim_script_free(&group_state);
+    block_free(&memory_block);
+    memory_size = 0;
+}
+
+void sim_set_real_time(uint32_t ticks)
+{
+    group_state.real_time = ticks;
+}
+
+Simulation *sim_group()
+{
+    return &group_state;
+}
+
+char *sim_watch_text()
+{
+    return group_state.watch_text;
+}
+
+int32_t sim_watch_text_busy()
+{
+    return group_state.watch_text_busy;
+}
+
+int32_t sim_initialising()
+{
+    return group_state.initialising;
+}
+
+int32_t sim_pending_mode()
+{
+    return pending_mode;
+}
+
+uint32_t sim_memory_size()
+{
+    return static_cast<uint32_t>(memory_size);
+}
+
+void sim_statistics(uint32_t *window_being_cycles, uint32_t *window_cycles)
+{
+    if (window_being_cycles != nullptr)
+        *window_being_cycles = group_state.window_being_cycles;
+    if (window_cycles != nullptr)
+        *window_cycles = group_state.window_cycles;
+}
+
+bool sim_removal_in_progress()
+{
+    return removal_busy;
+}
+
+void sim_watch_output_mark(bool in_progress)
+{
+    watch_output_busy = in_progress;
+}
+
+bool sim_watch_output_in_progress()
+{
+    return watch_output_busy;
+}
