@@ -57,9 +57,7 @@ struct pass_clock {
     void stop() { seconds += std::chrono::duration<double>(clock_type::now() - started).count(); }
 };
 
-// The cycle's passes in its order. The removal of the dead is the
-// container's own business and is left out: over one day from the first
-// population it removes next to nobody.
+// The cycle's passes in its order; the selection is not followed.
 void BM_DayShares(benchmark::State &state) {
     pass_clock brain;
     pass_clock braincode;
@@ -106,6 +104,7 @@ void BM_DayShares(benchmark::State &state) {
                 group_loop_all(group, social_honor_decay, nullptr);
             }
             group_loop_all(group, social_coordinates_copy, nullptr);
+            sim_remove_dead(group);
             group_loop_all(group, universal_velocity_pass, nullptr);
             rest.stop();
         }

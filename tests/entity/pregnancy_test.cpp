@@ -87,6 +87,12 @@ TEST_F(Pregnancy, NoBirthWhenSwimmingOrAsleep) {
     EXPECT_EQ(world()->being_count, 3u);
 }
 
+TEST_F(Pregnancy, ConceptionDatedAfterTodayAddsNoMass) {
+    being *mother = pregnant_mother();
+    EXPECT_EQ(step_on(0, mother), 0);   // a loaded file restarts the clock at day 0
+    EXPECT_EQ(mother->changes.date_of_conception, 40u);
+}
+
 TEST_F(Pregnancy, AnotherNewbornHoldsBackTheBirthUntilThePregnancyLapses) {
     being *mother = pregnant_mother();
     being *stranger_child = add_being(SEX_MALE, 7000, 7000);

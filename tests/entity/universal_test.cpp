@@ -195,6 +195,7 @@ TEST_F(Universal, OldAgeOnlyPastTwentyNineYearsAndOnlyAtMidnight) {
         {30 * 364, 0, 1, 4999},
         {31 * 364, 0, 1, 4999 - 1280},  // 31 years: a draw below 2
         {30 * 364, 1, 0, 4999},         // only at midnight
+        {0u - 100u, 0, 0, 4999},        // born after today, as after a file load
     };
     for (const row &r : rows) {
         set_clock(today, r.time);

@@ -75,7 +75,7 @@ protected:
     }
 
     // Compiles text (failing the test when it does not parse) and runs it for
-    // being who with a fresh state; the script stays for inspection.
+    // being who with a fresh state; the script stays for the test to look at.
     int32_t run(const std::string &text, int who = 0)
     {
         script_free(script);
