@@ -63,7 +63,10 @@ int32_t universal_energy_pass(Simulation *, being *local, void *data) {
     being_energy_delta(local, -cost);
 
     if (land_time() == 0) {
-        const int32_t years = static_cast<int32_t>((land_date() - local->constant.date_of_birth) / TIME_YEAR_DAYS);
+        // A file load restarts the clock at day 0; a being born "later" is not old.
+        const uint32_t today = land_date();
+        const uint32_t birth = local->constant.date_of_birth;
+        const int32_t years = birth > today ? 0 : static_cast<int32_t>((today - birth) / TIME_YEAR_DAYS);
         if (years > OLD_AGE_YEARS && being_random(local) < years - OLD_AGE_YEARS) {
             being_energy_delta(local, -OLD_AGE_COST);
         }

@@ -186,7 +186,8 @@ uint16_t pregnancy_step(Simulation *group, being *local, uint8_t state) {
     if ((state & BEING_STATE_AWAKE) && !(state & BEING_STATE_SWIMMING)) {
         if (conception > 0) {
             if (today <= conception + 1) {
-                mass = static_cast<uint16_t>((today - conception) * PREGNANCY_GROWTH);
+                // A conception dated after today (the clock restarts at a file load) adds nothing.
+                mass = today > conception ? static_cast<uint16_t>((today - conception) * PREGNANCY_GROWTH) : 0;
             } else if (being *young = young_relative(group, local, today); young != nullptr) {
                 if (today < conception + PREGNANCY_CARRY_DAYS) {
                     carry(local, young);

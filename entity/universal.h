@@ -39,6 +39,8 @@ void universal_cycle(Simulation *group, being *local);
 // Pass: universal_cycle for every being whose delta.awake is not 0.
 int32_t universal_cycle_pass(Simulation *group, being *local, void *data);
 
+// The state description is being_state_text (entity/being.h).
+
 // Seven corrective turns of the facing toward higher land (toward the shore).
 void universal_turn_to_land(being *local);
 

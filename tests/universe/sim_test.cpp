@@ -18,7 +18,7 @@
 // Counts every allocation made through operator new in this test program.
 static std::atomic<uint64_t> allocations{0};
 
-void *operator new(std::size_t size)
+[[gnu::noinline]] void *operator new(std::size_t size)
 {
     allocations++;
     if (void *p = std::malloc(size ? size : 1))
@@ -26,12 +26,12 @@ void *operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete(void *p) noexcept
+[[gnu::noinline]] void operator delete(void *p) noexcept
 {
     std::free(p);
 }
 
-void operator delete(void *p, std::size_t) noexcept
+[[gnu::noinline]] void operator delete(void *p, std::size_t) noexcept
 {
     std::free(p);
 }

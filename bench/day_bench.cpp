@@ -1,0 +1,122 @@
+// One simulated day (1440 cycles) of the first population from a fixed seed.
+// BM_Day runs the real cycle; BM_DayShares runs the same passes in the same
+// order with a clock around each group, to show where the day's time goes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "entity/brain.h"
+#include "entity/braincode.h"
+#include "entity/drives.h"
+#include "entity/episodic.h"
+#include "entity/immune.h"
+#include "entity/social.h"
+#include "entity/universal.h"
+#include "land/land.h"
+#include "land/time.h"
+#include "land/weather.h"
+#include "universe/loop.h"
+#include "universe/sim.h"
+
+namespace {
+
+constexpr uint32_t SEED = 0x2A5F1C37;
+constexpr int32_t DAY = 1440;
+
+void quiet_birth(being *, being *) {}
+void quiet_death(being *, Simulation *) {}
+
+Simulation *fresh_population() {
+    sim_init(MODE_START, SEED, SIM_DRAW_SIZE);
+    sim_cycle();   // makes the island and the first 128 beings
+    Simulation *group = sim_group();
+    group->birth_report = quiet_birth;
+    group->death_report = quiet_death;
+    return group;
+}
+
+void BM_Day(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh_population();
+        state.ResumeTiming();
+        for (int32_t minute = 0; minute < DAY; minute++) {
+            sim_cycle();
+        }
+    }
+    state.counters["beings"] = static_cast<double>(sim_group()->being_count);
+}
+BENCHMARK(BM_Day)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+using clock_type = std::chrono::steady_clock;
+
+struct pass_clock {
+    double seconds = 0;
+    clock_type::time_point started;
+    void start() { started = clock_type::now(); }
+    void stop() { seconds += std::chrono::duration<double>(clock_type::now() - started).count(); }
+};
+
+// The cycle's passes in its order; the selection is not followed.
+void BM_DayShares(benchmark::State &state) {
+    pass_clock brain;
+    pass_clock braincode;
+    pass_clock universal;
+    pass_clock weather;
+    pass_clock rest;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Simulation *group = fresh_population();
+        state.ResumeTiming();
+        for (int32_t minute = 0; minute < DAY; minute++) {
+            rest.start();
+            land_cycle();
+            rest.stop();
+            weather.start();
+            weather_cycle();
+            weather.stop();
+            rest.start();
+            group_loop_all(group, universal_awake_pass, nullptr);
+            group_loop_all(group, immune_pass, nullptr);
+            group_loop(group, social_listen, 64);
+            group_loop_all(group, episodic_cycle, nullptr);
+            rest.stop();
+            universal.start();
+            group_loop(group, universal_cycle_pass, 8);
+            universal.stop();
+            rest.start();
+            group_loop(group, drives_pass, 32);
+            rest.stop();
+            if (land_time() & 1) {
+                brain.start();
+                group_loop(group, brain_pass, 16);
+                brain.stop();
+            } else {
+                braincode.start();
+                group_loop(group, braincode_pass, 8);
+                braincode.stop();
+            }
+            rest.start();
+            int32_t honor_decay = 0;
+            group_loop_all(group, universal_energy_pass, &honor_decay);
+            group_loop(group, social_coordinates, 32);
+            if (honor_decay) {
+                group_loop_all(group, social_honor_decay, nullptr);
+            }
+            group_loop_all(group, social_coordinates_copy, nullptr);
+            sim_remove_dead(group);
+            group_loop_all(group, universal_velocity_pass, nullptr);
+            rest.stop();
+        }
+    }
+    const double total = brain.seconds + braincode.seconds + universal.seconds + weather.seconds + rest.seconds;
+    const auto share = [total](const pass_clock &c) { return total > 0 ? 100.0 * c.seconds / total : 0.0; };
+    state.counters["brain%"] = share(brain);
+    state.counters["braincode%"] = share(braincode);
+    state.counters["universal%"] = share(universal);
+    state.counters["weather%"] = share(weather);
+    state.counters["rest%"] = share(rest);
+}
+BENCHMARK(BM_DayShares)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

@@ -1,0 +1,261 @@
+#include "entity/interact.h"
+
+#include <gtest/gtest.h>
+
+#include "day_world.h"
+#include "entity/being.h"
+#include "entity/episodic.h"
+#include "entity/social.h"
+#include "entity/universal.h"
+
+namespace {
+
+class Interact : public DayWorld {
+protected:
+    being_nearest empty_nearest() {
+        being_nearest nearest{};
+        nearest.opposite_sex_distance = NEAREST_NONE;
+        nearest.same_sex_distance = NEAREST_NONE;
+        return nearest;
+    }
+
+    // Runs the social pass of local once; returns the state bits it added.
+    uint16_t social_once(being *local, being_nearest *nearest) {
+        uint32_t speed = 17;
+        uint8_t velocity = local->delta.velocity[0];
+        return interact_social(world(), local, &speed, nearest, &velocity, BEING_STATE_AWAKE);
+    }
+
+    bool has_memory(const being *local, uint8_t event) {
+        for (const episodic_entry &memory : local->events.episodic) {
+            if (memory.event == event) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(Interact, ContactOnlyAboveTheSocialThreshold) {
+    // Genes 0 and the neutral preference 127: (0 + 127 / 16) >> 2 = 1.
+    for (uint8_t drive : {1, 2}) {
+        world()->being_count = 0;
+        being *local = add_being(SEX_FEMALE, 5000, 5000);
+        being *other = add_being(SEX_MALE, 5100, 5000);
+        ASSERT_EQ(interact_social_threshold(local), 1);
+        local->changes.drives[DRIVE_SOCIAL] = drive;
+        being_nearest nearest = empty_nearest();
+        social_once(local, &nearest);
+        EXPECT_EQ(nearest.opposite_sex, other);
+        EXPECT_EQ(nearest.opposite_sex_distance, 100u * 100u);
+        EXPECT_EQ(nearest.same_sex, nullptr);
+        EXPECT_EQ(social_find_being(local, other) >= 0, drive == 2) << "drive " << int(drive);
+    }
+}
+
+TEST_F(Interact, NearestSearchSkipsBeingsOutOfSight) {
+    being *local = add_being(SEX_FEMALE, 5000, 5000);
+    add_being(SEX_MALE, 4900, 5000);                // behind
+    being *ahead = add_being(SEX_MALE, 5400, 5000);
+    being *sister = add_being(SEX_FEMALE, 5300, 5000);
+    add_being(SEX_MALE, 9000, 5000);                // out of range
+    being_nearest nearest = empty_nearest();
+    social_once(local, &nearest);
+    EXPECT_EQ(nearest.opposite_sex, ahead);
+    EXPECT_EQ(nearest.same_sex, sister);
+    EXPECT_EQ(nearest.same_sex_distance, 300u * 300u);
+}
+
+TEST_F(Interact, ThirtyDaysOldNeitherGroomsNorFightsButChats) {
+    // Day 40: born on day 10 is 30 days old, born on day 9 older.
+    int32_t grooms_at_30 = 0;
+    int32_t grooms_at_31 = 0;
+    for (uint32_t birth : {10u, 9u}) {
+        for (uint16_t seed = 1; seed <= 30; seed++) {
+            world()->being_count = 0;
+            being *local = add_being(SEX_MALE, 5000, 5000, genes::fifteen);
+            being *other = add_being(SEX_MALE, 5100, 5000);
+            local->constant.date_of_birth = birth;
+            local->delta.random_seed = {seed, static_cast<uint16_t>(seed * 977)};
+            local->changes.drives[DRIVE_SOCIAL] = 200;
+            other->changes.drives[DRIVE_SOCIAL] = 200;
+            being_nearest nearest = empty_nearest();
+            const uint16_t added = social_once(local, &nearest);
+            EXPECT_GE(social_find_being(local, other), 0);
+            EXPECT_EQ(local->changes.drives[DRIVE_SOCIAL], 0);   // the chat ran
+            EXPECT_EQ(other->changes.drives[DRIVE_SOCIAL], 0);
+            if (birth == 10) {
+                EXPECT_EQ(added & (BEING_STATE_GROOMING | BEING_STATE_SHOWFORCE | BEING_STATE_ATTACK), 0);
+                grooms_at_30 += (added & BEING_STATE_GROOMING) ? 1 : 0;
+            } else {
+                grooms_at_31 += (added & BEING_STATE_GROOMING) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(grooms_at_30, 0);
+    EXPECT_GT(grooms_at_31, 0);
+}
+
+TEST_F(Interact, GroomingNeedsSlowGroomerAndCloseOther) {
+    struct row {
+        uint8_t speed;
+        uint32_t distance;
+        bool can_groom;
+    };
+    const row rows[] = {{29, 319999, true}, {30, 319999, false}, {29, 320000, false}};
+    for (const row &r : rows) {
+        int32_t grooms = 0;
+        for (uint16_t seed = 1; seed <= 30; seed++) {
+            world()->being_count = 0;
+            being *local = add_being(SEX_MALE, 5000, 5000);
+            being *other = add_being(SEX_FEMALE, 5100, 5000);
+            local->delta.random_seed = {seed, static_cast<uint16_t>(seed * 31)};
+            local->delta.velocity[0] = r.speed;
+            other->changes.inventory[BODY_HEAD] = INVENTORY_WOUND;
+            const int32_t groomed = interact_groom(world(), local, other, r.distance, 2, 0);
+            grooms += groomed;
+            if (groomed == 1) {
+                EXPECT_TRUE(has_memory(local, EVENT_GROOM));
+                EXPECT_EQ(local->delta.honor, 1);
+            }
+        }
+        EXPECT_EQ(grooms > 0, r.can_groom) << "speed " << int(r.speed) << " distance " << r.distance;
+    }
+}
+
+TEST_F(Interact, FamiliesNeverFight) {
+    struct row {
+        uint8_t other_first;
+        uint8_t other_second;
+        bool related;
+    };
+    const row rows[] = {{1, 77, true}, {77, 101, true}, {77, 78, false}};
+    for (const row &r : rows) {
+        int32_t fights = 0;
+        for (uint16_t seed = 1; seed <= 20; seed++) {
+            world()->being_count = 0;
+            being *local = add_being(SEX_MALE, 5000, 5000, genes::fifteen);   // family 1, 101
+            being *other = add_being(SEX_MALE, 5001, 5000);
+            other->constant.family_name = {r.other_first, r.other_second};
+            local->delta.random_seed = {seed, static_cast<uint16_t>(seed * 131)};
+            fights += interact_fight(local, other, 100, 0, world()) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(fights == 0, r.related) << int(r.other_first) << "-" << int(r.other_second);
+    }
+}
+
+TEST_F(Interact, AttackUpToSquaredDistanceTenThenShowOfForce) {
+    for (uint16_t seed = 1; seed < 50; seed++) {
+        uint16_t results[2] = {};
+        for (uint32_t distance : {10u, 11u}) {
+            world()->being_count = 0;
+            being *local = add_being(SEX_MALE, 5000, 5000, genes::fifteen);
+            being *other = add_being(SEX_MALE, 5003, 5001);
+            local->delta.random_seed = {seed, static_cast<uint16_t>(seed * 131)};
+            const uint16_t result = interact_fight(local, other, distance, 0, world());
+            results[distance - 10] = result;
+            if (result == 0) {
+                continue;
+            }
+            const int32_t loss = distance == 10 ? 500 : 200;
+            EXPECT_EQ(local->delta.stored_energy, 5000 - loss);
+            EXPECT_EQ(other->delta.stored_energy, 5000 - loss);
+            being *winner = local->delta.honor == 10 ? local : other;
+            being *loser = winner == local ? other : local;
+            ASSERT_EQ(winner->delta.honor, 10);
+            EXPECT_EQ(loser->delta.honor, 0);
+            EXPECT_EQ(loser->delta.velocity[0], 20);
+            vector2 away;
+            being_location_delta(loser, winner, &away);
+            EXPECT_EQ(loser->delta.direction_facing, vector_to_direction(&away));
+            EXPECT_TRUE(has_memory(winner, EVENT_HIT));
+            EXPECT_TRUE(has_memory(loser, EVENT_HIT_BY));
+        }
+        if (results[0] != 0) {
+            EXPECT_EQ(results[0], BEING_STATE_ATTACK);
+            EXPECT_EQ(results[1], BEING_STATE_SHOWFORCE);
+            return;
+        }
+    }
+    FAIL() << "no fight in 50 seeds";
+}
+
+TEST_F(Interact, AttractionStepsBelowEightOnly) {
+    struct row {
+        int32_t impression;
+        uint8_t before;
+        uint8_t after;
+    };
+    const row rows[] = {{-3, 2, 0}, {-3, 5, 2}, {1, 2, 3}, {9, 2, 2}};
+    for (const row &r : rows) {
+        world()->being_count = 0;
+        being *local = add_being(SEX_MALE, 5000, 5000);
+        being *other = add_being(SEX_FEMALE, 5100, 5000);
+        // Each memory naming the other shifts the impression by 4 (kind) or 1 (first name only).
+        const int32_t base = social_attraction_impression(local, other);
+        int32_t wanted = r.impression - base;
+        for (episodic_entry &memory : local->events.episodic) {
+            if (wanted == 0) {
+                break;
+            }
+            const int32_t step = (wanted >= 4 || wanted <= -4) ? 4 : 1;
+            const int32_t sign = wanted > 0 ? 1 : -1;
+            memory.event = EVENT_CHAT;
+            memory.first_name[1] = being_first_name_code(other);
+            if (step == 4) {
+                memory.family_name[1] = being_family_name_code(other);
+            }
+            memory.affect = sign > 0 ? 17000 : 15000;
+            wanted -= step * sign;
+        }
+        ASSERT_EQ(social_attraction_impression(local, other), r.impression);
+        const int32_t index = social_meet(local, other, 0);
+        ASSERT_GE(index, 1);
+        local->events.social[index].attraction = r.before;
+        interact_attraction(local, other, index, 3000000, world());
+        EXPECT_EQ(local->events.social[index].attraction, r.after) << "impression " << r.impression;
+    }
+}
+
+TEST_F(Interact, FemaleConceivesWithMaleCloserThanTwoMillion) {
+    struct row {
+        int32_t dx;
+        int32_t dy;
+        bool female_first;
+        uint32_t already;   // earlier conception date, 0 when not pregnant
+        bool conceives;
+    };
+    const row rows[] = {
+        {1414, 0, true, 0, true},      // 1999396
+        {1400, 200, true, 0, false},   // exactly 2000000
+        {1414, 0, false, 0, false},    // the male's pass does not make him a mother
+        {1414, 0, true, 38, false},    // already pregnant
+    };
+    for (const row &r : rows) {
+        world()->being_count = 0;
+        being *female = add_being(SEX_FEMALE, 5000, 5000);
+        being *male = add_being(SEX_MALE, 5000 + r.dx, 5000 + r.dy);
+        female->changes.date_of_conception = r.already;
+        female->changes.drives[DRIVE_SEX] = 150;
+        being *local = r.female_first ? female : male;
+        being *other = r.female_first ? male : female;
+        const uint32_t distance = static_cast<uint32_t>(r.dx * r.dx + r.dy * r.dy);
+        const int32_t index = social_meet(local, other, 0);
+        ASSERT_GE(index, 1);
+        interact_attraction(local, other, index, distance, world());
+        if (r.conceives) {
+            EXPECT_EQ(female->changes.date_of_conception, 40u);
+            EXPECT_EQ(female->changes.father_name[0], being_first_name_code(male));
+            EXPECT_EQ(female->changes.father_name[1], being_family_name_code(male));
+            EXPECT_NE(female->changes.fetal_genetics[0] & 2u, 0u);
+            EXPECT_EQ(female->changes.drives[DRIVE_SEX], 0);
+            EXPECT_TRUE(has_memory(female, EVENT_MATE));
+            EXPECT_TRUE(has_memory(male, EVENT_MATE));
+        } else {
+            EXPECT_EQ(female->changes.date_of_conception, r.already) << r.dx << "," << r.dy;
+            EXPECT_FALSE(has_memory(female, EVENT_MATE));
+        }
+    }
+}
+
+}  // namespace

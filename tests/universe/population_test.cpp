@@ -1,0 +1,116 @@
+// A whole population left to live from a fixed seed: the invariants of the
+// container hold every simulated hour, the population turns over, and a
+// second run from the same seed is byte for byte the same.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "entity/being.h"
+#include "land/land.h"
+#include "land/time.h"
+#include "universe/sim.h"
+
+namespace {
+
+constexpr uint32_t SEED = 0x2A5F1C37;
+// Under the sanitizers a simulated day takes over a minute, too long to see
+// the population turn over; the invariants and the replay still run.
+#ifdef QUILLMOOR_SANITIZED
+constexpr uint32_t RUN_MINUTES = 360;
+constexpr uint32_t REPLAY_MINUTES = 60;
+constexpr bool TURNOVER_EXPECTED = false;
+#else
+constexpr uint32_t RUN_MINUTES = 12 * 1440;
+constexpr uint32_t REPLAY_MINUTES = 1440;
+constexpr bool TURNOVER_EXPECTED = true;
+#endif
+constexpr uint32_t MINUTES_PER_HOUR = 60;
+
+void check_invariants(const Simulation *group, uint32_t hour) {
+    ASSERT_LE(group->being_count, 255u) << "hour " << hour;
+    std::set<std::pair<uint16_t, uint16_t>> names;
+    for (uint32_t i = 0; i < group->being_count; i++) {
+        const being &local = group->beings[i];
+        ASSERT_GT(local.delta.stored_energy, 0) << "slot " << i << " hour " << hour;
+        ASSERT_LT(local.delta.location[0], 32768) << "slot " << i;
+        ASSERT_LT(local.delta.location[1], 32768) << "slot " << i;
+        ASSERT_EQ(local.events.social[0].relationship, 1) << "slot " << i << " entry 0 is not Self";
+        ASSERT_GE(local.delta.crowding, 1) << "slot " << i;
+        ASSERT_LE(local.delta.crowding, 3) << "slot " << i;
+        const bool unique = names.insert({being_first_name_code(&local), being_family_name_code(&local)}).second;
+        ASSERT_TRUE(unique) << "slot " << i << " shares its name, hour " << hour;
+    }
+}
+
+struct run_summary {
+    uint32_t births = 0;
+    uint32_t deaths = 0;
+    uint16_t highest_generation = 0;
+};
+
+run_summary counted;
+void count_birth(being *, being *) { counted.births++; }
+void count_death(being *, Simulation *) { counted.deaths++; }
+
+// Runs the given minutes from a fresh start; reports births and deaths quietly.
+run_summary live(uint32_t minutes, bool check_hourly) {
+    counted = {};
+    if (sim_init(MODE_START, SEED, SIM_DRAW_SIZE) == nullptr) {
+        ADD_FAILURE() << "no memory block";
+        return {};
+    }
+    Simulation *group = sim_group();
+    sim_cycle();   // the initialisation step and the first minute
+    group->birth_report = count_birth;
+    group->death_report = count_death;
+    for (uint32_t minute = 1; minute < minutes; minute++) {
+        sim_cycle();
+        if (check_hourly && minute % MINUTES_PER_HOUR == 0) {
+            check_invariants(group, minute / MINUTES_PER_HOUR);
+            if (::testing::Test::HasFatalFailure()) {
+                return counted;
+            }
+        }
+        for (uint32_t i = 0; i < group->being_count; i++) {
+            const uint16_t generation = group->beings[i].constant.generation_max;
+            if (generation > counted.highest_generation) {
+                counted.highest_generation = generation;
+            }
+        }
+    }
+    return counted;
+}
+
+TEST(Population, LivesAndTurnsOverWithinTheInvariants) {
+    const run_summary summary = live(RUN_MINUTES, true);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_GT(sim_group()->being_count, 0u);
+    if (TURNOVER_EXPECTED) {
+        EXPECT_GT(summary.births, 0u);
+        EXPECT_GT(summary.deaths, 0u);
+        EXPECT_GE(summary.highest_generation, 1u);
+    }
+    sim_close();
+}
+
+TEST(Population, SameSeedGivesTheSameRecords) {
+    const uint32_t minutes = REPLAY_MINUTES;
+    live(minutes, false);
+    const Simulation *group = sim_group();
+    const uint32_t count = group->being_count;
+    std::vector<being> first(group->beings.begin(), group->beings.begin() + count);
+    const uint32_t date = land_date();
+    const uint16_t time = land_time();
+
+    live(minutes, false);
+    ASSERT_EQ(group->being_count, count);
+    EXPECT_EQ(land_date(), date);
+    EXPECT_EQ(land_time(), time);
+    EXPECT_EQ(std::memcmp(first.data(), group->beings.data(), sizeof(being) * count), 0);
+    sim_close();
+}
+
+}  // namespace
