@@ -30,6 +30,8 @@ struct command_state {
 
 // The one command state of the process (running starts set).
 command_state *command_state_get();
+// Hands text to output; nothing without an output.
+void command_write(command_output output, const char *text);
 
 // Stops the simulation and loads a packed simulation file (argument: its name).
 // A missing file writes only "Simulation stopped"; on success the container is

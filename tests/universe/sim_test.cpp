@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <set>
 #include <string>
 
@@ -14,27 +11,6 @@
 #include "toolkit/error.h"
 #include "toolkit/math.h"
 #include "universe/sim.h"
-
-// Counts every allocation made through operator new in this test program.
-static std::atomic<uint64_t> allocations{0};
-
-[[gnu::noinline]] void *operator new(std::size_t size)
-{
-    allocations++;
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-[[gnu::noinline]] void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -116,16 +92,6 @@ TEST(SimCycle, SameSeedSameWorldAfterAnHour)
         sim_cycle();
     EXPECT_EQ(group->being_count, count);
     EXPECT_EQ(population_hash(group), first);
-}
-
-TEST(SimCycle, NothingIsAllocatedPerCycle)
-{
-    started(5);
-    sim_cycle();
-    const uint64_t before = allocations.load();
-    for (int i = 0; i < 20; i++)
-        sim_cycle();
-    EXPECT_EQ(allocations.load(), before);
 }
 
 TEST(SimCycle, FileModeSetsUpTheWeatherOfTheRegeneratedLand)

@@ -1,0 +1,67 @@
+// The script command. It lives apart from the other command tests because the
+// universe test program replaces operator new without the nothrow form the parser uses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "universe/command.h"
+#include "universe/sim.h"
+#include "universe/sim_script.h"
+#include "universe/transfer_support.h"
+
+using namespace transfer_support;
+
+namespace {
+
+std::vector<std::string> written;
+
+void capture(const char *text)
+{
+    written.push_back(text);
+}
+
+void write_file(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void command_fresh()
+{
+    command_state *state = command_state_get();
+    state->running = 1;
+    state->busy = 0;
+    state->file_in_use = 0;
+    written.clear();
+    reports_clear();
+}
+
+} // namespace
+
+TEST(CommandScript, LoadsAProgramOrReportsItsFailure)
+{
+    Simulation *group = started_group();
+    sim_script_free(group);
+    temporary_folder folder;
+    const std::string good = folder.file("good.qs");
+    write_file(good, "function(being){ speed = 10; }");
+    command_fresh();
+    EXPECT_EQ(command_script(group, good.c_str(), capture), 0);
+    EXPECT_EQ(written, (std::vector<std::string>{"Simulation stopped", "Simulation file " + good + " open\n"}));
+    EXPECT_NE(group->interpreter, nullptr);
+    EXPECT_EQ(command_state_get()->file_in_use, 0);
+
+    // A program that does not parse leaves the one loaded before.
+    const compiled_script *loaded = group->interpreter;
+    const std::string bad = folder.file("bad.qs");
+    write_file(bad, "function(being){ speed = 2147483648; }");
+    command_fresh();
+    EXPECT_EQ(command_script(group, bad.c_str(), capture), 0);
+    EXPECT_EQ(written, std::vector<std::string>{"Simulation stopped"});
+    ASSERT_FALSE(report_messages().empty());
+    EXPECT_EQ(report_messages().back(), "Failed to interpret file");
+    EXPECT_EQ(group->interpreter, loaded);
+    EXPECT_EQ(command_state_get()->file_in_use, 0);
+    sim_script_free(group);
+}

@@ -1,0 +1,119 @@
+// The console program itself, run as a batch job.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string program = std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-console";
+
+std::string contents_of(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct folder {
+    std::filesystem::path path;
+    explicit folder(const std::string &name)
+        : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid())))
+    {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~folder() { std::filesystem::remove_all(path); }
+};
+
+// Runs command in the folder; the exit status, standard output in *out.
+int run_in(const std::filesystem::path &where, const std::string &command, std::string *out)
+{
+    const std::string line = "cd '" + where.string() + "' && " + command + " > out.txt 2> err.txt";
+    const int status = std::system(line.c_str());
+    if (out != nullptr)
+        *out = contents_of(where / "out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(ConsoleProgram, BatchJobIsRepeatable)
+{
+#ifdef QUILLMOOR_SANITIZED
+    const std::string run = "run 2 hours";
+#else
+    const std::string run = "run 2 days";
+#endif
+    const std::string commands = "list\nsim\n" + run + "\ntop\nstats\nsave world.json\nquit\n";
+    folder first("quillmoor_batch_a");
+    folder second("quillmoor_batch_b");
+    // Both runs at once: the same bytes must come out whatever else the machine does.
+    std::string both;
+    for (const folder *f : {&first, &second}) {
+        std::ofstream(f->path / "commands.txt") << commands;
+        both += "(cd '" + f->path.string() + "' && '" + program +
+                "' --seed 42 < commands.txt > out.txt 2> err.txt; echo $? > status.txt) & ";
+    }
+    ASSERT_EQ(std::system((both + "wait").c_str()), 0);
+    std::string out[2];
+    int index = 0;
+    for (const folder *f : {&first, &second}) {
+        EXPECT_EQ(contents_of(f->path / "status.txt"), "0\n");
+        out[index++] = contents_of(f->path / "out.txt");
+    }
+    EXPECT_EQ(out[0], out[1]);
+    const std::string saved = contents_of(first.path / "world.json");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved, contents_of(second.path / "world.json"));
+    EXPECT_NE(out[0].find("Map dimension: 512\r\n"), std::string::npos);
+    EXPECT_NE(out[0].find("Running for 2 "), std::string::npos);
+    EXPECT_NE(out[0].find("Honor Name"), std::string::npos);
+    EXPECT_NE(out[0].find("Simulation file world.json saved\n"), std::string::npos);
+    // Only the commands' own text: no prompt, no progress.
+    EXPECT_EQ(out[0].find("quillmoor>"), std::string::npos);
+    EXPECT_EQ(out[0].rfind("Simulation stopped\n"), out[0].size() - 19);
+    EXPECT_TRUE(contents_of(first.path / "err.txt").empty());
+    if (std::system("python3 --version > /dev/null 2>&1") == 0) {
+        EXPECT_EQ(run_in(first.path, "python3 -c 'import json; json.load(open(\"world.json\"))'", nullptr), 0);
+    }
+}
+
+TEST(ConsoleProgram, OptionsAndUnknownCommands)
+{
+    folder f("quillmoor_options");
+    std::string out;
+    EXPECT_EQ(run_in(f.path, "'" + program + "' --help", &out), 0);
+    EXPECT_NE(out.find("--seed N"), std::string::npos);
+    EXPECT_EQ(run_in(f.path, "'" + program + "' --version", &out), 0);
+    EXPECT_EQ(out.rfind("quillmoor-console ", 0), 0u);
+
+    for (const char *bad : {"--seed", "--seed 4294967296", "--seed -1", "--seed 12x", "--colour", "extra", "-e"})
+        EXPECT_NE(run_in(f.path, "'" + program + "' " + bad + " < /dev/null", nullptr), 0) << bad;
+    EXPECT_EQ(run_in(f.path, "'" + program + "' --seed 4294967295 -e quit", &out), 0);
+
+    // -e commands run in order and end the program; a line naming no command is reported.
+    EXPECT_EQ(run_in(f.path, "'" + program + "' --seed 7 -e ape -e 'frobnicate now' -e 'help stop'", &out), 0);
+    std::istringstream lines(out);
+    std::string name, missing, help;
+    std::getline(lines, name);
+    std::getline(lines, missing);
+    std::getline(lines, help);
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(missing.substr(missing.find(' ', missing.find(' ') + 1) + 1),
+              "Command not found, type help for more information");
+    EXPECT_EQ(help, " stop                        Stop the simulation during step or run");
+
+    // quit ends a batch early; the same seed names the same first being.
+    std::string again;
+    EXPECT_EQ(run_in(f.path, "printf 'ape\\nquit\\nape\\n' | '" + program + "' --seed 7", &again), 0);
+    EXPECT_EQ(again, name + "\nSimulation stopped\n");
+}

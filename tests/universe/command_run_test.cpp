@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "land/time.h"
+#include "universe/command.h"
+#include "universe/command_info.h"
+#include "universe/console_world.h"
+#include "universe/sim.h"
+
+using namespace console_world;
+
+namespace {
+
+// Minutes since day 0 of the land's clock.
+uint64_t clock_minutes()
+{
+    return static_cast<uint64_t>(land_date()) * TIME_DAY_MINUTES + land_time();
+}
+
+std::string stamp_at(uint64_t minutes)
+{
+    char text[TIME_STAMP_SIZE];
+    time_stamp_text_of(text, sizeof text, static_cast<uint16_t>(minutes % TIME_DAY_MINUTES),
+                       static_cast<uint32_t>(minutes / TIME_DAY_MINUTES));
+    return text;
+}
+
+uint32_t stop_after = 0;
+uint64_t progress_calls = 0;
+
+void stop_at_limit(uint64_t done, uint64_t total)
+{
+    progress_calls++;
+    EXPECT_EQ(total, 0u);
+    if (done >= stop_after)
+        command_stop(sim_group(), nullptr, capture);
+}
+
+} // namespace
+
+TEST(TimeParse, CountsAndUnits)
+{
+    struct row {
+        const char *text;
+        int32_t count;
+        int32_t unit;
+    };
+    const std::vector<row> rows = {
+        {"2 days", 2, TIME_UNIT_DAY},     {"6 hours", 6, TIME_UNIT_HOUR},  {"3 y", 3, TIME_UNIT_YEAR},
+        {"3 Y", 3, TIME_UNIT_YEAR},       {"10 yrs", 10, TIME_UNIT_DAY},   {"3 years", 3, TIME_UNIT_DAY},
+        {"5 m", 5, TIME_UNIT_MINUTE},     {"5 M", 5, TIME_UNIT_MONTH},     {"4 mins", 4, TIME_UNIT_MINUTE},
+        {"2 Hr", 2, TIME_UNIT_HOUR},      {"2 months", 2, TIME_UNIT_MONTH}, {"2 Days", 2, TIME_UNIT_DAY},
+        {"1.5 h", 15, TIME_UNIT_HOUR},    {"7", 7, TIME_UNIT_DAY},         {"  8   H  extra", 8, TIME_UNIT_HOUR},
+        {"2 x", 2, TIME_UNIT_DAY},        {"-3 days", -3, TIME_UNIT_DAY},
+    };
+    for (const row &r : rows) {
+        int32_t count = -99;
+        int32_t unit = -99;
+        EXPECT_EQ(time_parse(r.text, &count, &unit), 0) << r.text;
+        EXPECT_EQ(count, r.count) << r.text;
+        EXPECT_EQ(unit, r.unit) << r.text;
+    }
+    EXPECT_EQ(3 * time_unit_minutes(TIME_UNIT_YEAR), 3u * 524160u);
+    EXPECT_EQ(time_unit_minutes(TIME_UNIT_MONTH), 28u * 1440u);
+
+    reports_clear();
+    for (const char *bad : {"", "   ", "days 2", "2x days"}) {
+        int32_t count = -99;
+        EXPECT_EQ(time_parse(bad, &count, nullptr), -1) << bad;
+        EXPECT_EQ(count, -99);
+    }
+    EXPECT_EQ(time_parse(nullptr, nullptr, nullptr), -1);
+}
+
+TEST(CommandRun, TwoDaysWatchedAtEveryHourAndAtTheEnd)
+{
+    Simulation *group = world();
+    fresh();
+    command_info_get()->watch_kind = WATCH_STATES;
+#ifdef QUILLMOOR_SANITIZED
+    const char *argument = "2 hours";
+    const uint64_t minutes = 120;
+#else
+    const char *argument = "2 days";
+    const uint64_t minutes = 2880;
+#endif
+    const uint64_t start = clock_minutes();
+    ASSERT_EQ(command_run(group, argument, capture), 0);
+    EXPECT_EQ(clock_minutes(), start + minutes);
+    ASSERT_EQ(written().size(), 1 + minutes / 60 + 1);
+    EXPECT_EQ(written()[0], std::string("Running for ") + argument);
+    // After minute 0, 60, 120, ... and once more after the last.
+    for (uint64_t k = 0; k < minutes / 60; k++)
+        EXPECT_EQ(written()[1 + k].substr(0, written()[1 + k].find('\n')), stamp_at(start + 1 + 60 * k)) << k;
+    EXPECT_EQ(written().back().substr(0, written().back().find('\n')), stamp_at(start + minutes));
+    EXPECT_EQ(command_info_get()->log_interval, COMMAND_LOG_INTERVAL);
+    EXPECT_EQ(command_state_get()->busy, 0);
+}
+
+TEST(CommandRun, OneMinuteHasNoSecondOutput)
+{
+    // The last minute counter 1 leaves a remainder of 1 by the interval.
+    Simulation *group = world();
+    fresh();
+    command_info_get()->watch_kind = WATCH_STATES;
+    ASSERT_EQ(command_run(group, "1 m", capture), 0);
+    EXPECT_EQ(written().size(), 2u);
+    EXPECT_EQ(written()[0], "Running for 1 mins");
+}
+
+TEST(CommandRun, RefusalsAndMissingTimes)
+{
+    Simulation *group = world();
+    fresh();
+    const uint64_t start = clock_minutes();
+    for (const char *argument : {static_cast<const char *>(nullptr), "", "0 days", "-2 days", "soon"}) {
+        reports_clear();
+        EXPECT_EQ(command_run(group, argument, capture), 0);
+        EXPECT_EQ(last_report(), "Time not specified, examples: run 2 days, run 6 hours") << (argument ? argument : "");
+        EXPECT_EQ(command_state_get()->busy, 0);
+    }
+    EXPECT_TRUE(written().empty());
+
+    command_state_get()->busy = 1;
+    EXPECT_EQ(command_run(group, "1 day", capture), 0);
+    EXPECT_EQ(command_step(group, nullptr, capture), 0);
+    command_state_get()->busy = 0;
+    command_state_get()->file_in_use = 1;
+    EXPECT_EQ(command_run(group, "1 day", capture), 0);
+    EXPECT_EQ(command_step(group, nullptr, capture), 0);
+    command_state_get()->file_in_use = 0;
+    EXPECT_EQ(written(), (std::vector<std::string>{"Simulation already running", "Simulation already running",
+                                                   "File interaction in use: run", "File interaction in use: step"}));
+    EXPECT_EQ(clock_minutes(), start);
+}
+
+TEST(CommandRun, ForeverStopsOnlyWhenStopped)
+{
+    Simulation *group = world();
+    fresh();
+    stop_after = 5;
+    progress_calls = 0;
+    command_progress_set(stop_at_limit);
+    const uint64_t start = clock_minutes();
+    ASSERT_EQ(command_run(group, "forever", capture), 0);
+    command_progress_set(nullptr);
+    EXPECT_EQ(clock_minutes(), start + 5);
+    EXPECT_EQ(progress_calls, 5u);
+    EXPECT_EQ(written(), (std::vector<std::string>{"Running forever (type \"stop\" to end)", "Simulation stopped"}));
+    EXPECT_EQ(command_state_get()->running, 0);
+    EXPECT_EQ(command_state_get()->busy, 0);
+}
+
+TEST(CommandRun, EndsWhenNoBeingIsLeft)
+{
+    Simulation *group = world();
+    fresh();
+    for (uint32_t i = 0; i < group->being_count; i++)
+        group->beings[i].delta.stored_energy = 0;
+    const uint64_t start = clock_minutes();
+    ASSERT_EQ(command_run(group, "1 day", capture), 0);
+    EXPECT_EQ(clock_minutes(), start + 1);
+    EXPECT_EQ(group->being_count, 0u);
+    EXPECT_EQ(last_report(), "No Apes remain start new run");
+    EXPECT_EQ(command_state_get()->running, 0);
+}
+
+TEST(CommandStep, OneLoggingInterval)
+{
+    Simulation *group = world();
+    fresh();
+    command_info_get()->watch_kind = WATCH_STATES;
+    uint64_t start = clock_minutes();
+    ASSERT_EQ(command_step(group, nullptr, capture), 0);
+    EXPECT_EQ(clock_minutes(), start + 60);
+    ASSERT_EQ(written().size(), 1u);
+    EXPECT_EQ(written()[0].substr(0, written()[0].find('\n')), stamp_at(start + 60));
+
+    written().clear();
+    ASSERT_EQ(command_interval(group, "5 mins", capture), 0);
+    start = clock_minutes();
+    ASSERT_EQ(command_step(group, nullptr, capture), 0);
+    EXPECT_EQ(clock_minutes(), start + 5);
+    EXPECT_EQ(written().size(), 2u);
+}
+
+TEST(CommandInterval, SetAndShown)
+{
+    Simulation *group = world();
+    fresh();
+    struct row {
+        const char *argument;
+        std::vector<std::string> expected;
+    };
+    const std::vector<row> rows = {
+        {nullptr, {"Current time interval is 1 hour(s)"}},
+        {"30 m", {"Logging interval set to 30 mins", "Current time interval is 30 min(s)"}},
+        {"90 min", {"Logging interval set to 90 mins", "Current time interval is 1 hour(s)"}},
+        {"2 d", {"Logging interval set to 2 days", "Current time interval is 2 day(s)"}},
+        {"0 days", {"Current time interval is 2 day(s)"}},
+        {"3 M", {"Logging interval set to 3 months", "Current time interval is 84 day(s)"}},
+    };
+    for (const row &r : rows) {
+        written().clear();
+        ASSERT_EQ(command_interval(group, r.argument, capture), 0);
+        if (r.expected.size() == 2) {
+            ASSERT_EQ(command_interval(group, nullptr, capture), 0);
+        }
+        EXPECT_EQ(written(), r.expected) << (r.argument ? r.argument : "(none)");
+    }
+    // A count too big for the 32-bit interval keeps the longest one.
+    ASSERT_EQ(command_interval(group, "2000000000 M", capture), 0);
+    EXPECT_EQ(command_info_get()->log_interval, UINT32_MAX);
+}
+
+TEST(CommandSwitches, OnOffWords)
+{
+    struct row {
+        const char *argument;
+        int32_t expected;
+    };
+    const std::vector<row> rows = {
+        {"off", 0},  {"0", 0},   {"false", 0}, {"no", 0},  {"none", 0}, {"on", 1},      {"1", 1},
+        {"true", 1}, {"yes", 1}, {"maybe", -1}, {"", -1},  {"10", 0},   {"social", -1}, {"onward", 1},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(command_on_off(r.argument), r.expected) << r.argument;
+    EXPECT_EQ(command_on_off(nullptr), -1);
+}
+
+TEST(CommandSwitches, EventAndLogging)
+{
+    Simulation *group = world();
+    fresh();
+    command_event(group, nullptr, capture);
+    command_event(group, "off", capture);
+    command_event(group, "social", capture);
+    command_event(group, "whatever", capture);
+    command_event(group, "on", capture);
+    command_info_get()->watch_kind = WATCH_STATS;
+    command_logging(group, "maybe", capture);
+    command_logging(group, "yes", capture);
+    EXPECT_EQ(command_info_get()->watch_kind, WATCH_STATS);
+    command_logging(group, "off", capture);
+    EXPECT_EQ(command_info_get()->watch_kind, WATCH_NONE);
+    EXPECT_EQ(written(),
+              (std::vector<std::string>{"Event output turned on", "Event output turned off",
+                                        "Event output for social turned on", "Event output turned on",
+                                        "Logging turned on", "Logging turned off"}));
+    episodic_output_set(nullptr, false);
+}
+
+TEST(CommandWatch, WordsChooseTheKind)
+{
+    Simulation *group = world();
+    fresh();
+    // A being's name is tried before the words: keep only beings whose names hold none of them.
+    group->being_count = 6;
+    for (uint32_t i = 0; i < group->being_count; i++) {
+        std::string lowered = name_of(&group->beings[i]);
+        for (char &c : lowered)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ASSERT_EQ(lowered.find("all"), std::string::npos) << lowered;
+    }
+    const std::string name = name_of(group->selected);
+    struct row {
+        const char *argument;
+        int32_t kind;
+        std::string message;
+    };
+    const std::vector<row> rows = {
+        {"state", WATCH_STATES, "Watching being states"},
+        {"off", WATCH_NONE, "Stopped watching"},
+        {"braincode", WATCH_BRAINCODE, "Watching braincode for " + name},
+        {"brain probe", WATCH_PROBES, "Watching brain probes for " + name},
+        {"probes", WATCH_PROBES, "Watching brain probes for " + name},
+        {"friends", WATCH_GRAPH, "Watching social graph for " + name},
+        {"episodic memory", WATCH_EPISODIC, "Watching episodic memory for " + name},
+        {"pathogen", WATCH_PATHOGEN, "Watching pathogen for " + name},
+        {"speech", WATCH_SPEECH, "Watching speech for " + name},
+        {"all", WATCH_STATS, "Watching " + name},
+        {"appearance", WATCH_APPEARANCE, "Watching appearance for " + name},
+        // Longer than four letters: not taken as off.
+        {"offspring", WATCH_APPEARANCE, "Being not found\n"},
+    };
+    for (const row &r : rows) {
+        written().clear();
+        ASSERT_EQ(command_watch(group, r.argument, capture), 0);
+        EXPECT_EQ(command_info_get()->watch_kind, r.kind) << r.argument;
+        EXPECT_EQ(written(), std::vector<std::string>{r.message}) << r.argument;
+    }
+
+    // A name selects that being and watches its statistics.
+    being *other = &group->beings[5];
+    const std::string other_name = name_of(other);
+    written().clear();
+    ASSERT_EQ(command_watch(group, other_name.c_str(), capture), 0);
+    EXPECT_EQ(group->selected, other);
+    EXPECT_EQ(command_info_get()->watch_kind, WATCH_STATS);
+    EXPECT_EQ(written(), std::vector<std::string>{"Watching " + other_name});
+
+    written().clear();
+    ASSERT_EQ(command_watch(group, nullptr, capture), 0);
+    EXPECT_TRUE(written().empty());
+    group->selected = nullptr;
+    ASSERT_EQ(command_watch(group, "all", capture), 0);
+    const uint32_t count = group->being_count;
+    group->being_count = 0;
+    ASSERT_EQ(command_watch(group, "all", capture), 0);
+    group->being_count = count;
+    EXPECT_EQ(written(), (std::vector<std::string>{"No apes selected.",
+                                                   "No apes selected. Trying (re)running the Simulation"}));
+}
+
+TEST(WatchOutput, KindsAndTheStatesTable)
+{
+    Simulation *group = world();
+    fresh();
+    watch_output(group, capture);
+    EXPECT_TRUE(written().empty());
+
+    command_info_get()->watch_kind = WATCH_STATS;
+    watch_output(group, capture);
+    command_stats(group, nullptr, capture);
+    ASSERT_EQ(written().size(), 2u);
+    EXPECT_EQ(written()[0], written()[1]);
+
+    // Four beings: two asleep, one hungry and swimming, one hungry.
+    group->being_count = 4;
+    group->beings[0].delta.macro_state = BEING_STATE_ASLEEP;
+    group->beings[1].delta.macro_state = BEING_STATE_ASLEEP;
+    group->beings[2].delta.macro_state = BEING_STATE_AWAKE | BEING_STATE_HUNGRY | BEING_STATE_SWIMMING;
+    group->beings[3].delta.macro_state = BEING_STATE_AWAKE | BEING_STATE_HUNGRY;
+    command_info_get()->watch_kind = WATCH_STATES;
+    written().clear();
+    watch_output(group, capture);
+    ASSERT_EQ(written().size(), 1u);
+    char stamp[TIME_STAMP_SIZE];
+    time_stamp_text(stamp, sizeof stamp);
+    EXPECT_EQ(written()[0], std::string(stamp) +
+                                "\nSleeping:    40.0\nHungry:      40.0\nSwimming:    20.0\nEating:      ----\n"
+                                "Moving:      ----\nSpeaking:    ----\nShouting:    ----\nGrooming:    ----\n"
+                                "Suckling:    ----\nShowing Force:----\nAttacking:   ----\nNo Food:     ----\n");
+    EXPECT_EQ(command_info_get()->watch_busy, 0);
+}

@@ -1,0 +1,127 @@
+// Shared by the file and command tests: the started container, the error log
+// read back, packed texts put together, and a fingerprint of the container.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "entity/being.h"
+#include "land/land.h"
+#include "toolkit/error.h"
+#include "toolkit/file.h"
+#include "toolkit/math.h"
+#include "universe/sim.h"
+
+namespace transfer_support {
+
+// The container with its memory block, once per process, emptied of beings.
+inline Simulation *started_group()
+{
+    static bool started = false;
+    if (!started) {
+        EXPECT_NE(sim_init(MODE_START, 0x12345678, SIM_DRAW_SIZE), nullptr);
+        started = true;
+    }
+    Simulation *group = sim_group();
+    std::memset(group->beings.data(), 0, sizeof(group->beings));
+    group->being_count = 0;
+    group->selected = nullptr;
+    return group;
+}
+
+// count beings with distinct, recognisable bytes everywhere (the slots above
+// them zero unless only_first is set).
+inline Simulation *group_with_beings(uint32_t count, bool only_first = false)
+{
+    Simulation *group = only_first ? sim_group() : started_group();
+    for (uint32_t i = 0; i < count; i++) {
+        auto *bytes = reinterpret_cast<uint8_t *>(&group->beings[i]);
+        for (size_t k = 0; k < sizeof(being); k++)
+            bytes[k] = static_cast<uint8_t>(k * 7 + i * 13 + 1);
+    }
+    group->being_count = count;
+    group->selected = count > 1 ? &group->beings[1] : nullptr;
+    return group;
+}
+
+inline void reports_clear()
+{
+    error_console_set(false);
+    error_report(nullptr, "tests/universe", __LINE__);
+}
+
+// The messages of the stored reports, oldest first, without their clock text.
+inline std::vector<std::string> report_messages()
+{
+    std::vector<std::string> messages;
+    for (int i = 0; i < error_log_count(); i++) {
+        const std::string line = error_log_line(i);
+        const size_t first = line.find(' ');
+        const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+        messages.push_back(second == std::string::npos ? line : line.substr(second + 1));
+    }
+    return messages;
+}
+
+// What of the container a load may touch: the first slots (all 256 unless
+// told otherwise), the count and the selection.
+// A copy of the bytes rather than a hash: comparing 18 MB is far quicker than hashing it.
+struct fingerprint {
+    std::vector<uint8_t> beings;
+    uint32_t count;
+    const being *selected;
+    bool operator==(const fingerprint &) const = default;
+};
+
+inline fingerprint container_fingerprint(const Simulation *group, uint32_t slots = BEING_MAX)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(group->beings.data());
+    return {std::vector<uint8_t>(bytes, bytes + sizeof(being) * slots), group->being_count, group->selected};
+}
+
+// A buffer holding text as a file read from disk would: the text, then zeros.
+inline file_buffer *buffer_of(const std::string &text)
+{
+    file_buffer *buffer = file_buffer_new();
+    EXPECT_NE(buffer, nullptr);
+    EXPECT_EQ(file_put_text(buffer, text.c_str(), false), 0);
+    return buffer;
+}
+
+inline std::string signature_section(uint32_t signature = 20813, uint32_t version = 701)
+{
+    return "simul{signa=" + std::to_string(signature) + ";verio=" + std::to_string(version) + ";};";
+}
+
+inline std::string being_section(const std::string &fields)
+{
+    return "being{" + fields + "};";
+}
+
+// A temporary folder of this test, removed with the object.
+struct temporary_folder {
+    std::filesystem::path path;
+    temporary_folder()
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = std::filesystem::temp_directory_path() /
+               ("quillmoor_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+                std::to_string(::getpid()));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~temporary_folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string file(const std::string &name) const { return (path / name).string(); }
+};
+
+} // namespace transfer_support

@@ -1,0 +1,186 @@
+// The command operations of the menus and the console: files, stop, quit,
+// reset and the selection.
+#include "universe/command.h"
+
+#include <cstdio>
+
+#include "land/land.h"
+#include "toolkit/error.h"
+#include "toolkit/file.h"
+#include "toolkit/math.h"
+#include "universe/command_load.h"
+#include "universe/loop.h"
+#include "universe/sim.h"
+#include "universe/transfer.h"
+
+namespace {
+
+constexpr const char *UNIT = "universe/command";
+
+command_state state = {1, 0, 0, {0}, 0};
+
+void command_remember_name(const char *name)
+{
+    std::snprintf(state.current_file_name, sizeof(state.current_file_name), "%s", name);
+}
+
+// "Simulation file NAME open\n" and the like.
+void command_file_message(command_output output, const char *name, const char *ending)
+{
+    char message[COMMAND_FILE_NAME_SIZE + 64];
+    std::snprintf(message, sizeof(message), "Simulation file %s%s", name, ending);
+    output(message);
+}
+
+// Replaces the beings with the file's, then re-initialises for a loaded simulation.
+int32_t command_load_simulation(Simulation *group, file_buffer *buffer)
+{
+    (void)group;
+    if (simulation_load(buffer) != 0)
+        return error_report("Failed to read in file", UNIT, __LINE__);
+    if (sim_init(MODE_FILE, 0, COMMAND_DRAW_SIZE) == nullptr)
+        return error_report("Not enough memory to load file", UNIT, __LINE__);
+    return 0;
+}
+
+int32_t command_no_selection(const Simulation *group, command_output output)
+{
+    command_write(output, group->being_count > 0 ? "No apes selected."
+                                                 : "No apes selected. Trying (re)running the Simulation");
+    return 0;
+}
+
+} // namespace
+
+command_state *command_state_get()
+{
+    return &state;
+}
+
+void command_write(command_output output, const char *text)
+{
+    if (output != nullptr)
+        output(text);
+}
+
+int32_t command_load(Simulation *group, const char *argument, command_output output, command_loader loader)
+{
+    if (argument == nullptr || argument[0] == 0)
+        return 0;
+    if (state.file_in_use) {
+        command_write(output, "File interaction in use: open");
+        return 0;
+    }
+    state.running = 0;
+    command_write(output, "Simulation stopped");
+    state.file_in_use = 1;
+    if (!file_exists(argument)) {
+        state.file_in_use = 0;
+        return 0;
+    }
+    file_buffer *buffer = file_buffer_new();
+    if (buffer == nullptr || file_read(buffer, argument) != 0) {
+        file_buffer_free(buffer);
+        state.file_in_use = 0;
+        error_report("Failed to open file", UNIT, __LINE__);
+        return 0;
+    }
+    const int32_t loaded = loader(group, buffer);
+    file_buffer_free(buffer);
+    state.file_in_use = 0;
+    if (loaded != 0)
+        return 0;
+    if (output != nullptr) {
+        command_remember_name(argument);
+        command_file_message(output, argument, " open\n");
+    }
+    return 0;
+}
+
+int32_t command_open(Simulation *group, const char *argument, command_output output)
+{
+    return command_load(group, argument, output, command_load_simulation);
+}
+
+int32_t command_save(Simulation *group, const char *argument, command_output output)
+{
+    (void)group;
+    if (argument == nullptr || argument[0] == 0)
+        return 0;
+    if (state.file_in_use) {
+        command_write(output, "File interaction in use: save");
+        return 0;
+    }
+    state.running = 0;
+    command_write(output, "Simulation stopped");
+    file_buffer *buffer = simulation_save_contents();
+    if (buffer == nullptr) {
+        error_report("Failed to generate output contents", UNIT, __LINE__);
+        return 0;
+    }
+    state.file_in_use = 1;
+    const int32_t written = simulation_save_file(buffer, argument);
+    file_buffer_free(buffer);
+    if (written == 0 && output != nullptr) {
+        command_remember_name(argument);
+        command_file_message(output, argument, " saved\n");
+    }
+    state.file_in_use = 0;
+    return 0;
+}
+
+int32_t command_stop(Simulation *group, const char *argument, command_output output)
+{
+    (void)group;
+    (void)argument;
+    state.running = 0;
+    command_write(output, "Simulation stopped");
+    return 0;
+}
+
+int32_t command_quit(Simulation *group, const char *argument, command_output output)
+{
+    (void)group;
+    (void)argument;
+    state.busy = 0;
+    state.running = 0;
+    command_write(output, "Simulation stopped");
+    return 1;
+}
+
+int32_t command_reset(Simulation *group, const char *argument, command_output output)
+{
+    (void)group;
+    (void)argument;
+    random_seed seed = *land_genetics();
+    random_next3(seed);
+    const uint32_t start = static_cast<uint32_t>(seed[0]) * 65536u + seed[1];
+    if (sim_init(MODE_NEW, start, COMMAND_DRAW_SIZE) == nullptr) {
+        command_write(output, "Simulation has not enough memory");
+        return 1;
+    }
+    command_write(output, "Simulation reset");
+    return 0;
+}
+
+int32_t select_next(Simulation *group, const char *argument, command_output output)
+{
+    (void)argument;
+    if (group == nullptr)
+        return 0;
+    if (group->selected == nullptr)
+        return command_no_selection(group, output);
+    selection_next(group);
+    return 0;
+}
+
+int32_t select_previous(Simulation *group, const char *argument, command_output output)
+{
+    (void)argument;
+    if (group == nullptr)
+        return 0;
+    if (group->selected == nullptr)
+        return command_no_selection(group, output);
+    selection_previous(group);
+    return 0;
+}

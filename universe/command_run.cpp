@@ -1,0 +1,442 @@
+// Run control: time texts, run and step, the logging interval, event and
+// logging switches, what to watch and the periodic watch output.
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+
+#include "entity/being.h"
+#include "entity/episodic.h"
+#include "land/time.h"
+#include "toolkit/error.h"
+#include "toolkit/io.h"
+#include "universe/command.h"
+#include "universe/command_info.h"
+#include "universe/loop.h"
+#include "universe/sim.h"
+
+namespace {
+
+constexpr const char *UNIT = "universe/command";
+constexpr const char *NO_TIME = "Time not specified, examples: run 2 days, run 6 hours";
+constexpr int32_t TIME_TEXT_BOUND = 256;
+
+struct time_unit_row {
+    uint32_t minutes;
+    const char *text;
+};
+
+constexpr std::array<time_unit_row, TIME_UNITS> time_units = {{
+    {1, " mins"},
+    {60, " hours"},
+    {1440, " days"},
+    {40320, " months"},
+    {524160, " years"},
+}};
+
+command_info_state info_state = {COMMAND_LOG_INTERVAL, WATCH_NONE, 0};
+command_progress progress_hook = nullptr;
+
+struct watch_word {
+    const char *word;
+    int32_t longest; // the argument may be at most this long (0: any length)
+    int32_t kind;
+    const char *message;
+};
+
+// Tried in this order; the first word the argument contains wins.
+constexpr std::array<watch_word, 13> watch_words = {{
+    {"braincode", 0, WATCH_BRAINCODE, "Watching braincode for "},
+    {"brainprobe", 0, WATCH_PROBES, "Watching brain probes for "},
+    {"brain probe", 0, WATCH_PROBES, "Watching brain probes for "},
+    {"probes", 0, WATCH_PROBES, "Watching brain probes for "},
+    {"graph", 0, WATCH_GRAPH, "Watching social graph for "},
+    {"friend", 0, WATCH_GRAPH, "Watching social graph for "},
+    {"episodic", 0, WATCH_EPISODIC, "Watching episodic memory for "},
+    {"episodic memory", 0, WATCH_EPISODIC, "Watching episodic memory for "},
+    {"memory", 0, WATCH_EPISODIC, "Watching episodic memory for "},
+    {"pathogen", 0, WATCH_PATHOGEN, "Watching pathogen for "},
+    {"speech", 0, WATCH_SPEECH, "Watching speech for "},
+    {"all", 4, WATCH_STATS, "Watching "},
+    {"appear", 0, WATCH_APPEARANCE, "Watching appearance for "},
+}};
+
+// The view each watch kind 1-8 shows.
+constexpr std::array<command_operation, WATCH_STATES> watch_views = {
+    nullptr,           command_stats,  command_graph,      command_episodic, command_braincode,
+    command_probes,    command_appearance, command_speech, command_pathogen,
+};
+
+void write(command_output output, const char *text)
+{
+    if (output != nullptr)
+        output(text);
+}
+
+void write_format(command_output output, const char *format, ...)
+{
+    char text[TEXT_LINE_SIZE];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    write(output, text);
+}
+
+bool contains(const char *text, int32_t length, const char *word)
+{
+    return text_find(text, 0, length, word, text_length(word, TEXT_BOUND)) >= 0;
+}
+
+Simulation *group_or_static(Simulation *group)
+{
+    return group != nullptr ? group : sim_group();
+}
+
+void no_selection(Simulation *group, command_output output)
+{
+    write(output, group->being_count != 0 ? "No apes selected." : "No apes selected. Trying (re)running the Simulation");
+}
+
+// Whether a run or step may start; writes why not.
+bool loop_may_start(command_output output, const char *file_message)
+{
+    const command_state *state = command_state_get();
+    if (state->busy) {
+        write(output, "Simulation already running");
+        return false;
+    }
+    if (state->file_in_use) {
+        write(output, file_message);
+        return false;
+    }
+    return true;
+}
+
+// The being-states table: the share of each activity among all activity counts.
+void watch_states(Simulation *group, command_output output)
+{
+    constexpr int32_t STATE_BITS = 11; // 2 ... 2048
+    std::array<uint32_t, STATE_BITS + 1> counts{};
+    for (uint32_t i = 0; i < group->being_count; i++) {
+        const uint16_t state = group->beings[i].delta.macro_state;
+        if (state == BEING_STATE_ASLEEP)
+            counts[0]++;
+        for (int32_t k = 0; k < STATE_BITS; k++)
+            if (state & (2u << k))
+                counts[k + 1]++;
+    }
+    uint32_t total = 0;
+    for (uint32_t count : counts)
+        total += count;
+
+    char text[TEXT_LINE_SIZE];
+    size_t length = 0;
+    text[0] = 0;
+    char stamp[TIME_STAMP_SIZE];
+    time_stamp_text(stamp, sizeof stamp);
+    text_append(text, stamp, &length);
+    text_append(text, "\n", &length);
+    for (int32_t k = 0; k <= STATE_BITS; k++) {
+        char name[TEXT_LINE_SIZE];
+        being_state_text(k == 0 ? BEING_STATE_ASLEEP : static_cast<uint16_t>(2u << (k - 1)), name, sizeof name);
+        char line[TEXT_LINE_SIZE];
+        // Name, colon and spaces take 13 characters.
+        int32_t used = std::snprintf(line, sizeof line, "%s:", name);
+        while (used < 13)
+            line[used++] = ' ';
+        line[used] = 0;
+        text_append(text, line, &length);
+        const uint32_t share = total != 0 ? static_cast<uint32_t>(static_cast<uint64_t>(counts[k]) * 1000 / total) : 0;
+        if (share == 0)
+            std::snprintf(line, sizeof line, "----\n");
+        else
+            std::snprintf(line, sizeof line, "%u.%u\n", share / 10, share % 10);
+        text_append(text, line, &length);
+    }
+    write(output, text);
+}
+
+} // namespace
+
+command_info_state *command_info_get()
+{
+    return &info_state;
+}
+
+uint32_t time_unit_minutes(int32_t unit)
+{
+    return unit >= 0 && unit < TIME_UNITS ? time_units[unit].minutes : 0;
+}
+
+const char *time_unit_text(int32_t unit)
+{
+    return unit >= 0 && unit < TIME_UNITS ? time_units[unit].text : "";
+}
+
+int32_t time_parse(const char *text, int32_t *count, int32_t *unit)
+{
+    if (text == nullptr)
+        return -1;
+    const int32_t length = text_length(text, TIME_TEXT_BOUND);
+    std::array<std::array<char, TIME_TEXT_BOUND + 1>, 2> words{};
+    int32_t found = 0;
+    int32_t at = 0;
+    while (at < length && found < 2) {
+        while (at < length && text[at] == ' ')
+            at++;
+        int32_t size = 0;
+        while (at < length && text[at] != ' ')
+            words[found][size++] = text[at++];
+        if (size > 0)
+            words[found++][size] = 0;
+    }
+    if (found == 0)
+        return -1;
+    int32_t value = 0;
+    int32_t decimals = 0;
+    if (text_number(words[0].data(), &value, &decimals) < 0)
+        return -1;
+
+    int32_t chosen = TIME_UNIT_DAY;
+    if (found == 2) {
+        char *word = words[1].data();
+        const int32_t word_length = text_length(word, TEXT_BOUND);
+        if (word_length == 1) {
+            switch (word[0]) {
+            case 'm': chosen = TIME_UNIT_MINUTE; break;
+            case 'h': case 'H': chosen = TIME_UNIT_HOUR; break;
+            case 'd': case 'D': chosen = TIME_UNIT_DAY; break;
+            case 'M': chosen = TIME_UNIT_MONTH; break;
+            case 'y': case 'Y': chosen = TIME_UNIT_YEAR; break;
+            default: break;
+            }
+        } else {
+            // Only the first letter is lowered, so "Days" reads but "DAYS" stays the default.
+            text_lower(word, 1);
+            if (contains(word, word_length, "min"))
+                chosen = TIME_UNIT_MINUTE;
+            else if (contains(word, word_length, "hour") || contains(word, word_length, "hr"))
+                chosen = TIME_UNIT_HOUR;
+            else if (contains(word, word_length, "day"))
+                chosen = TIME_UNIT_DAY;
+            else if (contains(word, word_length, "mon"))
+                chosen = TIME_UNIT_MONTH;
+        }
+    }
+    if (count != nullptr)
+        *count = value;
+    if (unit != nullptr)
+        *unit = chosen;
+    return 0;
+}
+
+int32_t command_on_off(const char *argument)
+{
+    const int32_t length = text_length(argument, TEXT_BOUND);
+    if (argument == nullptr || length <= 0)
+        return -1;
+    for (const char *word : {"off", "0", "false", "no"})
+        if (contains(argument, length, word))
+            return 0;
+    for (const char *word : {"on", "1", "true", "yes"})
+        if (contains(argument, length, word))
+            return 1;
+    return -1;
+}
+
+void command_progress_set(command_progress progress)
+{
+    progress_hook = progress;
+}
+
+void watch_output(Simulation *group, command_output output)
+{
+    group = group_or_static(group);
+    // One thread runs everything, so waiting for the other side could never
+    // end: an output asked for inside a removal or inside itself is skipped.
+    if (info_state.watch_busy != 0 || sim_removal_in_progress())
+        return;
+    info_state.watch_busy = 1;
+    sim_watch_output_mark(true);
+    const int32_t kind = info_state.watch_kind;
+    if (kind == WATCH_STATES) {
+        watch_states(group, output);
+    } else if (kind > WATCH_NONE && kind < WATCH_STATES && group->selected != nullptr) {
+        watch_views[kind](group, nullptr, output);
+    }
+    sim_watch_output_mark(false);
+    info_state.watch_busy = 0;
+}
+
+int32_t command_run(Simulation *group, const char *argument, command_output output)
+{
+    group = group_or_static(group);
+    command_state *state = command_state_get();
+    if (!loop_may_start(output, "File interaction in use: run"))
+        return 0;
+    state->busy = 1;
+    state->running = 1;
+    const int32_t argument_length = text_length(argument, TEXT_BOUND);
+    if (argument_length <= 0) {
+        state->busy = 0;
+        error_report(NO_TIME, UNIT, __LINE__);
+        return 0;
+    }
+    const bool forever = contains(argument, argument_length, "forever");
+    uint64_t length = 0;
+    char message[TEXT_LINE_SIZE];
+    if (forever) {
+        std::snprintf(message, sizeof message, "Running forever (type \"stop\" to end)");
+    } else {
+        int32_t count = 0;
+        int32_t unit = TIME_UNIT_DAY;
+        if (time_parse(argument, &count, &unit) != 0 || count <= 0) {
+            state->busy = 0;
+            error_report(NO_TIME, UNIT, __LINE__);
+            return 0;
+        }
+        length = static_cast<uint64_t>(count) * time_unit_minutes(unit);
+        std::snprintf(message, sizeof message, "Running for %d%s", count, time_unit_text(unit));
+    }
+    write(output, message);
+
+    const uint32_t kept = info_state.log_interval;
+    info_state.log_interval = 1;
+    uint64_t minute = 0;
+    while ((forever || minute < length) && state->running) {
+        state->running = 1;
+        sim_cycle();
+        if (group->being_count == 0)
+            state->running = 0;
+        if (kept != 0 && minute % kept == 0)
+            watch_output(group, output);
+        minute++;
+        if (progress_hook != nullptr)
+            progress_hook(minute, forever ? 0 : length);
+    }
+    if (kept != 0 && minute % kept != 1)
+        watch_output(group, output);
+    info_state.log_interval = kept;
+    state->busy = 0;
+    return 0;
+}
+
+int32_t command_step(Simulation *group, const char *argument, command_output output)
+{
+    (void)argument;
+    group = group_or_static(group);
+    command_state *state = command_state_get();
+    if (!loop_may_start(output, "File interaction in use: step"))
+        return 0;
+    state->busy = 1;
+    state->running = 1;
+    const uint32_t length = info_state.log_interval;
+    for (uint32_t minute = 0; minute < length && state->running != 0 && group->being_count != 0; minute++) {
+        sim_cycle();
+        if (progress_hook != nullptr)
+            progress_hook(minute + 1, length);
+    }
+    watch_output(group, output);
+    state->busy = 0;
+    return 0;
+}
+
+int32_t command_interval(Simulation *group, const char *argument, command_output output)
+{
+    (void)group;
+    int32_t count = 0;
+    int32_t unit = TIME_UNIT_DAY;
+    if (time_parse(argument, &count, &unit) == 0 && count > 0) {
+        // A huge count would overflow the 32-bit interval: keep the longest one.
+        const uint64_t minutes = static_cast<uint64_t>(count) * time_unit_minutes(unit);
+        info_state.log_interval = minutes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(minutes);
+        write_format(output, "Logging interval set to %d%s", count, time_unit_text(unit));
+        return 0;
+    }
+    const uint32_t interval = info_state.log_interval;
+    if (interval < 60)
+        write_format(output, "Current time interval is %u min(s)", interval);
+    else if (interval < 1440)
+        write_format(output, "Current time interval is %u hour(s)", interval / 60);
+    else
+        write_format(output, "Current time interval is %u day(s)", interval / 1440);
+    return 0;
+}
+
+int32_t command_event(Simulation *group, const char *argument, command_output output)
+{
+    (void)group;
+    const int32_t length = text_length(argument, TEXT_BOUND);
+    const int32_t on_off = length > 0 ? command_on_off(argument) : 1;
+    if (on_off == 0) {
+        episodic_output_set(nullptr, false);
+        write(output, "Event output turned off");
+    } else if (on_off < 0) {
+        if (contains(argument, length, "social")) {
+            episodic_output_set(output, true);
+            write(output, "Event output for social turned on");
+        }
+    } else {
+        episodic_output_set(output, false);
+        write(output, "Event output turned on");
+    }
+    return 0;
+}
+
+int32_t command_logging(Simulation *group, const char *argument, command_output output)
+{
+    (void)group;
+    const int32_t on_off = command_on_off(argument);
+    if (on_off == 1) {
+        write(output, "Logging turned on");
+    } else if (on_off == 0) {
+        info_state.watch_kind = WATCH_NONE;
+        write(output, "Logging turned off");
+    }
+    return 0;
+}
+
+int32_t command_watch(Simulation *group, const char *argument, command_output output)
+{
+    group = group_or_static(group);
+    if (group->selected == nullptr) {
+        no_selection(group, output);
+        return 0;
+    }
+    const int32_t length = text_length(argument, TEXT_BOUND);
+    if (argument == nullptr || length <= 0)
+        return 0;
+    if (length <= 4 && contains(argument, length, "off")) {
+        info_state.watch_kind = WATCH_NONE;
+        write(output, "Stopped watching");
+        return 0;
+    }
+    if (length <= 9 && contains(argument, length, "state")) {
+        info_state.watch_kind = WATCH_STATES;
+        write(output, "Watching being states");
+        return 0;
+    }
+    char search[TEXT_LINE_SIZE];
+    std::snprintf(search, sizeof search, "%s", argument);
+    char name[TEXT_LINE_SIZE];
+    being *named = being_find_by_name(group, search);
+    if (named != nullptr) {
+        group->selected = named;
+        info_state.watch_kind = WATCH_STATS;
+        being_name_text(named, name, sizeof name);
+        write_format(output, "Watching %s", name);
+        return 0;
+    }
+    for (const watch_word &row : watch_words) {
+        if (row.longest != 0 && length > row.longest)
+            continue;
+        if (!contains(argument, length, row.word))
+            continue;
+        info_state.watch_kind = row.kind;
+        being_name_text(group->selected, name, sizeof name);
+        write_format(output, "%s%s", row.message, name);
+        return 0;
+    }
+    write(output, "Being not found\n");
+    return 0;
+}
