@@ -157,6 +157,29 @@ TEST(FileDisk, FailuresReportAndKeepTheBuffer)
     file_buffer_free(buffer);
 }
 
+TEST(FileDisk, RefusesAFileWhoseDoubledSizeWouldNotFitThirtyTwoBits)
+{
+    // A sparse file costs no disk: its length alone is past what a buffer can double.
+    const std::string huge = temp_path("huge");
+    FILE *file = std::fopen(huge.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const bool sized = std::fseek(file, 2147483648L - 1, SEEK_SET) == 0 && std::fputc(0, file) != EOF;
+    std::fclose(file);
+    if (!sized) {
+        std::remove(huge.c_str());
+        GTEST_SKIP() << "no room for a sparse file here";
+    }
+    reports_clear();
+    file_buffer *buffer = file_buffer_new();
+    file_put_text(buffer, "kept", false);
+    EXPECT_EQ(file_read(buffer, huge.c_str()), -1);
+    EXPECT_EQ(last_report(), "File too large to be read");
+    EXPECT_EQ(buffer->location, 4u);
+    EXPECT_EQ(buffer->size, 4096u);
+    std::remove(huge.c_str());
+    file_buffer_free(buffer);
+}
+
 TEST(FileCompact, SpacesAndComments)
 {
     struct compact_case {
