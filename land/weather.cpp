@@ -152,8 +152,8 @@ namespace {
 // the diffusion ran out of bounds the values are damped to new * 253 / 256,
 // truncated toward zero.
 template <int32_t DX, int32_t DY, bool DAMP>
-WEATHER_CLONES void weather_drift_map(int32_t *p, int32_t *out, const uint16_t *source, uint32_t wind_x,
-                                      uint32_t wind_y, weather_divider divider)
+[[gnu::always_inline]] inline void weather_drift_loop(int32_t *p, int32_t *out, const uint16_t *source,
+                                                      uint32_t wind_x, uint32_t wind_y, weather_divider divider)
 {
     for (int32_t y = 0; y < LAND_MAP; y++) {
         const int32_t *mid = p + y * LAND_MAP;
@@ -184,7 +184,21 @@ WEATHER_CLONES void weather_drift_map(int32_t *p, int32_t *out, const uint16_t *
     weather_copy_back(p, out, LAND_MAP - 1);
 }
 
-using weather_drift_form = void (*)(int32_t *, int32_t *, const uint16_t *, uint32_t, uint32_t, weather_divider);
+// form: east (wind x >= 0) 4, south (wind y >= 0) 2, damped 1.
+WEATHER_CLONES void weather_drift_map(int32_t *p, int32_t *out, const uint16_t *source, uint32_t wind_x,
+                                      uint32_t wind_y, weather_divider divider, uint32_t form)
+{
+    switch (form) {
+    case 0: weather_drift_loop<-1, -1, false>(p, out, source, wind_x, wind_y, divider); break;
+    case 1: weather_drift_loop<-1, -1, true>(p, out, source, wind_x, wind_y, divider); break;
+    case 2: weather_drift_loop<-1, 1, false>(p, out, source, wind_x, wind_y, divider); break;
+    case 3: weather_drift_loop<-1, 1, true>(p, out, source, wind_x, wind_y, divider); break;
+    case 4: weather_drift_loop<1, -1, false>(p, out, source, wind_x, wind_y, divider); break;
+    case 5: weather_drift_loop<1, -1, true>(p, out, source, wind_x, wind_y, divider); break;
+    case 6: weather_drift_loop<1, 1, false>(p, out, source, wind_x, wind_y, divider); break;
+    default: weather_drift_loop<1, 1, true>(p, out, source, wind_x, wind_y, divider); break;
+    }
+}
 
 } // namespace
 
@@ -214,13 +228,9 @@ void weather_drift()
     uint32_t wind_y = static_cast<uint32_t>(std::abs(w.wind_y));
     assert(wind_x < 128 && wind_y < 128); // the wind stays within its aims, -96..97
     const bool damp = w.pressure_lowest < WEATHER_BOUND_LOW || w.pressure_highest > WEATHER_BOUND_HIGH;
-    // Indexed by east, south, damp.
-    static constexpr weather_drift_form forms[8] = {
-        weather_drift_map<-1, -1, false>, weather_drift_map<-1, -1, true>, weather_drift_map<-1, 1, false>,
-        weather_drift_map<-1, 1, true>,   weather_drift_map<1, -1, false>, weather_drift_map<1, -1, true>,
-        weather_drift_map<1, 1, false>,   weather_drift_map<1, 1, true>};
     const uint32_t form = (w.wind_x >= 0 ? 4u : 0u) + (w.wind_y >= 0 ? 2u : 0u) + (damp ? 1u : 0u);
-    forms[form](w.pressure.data(), w.pressure_work.data(), w.pressure_source.data(), wind_x, wind_y, divider);
+    weather_drift_map(w.pressure.data(), w.pressure_work.data(), w.pressure_source.data(), wind_x, wind_y, divider,
+                      form);
 }
 
 void weather_init()
