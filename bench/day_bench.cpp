@@ -89,7 +89,7 @@ void BM_DayShares(benchmark::State &state) {
             rest.stop();
             if (land_time() & 1) {
                 brain.start();
-                group_loop(group, brain_pass, 16);
+                brain_cycle_beings(group->beings.data(), group->being_count);
                 brain.stop();
             } else {
                 braincode.start();

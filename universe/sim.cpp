@@ -199,8 +199,9 @@ void sim_cycle()
         group_loop(group, drives_pass, 32);
     }
 
+    // Each brain touches only its own record, so the odd minutes run them as one batch.
     if (land_time() & 1)
-        group_loop(group, brain_pass, 16);
+        brain_cycle_beings(group->beings.data(), group->being_count);
     else
         group_loop(group, braincode_pass, 8);
 
