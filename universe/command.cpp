@@ -2,11 +2,14 @@
 // reset and the selection.
 #include "universe/command.h"
 
+#include <cstdarg>
+
 #include <cstdio>
 
 #include "land/land.h"
 #include "toolkit/error.h"
 #include "toolkit/file.h"
+#include "toolkit/io.h"
 #include "toolkit/math.h"
 #include "universe/command_load.h"
 #include "universe/loop.h"
@@ -61,6 +64,16 @@ void command_write(command_output output, const char *text)
 {
     if (output != nullptr)
         output(text);
+}
+
+void command_write_format(command_output output, const char *format, ...)
+{
+    char text[TEXT_LINE_SIZE];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    command_write(output, text);
 }
 
 int32_t command_load(Simulation *group, const char *argument, command_output output, command_loader loader)

@@ -32,6 +32,8 @@ struct command_state {
 command_state *command_state_get();
 // Hands text to output; nothing without an output.
 void command_write(command_output output, const char *text);
+// printf-style command_write of one line of at most 4095 bytes.
+void command_write_format(command_output output, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // Stops the simulation and loads a packed simulation file (argument: its name).
 // A missing file writes only "Simulation stopped"; on success the container is

@@ -2,7 +2,6 @@
 // talked about, shared braincode, the record layout, the file format, and
 // the speech files.
 #include <array>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 
@@ -30,22 +29,6 @@ constexpr uint32_t JUVENILE_DAYS = 30;
 constexpr uint32_t TOP_COUNT = 10;
 constexpr uint32_t EPIC_ENTRIES = 1024;
 constexpr uint32_t EPIC_COUNT = 10;
-
-void write(command_output output, const char *text)
-{
-    if (output != nullptr)
-        output(text);
-}
-
-void write_format(command_output output, const char *format, ...)
-{
-    char text[TEXT_LINE_SIZE];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    write(output, text);
-}
 
 Simulation *group_or_static(Simulation *group)
 {
@@ -235,7 +218,7 @@ int32_t command_sim(Simulation *group, const char *argument, command_output outp
     char stamp[TIME_STAMP_SIZE];
     time_stamp_text(stamp, sizeof stamp);
     add_line(false, "%s%s", stamp, command_state_get()->busy ? " Simulation running" : " Simulation not running");
-    write(output, text);
+    command_write(output, text);
     return 0;
 }
 
@@ -243,7 +226,7 @@ int32_t command_memory(Simulation *group, const char *argument, command_output o
 {
     (void)argument;
     group = group_or_static(group);
-    write_format(output, "maximum memory %ld\nallocated memory %ld\nmaximum apes %ld", static_cast<long>(SIM_MEMORY_SIZE),
+    command_write_format(output, "maximum memory %ld\nallocated memory %ld\nmaximum apes %ld", static_cast<long>(SIM_MEMORY_SIZE),
                  static_cast<long>(sim_memory_size()), static_cast<long>(group->being_max));
     return 0;
 }
@@ -253,7 +236,7 @@ int32_t command_list(Simulation *group, const char *argument, command_output out
     (void)argument;
     group = group_or_static(group);
     if (group->being_count == 0) {
-        write(output, "No apes present. Trying (re)running the Simulation");
+        command_write(output, "No apes present. Trying (re)running the Simulation");
         return 0;
     }
     char line[TEXT_LINE_SIZE];
@@ -266,13 +249,13 @@ int32_t command_list(Simulation *group, const char *argument, command_output out
         std::snprintf(padded, sizeof padded, "%-24s", name);
         text_append(line, padded, &length);
         if (i % 3 == 2) {
-            write(output, line);
+            command_write(output, line);
             length = 0;
             line[0] = 0;
         }
     }
     if (length != 0)
-        write(output, line);
+        command_write(output, line);
     return 0;
 }
 
@@ -280,8 +263,8 @@ int32_t command_top(Simulation *group, const char *argument, command_output outp
 {
     group = group_or_static(group);
     const sex_filter filter = filter_from(argument);
-    write(output, "Honor Name                     Sex\tAge");
-    write(output, "-----------------------------------------------------------------");
+    command_write(output, "Honor Name                     Sex\tAge");
+    command_write(output, "-----------------------------------------------------------------");
     std::array<bool, BEING_MAX> taken{};
     for (uint32_t listed = 0; listed < TOP_COUNT; listed++) {
         const being *best = nullptr;
@@ -316,7 +299,7 @@ int32_t command_top(Simulation *group, const char *argument, command_output outp
             used += std::snprintf(line + used, sizeof line - used, "%lld mnths ", static_cast<long long>(months));
         if (used >= 0 && static_cast<size_t>(used) < sizeof line)
             std::snprintf(line + used, sizeof line - used, "%lld  days", static_cast<long long>(days));
-        write(output, line);
+        command_write(output, line);
     }
     return 0;
 }
@@ -359,7 +342,7 @@ int32_t command_epic(Simulation *group, const char *argument, command_output out
             continue;
         char name[TEXT_LINE_SIZE];
         name_text_from_codes(tables.first[j], tables.family[j], name, sizeof name);
-        write_format(output, "%06d %s", tables.count[j], name);
+        command_write_format(output, "%06d %s", tables.count[j], name);
     }
     return 0;
 }
@@ -388,13 +371,13 @@ int32_t command_idea(Simulation *group, const char *argument, command_output out
             denominator += LONGEST - SHORTEST + 1;
         }
     }
-    write_format(output, "Matches %03u.%04u percent\n", static_cast<unsigned>(total * 100 / denominator),
+    command_write_format(output, "Matches %03u.%04u percent\n", static_cast<unsigned>(total * 100 / denominator),
                  static_cast<unsigned>((total * 1000000 / denominator) % 10000));
-    write(output, "Block Percent   Instances");
-    write(output, "-------------------------");
+    command_write(output, "Block Percent   Instances");
+    command_write(output, "-------------------------");
     for (int32_t j = SHORTEST; j <= LONGEST; j++) {
         const uint64_t c = counts[j];
-        write_format(output, "%02u    %03u.%04u  %04u", static_cast<unsigned>(j),
+        command_write_format(output, "%02u    %03u.%04u  %04u", static_cast<unsigned>(j),
                      static_cast<unsigned>(c * 100 / denominator),
                      static_cast<unsigned>((c * 1000000 / denominator) % 10000), static_cast<unsigned>(c));
     }
@@ -407,7 +390,7 @@ int32_t command_ape(Simulation *group, const char *argument, command_output outp
     group = group_or_static(group);
     char name[TEXT_LINE_SIZE];
     selected_name_text(group, name, sizeof name);
-    write(output, name);
+    command_write(output, name);
     return 0;
 }
 

@@ -1,7 +1,6 @@
 // Run control: time texts, run and step, the logging interval, event and
 // logging switches, what to watch and the periodic watch output.
 #include <array>
-#include <cstdarg>
 #include <cstdio>
 
 #include "entity/being.h"
@@ -66,22 +65,6 @@ constexpr std::array<command_operation, WATCH_STATES> watch_views = {
     command_probes,    command_appearance, command_speech, command_pathogen,
 };
 
-void write(command_output output, const char *text)
-{
-    if (output != nullptr)
-        output(text);
-}
-
-void write_format(command_output output, const char *format, ...)
-{
-    char text[TEXT_LINE_SIZE];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    write(output, text);
-}
-
 bool contains(const char *text, int32_t length, const char *word)
 {
     return text_find(text, 0, length, word, text_length(word, TEXT_BOUND)) >= 0;
@@ -94,7 +77,7 @@ Simulation *group_or_static(Simulation *group)
 
 void no_selection(Simulation *group, command_output output)
 {
-    write(output, group->being_count != 0 ? "No apes selected." : "No apes selected. Trying (re)running the Simulation");
+    command_write(output, group->being_count != 0 ? "No apes selected." : "No apes selected. Trying (re)running the Simulation");
 }
 
 // Whether a run or step may start; writes why not.
@@ -102,11 +85,11 @@ bool loop_may_start(command_output output, const char *file_message)
 {
     const command_state *state = command_state_get();
     if (state->busy) {
-        write(output, "Simulation already running");
+        command_write(output, "Simulation already running");
         return false;
     }
     if (state->file_in_use) {
-        write(output, file_message);
+        command_write(output, file_message);
         return false;
     }
     return true;
@@ -153,7 +136,7 @@ void watch_states(Simulation *group, command_output output)
             std::snprintf(line, sizeof line, "%u.%u\n", share / 10, share % 10);
         text_append(text, line, &length);
     }
-    write(output, text);
+    command_write(output, text);
 }
 
 } // namespace
@@ -298,7 +281,7 @@ int32_t command_run(Simulation *group, const char *argument, command_output outp
         length = static_cast<uint64_t>(count) * time_unit_minutes(unit);
         std::snprintf(message, sizeof message, "Running for %d%s", count, time_unit_text(unit));
     }
-    write(output, message);
+    command_write(output, message);
 
     const uint32_t kept = info_state.log_interval;
     info_state.log_interval = 1;
@@ -350,16 +333,16 @@ int32_t command_interval(Simulation *group, const char *argument, command_output
         // A huge count would overflow the 32-bit interval: keep the longest one.
         const uint64_t minutes = static_cast<uint64_t>(count) * time_unit_minutes(unit);
         info_state.log_interval = minutes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(minutes);
-        write_format(output, "Logging interval set to %d%s", count, time_unit_text(unit));
+        command_write_format(output, "Logging interval set to %d%s", count, time_unit_text(unit));
         return 0;
     }
     const uint32_t interval = info_state.log_interval;
     if (interval < 60)
-        write_format(output, "Current time interval is %u min(s)", interval);
+        command_write_format(output, "Current time interval is %u min(s)", interval);
     else if (interval < 1440)
-        write_format(output, "Current time interval is %u hour(s)", interval / 60);
+        command_write_format(output, "Current time interval is %u hour(s)", interval / 60);
     else
-        write_format(output, "Current time interval is %u day(s)", interval / 1440);
+        command_write_format(output, "Current time interval is %u day(s)", interval / 1440);
     return 0;
 }
 
@@ -370,15 +353,15 @@ int32_t command_event(Simulation *group, const char *argument, command_output ou
     const int32_t on_off = length > 0 ? command_on_off(argument) : 1;
     if (on_off == 0) {
         episodic_output_set(nullptr, false);
-        write(output, "Event output turned off");
+        command_write(output, "Event output turned off");
     } else if (on_off < 0) {
         if (contains(argument, length, "social")) {
             episodic_output_set(output, true);
-            write(output, "Event output for social turned on");
+            command_write(output, "Event output for social turned on");
         }
     } else {
         episodic_output_set(output, false);
-        write(output, "Event output turned on");
+        command_write(output, "Event output turned on");
     }
     return 0;
 }
@@ -388,10 +371,10 @@ int32_t command_logging(Simulation *group, const char *argument, command_output 
     (void)group;
     const int32_t on_off = command_on_off(argument);
     if (on_off == 1) {
-        write(output, "Logging turned on");
+        command_write(output, "Logging turned on");
     } else if (on_off == 0) {
         info_state.watch_kind = WATCH_NONE;
-        write(output, "Logging turned off");
+        command_write(output, "Logging turned off");
     }
     return 0;
 }
@@ -408,12 +391,12 @@ int32_t command_watch(Simulation *group, const char *argument, command_output ou
         return 0;
     if (length <= 4 && contains(argument, length, "off")) {
         info_state.watch_kind = WATCH_NONE;
-        write(output, "Stopped watching");
+        command_write(output, "Stopped watching");
         return 0;
     }
     if (length <= 9 && contains(argument, length, "state")) {
         info_state.watch_kind = WATCH_STATES;
-        write(output, "Watching being states");
+        command_write(output, "Watching being states");
         return 0;
     }
     char search[TEXT_LINE_SIZE];
@@ -424,7 +407,7 @@ int32_t command_watch(Simulation *group, const char *argument, command_output ou
         group->selected = named;
         info_state.watch_kind = WATCH_STATS;
         being_name_text(named, name, sizeof name);
-        write_format(output, "Watching %s", name);
+        command_write_format(output, "Watching %s", name);
         return 0;
     }
     for (const watch_word &row : watch_words) {
@@ -434,9 +417,9 @@ int32_t command_watch(Simulation *group, const char *argument, command_output ou
             continue;
         info_state.watch_kind = row.kind;
         being_name_text(group->selected, name, sizeof name);
-        write_format(output, "%s%s", row.message, name);
+        command_write_format(output, "%s%s", row.message, name);
         return 0;
     }
-    write(output, "Being not found\n");
+    command_write(output, "Being not found\n");
     return 0;
 }
