@@ -480,4 +480,17 @@ TEST_F(Interact, GossipAboutAKnownBeingRefreshesItsEntry) {
     }
 }
 
+TEST_F(Interact, ChatNamesACellInsideTheTableForAnOutlyingLocation) {
+    // A loaded location beyond 32767 still names a cell of the table:
+    // x 100, y 40000 gives 16 * 19 = 304, folded to 48.
+    being *local = add_being(SEX_MALE, 100, 5000);
+    being *other = add_being(SEX_MALE, 200, 5000);
+    const int32_t index = social_meet(local, other, 0);
+    ASSERT_GE(index, 1);
+    local->delta.location = {100, 40000};
+    local->events.territory[32].name = 77;   // the cell's neighbour above
+    interact_chat(local, other, index, world());
+    EXPECT_EQ(local->events.territory[48].name, 77);
+}
+
 }  // namespace
