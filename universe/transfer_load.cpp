@@ -90,6 +90,10 @@ int32_t simulation_load_group(Simulation *group, file_buffer *buffer)
             break;
         case TRANSFER_SECTION_BEING:
             std::memcpy(&staged_beings[count], staging, staging_size);
+            // A location is below 32768 everywhere else; the territory cell and
+            // every distance rely on it, so a file cannot place a being outside.
+            staged_beings[count].delta.location[0] &= LOCATION_MASK;
+            staged_beings[count].delta.location[1] &= LOCATION_MASK;
             count++;
             if (count == limit)
                 return error_report("Too many apes for memory", UNIT, __LINE__);

@@ -195,6 +195,19 @@ TEST(TransferLoad, OmittedFieldsKeepTheEarlierSectionsValues)
     EXPECT_EQ(group->beings[0].delta.location[1], 701);
 }
 
+TEST(TransferLoad, LocationsOutsideTheIslandAreWrappedOntoIt)
+{
+    Simulation *group = group_with_beings(0);
+    ASSERT_EQ(load_text(signature_section() + being_section("locat=40000,65535;energ=100;")), 0);
+    ASSERT_EQ(group->being_count, 1u);
+    EXPECT_EQ(group->beings[0].delta.location[0], 40000 & 0x7FFF);
+    EXPECT_EQ(group->beings[0].delta.location[1], 0x7FFF);
+    // One cycle on from the load runs every pass over the loaded being.
+    sim_init(MODE_FILE, 0, SIM_DRAW_SIZE);
+    sim_cycle();
+    EXPECT_LT(group->beings[0].delta.location[0], 32768);
+}
+
 TEST(TransferLoad, FileEndingInsideABeingSectionDropsThatBeing)
 {
     Simulation *group = group_with_beings(4);
