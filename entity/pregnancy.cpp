@@ -178,11 +178,12 @@ uint16_t pregnancy_step(Simulation *group, being *local, uint8_t state) {
     uint16_t mass = 0;
     bool carrying = false;
 
-    if (local->changes.date_of_conception != 0 && local->changes.date_of_conception + PREGNANCY_LAPSE_DAYS < today) {
+    // Read before the lapse: on the day the date is cleared a mother who has
+    // not yet given birth still can, once, if nothing young holds her back.
+    const uint32_t conception = local->changes.date_of_conception;
+    if (conception != 0 && conception + PREGNANCY_LAPSE_DAYS < today) {
         local->changes.date_of_conception = 0;
     }
-    // Read after the lapse, so a lapsed pregnancy ends without a birth.
-    const uint32_t conception = local->changes.date_of_conception;
     if ((state & BEING_STATE_AWAKE) && !(state & BEING_STATE_SWIMMING)) {
         if (conception > 0) {
             if (today <= conception + 1) {

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "entity/being.h"
 #include "entity/food.h"
+#include "entity/social.h"
 #include "land/land.h"
 #include "land/time.h"
 
@@ -482,6 +484,220 @@ TEST_F(braincode_fixture, nearest_episode_moves_the_attention)
     EXPECT_EQ(local->braindata.attention[ATTENTION_TERRITORY], 33);
 }
 
+// SEN2 with [A] from second[2] and [B] at second[3] (Q is [B] too).
+TEST_F(braincode_fixture, sen2_reads_the_attended_memory_and_the_territory)
+{
+    episodic_entry &episode = local->events.episodic[3];
+    episode.event = 7;
+    episode.food = 2;
+    episode.affect = 0x4321;
+    episode.arg = 0x0456;
+    episode.space_time.location = {1024, 2048};
+    auto &attention = local->braindata.attention;
+    local->events.territory[0x21].name = 99;
+    local->events.territory[0x21].familiarity = 100;
+    local->events.territory[7].familiarity = 200;
+    other->events.territory[0x21].familiarity = 50;
+
+    struct read_case {
+        uint8_t a;
+        uint8_t b;
+        uint16_t right;   // right-hand slot, marks included
+        uint16_t left;
+        uint8_t expected;
+    };
+    const std::vector<read_case> cases = {
+        {9, 1, 0, 0, 7},                 // event
+        {10, 1, 0, 0, 2},                // food
+        {11, 1, 0, 0, 0x21},             // affect, low byte
+        {12, 1, 0, 0, 0x56},             // arg, low byte
+        {13, 1, 0, 0, 254},              // 1024 * 255 / 512 = 510
+        {39, 1, 0, 0, 252},              // 39 mod 25 = 14: 2048 * 255 / 512 = 1020
+        {17, 1, 0, 0, 75},               // time 600 >> 3
+        {18, 1, 0, 0, 150},              // body attention 5 * 30
+        {19, 1, 0, 0, 99},               // name of cell 0x21
+        {20, 1, 0, 0, 127},              // 100 * 255 / 200
+        {21, 1, 0, 0, 255},              // the other's cell: 50 of at most 50
+        {122, 1, INVENTORY_ROCK | INVENTORY_WOUND, 0, 255},   // 122 mod 12 = 2: rock
+        {72, 1, INVENTORY_ROCK, 0, 0},                         // 72 mod 12 = 0: branch
+        {22, 1, INVENTORY_WOUND, INVENTORY_BIRD_EGGS, 255},    // right empty: the left counts
+        {197, 1, INVENTORY_NUT, INVENTORY_BIRD_EGGS, 255},     // 197 mod 12 = 5: object 128
+        {22, 1, 0, 0, 1},                                      // both empty: [B] stays
+    };
+    for (const read_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "[A] " << int(c.a));
+        program.fill(0);
+        second.fill(0);
+        attention[ATTENTION_EPISODE] = 3;
+        attention[ATTENTION_BODY] = 5;
+        attention[ATTENTION_TERRITORY] = 0x21;
+        local->changes.inventory.fill(0);
+        local->changes.inventory[BODY_RIGHT_HAND] = c.right;
+        local->changes.inventory[BODY_LEFT_HAND] = c.left;
+        place(0, BRAINCODE_SEN2, 130, 131);
+        second[2] = c.a;
+        second[3] = c.b;
+        run_pair();
+        EXPECT_EQ(second[3], c.expected);
+    }
+}
+
+TEST_F(braincode_fixture, sen2_moves_the_attention)
+{
+    auto &attention = local->braindata.attention;
+    auto &social = local->events.social;
+    // Entries 0 .. 2 name a being, 3 does not: the actor count is 3.
+    social[0].first_name[1] = 5;
+    social[1].relationship = 3;
+    social[2].family_name[1] = 7;
+    social[4].relationship = 9;
+    local->events.episodic[2].space_time.location = {5000, 9000};
+
+    struct move_case {
+        uint8_t a;
+        uint8_t b;
+        int32_t field;
+        uint8_t expected;
+    };
+    const std::vector<move_case> cases = {
+        {0, 11, ATTENTION_ACTOR, 2},          // (11 mod 12) mod 3
+        {25, 13, ATTENTION_ACTOR, 1},         // (13 mod 12) mod 3
+        {1, 14, ATTENTION_EPISODE, 2},        // episode 14 mod 12
+        {1, 14, ATTENTION_TERRITORY, (9000 >> 11) * 16 + (5000 >> 11)},
+        {2, 201, ATTENTION_TERRITORY, 201},
+        {3, 13, ATTENTION_BODY, 5},           // 13 & 7
+        {24, 30, ATTENTION_RELATIONSHIP, 5},  // (30 mod 13) + 1
+        {23, 0, ATTENTION_ACTOR, 4},          // the entry of relationship 9
+    };
+    for (const move_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "[A] " << int(c.a) << " field " << c.field);
+        program.fill(0);
+        second.fill(0);
+        attention = {0, 0, 0, 0, 9, 0};
+        place(0, BRAINCODE_SEN2, 130, 131);
+        second[2] = c.a;
+        second[3] = c.b;
+        run_pair();
+        EXPECT_EQ(attention[static_cast<size_t>(c.field)], c.expected);
+    }
+
+    // Without a single named entry the actor becomes 0.
+    for (social_entry &entry : social) {
+        entry.first_name[1] = 0;
+        entry.family_name[1] = 0;
+        entry.relationship = 0;
+    }
+    program.fill(0);
+    second.fill(0);
+    attention[ATTENTION_ACTOR] = 4;
+    place(0, BRAINCODE_SEN2, 130, 131);
+    second[3] = 11;
+    run_pair();
+    EXPECT_EQ(attention[ATTENTION_ACTOR], 0);
+}
+
+TEST_F(braincode_fixture, sen3_reads_the_mood_of_the_own_memories_and_a_heard_shout)
+{
+    local->events.episodic[0].affect = AFFECT_NEUTRAL + 1000;
+    local->events.episodic[5].affect = AFFECT_NEUTRAL + 2000;
+    local->events.episodic[8].affect = AFFECT_NEUTRAL - 100;
+    // The other's memories never count, even for an odd s.
+    other->events.episodic[1].affect = AFFECT_NEUTRAL - 5000;
+    struct mood_case {
+        uint8_t s;
+        uint8_t expected;
+    };
+    for (const mood_case &c : std::vector<mood_case>{{16, 3000 >> 7}, {17, 50}, {36, 50}}) {
+        SCOPED_TRACE(testing::Message() << "s " << int(c.s));
+        program.fill(0);
+        second.fill(0);
+        place(0, BRAINCODE_SEN3, 130, 131);
+        second[2] = c.s;
+        run_pair();
+        EXPECT_EQ(second[3], c.expected);
+    }
+    // Unpleasant memories saturate at 255.
+    local->events.episodic[9].affect = 0;
+    program.fill(0);
+    second.fill(0);
+    place(0, BRAINCODE_SEN3, 130, 131);
+    second[2] = 17;
+    run_pair();
+    EXPECT_EQ(second[3], 255);
+
+    // s = 18 (k 9): the heard shout, only alone and while silent.
+    local->changes.shout[SHOUT_HEARD] = 77;
+    for (auto [alone, state, expected] : std::vector<std::tuple<bool, uint16_t, uint8_t>>{
+             {true, BEING_STATE_AWAKE, 77},
+             {true, BEING_STATE_AWAKE | BEING_STATE_SPEAKING, 3},
+             {false, BEING_STATE_AWAKE, 3}}) {
+        program.fill(0);
+        second.fill(0);
+        place(0, BRAINCODE_SEN3, 130, 131);
+        second[2] = 18;
+        second[3] = 3;
+        local->delta.macro_state = state;
+        if (alone) {
+            run_alone();
+        } else {
+            run_pair();
+        }
+        EXPECT_EQ(second[3], expected) << "alone " << alone << " state " << state;
+    }
+}
+
+TEST_F(braincode_fixture, act_steers_the_social_entry_of_the_run)
+{
+    struct steer_case {
+        const char *name;
+        uint8_t k;
+        uint8_t r0;
+        uint8_t b;
+        uint16_t start;
+        uint16_t expected;
+        uint8_t b_after;
+    };
+    const std::vector<steer_case> cases = {
+        {"friend_foe up", 2, 200, 10, 128, 129, 10},
+        {"friend_foe down", 2, 10, 200, 128, 127, 200},
+        {"friend_foe up then down again", 2, 200, 100, 128, 128, 100},
+        {"friend_foe not up from 170", 2, 200, 10, 170, 170, 10},
+        {"friend_foe not down from 85", 2, 10, 200, 85, 85, 200},
+        {"attraction up", 3, 10, 200, 33, 34, 200},
+        {"attraction down", 3, 200, 10, 33, 32, 10},
+        {"attraction not down from 16", 3, 200, 10, 16, 16, 10},
+        {"familiarity up uses [B]", 4, 0, 120, 20, 21, 0},
+        {"familiarity at 150 stays", 4, 0, 150, 20, 20, 150},
+        {"familiarity down uses [B]", 4, 0, 180, 20, 19, 0},
+        {"familiarity not down from 10", 4, 0, 180, 10, 10, 180},
+        {"familiarity not up from 65535", 4, 0, 120, 65535, 65535, 120},
+    };
+    for (const steer_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        program.fill(0);
+        second.fill(0);
+        social_entry &entry = local->events.social[1];   // the run's index
+        entry.friend_foe = 128;
+        entry.attraction = 33;
+        entry.familiarity = 20;
+        place(0, BRAINCODE_ACT, 130, 131);
+        second[2] = c.k;
+        second[3] = c.b;
+        local->braindata.braincode_register = {c.r0, 0, 0};
+        if (c.k == 2) {
+            entry.friend_foe = static_cast<uint8_t>(c.start);
+        } else if (c.k == 3) {
+            entry.attraction = static_cast<uint8_t>(c.start);
+        } else {
+            entry.familiarity = c.start;
+        }
+        run_pair();
+        const uint16_t got = c.k == 2 ? entry.friend_foe : (c.k == 3 ? entry.attraction : entry.familiarity);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(second[3], c.b_after);
+    }
+}
+
 // ---- shouting ----
 
 TEST_F(braincode_fixture, a_shout_starts_only_from_silence)
@@ -706,6 +922,59 @@ TEST_F(braincode_body_fixture, giving_moves_the_item_to_the_other_hand)
     local->changes.inventory[BODY_RIGHT_HAND] = INVENTORY_TWIG;
     act(0, false);
     EXPECT_EQ(hand(*local, BODY_RIGHT_HAND), INVENTORY_TWIG);
+}
+
+TEST_F(braincode_body_fixture, touches_and_gestures_set_places_memories_and_friendliness)
+{
+    struct touch_case {
+        uint8_t action;
+        uint8_t own_place;
+        uint8_t other_place;
+        uint8_t kind;
+        int32_t friend_foe_change;
+        int32_t other_affect;   // as passed to the other's memory
+    };
+    const std::vector<touch_case> cases = {
+        {2, 3, 3, 20, 1, 100},        // hug
+        {3, 5, 3, 22, -1, -10},       // prod
+        {4, 5, 5, 39, 0, 16384},      // point
+        {5, 5, 3, 41, 0, 16384},      // tickle
+        {6, 1, 1, 33, 1, 10},         // smile
+        {7, 0, 0, 35, -1, -10},       // glower
+        {17, 5, 2, 37, 0, 16384},     // 17 mod 9 = 8: pat
+    };
+    for (const touch_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "action " << int(c.action));
+        for (being *b : {local.get(), other.get()}) {
+            for (episodic_entry &entry : b->events.episodic) {
+                entry = episodic_entry{};
+                entry.affect = AFFECT_NEUTRAL;
+            }
+            b->braindata.attention[ATTENTION_BODY] = 7;
+        }
+        // The other knows the local being in entry 3.
+        social_entry &known = other->events.social[3];
+        known.first_name[1] = being_first_name_code(local.get());
+        known.family_name[1] = being_family_name_code(local.get());
+        known.entity_type = ENTITY_BEING;
+        known.friend_foe = 128;
+        act(c.action, false);
+        EXPECT_EQ(local->braindata.attention[ATTENTION_BODY], c.own_place);
+        EXPECT_EQ(other->braindata.attention[ATTENTION_BODY], c.other_place);
+        EXPECT_EQ(known.friend_foe, 128 + c.friend_foe_change);
+        EXPECT_EQ(local->events.episodic[0].event, c.kind);
+        EXPECT_EQ(other->events.episodic[0].event, c.kind + 1);
+        EXPECT_EQ(other->events.episodic[0].affect, AFFECT_NEUTRAL + c.other_affect);
+    }
+
+    // friend_foe stays inside 0 .. 255.
+    social_entry &known = other->events.social[3];
+    known.friend_foe = 255;
+    act(2, false);
+    EXPECT_EQ(known.friend_foe, 255);
+    known.friend_foe = 0;
+    act(7, false);
+    EXPECT_EQ(known.friend_foe, 0);
 }
 
 // ---- telling ----

@@ -310,3 +310,16 @@ TEST(Goals, MateGoalTimesOut) {
     drives_goal_clear(local.get());
     EXPECT_EQ(local->delta.goal[0], GOAL_NONE);
 }
+
+// The address f(3,10)*4 + f(2,2) is 3 in this genome; the base read there sits at
+// bits 8-9 of word 0, and only flipping that base turns the wish off.
+TEST(Drives, MateSeekingBitReadsItsOwnBase) {
+    auto local = make_being(NO_MATE_SEEKING, 1, 1, 1);
+    local->constant.genetics = {0x9C3A51E6u, 0x2D71B48Fu, 0xE4967A3Cu, 0x5B1DC2A9u};
+    EXPECT_EQ(drives_mate_seeking(local.get()), 1);
+    local->constant.genetics[0] ^= 1u << 6;  // the base before it
+    local->constant.genetics[0] ^= 1u << 10; // the base after it
+    EXPECT_EQ(drives_mate_seeking(local.get()), 1);
+    local->constant.genetics[0] ^= 1u << 8;
+    EXPECT_EQ(drives_mate_seeking(local.get()), 0);
+}

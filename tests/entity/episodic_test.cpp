@@ -476,3 +476,20 @@ TEST_F(Episodic, TellingNeverTurnsABadFeelingGood) {
     }
     EXPECT_GT(changed, 0);
 }
+
+// A mixed genome gives the two genes values of their own, so a wrong field or an
+// address one base off changes the pace.
+TEST(EpisodicGenes, RecoveryAndFadingReadTheirOwnAddresses) {
+    auto local = make_being(ZERO_GENES, 5, 10, 11);
+    local->constant.genetics = {0xE4967A3Cu, 0x5B1DC2A9u, 0x9C3A51E6u, 0x2D71B48Fu};
+    EXPECT_EQ(episodic_recovery_gene(local.get()), 11);
+    EXPECT_EQ(episodic_fading_gene(local.get()), 10);
+
+    episodic_self(local.get(), EVENT_SWIM, -116, 0);
+    episodic_interaction(local.get(), nullptr, EVENT_CHAT, 116, 0);
+    ASSERT_EQ(local->events.episodic[0].event, EVENT_SWIM);
+    ASSERT_EQ(local->events.episodic[1].event, EVENT_CHAT);
+    episodic_cycle(nullptr, local.get(), nullptr);
+    EXPECT_EQ(local->events.episodic[0].affect, AFFECT_NEUTRAL - 116 + 11 + 1);
+    EXPECT_EQ(local->events.episodic[1].affect, AFFECT_NEUTRAL + 116 - 10 - 1);
+}

@@ -190,3 +190,23 @@ TEST(Food, NothingChewableFallsBackToTheLeftHand) {
     EXPECT_EQ(empty->changes.inventory[BODY_RIGHT_HAND], INVENTORY_SPEAR);
     EXPECT_EQ(count_events(*empty, EVENT_CHEW), 0);
 }
+
+// A mixed genome gives every food gene its own value, so a wrong field or an
+// address read one base off shows up in the table.
+TEST(Food, GenesReadTheirOwnAddresses) {
+    auto local = make_being(ALL_ZERO_GENES);
+    local->constant.genetics = {0x9C3A51E6u, 0x2D71B48Fu, 0xE4967A3Cu, 0x5B1DC2A9u};
+    const struct {
+        food_gene gene;
+        uint8_t value;
+    } cases[] = {
+        {FOOD_GENE_VEGETATION, 9},   {FOOD_GENE_FRUIT, 7},         {FOOD_GENE_SHELLFISH, 8},
+        {FOOD_GENE_SEAWEED_EGGS, 2}, {FOOD_GENE_BALANCE_FIRST, 5}, {FOOD_GENE_BALANCE_SECOND, 4},
+    };
+    for (const auto &c : cases) EXPECT_EQ(food_gene_value(local.get(), c.gene), c.value) << "gene " << c.gene;
+
+    // Sum 9 + 7 + 2 + 5 + 4 + 1 = 28 leaves the shellfish gene out.
+    EXPECT_EQ(food_energy(local.get(), 300, FOOD_VEGETABLE), (9 * 16 / 28 + 1) * 300 >> 3);
+    EXPECT_EQ(food_energy(local.get(), 300, FOOD_SHELLFISH), (8 * 16 / 28 + 1) * 300 >> 3);
+    EXPECT_EQ(food_energy(local.get(), 1000, FOOD_BIRD_EGGS), (2 * 16 / 28 + 1) * 1000 >> 3);
+}

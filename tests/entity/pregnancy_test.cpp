@@ -105,6 +105,28 @@ TEST_F(Pregnancy, AnotherNewbornHoldsBackTheBirthUntilThePregnancyLapses) {
     EXPECT_EQ(births_reported, 0);
 }
 
+// Held back through day c + 6 only: the cycle that clears the date still
+// knows the conception and gives birth once; the next cycle does not.
+TEST_F(Pregnancy, BirthStillOnTheDayThePregnancyLapses) {
+    being *mother = pregnant_mother();
+    const genome fetal = mother->changes.fetal_genetics;
+    being *stranger_child = add_being(SEX_MALE, 7000, 7000);
+    for (uint32_t day = 42; day <= 46; day++) {
+        stranger_child->constant.date_of_birth = day - 2;
+        step_on(day, mother);
+    }
+    ASSERT_EQ(world()->being_count, 3u);
+    stranger_child->constant.date_of_birth = 44;   // three days old on day 47
+    step_on(47, mother);
+    EXPECT_EQ(mother->changes.date_of_conception, 0u);
+    ASSERT_EQ(world()->being_count, 4u);
+    EXPECT_EQ(births_reported, 1);
+    EXPECT_EQ(world()->beings[3].constant.date_of_birth, 47u);
+    EXPECT_EQ(world()->beings[3].constant.genetics, fetal);
+    step_on(50, mother);
+    EXPECT_EQ(world()->being_count, 4u);
+}
+
 TEST_F(Pregnancy, BirthWithRoomForOneMoreBeingOnly) {
     for (uint32_t alive : {254u, 255u}) {
         world()->being_count = 0;

@@ -45,6 +45,8 @@ std::string name_of(const being *local)
 // Must stay the first test of this program: it needs a container nobody has started.
 TEST(SimCycle, DoesNothingBeforeStartUp)
 {
+    if (sim_pending_mode() != MODE_IDLE)
+        GTEST_SKIP() << "needs a process in which nothing has started yet (ctest runs each case alone)";
     const uint32_t date = land_date();
     const uint16_t time = land_time();
     sim_cycle();
@@ -165,6 +167,8 @@ TEST(Removal, SelectionFollowsByNameOrFallsToSlotZero)
 
 TEST(Removal, EmptyPopulationIsReportedOncePerProcess)
 {
+    if (sim_group()->population_end_reported)
+        GTEST_SKIP() << "the end of a population was already reported in this process";
     Simulation *group = started(33);
     group->death_report = nullptr;
     error_report(nullptr, "tests", 0);
