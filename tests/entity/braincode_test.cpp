@@ -977,6 +977,69 @@ TEST_F(braincode_body_fixture, touches_and_gestures_set_places_memories_and_frie
     EXPECT_EQ(known.friend_foe, 0);
 }
 
+TEST_F(braincode_body_fixture, whacking_and_hurling_hit_on_the_others_draw)
+{
+    struct weapon_case {
+        int32_t slot;
+        uint16_t item;
+        uint8_t own_kind;     // remembered always (hurl) or on a hit (whack)
+        uint8_t other_kind;   // remembered on a hit
+        int32_t damage;
+    };
+    const std::vector<weapon_case> cases = {
+        {BODY_RIGHT_HAND, INVENTORY_ROCK, 18, 19, 100},
+        {BODY_LEFT_HAND, INVENTORY_BRANCH, 16, 17, 50},   // the right hand is empty
+    };
+    for (const weapon_case &c : cases) {
+        bool hit_seen = false;
+        bool miss_seen = false;
+        for (uint16_t seed = 1; seed < 40 && !(hit_seen && miss_seen); seed++) {
+            SCOPED_TRACE(testing::Message() << "item " << c.item << " seed " << seed);
+            for (being *b : {local.get(), other.get()}) {
+                for (episodic_entry &entry : b->events.episodic) {
+                    entry = episodic_entry{};
+                    entry.affect = AFFECT_NEUTRAL;
+                }
+                b->changes.inventory.fill(0);
+            }
+            local->changes.inventory[static_cast<size_t>(c.slot)] = c.item;
+            other->delta.random_seed = {static_cast<uint16_t>(seed * 7919), static_cast<uint16_t>(seed * 104729)};
+            other->delta.stored_energy = BEING_START_ENERGY;
+            social_entry &known = other->events.social[3];
+            known.first_name[1] = being_first_name_code(local.get());
+            known.family_name[1] = being_family_name_code(local.get());
+            known.entity_type = ENTITY_BEING;
+            known.friend_foe = 128;
+            being predicted = *other;
+            const bool hit = being_random(&predicted) > 32768;
+            (hit ? hit_seen : miss_seen) = true;
+
+            act(1, false);
+            EXPECT_EQ(local->braindata.attention[ATTENTION_BODY], BODY_RIGHT_HAND);
+            EXPECT_EQ(other->braindata.attention[ATTENTION_BODY], BODY_BACK);
+            EXPECT_EQ(known.friend_foe, 126);
+            EXPECT_EQ(other->delta.random_seed, predicted.delta.random_seed);
+            EXPECT_EQ(other->delta.stored_energy, BEING_START_ENERGY - (hit ? c.damage : 0));
+            const bool own_remembers = hit || c.item == INVENTORY_ROCK;
+            EXPECT_EQ(local->events.episodic[0].event, own_remembers ? c.own_kind : 0);
+            EXPECT_EQ(other->events.episodic[0].event, hit ? c.other_kind : 0);
+            if (hit) {
+                EXPECT_EQ(other->events.episodic[0].affect, AFFECT_NEUTRAL - 100);
+            }
+        }
+        EXPECT_TRUE(hit_seen && miss_seen) << "item " << c.item;
+    }
+
+    // Anything but a branch or a rock does nothing, not even a draw.
+    local->changes.inventory.fill(0);
+    local->changes.inventory[BODY_RIGHT_HAND] = INVENTORY_SHELL;
+    other->events.social[3].friend_foe = 128;
+    const random_seed before = other->delta.random_seed;
+    act(1, false);
+    EXPECT_EQ(other->delta.random_seed, before);
+    EXPECT_EQ(other->events.social[3].friend_foe, 128);
+}
+
 // ---- telling ----
 
 TEST_F(braincode_fixture, a_memory_is_told_once_per_run)
