@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "entity/being.h"
+#include "entity/episodic.h"
 #include "entity/food.h"
 #include "entity/social.h"
 #include "land/land.h"
@@ -696,6 +697,44 @@ TEST_F(braincode_fixture, act_steers_the_social_entry_of_the_run)
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(second[3], c.b_after);
     }
+}
+
+TEST_F(braincode_fixture, goal_and_intention_use_the_episode_attended_when_the_run_began)
+{
+    auto &episodic = local->events.episodic;
+    episodic[2].event = EVENT_CHAT;
+    episodic[2].affect = AFFECT_NEUTRAL + 500;
+    episodic[2].space_time.location = {3000, 4000};
+    episodic[5].event = EVENT_CHAT;
+    episodic[5].affect = AFFECT_NEUTRAL + 500;
+    episodic[5].space_time.location = {9000, 9000};
+    local->braindata.attention[ATTENTION_EPISODE] = 2;
+    second[100] = 1;
+    second[101] = 3;
+    place(0, BRAINCODE_SEN2 | J, 228, 5);   // k 1: attend episode 5 from now on
+    place(3, BRAINCODE_ACT, 225, 0);        // k 1: location goal
+    place(6, BRAINCODE_ACT2 | J, 223, 40);  // k 3: intention with arg 40
+    place(9, BRAINCODE_ACT2 | J, 220, 41);  // once per run: nothing
+    run_pair();
+    EXPECT_EQ(local->braindata.attention[ATTENTION_EPISODE], 5);
+    EXPECT_EQ(local->delta.goal[0], GOAL_LOCATION);
+    EXPECT_EQ(local->delta.goal[1], 3000);
+    EXPECT_EQ(local->delta.goal[2], 4000);
+    int32_t intentions = 0;
+    for (const episodic_entry &entry : episodic) {
+        if (entry.event == EPISODIC_INTENTION + EVENT_CHAT) {
+            intentions++;
+            EXPECT_EQ(entry.arg, 40);
+        }
+    }
+    EXPECT_EQ(intentions, 1);
+
+    // A script that holds the goal keeps it.
+    local->delta.goal = {};
+    local->braindata.script_overrides = 1;
+    local->braindata.attention[ATTENTION_EPISODE] = 2;
+    run_pair();
+    EXPECT_EQ(local->delta.goal[0], GOAL_NONE);
 }
 
 // ---- shouting ----
