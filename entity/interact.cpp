@@ -67,8 +67,11 @@ bool entry_newer(const social_entry &a, const social_entry &b) {
 
 // Names a cell without one after its first named neighbour, else at random.
 uint32_t territory_name_cell(being *local) {
-    const uint32_t cell =
-        (static_cast<uint32_t>(local->delta.location[0]) >> 11) + 16 * (static_cast<uint32_t>(local->delta.location[1]) >> 11);
+    // Folded like the meeting's territory feature: a loaded location may lie
+    // beyond the island's 32768 units and would index past the table.
+    const uint32_t cell = ((static_cast<uint32_t>(local->delta.location[0]) >> 11) +
+                           16 * (static_cast<uint32_t>(local->delta.location[1]) >> 11)) &
+                          (TERRITORY_CELLS - 1);
     territory_entry *cells = local->events.territory.data();
     if (cells[cell].name == 0) {
         for (int32_t row = -1; row <= 1 && cells[cell].name == 0; row++) {

@@ -258,4 +258,239 @@ TEST_F(Interact, FemaleConceivesWithMaleCloserThanTwoMillion) {
     }
 }
 
+TEST_F(Interact, GroomingHealsTheWoundAndSettlesRank) {
+    for (uint16_t seed = 1; seed <= 60; seed++) {
+        world()->being_count = 0;
+        being *local = add_being(SEX_MALE, 5000, 5000);
+        being *other = add_being(SEX_FEMALE, 5100, 5000);
+        local->delta.random_seed = {seed, static_cast<uint16_t>(seed * 53)};
+        other->delta.honor = 5;
+        other->delta.parasites = 5;
+        other->changes.inventory[BODY_HEAD] = INVENTORY_WOUND | INVENTORY_ROCK;
+        other->changes.inventory[BODY_BACK] = INVENTORY_WOUND | INVENTORY_GROOMED;
+        local->braindata.attention[ATTENTION_BODY] = BODY_HEAD;
+        const int32_t mine = social_meet(local, other, 0);
+        const int32_t theirs = social_meet(other, local, 0);
+        ASSERT_GE(mine, 1);
+        ASSERT_GE(theirs, 1);
+        const uint8_t mine_before = local->events.social[mine].friend_foe;
+        const uint8_t theirs_before = other->events.social[theirs].friend_foe;
+        if (interact_groom(world(), local, other, 10000, 2, 1) == 0) {
+            continue;
+        }
+        // The head carried no grooming mark, so no new place was drawn; the
+        // wound is groomed away with what was carried there.
+        EXPECT_EQ(other->changes.inventory[BODY_HEAD], INVENTORY_GROOMED);
+        EXPECT_EQ(other->changes.inventory[BODY_BACK], INVENTORY_WOUND | INVENTORY_GROOMED);
+        EXPECT_EQ(local->braindata.attention[ATTENTION_BODY], BODY_HEAD);
+        EXPECT_EQ(local->delta.honor, 1);
+        EXPECT_EQ(other->delta.honor, 4);
+        EXPECT_EQ(other->delta.parasites, 3);
+        EXPECT_EQ(local->delta.stored_energy, 5000 - local->delta.parasites);
+        // Meeting and grooming each add one on both sides.
+        EXPECT_EQ(local->events.social[mine].friend_foe, mine_before + 2);
+        EXPECT_EQ(other->events.social[theirs].friend_foe, theirs_before + 2);
+        EXPECT_TRUE(has_memory(other, EVENT_GROOMED));
+        return;
+    }
+    FAIL() << "no grooming in 60 seeds";
+}
+
+TEST_F(Interact, ChatNamesTheCellAfterTheFirstNamedNeighbour) {
+    // The being stands in cell 0, so its neighbours fold round the table:
+    // (-1,-1) 239, (-1,0) 240, (-1,+1) 241, (0,-1) 255, (0,+1) 1,
+    // (+1,-1) 15, (+1,0) 16, (+1,+1) 17.
+    struct named {
+        uint32_t cell;
+        uint8_t name;
+    };
+    struct row {
+        named a;
+        named b;
+        uint8_t own;
+        uint8_t expected;
+    };
+    const row rows[] = {
+        {{1, 7}, {240, 9}, 0, 9},
+        {{17, 3}, {15, 4}, 0, 4},
+        {{255, 6}, {1, 7}, 0, 6},
+        {{239, 2}, {240, 9}, 0, 2},
+        {{16, 8}, {17, 3}, 0, 8},
+        {{1, 7}, {240, 9}, 5, 5},   // a named cell keeps its name
+    };
+    for (const row &r : rows) {
+        world()->being_count = 0;
+        being *local = add_being(SEX_MALE, 100, 100);
+        being *other = add_being(SEX_MALE, 200, 100);
+        local->events.territory[r.a.cell].name = r.a.name;
+        local->events.territory[r.b.cell].name = r.b.name;
+        local->events.territory[0].name = r.own;
+        const int32_t index = social_meet(local, other, 0);
+        ASSERT_GE(index, 1);
+        interact_chat(local, other, index, world());
+        EXPECT_EQ(local->events.territory[0].name, r.expected) << "cells " << r.a.cell << ", " << r.b.cell;
+    }
+}
+
+TEST_F(Interact, ChatNamesALoneCellByTheNextDrawPlusOne) {
+    // Try seeds until one draw gives each interesting low byte: 255 wraps to 0.
+    bool wrapped = false;
+    bool plain = false;
+    for (uint16_t seed = 1; seed < 4000 && !(wrapped && plain); seed++) {
+        world()->being_count = 0;
+        being *local = add_being(SEX_MALE, 100, 100);
+        being *other = add_being(SEX_MALE, 200, 100);
+        const int32_t index = social_meet(local, other, 0);
+        ASSERT_GE(index, 1);
+        local->delta.random_seed = {0x4321, seed};
+        static being probe;
+        probe = *local;
+        const uint8_t low = static_cast<uint8_t>(being_random(&probe) & 255);
+        if (low != 255 && plain) {
+            continue;
+        }
+        interact_chat(local, other, index, world());
+        EXPECT_EQ(local->events.territory[0].name, static_cast<uint8_t>(low + 1)) << "seed " << seed;
+        (low == 255 ? wrapped : plain) = true;
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_TRUE(plain);
+}
+
+TEST_F(Interact, ChatDrawsPreferencesTowardFriendsAndAwayFromFoes) {
+    struct row {
+        uint8_t mine;
+        uint8_t theirs;
+        uint8_t after_friend;
+        uint8_t after_foe;
+    };
+    const row rows[] = {
+        {100, 110, 101, 99}, {110, 100, 109, 111}, {50, 50, 50, 50},
+        {0, 10, 1, 0},       // a foe cannot push below 0
+        {255, 200, 254, 255}, // nor above 255
+        {254, 255, 255, 253}, {1, 0, 0, 2},
+    };
+    for (bool friendly : {true, false}) {
+        world()->being_count = 0;
+        being *local = add_being(SEX_MALE, 5000, 5000);
+        being *other = add_being(SEX_MALE, 5100, 5000);
+        for (uint32_t i = 0; i < std::size(rows); i++) {
+            local->changes.learned_preference[i] = rows[i].mine;
+            other->changes.learned_preference[i] = rows[i].theirs;
+        }
+        const int32_t index = social_meet(local, other, 0);
+        ASSERT_EQ(index, 1);
+        if (!friendly) {
+            // A warmer acquaintance lifts the mean above the other's entry.
+            local->events.social[5].first_name[1] = 999;
+            local->events.social[5].friend_foe = 255;
+            ASSERT_LT(local->events.social[index].friend_foe, social_mean_friendliness(local));
+        }
+        interact_chat(local, other, index, world());
+        for (uint32_t i = 0; i < std::size(rows); i++) {
+            EXPECT_EQ(local->changes.learned_preference[i], friendly ? rows[i].after_friend : rows[i].after_foe)
+                << "row " << i << (friendly ? " friend" : " foe");
+            EXPECT_EQ(other->changes.learned_preference[i], rows[i].theirs);
+        }
+        EXPECT_EQ(has_memory(local, EVENT_CHAT), friendly);
+    }
+}
+
+TEST_F(Interact, GossipAboutAStrangerFillsAFreeEntry) {
+    world()->being_count = 0;
+    being *local = add_being(SEX_MALE, 5000, 5000);
+    being *other = add_being(SEX_FEMALE, 5100, 5000);
+    // Every acquaintance of other is the same stranger, so any draw hears of it.
+    social_entry heard{};
+    heard.first_name = {being_first_name_code(other), 500};
+    heard.family_name = {being_family_name_code(other), 600};
+    heard.space_time.date = 30;
+    heard.space_time.time = 99;
+    heard.attraction = 50;
+    heard.friend_foe = 140;
+    heard.belief = 7;
+    heard.familiarity = 9;
+    heard.relationship = RELATIONSHIP_MOTHER;
+    heard.braincode.fill(0xAB);
+    for (int32_t i = SOCIAL_MET_FIRST; i <= SOCIAL_MET_LAST; i++) {
+        other->events.social[i] = heard;
+    }
+    const int32_t index = social_meet(local, other, 0);
+    ASSERT_EQ(index, 1);
+    EXPECT_EQ(interact_chat(local, other, index, world()), BEING_STATE_SPEAKING);
+    const social_entry &copy = local->events.social[2];
+    EXPECT_EQ(copy.first_name[1], 500);
+    EXPECT_EQ(copy.family_name[1], 600);
+    EXPECT_EQ(copy.space_time.date, 30u);
+    EXPECT_EQ(copy.friend_foe, 140);
+    EXPECT_EQ(copy.familiarity, 9);
+    EXPECT_EQ(copy.attraction, 0);
+    EXPECT_EQ(copy.relationship, RELATIONSHIP_MOTHER + RELATIONSHIP_OTHERS);
+    // The attended entry takes the braincode of the closest friendliness: the copy.
+    EXPECT_EQ(local->events.social[index].braincode, heard.braincode);
+    EXPECT_NE(local->delta.macro_state & BEING_STATE_SPEAKING, 0);
+    EXPECT_NE(other->delta.macro_state & BEING_STATE_SPEAKING, 0);
+    EXPECT_EQ(local->changes.drives[DRIVE_SOCIAL], 0);
+    EXPECT_EQ(other->changes.drives[DRIVE_SOCIAL], 0);
+}
+
+TEST_F(Interact, GossipAboutAKnownBeingRefreshesItsEntry) {
+    struct row {
+        uint8_t other_honor;
+        uint32_t heard_date;
+        uint8_t friend_foe;   // local's entry starts at 100
+        uint32_t date;        // and on day 20
+    };
+    const row rows[] = {
+        {50, 30, 101, 30},   // higher rank, newer news
+        {0, 10, 100, 20},    // equal rank, older news
+    };
+    for (const row &r : rows) {
+        world()->being_count = 0;
+        being *local = add_being(SEX_MALE, 5000, 5000);
+        being *other = add_being(SEX_FEMALE, 5100, 5000);
+        other->delta.honor = r.other_honor;
+        social_entry heard{};
+        heard.first_name[1] = 500;
+        heard.family_name[1] = 600;
+        heard.space_time.date = r.heard_date;
+        heard.space_time.location = {11, 22};
+        heard.belief = 7;
+        for (int32_t i = SOCIAL_MET_FIRST; i <= SOCIAL_MET_LAST; i++) {
+            other->events.social[i] = heard;
+        }
+        social_entry &known = local->events.social[3];
+        known.first_name[1] = 500;
+        known.family_name[1] = 600;
+        known.space_time.date = 20;
+        known.friend_foe = 100;
+        known.familiarity = 5;
+        known.belief = 1;
+        const int32_t index = social_meet(local, other, 0);
+        ASSERT_EQ(index, 1);
+        // The mean must not exceed the other's entry for the chat to go on.
+        ASSERT_GE(local->events.social[index].friend_foe, social_mean_friendliness(local));
+        EXPECT_EQ(interact_chat(local, other, index, world()), BEING_STATE_SPEAKING);
+        EXPECT_EQ(known.friend_foe, r.friend_foe);
+        EXPECT_EQ(known.familiarity, 6);
+        EXPECT_EQ(known.space_time.date, r.date);
+        EXPECT_EQ(known.belief, r.date == 30 ? 7 : 1);
+        EXPECT_EQ(known.space_time.location[0], r.date == 30 ? 11 : 0);
+        EXPECT_FALSE(social_names_being(&local->events.social[2]));   // no copy was made
+    }
+}
+
+TEST_F(Interact, ChatNamesACellInsideTheTableForAnOutlyingLocation) {
+    // A loaded location beyond 32767 still names a cell of the table:
+    // x 100, y 40000 gives 16 * 19 = 304, folded to 48.
+    being *local = add_being(SEX_MALE, 100, 5000);
+    being *other = add_being(SEX_MALE, 200, 5000);
+    const int32_t index = social_meet(local, other, 0);
+    ASSERT_GE(index, 1);
+    local->delta.location = {100, 40000};
+    local->events.territory[32].name = 77;   // the cell's neighbour above
+    interact_chat(local, other, index, world());
+    EXPECT_EQ(local->events.territory[48].name, 77);
+}
+
 }  // namespace
