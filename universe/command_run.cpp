@@ -410,10 +410,12 @@ int32_t command_watch(Simulation *group, const char *argument, command_output ou
         command_write_format(output, "Watching %s", name);
         return 0;
     }
+    // The name search lowered its copy; the words are looked for in that.
+    const int32_t lowered_length = text_length(search, TEXT_BOUND);
     for (const watch_word &row : watch_words) {
         if (row.longest != 0 && length > row.longest)
             continue;
-        if (!contains(argument, length, row.word))
+        if (!contains(search, lowered_length, row.word))
             continue;
         info_state.watch_kind = row.kind;
         being_name_text(group->selected, name, sizeof name);

@@ -281,6 +281,10 @@ TEST(CommandWatch, WordsChooseTheKind)
         {"pathogen", WATCH_PATHOGEN, "Watching pathogen for " + name},
         {"speech", WATCH_SPEECH, "Watching speech for " + name},
         {"all", WATCH_STATS, "Watching " + name},
+        // The name search lowers the argument, so the words match in any case.
+        {"Braincode", WATCH_BRAINCODE, "Watching braincode for " + name},
+        {"SPEECH", WATCH_SPEECH, "Watching speech for " + name},
+        {"ALL", WATCH_STATS, "Watching " + name},
         {"appearance", WATCH_APPEARANCE, "Watching appearance for " + name},
         // Longer than four letters: not taken as off.
         {"offspring", WATCH_APPEARANCE, "Being not found\n"},
