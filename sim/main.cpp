@@ -18,6 +18,7 @@
 #include <editline/readline.h>
 #endif
 
+#include "entity/pregnancy.h"
 #include "land/time.h"
 #include "sim/console.h"
 #include "universe/command.h"
@@ -102,12 +103,37 @@ void on_progress(uint64_t done, uint64_t total)
     progress.drawn_done = done;
 }
 
+// Births and deaths are printed in the middle of a run: the progress line goes first.
+void birth_below_progress(being *child, being *mother)
+{
+    progress_clear();
+    birth_printout(child, mother);
+}
+
+void death_below_progress(being *local, Simulation *group)
+{
+    progress_clear();
+    death_printout(local, group);
+}
+
+// Every new simulation sets the plain printouts again, so this runs before each command.
+void reports_below_progress()
+{
+    Simulation *group = sim_group();
+    if (group->birth_report == birth_printout)
+        group->birth_report = birth_below_progress;
+    if (group->death_report == death_printout)
+        group->death_report = death_below_progress;
+}
+
 // 1 when the command ends the program.
 int32_t run_line(std::string line)
 {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     interrupted = 0;
+    if (progress_visible)
+        reports_below_progress();
     const int32_t result = console_execute(sim_group(), line.c_str(), console_print);
     progress_clear();
     return result;
