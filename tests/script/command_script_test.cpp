@@ -1,5 +1,4 @@
-// The script command. It lives apart from the other command tests because the
-// universe test program replaces operator new without the nothrow form the parser uses.
+// The script command, beside the other script tests.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,32 +11,6 @@
 #include "universe/transfer_support.h"
 
 using namespace transfer_support;
-
-namespace {
-
-std::vector<std::string> written;
-
-void capture(const char *text)
-{
-    written.push_back(text);
-}
-
-void write_file(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-void command_fresh()
-{
-    command_state *state = command_state_get();
-    state->running = 1;
-    state->busy = 0;
-    state->file_in_use = 0;
-    written.clear();
-    reports_clear();
-}
-
-} // namespace
 
 TEST(CommandScript, LoadsAProgramOrReportsItsFailure)
 {

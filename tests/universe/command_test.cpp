@@ -18,35 +18,12 @@ using namespace transfer_support;
 
 namespace {
 
-std::vector<std::string> written;
-
-void capture(const char *text)
-{
-    written.push_back(text);
-}
-
 std::string contents_of(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-void write_file(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// Every test starts with a running state and no file operation open.
-void command_fresh()
-{
-    command_state *state = command_state_get();
-    state->running = 1;
-    state->busy = 0;
-    state->file_in_use = 0;
-    written.clear();
-    reports_clear();
 }
 
 } // namespace

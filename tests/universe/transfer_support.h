@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "toolkit/error.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
+#include "universe/command.h"
 #include "universe/sim.h"
 
 namespace transfer_support {
@@ -123,5 +125,29 @@ struct temporary_folder {
     }
     std::string file(const std::string &name) const { return (path / name).string(); }
 };
+
+// The lines a command wrote, in order.
+inline std::vector<std::string> written;
+
+inline void capture(const char *text)
+{
+    written.push_back(text);
+}
+
+inline void write_file(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every command test starts with a running state and no file operation open.
+inline void command_fresh()
+{
+    command_state *state = command_state_get();
+    state->running = 1;
+    state->busy = 0;
+    state->file_in_use = 0;
+    written.clear();
+    reports_clear();
+}
 
 } // namespace transfer_support
