@@ -22,7 +22,6 @@
 namespace {
 
 constexpr const char *UNIT = "universe/sim";
-constexpr uint16_t START_TIME = 300;
 constexpr uint32_t START_DATE = 30;
 constexpr uint32_t WINDOW_TICKS = 60;
 constexpr uint32_t NAME_SIZE = 4096;
@@ -38,10 +37,6 @@ bool watch_output_busy = false;
 void sim_new_land(int32_t mode)
 {
     land_clear(mode == MODE_FILE ? 0 : 1, START_DATE);
-    if (mode != MODE_FILE) {
-        land_set_time(START_TIME);
-        land_set_date(START_DATE);
-    }
     land_generate();
     land_refine();
     land_tide();
@@ -50,15 +45,14 @@ void sim_new_land(int32_t mode)
 void sim_initialise(Simulation *group, int32_t mode)
 {
     sim_new_land(mode);
+    // The population's pair is taken before the weather set-up advances the land seed.
+    random_seed pair = *land_genetics();
+    // After a file load too: clearing zeroed the weather, and the drift would
+    // otherwise divide by a highest source of 0 on the very first cycle.
+    weather_init();
     if (mode != MODE_FILE) {
-        random_seed pair = *land_genetics();
         random_next3(pair);
-        weather_init();
         group->being_count = population_create(group, pair, group->being_max / 2, group->being_max);
-    } else {
-        // Clearing the land zeroed the weather; without a set-up the drift would
-        // divide by a highest source of 0 on the very first cycle.
-        weather_init();
     }
     group->selected = group->being_count > 0 ? &group->beings[0] : nullptr;
     group->initialising = 0;
