@@ -21,7 +21,7 @@ TEST(CommandScript, LoadsAProgramOrReportsItsFailure)
     write_file(good, "function(being){ speed = 10; }");
     command_fresh();
     EXPECT_EQ(command_script(group, good.c_str(), capture), 0);
-    EXPECT_EQ(written, (std::vector<std::string>{"Simulation stopped", "Simulation file " + good + " open\n"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"Simulation stopped", "Quillscript file " + good + " open\n"}));
     EXPECT_NE(group->interpreter, nullptr);
     EXPECT_EQ(command_state_get()->file_in_use, 0);
 

@@ -141,7 +141,7 @@ TEST(FileDisk, FailuresReportAndKeepTheBuffer)
     const std::string empty = temp_path("empty");
     write_raw(empty, "");
     EXPECT_EQ(file_read(buffer, empty.c_str()), -1);
-    EXPECT_EQ(last_report(), "File data could not be allocated");
+    EXPECT_EQ(last_report(), "File is empty");
     EXPECT_EQ(buffer->location, 4u);
     EXPECT_EQ(std::memcmp(buffer->data, "kept", 4), 0);
     std::remove(empty.c_str());
