@@ -45,7 +45,9 @@ constexpr const char *USAGE =
     "  -e COMMAND    run COMMAND; repeat for more, in order; the program ends after the last\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
-    "Without -e, commands are read one a line from standard input; type help for the list.\n";
+    "Without -e, commands are read one a line from standard input; type help for the list.\n"
+    "With -e or input that is not a terminal, the exit status is 1 when any command\n"
+    "reported an error, 0 otherwise.\n";
 
 volatile std::sig_atomic_t interrupted = 0;
 
