@@ -29,9 +29,10 @@ struct draw_state {
     uint8_t tilt;
 };
 
-draw_state state = {
+constexpr draw_state STATE_START = {
     nullptr, DRAW_START_SIZE, DRAW_START_SIZE, {1, 1, 1, 0, 0, 0, 0}, DRAW_MAP_SIZE / 2, DRAW_MAP_SIZE / 2, 0, 0, 118,
 };
+draw_state state = STATE_START;
 
 // The erase list: which colour byte of the fine heights was marked, and what it held.
 std::array<uint32_t, DRAW_ERASE_LIMIT> erase_cell;
@@ -126,6 +127,14 @@ draw_target draw_target_of(int32_t kind, uint8_t colour)
     if (kind == DRAW_KIND_MAP)
         return {draw_view_pixels(kind), DRAW_MAP_SIZE, DRAW_MAP_SIZE, colour};
     return {draw_view_pixels(kind), state.width, state.height, colour};
+}
+
+void draw_state_reset()
+{
+    draw_fine_reset();
+    uint8_t *area = state.area;
+    state = STATE_START;
+    state.area = area;
 }
 
 void draw_clear_erase_list()

@@ -56,6 +56,10 @@ int32_t draw_height();
 // Start of a view's pixels (DRAW_KIND_*), or null before the area exists or for another kind.
 uint8_t *draw_view_pixels(int32_t kind);
 
+// Every drawing state back to its start value (toggles, view centre, about,
+// brain spin and tilt; marks undone, shore colours made again), for a driver that starts over.
+void draw_state_reset();
+
 // Empties the erase list without restoring anything (a new simulation's land replaces the marks).
 void draw_clear_erase_list();
 // Entries on the erase list, 0 .. DRAW_ERASE_LIMIT.

@@ -62,6 +62,14 @@ void fine_same_land()
 
 } // namespace
 
+void draw_fine_reset()
+{
+    fine_same_land();
+    draw_erase_marks();
+    last_tide = -1;
+    marked_known = false;
+}
+
 int32_t draw_last_tide()
 {
     return last_tide;

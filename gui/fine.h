@@ -13,3 +13,5 @@ void draw_fine_marks();
 void draw_lists(int32_t target);
 // The tide level the shore colours were last made for; -1 before any.
 int32_t draw_last_tide();
+// Undoes the marks (unless the land was made anew) and forgets the shore colours.
+void draw_fine_reset();

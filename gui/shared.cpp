@@ -20,8 +20,7 @@ constexpr uint32_t SECONDS_MASK = 0x3FFFFFF;
 constexpr uint32_t TICKS_PER_SECOND = 60;
 constexpr uint32_t NAME_SIZE = 4096;
 
-shared_state layer{};
-bool trace_once = true;
+shared_state layer = SHARED_STATE_START;
 
 being *selected()
 {
@@ -215,8 +214,8 @@ int32_t shared_cycle(uint32_t seconds, uint8_t kind)
         sim_cycle();
         shared_watch_refresh();
     }
-    if (trace_once && script_trace_buffer() != nullptr && script_trace_phase_now() != SCRIPT_TRACE_ON) {
-        trace_once = false;
+    if (layer.trace_armed != 0 && script_trace_buffer() != nullptr && script_trace_phase_now() != SCRIPT_TRACE_ON) {
+        layer.trace_armed = 0;
         return SHARED_TRACE_READY;
     }
     return 0;

@@ -17,7 +17,11 @@ struct shared_state {
     int32_t control_held_before; // mouse_held as seen at the previous control step
     int32_t paused;
     int32_t new_in_progress;
+    int32_t trace_armed;        // the one-shot report of a finished script trace is still due
 };
+
+// The state at program start.
+constexpr shared_state SHARED_STATE_START = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 
 shared_state *shared_state_get();
 // The key action of a held key in window kind (also the menu's previous and next).
