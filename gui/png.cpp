@@ -6,8 +6,7 @@
 
 #include "gui/palette.h"
 #include "toolkit/error.h"
-#include "toolkit/file.h"
-#include "universe/transfer.h"
+#include "toolkit/write.h"
 
 namespace {
 
@@ -68,10 +67,5 @@ int32_t png_encode(const uint8_t *pixels, int32_t width, int32_t height, int32_t
 
 int32_t png_write_file(const char *path, std::span<const uint8_t> bytes)
 {
-    // The save's writer replaces the file whole or leaves it as it was.
-    if (bytes.size() + 1 > UINT32_MAX)
-        return error_report("Picture could not be made", UNIT, __LINE__);
-    file_buffer buffer = {static_cast<uint32_t>(bytes.size() + 1), static_cast<uint32_t>(bytes.size()),
-                          const_cast<uint8_t *>(bytes.data())};
-    return simulation_save_file(&buffer, path);
+    return write_file(path, bytes);
 }
