@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "toolkit/error.h"
+#include "sim/snapshot.h"
 #include "toolkit/io.h"
 #include "universe/command_info.h"
 
@@ -115,13 +116,16 @@ constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
     {command_memory, "memory", "", "Memory information for the simulation",
      "   The memory the simulation may use, the memory it uses, and the most\n"
      "   beings it holds."},
+    {command_snapshot, "snapshot", "(view) [file]", "Write a picture of the views as a PNG file",
+     "   The view is map, terrain, control, or all for the three side by side.\n"
+     "   Example: snapshot all island.png"},
     {nullptr, nullptr, nullptr, nullptr},
 }};
 
 // The commands whose argument is a file name, so that Tab completes file names
 // after them. A new command that reads or writes a file belongs here.
-constexpr std::array<command_operation, 5> file_commands = {
-    command_open, command_script, command_save, command_speak, command_alpha,
+constexpr std::array<command_operation, 6> file_commands = {
+    command_open, command_script, command_save, command_speak, command_alpha, command_snapshot,
 };
 
 const command_row *installed_table = nullptr;
