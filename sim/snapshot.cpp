@@ -27,14 +27,14 @@ constexpr view_word words[] = {
     {"all", SNAPSHOT_ALL},
 };
 
-// The views named by the first word of argument (any case), or 0; *file is what follows the space.
+// The views named by the first word of argument (any case), or 0; *file is what follows the space or tab.
 int32_t snapshot_parse(const char *argument, const char **file)
 {
     *file = nullptr;
     if (argument == nullptr)
         return 0;
     size_t length = 0;
-    while (argument[length] != 0 && argument[length] != ' ')
+    while (argument[length] != 0 && argument[length] != ' ' && argument[length] != '\t')
         length++;
     for (const view_word &w : words) {
         if (std::strlen(w.word) != length)
@@ -46,7 +46,7 @@ int32_t snapshot_parse(const char *argument, const char **file)
         }
         if (!same)
             continue;
-        if (argument[length] == ' ' && argument[length + 1] != 0)
+        if ((argument[length] == ' ' || argument[length] == '\t') && argument[length + 1] != 0)
             *file = argument + length + 1;
         return w.views;
     }

@@ -194,6 +194,8 @@ TEST(ConsoleProgram, ExitStatusSaysWhetherAnyCommandFailed)
     std::filesystem::create_directory(f.path / "a_folder");
     std::ofstream(f.path / "empty.txt").flush();
     std::ofstream(f.path / "commands_ok.txt") << "ape\nsim\ninterval 2 hours\n";
+    // Tabs separate; a file name's control bytes reach the terminal escaped.
+    std::ofstream(f.path / "commands_tabs.txt") << "SnapShot\tmap\todd\x1b.png\nSAVE\tnamed\r.json\n";
     struct job {
         std::string command; // after the program and --seed 3
         int status;
@@ -202,6 +204,8 @@ TEST(ConsoleProgram, ExitStatusSaysWhetherAnyCommandFailed)
     const std::vector<job> jobs = {
         {"-e ape -e sim", 0, "Population: "},
         {"< commands_ok.txt", 0, "Logging interval set to 2 hours"},
+        {"< commands_tabs.txt", 0, "Snapshot of map written to odd\\x1B.png\nSimulation stopped\n"
+                                   "Simulation file named\\x0D.json saved\n"},
         {"-e 'open missing.txt'", 1, " File does not exist\n"},
         {"-e 'script missing.qs'", 1, " File does not exist\n"},
         {"-e 'open a_folder'", 1, " File is a directory\n"},
@@ -224,6 +228,8 @@ TEST(ConsoleProgram, ExitStatusSaysWhetherAnyCommandFailed)
             EXPECT_NE(out.find(j.shown), std::string::npos) << out;
         }
     }
+    EXPECT_TRUE(std::filesystem::exists(f.path / "odd\x1b.png"));
+    EXPECT_TRUE(std::filesystem::exists(f.path / "named\r.json"));
     // The same through a pipe.
     std::string out;
     EXPECT_EQ(run_in(f.path, "printf 'ape\\nopen missing.txt\\nape\\n' | '" + program + "' --seed 3", &out), 1);
