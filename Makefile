@@ -52,7 +52,7 @@ test-asan: deps
 
 # Fuzzes each harness of tests/fuzz for FUZZ_SECONDS with clang's libFuzzer.
 fuzz: deps-fuzz
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DQUILLMOOR_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" -DQUILLMOOR_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	tests/fuzz/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 

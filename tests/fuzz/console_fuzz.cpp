@@ -21,8 +21,9 @@ namespace {
 
 constexpr size_t INPUT_LIMIT = 4096;
 constexpr uint32_t LINE_LIMIT = 16;
-// Cycles an input may run in all; the weather makes each one costly.
-constexpr uint64_t CYCLE_LIMIT = 4;
+// Cycles an input may run in all (an odd and an even minute); the weather
+// makes each one costly.
+constexpr uint64_t CYCLE_LIMIT = 2;
 
 // Files the seed lines open; what else the lines write stays beside them.
 constexpr const char *WORLD_FILE_TEXT =
