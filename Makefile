@@ -1,6 +1,7 @@
 # Set-up, build and test on a Debian machine. `make run` and `make test` are the whole set-up.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+DEBUG_BUILD ?= build-debug
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # Warnings as errors: ON in CI.
@@ -8,12 +9,12 @@ WERROR     ?= OFF
 # Seconds each harness is fuzzed by `make fuzz`, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
-PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev pkg-config sox python3
+PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck
 # Only `make fuzz` needs these: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-fuzz install-packages configure build run test test-asan fuzz bench clean
+.PHONY: all deps deps-fuzz install-packages configure build run test test-asan test-debug fuzz bench clean
 
 all: build
 
@@ -43,6 +44,7 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-debug
 	$(MAKE) test-asan
 
 test-asan: deps
@@ -56,8 +58,19 @@ fuzz: deps-fuzz
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	tests/fuzz/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
+# An unoptimised console must print what the release one prints: kernels
+# chosen at run time and code built for other targets meet only here.
+DEBUG_SCRIPT := run 30 minutes\nsim\ntop\nstats\nbraincode\n
+test-debug: build
+	cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_BENCH=OFF -DQUILLMOOR_WERROR=$(WERROR)
+	cmake --build $(DEBUG_BUILD) -j $(JOBS) --target quillmoor-console
+	printf '$(DEBUG_SCRIPT)' | ./$(BUILD)/quillmoor-console --seed 42 > $(DEBUG_BUILD)/release.out
+	printf '$(DEBUG_SCRIPT)' | ./$(DEBUG_BUILD)/quillmoor-console --seed 42 > $(DEBUG_BUILD)/debug.out
+	cmp $(DEBUG_BUILD)/release.out $(DEBUG_BUILD)/debug.out
+	@echo "Debug and release consoles print the same bytes"
+
 bench: build
 	./$(BUILD)/quillmoor_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEBUG_BUILD) $(FUZZ_BUILD)
