@@ -2,10 +2,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev pkg-config sox python3
+PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev pkg-config sox python3 \
+              qt6-base-dev qt6-wayland xvfb xauth imagemagick
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test test-asan bench clean
+.PHONY: all deps configure build run console test test-asan bench screenshot clean
 
 all: build
 
@@ -26,7 +27,19 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The desktop program needs a display; without one the console starts instead.
 run: build
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): starting the console program instead."; \
+	  exec ./$(BUILD)/quillmoor-console; \
+	elif [ ! -x ./$(BUILD)/quillmoor ]; then \
+	  echo "The desktop program was not built (Qt 6 Widgets not found): starting the console program instead."; \
+	  exec ./$(BUILD)/quillmoor-console; \
+	else \
+	  exec ./$(BUILD)/quillmoor; \
+	fi
+
+console: build
 	./$(BUILD)/quillmoor-console
 
 test: build
@@ -40,6 +53,10 @@ test-asan: deps
 
 bench: build
 	./$(BUILD)/quillmoor_bench
+
+# Remakes docs/desktop.png, the README's picture, with the X server test's own tooling.
+screenshot: build
+	cd $(BUILD) && QUILLMOOR_SCREENSHOT=$(CURDIR)/docs/desktop.png ./tests_qt --gtest_filter='ScreenTest.*'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
