@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "qt/shell.h"
-#include "toolkit/file.h"
+#include "toolkit/write.h"
 
 namespace {
 
@@ -63,11 +63,9 @@ void probe_report()
     shell_finish();
 }
 
-// Every file the freeze writes goes through here.
-int32_t probe_write(const std::string &path, const uint8_t *data, uint32_t size)
+int32_t probe_write(const std::string &path, const uint8_t *data, size_t size)
 {
-    const file_buffer contents{size + 1, size, const_cast<uint8_t *>(data)};
-    return file_write(&contents, path.c_str());
+    return write_file(path.c_str(), std::span<const uint8_t>(data, size));
 }
 
 void probe_dump()
@@ -81,7 +79,7 @@ void probe_dump()
         char name[32];
         std::snprintf(name, sizeof(name), PROBE_VIEW_FILE, i);
         if (pixels != nullptr)
-            probe_write(probe.folder + "/" + name, pixels, static_cast<uint32_t>(width * height));
+            probe_write(probe.folder + "/" + name, pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
         int32_t x = 0;
         int32_t y = 0;
         shell_view_origin(i, &x, &y);
@@ -91,7 +89,7 @@ void probe_dump()
         windows += line;
     }
     probe_write(probe.folder + "/" + PROBE_WINDOWS_FILE, reinterpret_cast<const uint8_t *>(windows.data()),
-                static_cast<uint32_t>(windows.size()));
+                windows.size());
     probe_write(probe.folder + "/" + PROBE_READY_FILE, reinterpret_cast<const uint8_t *>(""), 0);
 
     // Standard input's end says the screenshots are taken.
