@@ -41,8 +41,8 @@ struct shell_state {
     std::array<shell_view_widget *, SHELL_WINDOWS> views;
     std::array<int32_t, SHELL_WINDOWS> kinds; // the layer's answer to each init; -1 takes no input
     std::array<QImage, SHELL_WINDOWS> images;
-    std::array<const uint8_t *, SHELL_WINDOWS> pixels;
     std::array<bool, SHELL_WINDOWS> shown; // the window shows the latest frame
+    std::array<bool, SHELL_WINDOWS> drawn; // its image holds pixels of the layer
     bool control_down;
     int32_t captured; // window kind that took the button press, -1 while the button is up
     bool ready;
@@ -75,6 +75,7 @@ void shell_image_refresh(int index, const uint8_t *pixels)
 {
     if (pixels == nullptr)
         return;
+    shell.drawn[index] = true;
     QImage &image = shell.images[index];
     for (int32_t row = 0; row < shell.height; row++)
         std::memcpy(image.scanLine(row), pixels + static_cast<size_t>(row) * shell.width,
@@ -94,7 +95,6 @@ void shell_frame()
         const double before = shell_now();
         const uint8_t *pixels = shared_draw(static_cast<uint8_t>(i), shell.width, shell.height);
         shell.profile.drawing += shell_now() - before;
-        shell.pixels[i] = pixels;
         shell_image_refresh(i, pixels);
         shell.shown[i] = false;
     }
@@ -396,7 +396,7 @@ void shell_freeze(void (*still)())
 
 const uint8_t *shell_pixels(int index)
 {
-    return index >= 0 && index < shell.count ? shell.pixels[index] : nullptr;
+    return index >= 0 && index < shell.count && shell.drawn[index] ? shell.images[index].constBits() : nullptr;
 }
 
 void shell_view_origin(int index, int32_t *x, int32_t *y)

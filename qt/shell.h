@@ -105,7 +105,10 @@ void shell_profile_clock_set(double (*clock)());
 // Stops new frames once every window shows the current one, then calls still
 // (once). Later paints show that frame again.
 void shell_freeze(void (*still)());
-// The layer's pixels last drawn for a window (null before the first draw).
+// The pixels the layer drew for a window in the last frame, as the shell copied
+// them (null before the first frame): rows top first, each the view's width
+// (512, a multiple of 4, so the image keeps no padding). The layer's own
+// buffer may differ by then: every draw redraws all views, and the brain spins.
 const uint8_t *shell_pixels(int index);
 // Where a window's view sits inside the window, in pixels.
 void shell_view_origin(int index, int32_t *x, int32_t *y);

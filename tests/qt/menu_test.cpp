@@ -129,13 +129,17 @@ TEST_F(ShellTest, OpenLoadsAValidFileAndPausesAndReportsABrokenOne)
     const std::string broken = folder.file("broken.txt");
     write_file(valid, signature_section() + being_section("honor=5;") + being_section("honor=6;"));
     write_file(broken, signature_section() + being_section("honor=999;"));
+    const std::string good_script = folder.file("good.qs");
+    const std::string bad_script = folder.file("bad.qs");
+    write_file(good_script, "function(being){ speed = 10; }");
+    write_file(bad_script, "function(being){ speed = 2147483648; }");
 
     // A cancel does nothing at all.
     shell_action(SHELL_OPEN)->trigger();
     EXPECT_EQ(calls, strings{});
     EXPECT_EQ(shared_paused(), 0);
 
-    dialog.names = {valid, broken, broken};
+    dialog.names = {valid, broken, bad_script, good_script};
     shell_action(SHELL_OPEN)->trigger();
     EXPECT_EQ(dialog.messages, strings{});
     EXPECT_EQ(shared_paused(), 1);
@@ -151,11 +155,15 @@ TEST_F(ShellTest, OpenLoadsAValidFileAndPausesAndReportsABrokenOne)
 
     shell_action(SHELL_OPEN_SCRIPT)->trigger();
     EXPECT_EQ(dialog.messages.size(), 2u);
-    EXPECT_EQ(calls, (strings{"open " + valid + " 0", "open " + broken + " 0", "open " + broken + " 1"}));
+    shell_action(SHELL_OPEN_SCRIPT)->trigger();
+    EXPECT_EQ(dialog.messages.size(), 2u);
+    EXPECT_NE(sim_group()->interpreter, nullptr);
+    EXPECT_EQ(calls, (strings{"open " + valid + " 0", "open " + broken + " 0", "open " + bad_script + " 1",
+                              "open " + good_script + " 1"}));
     // The last name chosen is where each dialog starts.
-    EXPECT_EQ(dialog.asked, (strings{"Quillmoor File Open... []", "Quillmoor File Open... []",
-                                     "Quillmoor File Open... [" + valid + "]",
-                                     "Quillmoor File Open... [" + broken + "]"}));
+    EXPECT_EQ(dialog.asked,
+              (strings{"Quillmoor File Open... []", "Quillmoor File Open... []", "Quillmoor File Open... [" + valid + "]",
+                       "Quillmoor File Open... [" + broken + "]", "Quillmoor File Open... [" + bad_script + "]"}));
 }
 
 TEST_F(ShellTest, SaveWritesTheSimulationAndReportsAFailure)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/shared.h"
 #include "land/land.h"
 #include "qt/shell.h"
 
@@ -150,6 +151,9 @@ inline void shell_begin()
     shell_layer_set(recording_layer());
     shell_dialogs_set(injected_dialogs());
     shell_start(42);
+    // The layer keeps its pause from one start to the next within a process.
+    if (shared_paused() != 0)
+        shared_menu(MENU_PAUSE);
 }
 
 inline void shell_end()
