@@ -9,12 +9,13 @@ WERROR     ?= OFF
 # Seconds each harness is fuzzed by `make fuzz`, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
-PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck
+PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck \
+              qt6-base-dev qt6-wayland xvfb xauth imagemagick
 # Only `make fuzz` needs these: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-fuzz install-packages configure build run test test-asan test-debug fuzz bench clean
+.PHONY: all deps deps-fuzz install-packages configure build run console test test-asan test-debug fuzz bench screenshot clean
 
 all: build
 
@@ -39,7 +40,19 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The desktop program needs a display; without one the console starts instead.
 run: build
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): starting the console program instead."; \
+	  exec ./$(BUILD)/quillmoor-console; \
+	elif [ ! -x ./$(BUILD)/quillmoor ]; then \
+	  echo "The desktop program was not built (Qt 6 Widgets not found): starting the console program instead."; \
+	  exec ./$(BUILD)/quillmoor-console; \
+	else \
+	  exec ./$(BUILD)/quillmoor; \
+	fi
+
+console: build
 	./$(BUILD)/quillmoor-console
 
 test: build
@@ -71,6 +84,10 @@ test-debug: build
 
 bench: build
 	./$(BUILD)/quillmoor_bench
+
+# Remakes docs/desktop.png, the README's picture, with the X server test's own tooling.
+screenshot: build
+	cd $(BUILD) && QUILLMOOR_SCREENSHOT=$(CURDIR)/docs/desktop.png ./tests_qt --gtest_filter='ScreenTest.*'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(DEBUG_BUILD) $(FUZZ_BUILD)
