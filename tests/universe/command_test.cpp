@@ -34,7 +34,7 @@ TEST(CommandOpen, MissingFileThenAGoodOne)
     command_fresh();
     temporary_folder folder;
     const fingerprint before = container_fingerprint(group);
-    EXPECT_EQ(command_open(group, folder.file("nothing.txt").c_str(), capture), 0);
+    EXPECT_EQ(command_open(group, folder.file("nothing.txt").c_str(), capture), -1);
     EXPECT_EQ(written, std::vector<std::string>{"Simulation stopped"});
     EXPECT_EQ(report_messages(), std::vector<std::string>{"File does not exist"});
     EXPECT_EQ(command_state_get()->running, 0);
@@ -109,7 +109,7 @@ TEST(CommandOpen, RefusedFilesLeaveTheSimulationAsItWas)
             write_file(path, text);
         const fingerprint before = container_fingerprint(group);
         const int32_t mode = sim_pending_mode();
-        EXPECT_EQ(command_open(group, path.c_str(), capture), 0);
+        EXPECT_EQ(command_open(group, path.c_str(), capture), -1);
         EXPECT_EQ(written, std::vector<std::string>{"Simulation stopped"});
         ASSERT_FALSE(report_messages().empty());
         EXPECT_EQ(report_messages().back(), message);
