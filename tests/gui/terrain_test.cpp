@@ -246,3 +246,30 @@ TEST(TerrainText, FrameRateRightAligned)
         }
     }
 }
+
+TEST(TerrainView, BandedMarchDrawsThePlainMarchsPixels)
+{
+    Simulation *group = start();
+    shared_menu(MENU_PAUSE);
+    being *local = group->selected;
+    struct row {
+        int32_t width, height;
+        uint8_t facing;
+        int32_t x, y;
+    };
+    const row cases[] = {
+        {512, 512, 0, 16000, 16000}, {512, 512, 37, 100, 32700}, {512, 512, 64, 32767, 0},
+        {512, 512, 161, 5000, 9000}, {640, 400, 200, 20000, 3000}, {333, 517, 90, 12345, 23456},
+        {1, 700, 128, 7000, 7000},   {700, 1, 250, 7000, 7000},    {2048, 2048, 45, 30000, 100},
+    };
+    for (const row &r : cases) {
+        ASSERT_EQ(draw_set_size(r.width, r.height), 0);
+        local->delta.direction_facing = r.facing;
+        place(local, r.x, r.y);
+        draw_terrain_plain();
+        const std::vector<uint8_t> plain = terrain_copy();
+        block_zero(terrain(), plain.size());
+        draw_terrain();
+        EXPECT_TRUE(terrain_copy() == plain) << r.width << "x" << r.height << " facing " << int(r.facing);
+    }
+}
