@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct being;
-struct Simulation;
+struct population;
 
 constexpr uint8_t BRAIN_PROBE_INPUT = 0;   // brain cell to braincode byte
 constexpr uint8_t BRAIN_PROBE_OUTPUT = 1;  // braincode byte to brain cell
@@ -19,8 +19,11 @@ void brain_cycle(being *local);
 // brain_cycle for the count beings from first, several brains at a time: the same
 // result as one brain_cycle each, in a fraction of the time.
 void brain_cycle_beings(being *first, uint32_t count);
+// Whether brain_cycle_beings may take the eight-lane form where the machine has
+// it (the default); returns whether it now does. Both forms give the same bytes.
+bool brain_lanes_use(bool wanted);
 // Keeps at least four probes of each type via probe 0, then advances and fires the sixteen probes
 // against the braincode of the attended social entry.
 void brain_probe_cycle(being *local);
-// Per-being pass of the odd minutes: brain_cycle. Returns 0.
-int32_t brain_pass(Simulation *group, being *local, void *data);
+// Per-being pass of the odd minutes: brain_cycle.
+void brain_pass(const population &pop, being *local, void *data);

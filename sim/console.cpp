@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "toolkit/error.h"
+#include "sim/snapshot.h"
 #include "toolkit/io.h"
 #include "universe/command_info.h"
 
@@ -68,6 +69,7 @@ constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
     {select_previous, "prev", "", ""},
     {command_debug, "debug", "", "Run debug check"},
     {command_memory, "memory", "", "Memory information for the simulation"},
+    {command_snapshot, "snapshot", "(view) [file]", "Write a picture of the views as a PNG file"},
     {nullptr, nullptr, nullptr, nullptr},
 }};
 

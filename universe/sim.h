@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "entity/being.h"
+#include "entity/population.h"
 #include "toolkit/math.h"
 
 struct compiled_script;
@@ -68,6 +69,10 @@ void sim_initialise_pending();
 void sim_close();
 void sim_set_real_time(uint32_t ticks);
 
+// The death report sim_init installs: death_printout (entity/pregnancy.h).
+void sim_death_printout(being *local, Simulation *group);
+// The container operations a being's life needs, on group (births, lookups).
+population_ops sim_population_ops(Simulation *group);
 // The one container of the process.
 Simulation *sim_group();
 char *sim_watch_text();
@@ -76,6 +81,8 @@ int32_t sim_initialising();
 int32_t sim_pending_mode();
 // Size of the memory block obtained at start-up (0 before).
 uint32_t sim_memory_size();
+// The memory block whose front is the drawing area (null before start-up and after sim_close).
+void *sim_memory_block();
 // Being-cycles and cycles of the last finished statistics window.
 void sim_statistics(uint32_t *window_being_cycles, uint32_t *window_cycles);
 
