@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -351,4 +352,30 @@ TEST(SharedNew, NewWorldAtTheNextCycleGuardedAgainstReentry)
     EXPECT_EQ(group->being_count, 128u);
     EXPECT_NE(name_of(&group->beings[0]), first);
     EXPECT_EQ(land_time(), 301);
+}
+
+// Opening a file pauses the windows, and the paused windows show the loaded
+// world at once: the load rebuilt it, so no cycle has to run first.
+TEST(SharedOpen, PausedWindowsShowTheLoadedWorld)
+{
+    start(42);
+    paint();
+    const std::vector<uint8_t> before(map(), map() + SIDE * SIDE);
+    const std::string path = testing::TempDir() + "shared_open_two.txt";
+    {
+        std::FILE *file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("simul{signa=20813;verio=701;};"
+                   "being{locat=1000,2000;energ=3000;};being{locat=9000,9000;energ=3000;};",
+                   file);
+        std::fclose(file);
+    }
+    EXPECT_EQ(shared_open(path.c_str(), 0), 1);
+    EXPECT_EQ(shared_paused(), 1);
+    EXPECT_EQ(sim_initialising(), 0);
+    paint();
+    EXPECT_EQ(sim_group()->being_count, 2u);
+    EXPECT_EQ(land_time(), 0);  // no cycle ran
+    EXPECT_NE(std::vector<uint8_t>(map(), map() + SIDE * SIDE), before);
+    std::remove(path.c_str());
 }
