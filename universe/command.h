@@ -39,10 +39,12 @@ void command_write_format(command_output output, const char *format, ...) __attr
 // A missing file writes only "Simulation stopped"; on success the container is
 // re-initialised for a loaded simulation, its island rebuilt at once so the
 // next command sees the loaded world, and "Simulation file NAME open\n" written.
+// -1 when the file could not be read or was refused (after the report), else 0.
 int32_t command_open(Simulation *group, const char *argument, command_output output);
 // Stops the simulation and loads a Quillscript program that from the next cycle
-// on runs for every awake being (with a note when every ape is asleep). A
-// program that does not parse leaves no script loaded, and the note says so.
+// on runs for every awake being (with a note when every ape is asleep); -1 as
+// for command_open. A program that does not parse leaves no script loaded, and
+// the note says so.
 int32_t command_script(Simulation *group, const char *argument, command_output output);
 // One cycle of the run and step loops: a script that fails in it is dropped by
 // the cycle, and output is told the apes' own behaviour resumes.

@@ -19,6 +19,7 @@
 #include "toolkit/math.h"
 #include "universe/loop.h"
 #include "universe/sim_script.h"
+#include "universe/sim_validate.h"
 
 namespace {
 
@@ -247,6 +248,9 @@ void sim_cycle()
     if (!selected_died)
         sim_follow_selection(group, name);
     sim_statistics_update(group);
+#ifdef QUILLMOOR_VALIDATE
+    sim_validate_cycle(group);
+#endif
 }
 
 void sim_close()

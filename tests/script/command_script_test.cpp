@@ -101,13 +101,13 @@ TEST(CommandScript, LoadsAProgramOrSaysWhatIsLeft)
         if (c.file_text != nullptr)
             write_file(path, c.file_text);
         command_fresh();
-        EXPECT_EQ(command_script(group, path.c_str(), capture), 0);
+        const bool refused = c.file_text == bad;
+        EXPECT_EQ(command_script(group, path.c_str(), capture), refused ? -1 : 0);
         std::vector<std::string> expected = {"Simulation stopped"};
         if (c.opened)
             expected.push_back("Simulation file " + path + " open\n");
         expected.insert(expected.end(), c.notes.begin(), c.notes.end());
         EXPECT_EQ(written, expected);
-        const bool refused = c.file_text == bad;
         EXPECT_EQ(!report_messages().empty() && report_messages().back() == "Failed to interpret file", refused);
         switch (c.script) {
         case after::none: EXPECT_EQ(group->interpreter, nullptr); break;
