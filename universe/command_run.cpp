@@ -401,7 +401,7 @@ int32_t command_watch(Simulation *group, const char *argument, command_output ou
     }
     char search[TEXT_LINE_SIZE];
     std::snprintf(search, sizeof search, "%s", argument);
-    char name[TEXT_LINE_SIZE];
+    char name[BEING_NAME_SIZE];
     being *named = being_find_by_name(group, search);
     if (named != nullptr) {
         group->selected = named;

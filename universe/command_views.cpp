@@ -50,7 +50,7 @@ int32_t view_run(Simulation *group, const char *argument, command_output output,
         group = sim_group();
     command_state_get()->watch_length = 0;
     view_text view{};
-    char name[VIEW_SIZE];
+    char name[BEING_NAME_SIZE];
     being *local = nullptr;
     if (text_length(argument, TEXT_BOUND) <= 0) {
         if (group->selected == nullptr)

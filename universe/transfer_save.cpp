@@ -173,7 +173,7 @@ object_member *save_constant(save_builder &builder, const being *local)
 
 object_member *save_being(save_builder &builder, const being *local)
 {
-    char name[SAVE_TEXT_SIZE];
+    char name[BEING_NAME_SIZE];
     being_name_text(local, name, sizeof(name));
     object_member *object = save_string(builder, nullptr, "name", name);
     save_object(builder, object, "delta", save_delta(builder, local));
