@@ -2,7 +2,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev pkg-config sox python3
+PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev pkg-config sox python3 libzstd-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps configure build run test test-asan bench clean

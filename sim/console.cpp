@@ -7,6 +7,7 @@
 #include "toolkit/error.h"
 #include "toolkit/io.h"
 #include "universe/command_info.h"
+#include "universe/command_world.h"
 
 namespace {
 
@@ -68,6 +69,10 @@ constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
     {select_previous, "prev", "", ""},
     {command_debug, "debug", "", "Run debug check"},
     {command_memory, "memory", "", "Memory information for the simulation"},
+    {command_checkpoint, "checkpoint", "[file]", "Save the whole world, to resume it with open"},
+    {command_autosave, "autosave", "(time) [file]|off", "Save the world now and then during a run"},
+    {command_record, "record", "[file]|off", "Record the population's history as CSV"},
+    {command_history, "history", "[file]", "Save the population's history so far as CSV"},
     {nullptr, nullptr, nullptr, nullptr},
 }};
 

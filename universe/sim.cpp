@@ -16,6 +16,7 @@
 #include "land/weather.h"
 #include "toolkit/error.h"
 #include "toolkit/math.h"
+#include "universe/history.h"
 #include "universe/loop.h"
 #include "universe/sim_script.h"
 
@@ -32,6 +33,9 @@ void *memory_block = nullptr;
 size_t memory_size = 0;
 bool removal_busy = false;
 bool watch_output_busy = false;
+sim_tally tally{};
+uint32_t world_serial = 0;
+sim_cycle_hook cycle_hook = nullptr;
 
 // The new land of every mode; a file load keeps its beings and runs from minute 0 of day 0.
 void sim_new_land(int32_t mode)
@@ -84,6 +88,7 @@ bool sim_remove_dead(Simulation *group)
                 deaths.count++;
             if (local == selection)
                 selected_died = true;
+            tally.deaths++;
             continue;
         }
         if (survivors != i)
@@ -167,6 +172,7 @@ void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
     group->recent_deaths.next = 0;
     error_clock_set(time_stamp_text);
     pending_mode = mode;
+    world_serial++;
     return memory_block;
 }
 
@@ -177,6 +183,8 @@ void sim_cycle()
         return;
     if (pending_mode != MODE_RUNNING)
         sim_initialise(group, pending_mode);
+    // Beings are only added during the passes and only removed at the end.
+    const uint32_t count_at_start = group->being_count;
 
     land_cycle();
     weather_cycle();
@@ -209,12 +217,16 @@ void sim_cycle()
     char name[NAME_SIZE] = {0};
     if (group->selected != nullptr)
         being_name_text(group->selected, name, sizeof(name));
+    tally.births += group->being_count - count_at_start;
     const bool selected_died = sim_remove_dead(group);
 
     group_loop_all(group, universal_velocity_pass, nullptr);
     if (!selected_died)
         sim_follow_selection(group, name);
     sim_statistics_update(group);
+    history_cycle(group);
+    if (cycle_hook != nullptr)
+        cycle_hook(group);
 }
 
 void sim_close()
@@ -281,4 +293,25 @@ void sim_watch_output_mark(bool in_progress)
 bool sim_watch_output_in_progress()
 {
     return watch_output_busy;
+}
+
+sim_tally *sim_tally_get()
+{
+    return &tally;
+}
+
+uint32_t sim_world_serial()
+{
+    return world_serial;
+}
+
+void sim_cycle_hook_set(sim_cycle_hook hook)
+{
+    cycle_hook = hook;
+}
+
+void sim_resume()
+{
+    group_state.initialising = 0;
+    pending_mode = MODE_RUNNING;
 }

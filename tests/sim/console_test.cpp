@@ -47,7 +47,7 @@ TEST(ConsoleTable, RowsInOrderWithAliases)
         "watch",     "monitor",   "idea",      "ape",         "pwd",      "pathogen",  "friends", "social",
         "socialgraph", "graph",   "braincode", "speech",      "episodic", "probes",    "stats",  "status",
         "appearance", "physical", "genome",    "genetics",    "list",     "ls",        "dir",    "next",
-        "previous",  "prev",      "debug",     "memory"};
+        "previous",  "prev",      "debug",     "memory",      "checkpoint", "autosave", "record", "history"};
     const command_row *table = console_commands();
     std::vector<std::string> found;
     uint32_t listed = 0;
@@ -79,7 +79,7 @@ TEST(ConsoleHelp, ListingLeavesOutAliases)
 {
     fresh();
     ASSERT_EQ(command_help(nullptr, nullptr, capture), 0);
-    ASSERT_EQ(written.size(), 1u + 35u);
+    ASSERT_EQ(written.size(), 1u + CONSOLE_HELP_ROWS);
     EXPECT_EQ(written[0], "Commands:");
     EXPECT_EQ(written[1], " help [(command)]            Displays a list of all the commands");
     EXPECT_EQ(written[35], " memory                      Memory information for the simulation");
@@ -89,7 +89,7 @@ TEST(ConsoleHelp, ListingLeavesOutAliases)
     // An empty argument lists too.
     written.clear();
     ASSERT_EQ(command_help(nullptr, "", capture), 0);
-    EXPECT_EQ(written.size(), 36u);
+    EXPECT_EQ(written.size(), 1u + CONSOLE_HELP_ROWS);
 }
 
 TEST(ConsoleHelp, OneCommand)
