@@ -1,11 +1,12 @@
 # Set-up, build and test on a Debian machine. `make run` and `make test` are the whole set-up.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+DEBUG_BUILD ?= build-debug
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev pkg-config sox python3 libzstd-dev
+PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck libzstd-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test test-asan bench clean
+.PHONY: all deps configure build run test test-asan test-debug bench clean
 
 all: build
 
@@ -31,6 +32,7 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-debug
 	$(MAKE) test-asan
 
 test-asan: deps
@@ -38,8 +40,19 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+# An unoptimised console must print what the release one prints: kernels
+# chosen at run time and code built for other targets meet only here.
+DEBUG_SCRIPT := run 30 minutes\nsim\ntop\nstats\nbraincode\n
+test-debug: build
+	cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_BENCH=OFF
+	cmake --build $(DEBUG_BUILD) -j $(JOBS) --target quillmoor-console
+	printf '$(DEBUG_SCRIPT)' | ./$(BUILD)/quillmoor-console --seed 42 > $(DEBUG_BUILD)/release.out
+	printf '$(DEBUG_SCRIPT)' | ./$(DEBUG_BUILD)/quillmoor-console --seed 42 > $(DEBUG_BUILD)/debug.out
+	cmp $(DEBUG_BUILD)/release.out $(DEBUG_BUILD)/debug.out
+	@echo "Debug and release consoles print the same bytes"
+
 bench: build
 	./$(BUILD)/quillmoor_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEBUG_BUILD)

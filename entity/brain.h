@@ -19,6 +19,9 @@ void brain_cycle(being *local);
 // brain_cycle for the count beings from first, several brains at a time: the same
 // result as one brain_cycle each, in a fraction of the time.
 void brain_cycle_beings(being *first, uint32_t count);
+// Whether brain_cycle_beings may take the eight-lane form where the machine has
+// it (the default); returns whether it now does. Both forms give the same bytes.
+bool brain_lanes_use(bool wanted);
 // Keeps at least four probes of each type via probe 0, then advances and fires the sixteen probes
 // against the braincode of the attended social entry.
 void brain_probe_cycle(being *local);

@@ -3,11 +3,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <utility>
 
 #include "toolkit/error.h"
+#include "toolkit/write.h"
 
 namespace {
 
@@ -88,7 +90,6 @@ const speak_twiddles &speak_twiddle_table()
 std::array<double, SPEAK_MAX_SAMPLES> speak_re;
 std::array<double, SPEAK_MAX_SAMPLES> speak_im;
 std::array<int16_t, SPEAK_MAX_SAMPLES> speak_samples_out;
-std::array<uint8_t, SPEAK_MAX_SAMPLES * 2> speak_bytes;
 
 // In-place inverse transform of size n (a power of two up to 32768) with 1/n scaling.
 void speak_inverse_fft(double *re, double *im, uint32_t n)
@@ -221,41 +222,24 @@ int32_t speak_to_file(const char *file_name, const char *text)
     if (file_name == nullptr)
         return error_report("Failed create speak file!", "entity/speak", __LINE__);
 
-    // Written beside the target and renamed over it once whole, so a failed
-    // write never leaves a partial file under the asked name.
-    char partial_name[4096];
-    const int written = std::snprintf(partial_name, sizeof(partial_name), "%s.partial", file_name);
-    if (written < 0 || static_cast<size_t>(written) >= sizeof(partial_name))
+    // The whole file is made in memory first: the writer takes it complete or not at all.
+    const size_t file_size = SPEAK_HEADER_SIZE + 2 * static_cast<size_t>(samples_total);
+    auto *bytes = static_cast<uint8_t *>(std::malloc(file_size));
+    if (bytes == nullptr)
         return error_report("Failed create speak file!", "entity/speak", __LINE__);
-    std::FILE *file = std::fopen(partial_name, "wb");
-    if (file == nullptr)
-        return error_report("Failed create speak file!", "entity/speak", __LINE__);
-
-    bool ok = true;
-    uint8_t header[SPEAK_HEADER_SIZE];
-    speak_header(header, samples_total);
-    ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
-    for (const char *c = text; ok && !speak_text_end(*c); c++) {
+    speak_header(bytes, samples_total);
+    uint8_t *at = bytes + SPEAK_HEADER_SIZE;
+    for (const char *c = text; !speak_text_end(*c); c++) {
         const uint32_t n = speak_character(static_cast<uint8_t>(*c), speak_samples_out.data(), nullptr);
         for (uint32_t i = 0; i < n; i++) {
             const auto value = static_cast<uint16_t>(speak_samples_out[i]);
-            speak_bytes[2 * i] = static_cast<uint8_t>(value >> 8);
-            speak_bytes[2 * i + 1] = static_cast<uint8_t>(value);
+            *at++ = static_cast<uint8_t>(value >> 8);
+            *at++ = static_cast<uint8_t>(value);
         }
-        ok = std::fwrite(speak_bytes.data(), 1, 2 * n, file) == 2 * n;
     }
-    if (!ok) {
-        std::fclose(file);
-        std::remove(partial_name);
-        return error_report("Failed to write speak file", "entity/speak", __LINE__);
-    }
-    if (std::fclose(file) != 0) {
-        std::remove(partial_name);
-        return error_report("Failed to close speak file", "entity/speak", __LINE__);
-    }
-    if (std::rename(partial_name, file_name) != 0) {
-        std::remove(partial_name);
+    const int32_t written = write_file(file_name, std::span<const uint8_t>(bytes, file_size));
+    std::free(bytes);
+    if (written != 0)
         return error_report("Failed create speak file!", "entity/speak", __LINE__);
-    }
     return 0;
 }

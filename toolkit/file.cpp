@@ -6,6 +6,7 @@
 
 #include "toolkit/error.h"
 #include "toolkit/io.h"
+#include "toolkit/write.h"
 
 file_buffer *file_buffer_new()
 {
@@ -79,22 +80,12 @@ int32_t file_read(file_buffer *buffer, const char *path)
 
 int32_t file_write(const file_buffer *buffer, const char *path)
 {
-    if (path == nullptr)
-        return error_report("Error opening file to write", "toolkit/file", __LINE__);
-    FILE *file = std::fopen(path, "wb");
-    if (file == nullptr)
-        return error_report("Error opening file to write", "toolkit/file", __LINE__);
-    if (buffer == nullptr || buffer->data == nullptr) {
-        std::fclose(file);
+    if (buffer == nullptr || buffer->data == nullptr)
         return error_report("No data in file to be written", "toolkit/file", __LINE__);
-    }
-    const size_t count = buffer->location < buffer->size ? buffer->location : buffer->size;
-    const size_t written = std::fwrite(buffer->data, 1, count, file);
-    if (std::fclose(file) != 0)
-        return error_report("File could not be closed", "toolkit/file", __LINE__);
-    if (written < buffer->location)
+    // A location past the block claims bytes that are not there: nothing could be written whole.
+    if (buffer->location > buffer->size)
         return error_report("File did not complete write", "toolkit/file", __LINE__);
-    return 0;
+    return write_file(path, std::span<const uint8_t>(buffer->data, buffer->location));
 }
 
 // The next size under the growth rule, in 64 bits so that it cannot wrap.

@@ -30,7 +30,7 @@ int32_t file_exists(const char *path);
 // one whose doubled length does not fit 32 bits, is refused; on any failure the
 // buffer keeps what it held.
 int32_t file_read(file_buffer *buffer, const char *path);
-// Writes the first location bytes to path.
+// Writes the first location bytes as the whole of path, through write_file.
 int32_t file_write(const file_buffer *buffer, const char *path);
 
 // Appends one byte, growing the block first when it would fill up (x4 up to

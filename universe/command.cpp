@@ -155,7 +155,7 @@ int32_t command_save(Simulation *group, const char *argument, command_output out
         return 0;
     }
     state.file_in_use = 1;
-    const int32_t written = simulation_save_file(buffer, argument);
+    const int32_t written = file_write(buffer, argument);
     file_buffer_free(buffer);
     if (written == 0 && output != nullptr) {
         command_remember_name(argument);

@@ -9,7 +9,7 @@
 #include "toolkit/file.h"
 #include "toolkit/math.h"
 #include "universe/command_info.h"
-#include "universe/file_out.h"
+#include "toolkit/write.h"
 #include "universe/sim.h"
 
 namespace {
@@ -224,7 +224,7 @@ int32_t history_write_csv(const char *path)
     file_buffer *buffer = history_csv();
     if (buffer == nullptr)
         return error_report("No memory for the history text", UNIT, __LINE__);
-    const int32_t result = file_out_write(path, {buffer->data, buffer->location});
+    const int32_t result = write_file(path, {buffer->data, buffer->location});
     file_buffer_free(buffer);
     return result;
 }

@@ -272,6 +272,11 @@ uint32_t sim_memory_size()
     return static_cast<uint32_t>(memory_size);
 }
 
+void *sim_memory_block()
+{
+    return memory_block;
+}
+
 void sim_statistics(uint32_t *window_being_cycles, uint32_t *window_cycles)
 {
     if (window_being_cycles != nullptr)

@@ -73,6 +73,8 @@ int32_t sim_initialising();
 int32_t sim_pending_mode();
 // Size of the memory block obtained at start-up (0 before).
 uint32_t sim_memory_size();
+// The memory block whose front is the drawing area (null before start-up and after sim_close).
+void *sim_memory_block();
 // Being-cycles and cycles of the last finished statistics window.
 void sim_statistics(uint32_t *window_being_cycles, uint32_t *window_cycles);
 

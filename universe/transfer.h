@@ -45,12 +45,6 @@ int32_t simulation_load_group(Simulation *group, file_buffer *buffer);
 // The caller owns the buffer.
 file_buffer *simulation_save_contents();
 
-// Writes the first location bytes of buffer to path whole or not at all: the
-// bytes go to a new file beside the target, which is synced and then renamed
-// over it. On any failure the temporary file is removed, an existing file of
-// that name is left as it was, and -1 is returned after a report.
-int32_t simulation_save_file(const file_buffer *buffer, const char *path);
-
 // The build date "YYYY-MM-DD" as "Mon DD YYYY" (day right-aligned in two
 // characters, e.g. "Jul  4 2024"); any other text is copied unchanged.
 void simulation_build_date_text(const char *build_date, char *text, size_t size);

@@ -1,11 +1,7 @@
 // Saving the simulation as one line of JSON: the file's information, the land
-// and a short record of every living being, members in a fixed order. Also
-// the whole-or-nothing write of the finished text.
-#include <cerrno>
+// and a short record of every living being, members in a fixed order.
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "entity/being.h"
 #include "land/land.h"
@@ -232,14 +228,6 @@ bool save_digits(const char *text, int count, int *value)
 }
 
 // Closes and removes the temporary file; reports message.
-int32_t save_abandon(int descriptor, const char *temporary, const char *message, int line)
-{
-    if (descriptor >= 0)
-        close(descriptor);
-    std::remove(temporary);
-    return error_report(message, UNIT, line);
-}
-
 } // namespace
 
 void simulation_build_date_text(const char *build_date, char *text, size_t size)
@@ -273,47 +261,4 @@ file_buffer *simulation_save_contents()
     file_buffer *buffer = object_write(root, OBJECT_OBJECT);
     object_free(root);
     return buffer;
-}
-
-int32_t simulation_save_file(const file_buffer *buffer, const char *path)
-{
-    if (path == nullptr || path[0] == 0)
-        return error_report("Error opening file to write", UNIT, __LINE__);
-    if (buffer == nullptr || buffer->data == nullptr)
-        return error_report("No data in file to be written", UNIT, __LINE__);
-
-    // Beside the target, so the final rename stays within one file system.
-    char temporary[SAVE_TEXT_SIZE];
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; attempt++) {
-        const int length = std::snprintf(temporary, sizeof(temporary), "%s.saving%d", path, attempt);
-        if (length < 0 || static_cast<size_t>(length) >= sizeof(temporary))
-            return error_report("Error opening file to write", UNIT, __LINE__);
-        descriptor = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST)
-            break;
-    }
-    if (descriptor < 0)
-        return error_report("Error opening file to write", UNIT, __LINE__);
-
-    const size_t count = buffer->location < buffer->size ? buffer->location : buffer->size;
-    size_t written = 0;
-    while (written < count) {
-        const ssize_t step = write(descriptor, buffer->data + written, count - written);
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step <= 0)
-            return save_abandon(descriptor, temporary, "File did not complete write", __LINE__);
-        written += static_cast<size_t>(step);
-    }
-    if (count < buffer->location)
-        return save_abandon(descriptor, temporary, "File did not complete write", __LINE__);
-    if (fsync(descriptor) != 0)
-        return save_abandon(descriptor, temporary, "File did not complete write", __LINE__);
-    const int closed = close(descriptor);
-    if (closed != 0)
-        return save_abandon(-1, temporary, "File could not be closed", __LINE__);
-    if (std::rename(temporary, path) != 0)
-        return save_abandon(-1, temporary, "File did not complete write", __LINE__);
-    return 0;
 }

@@ -10,7 +10,7 @@
 #include "toolkit/error.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
-#include "universe/file_out.h"
+#include "toolkit/write.h"
 #include "universe/loop.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
@@ -238,7 +238,7 @@ int32_t world_save_file(const char *path)
     file_buffer *buffer = world_save_contents();
     if (buffer == nullptr)
         return -1;
-    const int32_t result = file_out_write(path, {buffer->data, buffer->location});
+    const int32_t result = write_file(path, {buffer->data, buffer->location});
     file_buffer_free(buffer);
     return result;
 }

@@ -159,43 +159,49 @@ TEST(BrainCycle, WeightsFollowTheAwakeStateAndTheSkipTripleTouchesNothing)
 
 // Several brains at a time must give each being what brain_cycle gives it:
 // batches that are full, part filled, a lone brain left over, skipped
-// beings in between, and every being with its own weights and state.
+// beings in between, and every being with its own weights and state; in the
+// eight-lane form where the machine has it and in the plain form.
 TEST(BrainCycle, BeingsTogetherMatchTheLiteralRuleOneByOne)
 {
-    const int32_t weights[][3] = {{171, 0, 146}, {86, 501, 73}, {65535, 65535, 65535}, {0, 0, 65535},
-                                  {65535, 0, 0},  {3, 1021, 999}, {1, 2, 3},         {512, 0, 0}};
-    struct group_case {
-        uint32_t count;
-        uint32_t skipped;  // this being has the skip triple for its state; count when none
-    };
-    const group_case cases[] = {{11, 11}, {10, 4}, {1, 1}, {2, 2}};
-    for (const group_case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.count << " beings, skipped " << c.skipped);
-        std::vector<being> group(c.count);
-        std::vector<brain_layers> expected(c.count);
-        for (uint32_t i = 0; i < c.count; i++) {
-            being &local = group[i];
-            std::memset(&local, 0, sizeof(being));
-            const auto &w = weights[i % 8];
-            const auto &v = weights[(i + 3) % 8];
-            local.braindata.brain_state = {uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]),
-                                           uint16_t(w[0]), uint16_t(w[1]), uint16_t(w[2])};
-            local.delta.awake = static_cast<uint8_t>(i % 3 != 1);
-            if (i == c.skipped) {
-                local.braindata.brain_state = {0, 1024, 0, 0, 1024, 0};
+    for (bool lanes : {true, false}) {
+        SCOPED_TRACE(lanes ? "eight lanes where available" : "plain");
+        brain_lanes_use(lanes);
+        const int32_t weights[][3] = {{171, 0, 146}, {86, 501, 73}, {65535, 65535, 65535}, {0, 0, 65535},
+                                      {65535, 0, 0},  {3, 1021, 999}, {1, 2, 3},         {512, 0, 0}};
+        struct group_case {
+            uint32_t count;
+            uint32_t skipped;  // this being has the skip triple for its state; count when none
+        };
+        const group_case cases[] = {{11, 11}, {10, 4}, {1, 1}, {2, 2}};
+        for (const group_case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.count << " beings, skipped " << c.skipped);
+            std::vector<being> group(c.count);
+            std::vector<brain_layers> expected(c.count);
+            for (uint32_t i = 0; i < c.count; i++) {
+                being &local = group[i];
+                std::memset(&local, 0, sizeof(being));
+                const auto &w = weights[i % 8];
+                const auto &v = weights[(i + 3) % 8];
+                local.braindata.brain_state = {uint16_t(v[0]), uint16_t(v[1]), uint16_t(v[2]),
+                                               uint16_t(w[0]), uint16_t(w[1]), uint16_t(w[2])};
+                local.delta.awake = static_cast<uint8_t>(i % 3 != 1);
+                if (i == c.skipped) {
+                    local.braindata.brain_state = {0, 1024, 0, 0, 1024, 0};
+                }
+                random_layers(*reinterpret_cast<brain_layers *>(being_brain(&local)), static_cast<uint16_t>(40 + i));
+                std::memcpy(expected[i].data(), being_brain(&local), BRAIN_SIZE);
+                const auto &used = local.delta.awake ? w : v;
+                if (i != c.skipped) {
+                    literal_update(expected[i].data(), used[0], used[1], used[2]);
+                }
             }
-            random_layers(*reinterpret_cast<brain_layers *>(being_brain(&local)), static_cast<uint16_t>(40 + i));
-            std::memcpy(expected[i].data(), being_brain(&local), BRAIN_SIZE);
-            const auto &used = local.delta.awake ? w : v;
-            if (i != c.skipped) {
-                literal_update(expected[i].data(), used[0], used[1], used[2]);
+            brain_cycle_beings(group.data(), c.count);
+            for (uint32_t i = 0; i < c.count; i++) {
+                EXPECT_EQ(std::memcmp(being_brain(&group[i]), expected[i].data(), BRAIN_SIZE), 0) << "being " << i;
             }
-        }
-        brain_cycle_beings(group.data(), c.count);
-        for (uint32_t i = 0; i < c.count; i++) {
-            EXPECT_EQ(std::memcmp(being_brain(&group[i]), expected[i].data(), BRAIN_SIZE), 0) << "being " << i;
         }
     }
+    brain_lanes_use(true);
 }
 
 TEST(BrainProbes, TypeRulesKeepFourOfEach)

@@ -89,7 +89,7 @@ TEST_F(SpeakFile, LetterAHeaderAndFirstSample)
     // (30000 + 22500) / 16384 then scales it to 51.
     EXPECT_EQ(sample(bytes, 0), 51);
     EXPECT_EQ(error_log_count(), 0);
-    EXPECT_FALSE(std::filesystem::exists(name + ".partial"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 TEST_F(SpeakFile, TextLengthsAndEnds)
@@ -139,16 +139,15 @@ TEST_F(SpeakFile, UncreatableFileReportsAndLeavesNothing)
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
-// The file is written aside and renamed at the end; when that last step
-// fails nothing is left behind and the failure is reported.
-TEST_F(SpeakFile, FailedFinalStepLeavesNoPartialFile)
+// A directory in the way is refused whole: nothing is written beside it.
+TEST_F(SpeakFile, DirectoryInTheWayLeavesNothing)
 {
     const std::string name = path("taken");
     std::filesystem::create_directory(name);
     std::ofstream(name + "/inside") << "x";
     EXPECT_EQ(speak_to_file(name.c_str(), "a"), -1);
     EXPECT_NE(last_report().find("Failed create speak file!"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(name + ".partial"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
     EXPECT_TRUE(std::filesystem::is_directory(name));
 }
 
@@ -163,7 +162,7 @@ TEST_F(SpeakFile, FailedFinalStepLeavesNoPartialFile)
     const bool failed = speak_to_file(name.c_str(), "aaaa") == -1;
     const std::string report = error_log_count() ? error_log_line(error_log_count() - 1) : "";
     const bool reported = report.find("speak file") != std::string::npos;
-    const bool nothing = !std::filesystem::exists(name) && !std::filesystem::exists(name + ".partial");
+    const bool nothing = std::filesystem::is_empty(std::filesystem::path(name).parent_path());
     std::exit(failed && reported && nothing ? 0 : 1);
 }
 

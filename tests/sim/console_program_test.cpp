@@ -7,7 +7,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +49,70 @@ int run_in(const std::filesystem::path &where, const std::string &command, std::
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// run_in as the user nobody when running as root (whose powers hide a refusal),
+// as the current user otherwise; -1 when the user cannot be changed.
+int run_unprivileged_in(const std::filesystem::path &where, const std::string &command, std::string *out)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0) {
+            const passwd *nobody = getpwnam("nobody");
+            if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+                setuid(nobody->pw_uid) != 0)
+                _exit(125);
+        }
+        const std::string line = "cd '" + where.string() + "' && " + command + " > out.txt 2> err.txt";
+        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char *>(nullptr));
+        _exit(126);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (out != nullptr)
+        *out = contents_of(where / "out.txt");
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code == 125 ? -1 : code;
+}
+
 } // namespace
+
+// What a save does to what already stands at its name.
+TEST(ConsoleProgram, SaveFollowsLinksAndNeverReplacesADeviceOrAnUnwritableFile)
+{
+    folder f("quillmoor_save_targets");
+    chmod(f.path.c_str(), 0777);
+    std::ofstream(f.path / "real.json") << "old";
+    std::filesystem::create_symlink("real.json", f.path / "link.json");
+    // A device node of our own in the scratch folder, never the machine's /dev/null.
+    const bool device = mknod((f.path / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    std::string out;
+    const std::string saves = device ? "save null\\nsave link.json\\n" : "save link.json\\n";
+    run_in(f.path, "printf '" + saves + "' | '" + program + "' --seed 1", &out);
+    EXPECT_TRUE(std::filesystem::is_symlink(f.path / "link.json"));
+    EXPECT_EQ(contents_of(f.path / "real.json").rfind("{\"information\":{\"signature\":20813,", 0), 0u);
+    EXPECT_NE(out.find("Simulation file link.json saved\n"), std::string::npos);
+    if (device) {
+        struct stat status{};
+        ASSERT_EQ(lstat((f.path / "null").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+        EXPECT_EQ(status.st_rdev, makedev(1, 3));
+        EXPECT_NE(out.find("Simulation file null saved\n"), std::string::npos);
+    }
+
+    std::ofstream(f.path / "readonly.json") << "old";
+    chmod((f.path / "readonly.json").c_str(), 0444);
+    std::filesystem::remove(f.path / "out.txt");
+    std::filesystem::remove(f.path / "err.txt");
+    const int status = run_unprivileged_in(f.path, "'" + program + "' --seed 1 -e 'save readonly.json'", &out);
+    if (status < 0)
+        GTEST_SKIP() << "cannot become an unprivileged user";
+    EXPECT_NE(out.find(" Error opening file to write\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("saved"), std::string::npos);
+    EXPECT_EQ(contents_of(f.path / "readonly.json"), "old");
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(f.path))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names.size(), device ? 6u : 5u); // the files above, out.txt and err.txt: nothing temporary
+}
 
 TEST(ConsoleProgram, BatchJobIsRepeatable)
 {

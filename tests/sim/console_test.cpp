@@ -47,7 +47,8 @@ TEST(ConsoleTable, RowsInOrderWithAliases)
         "watch",     "monitor",   "idea",      "ape",         "pwd",      "pathogen",  "friends", "social",
         "socialgraph", "graph",   "braincode", "speech",      "episodic", "probes",    "stats",  "status",
         "appearance", "physical", "genome",    "genetics",    "list",     "ls",        "dir",    "next",
-        "previous",  "prev",      "debug",     "memory",      "checkpoint", "autosave", "record", "history"};
+        "previous",  "prev",      "debug",     "memory",      "snapshot",  "checkpoint", "autosave", "record",
+        "history"};
     const command_row *table = console_commands();
     std::vector<std::string> found;
     uint32_t listed = 0;
@@ -83,6 +84,7 @@ TEST(ConsoleHelp, ListingLeavesOutAliases)
     EXPECT_EQ(written[0], "Commands:");
     EXPECT_EQ(written[1], " help [(command)]            Displays a list of all the commands");
     EXPECT_EQ(written[35], " memory                      Memory information for the simulation");
+    EXPECT_EQ(written[36], " snapshot (view) [file]      Write a picture of the views as a PNG file");
     for (const std::string &line : written)
         for (const char *alias : {" clear ", " load ", " exit ", " simulation ", " ls ", " prev "})
             EXPECT_NE(line.rfind(alias, 0), 0u) << line;

@@ -501,7 +501,7 @@ TEST(TransferSave, SavedFileIsStandardJsonInTheDescribedOrder)
     const std::string path = folder.file("saved.json");
     file_buffer *buffer = simulation_save_contents();
     ASSERT_NE(buffer, nullptr);
-    ASSERT_EQ(simulation_save_file(buffer, path.c_str()), 0);
+    ASSERT_EQ(file_write(buffer, path.c_str()), 0);
     file_buffer_free(buffer);
     const std::string script =
         "import json,sys\n"
@@ -535,16 +535,16 @@ TEST(TransferSave, FailedWriteKeepsTheOldFile)
     std::filesystem::create_directory(directory);
     std::ofstream(directory + "/inside") << "x";
     reports_clear();
-    EXPECT_EQ(simulation_save_file(buffer, directory.c_str()), -1);
+    EXPECT_EQ(file_write(buffer, directory.c_str()), -1);
     EXPECT_FALSE(report_messages().empty());
     EXPECT_TRUE(std::filesystem::is_directory(directory));
     // A folder that does not exist: nothing can be created.
-    EXPECT_EQ(simulation_save_file(buffer, folder.file("missing/kept.json").c_str()), -1);
+    EXPECT_EQ(file_write(buffer, folder.file("missing/kept.json").c_str()), -1);
 
     // A buffer claiming more than it holds cannot be written whole.
     file_buffer lying = *buffer;
     lying.location = lying.size + 10;
-    EXPECT_EQ(simulation_save_file(&lying, path.c_str()), -1);
+    EXPECT_EQ(file_write(&lying, path.c_str()), -1);
 
     std::ifstream in(path);
     std::stringstream contents;
@@ -557,7 +557,7 @@ TEST(TransferSave, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(entries, 2u);
 
     // And a good write replaces the file.
-    EXPECT_EQ(simulation_save_file(buffer, path.c_str()), 0);
+    EXPECT_EQ(file_write(buffer, path.c_str()), 0);
     std::ifstream again(path);
     std::stringstream replaced;
     replaced << again.rdbuf();

@@ -1,0 +1,138 @@
+#include "gui/control.h"
+
+#include "gui/draw.h"
+#include "gui/font.h"
+#include "gui/name_grid.h"
+#include "universe/sim.h"
+
+namespace {
+
+constexpr int32_t MARGIN = 8;
+
+// Kept across the lines of one drawing.
+struct markup {
+    int32_t bold;
+    int32_t name_mode;
+    uint8_t name_number;
+};
+
+markup text_state = {0, 0, 1};
+draw_target view = {nullptr, 0, 0, DRAW_WHITE};
+
+uint8_t control_plot(int32_t x, int32_t y, int32_t step_x, int32_t step_y, void *target)
+{
+    draw_target *t = static_cast<draw_target *>(target);
+    t->colour = text_state.name_mode != 0 ? DRAW_BLUE : DRAW_WHITE;
+    draw_plot_solid(x, y, step_x, step_y, t);
+    if (text_state.bold != 0)
+        draw_plot_solid(x + 1, y + 1, step_x, step_y, t);
+    return 0;
+}
+
+} // namespace
+
+line_walker control_walker()
+{
+    return {control_plot, &view};
+}
+
+void control_markup_reset()
+{
+    text_state = {0, 0, 1};
+}
+
+void draw_control_text(const char *text, int32_t x, int32_t y, const line_walker *walker)
+{
+    if (text == nullptr)
+        return;
+    int32_t cells = 0;
+    for (int32_t i = 0;; i++) {
+        const uint8_t ch = static_cast<uint8_t>(text[i]);
+        if (ch < 32 || ch >= 128)
+            return;
+        if (ch == '<') {
+            text_state.bold = 1;
+            cells++;
+            continue;
+        }
+        if (ch == '>') {
+            text_state.bold = 0;
+            continue;
+        }
+        if (ch == '*') {
+            if (text_state.name_mode != 0)
+                text_state.name_number++;
+            text_state.name_mode = text_state.name_mode != 0 ? 0 : 1;
+            continue;
+        }
+        const int32_t left = x + FONT_CELL_WIDTH * cells;
+        if (text_state.name_mode != 0)
+            name_grid_put(left, y, text_state.name_number, static_cast<char>(ch));
+        // A cell wholly right of the view would only be clipped away.
+        const bool outside = walker != nullptr && walker->context == &view && left >= view.width;
+        if (!outside)
+            font_draw_mask(draw_glyph_mask(static_cast<char>(ch)), left, y, walker);
+        cells++;
+    }
+}
+
+void control_wrap(char *line, int32_t n, int32_t columns, char *tail)
+{
+    int32_t k = n;
+    bool spaces = false;
+    for (int32_t i = columns; i >= 0; i--) {
+        if (spaces) {
+            tail[i] = ' ';
+            continue;
+        }
+        const char moved = line[k];
+        tail[i] = moved;
+        line[k] = 0;
+        if (k > 0)
+            k--;
+        if (moved == ' ' && k < columns - 2)
+            spaces = true;
+    }
+}
+
+void draw_control(Simulation *group, int32_t width, int32_t height)
+{
+    const int32_t columns = (width - 16) / 8;
+    if (group == nullptr || sim_watch_text_busy() != 0)
+        return;
+    uint8_t *pixels = draw_view_pixels(DRAW_KIND_CONTROL);
+    if (pixels == nullptr)
+        return;
+    name_grid_reset(width, height, columns);
+    control_markup_reset();
+    block_zero(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
+    view = {pixels, width, height, DRAW_WHITE};
+    const line_walker walker = control_walker();
+
+    const char *text = sim_watch_text();
+    static char line[CONTROL_LINE_SIZE + 1];
+    static char tail[CONTROL_LINE_SIZE + 1];
+    int32_t y = MARGIN;
+    int32_t p = 0;
+    for (;;) {
+        block_zero(line, sizeof line);
+        block_zero(tail, sizeof tail);
+        int32_t n = 0;
+        while (p < static_cast<int32_t>(SIM_WATCH_TEXT_SIZE)) {
+            const char ch = text[p++];
+            if (ch == '\n')
+                break;
+            line[n++] = ch;
+        }
+        if (n > columns)
+            control_wrap(line, n, columns, tail);
+        draw_control_text(line, MARGIN, y, &walker);
+        if (tail[0] != 0) {
+            y += CONTROL_LINE_HEIGHT;
+            draw_control_text(tail, MARGIN, y, &walker);
+        }
+        y += CONTROL_LINE_HEIGHT;
+        if (p >= static_cast<int32_t>(SIM_WATCH_TEXT_SIZE) || text[p] == 0)
+            break;
+    }
+}

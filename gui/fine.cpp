@@ -1,0 +1,133 @@
+#include "gui/fine.h"
+
+#include "entity/being.h"
+#include "gui/draw.h"
+#include "gui/map.h"
+#include "land/land.h"
+#include "land/time.h"
+#include "universe/sim.h"
+#include "universe/watch.h"
+
+namespace {
+
+constexpr int32_t FINE_MASK = LAND_FINE_MAP - 1;
+constexpr int32_t TERRITORY_FINE = 256; // fine cells between two territory lines
+
+int32_t last_tide = -1;
+// The land the marks were made on: a regenerated land (new or loaded simulation)
+// already holds plain colours, so old marks must not be written back over it.
+bool marked_known = false;
+random_seed marked_genetics = {0, 0};
+
+void fine_point(int32_t x, int32_t y, uint8_t colour, void *)
+{
+    draw_fine_mark(x, y, colour);
+}
+
+void map_point(int32_t x, int32_t y, uint8_t colour, void *context)
+{
+    uint8_t *pixels = static_cast<uint8_t *>(context);
+    pixels[(y & (DRAW_MAP_SIZE - 1)) * DRAW_MAP_SIZE + (x & (DRAW_MAP_SIZE - 1))] = colour;
+}
+
+void fine_shore(int32_t tide)
+{
+    uint8_t ramp[MAP_RAMP_SIZE];
+    draw_tide_ramp(tide, ramp);
+    uint8_t *fine = land_fine_heights();
+    const uint32_t *shore = land_shore_bits();
+    for (int32_t word = 0; word < LAND_SHORE_WORDS; word++) {
+        uint32_t bits = shore[word];
+        while (bits != 0) {
+            const int32_t bit = __builtin_ctz(bits);
+            bits &= bits - 1;
+            uint8_t *cell = fine + (static_cast<size_t>(word) * 32 + static_cast<size_t>(bit)) * 2;
+            const uint32_t band = static_cast<uint32_t>(cell[0]) - 106u;
+            if (band < MAP_RAMP_SIZE)
+                cell[1] = ramp[band];
+        }
+    }
+}
+
+void fine_same_land()
+{
+    const random_seed now = *land_genetics();
+    if (marked_known && now == marked_genetics)
+        return;
+    draw_clear_erase_list();
+    last_tide = -1;
+    marked_genetics = now;
+    marked_known = true;
+}
+
+} // namespace
+
+void draw_fine_reset()
+{
+    fine_same_land();
+    draw_erase_marks();
+    last_tide = -1;
+    marked_known = false;
+}
+
+int32_t draw_last_tide()
+{
+    return last_tide;
+}
+
+void draw_fine_marks()
+{
+    fine_same_land();
+    draw_erase_marks();
+    const int32_t tide = land_tide_level();
+    if (tide != last_tide) {
+        last_tide = tide;
+        if (draw_switches_get()->tides == 0)
+            fine_shore(tide);
+    }
+    uint8_t white = DRAW_WHITE;
+    const line_walker walker = {draw_plot_fine, &white};
+    if (draw_switches_get()->territory != 0) {
+        for (int32_t at = TERRITORY_FINE - 1; at < LAND_FINE_MAP; at += TERRITORY_FINE) {
+            line_walk(at, 0, 0, LAND_FINE_MAP, &walker);
+            line_walk(0, at, LAND_FINE_MAP, 0, &walker);
+        }
+    }
+    Simulation *group = sim_group();
+    const being *watched = group->selected;
+    for (uint32_t i = 0; i < group->being_count; i++) {
+        const being *local = &group->beings[i];
+        const int32_t x = (being_location_x(local) >> 3) & FINE_MASK;
+        const int32_t y = (being_location_y(local) >> 3) & FINE_MASK;
+        const bool is_watched = local == watched;
+        draw_being_marks(local, x, y, draw_being_colour(watched, local), is_watched, is_watched ? 4 : 3,
+                         group->real_time, fine_point, nullptr);
+    }
+}
+
+void draw_lists(int32_t target)
+{
+    Simulation *group = sim_group();
+    uint8_t *pixels = draw_view_pixels(DRAW_KIND_MAP);
+    if (target == DRAW_MAP && pixels == nullptr)
+        return;
+    const int32_t lists[2] = {WATCH_FRIENDS, WATCH_ENEMIES};
+    const uint8_t colours[2] = {DRAW_WHITE, DRAW_BLACK};
+    for (int32_t l = 0; l < 2; l++) {
+        const uint32_t count = friend_list_count(lists[l]);
+        for (uint32_t k = 0; k < count; k++) {
+            const being *local = friend_list_being(group, lists[l], k);
+            if (local == nullptr)
+                continue;
+            const bool is_watched = local == group->selected;
+            const int32_t base = is_watched ? 4 : 3;
+            if (target == DRAW_MAP)
+                draw_being_marks(local, being_location_x(local) >> 6, being_location_y(local) >> 6, colours[l],
+                                 is_watched, base, group->real_time, map_point, pixels);
+            else
+                draw_being_marks(local, (being_location_x(local) >> 3) & FINE_MASK,
+                                 (being_location_y(local) >> 3) & FINE_MASK, colours[l], is_watched, base,
+                                 group->real_time, fine_point, nullptr);
+        }
+    }
+}

@@ -1,0 +1,182 @@
+#include "gui/map.h"
+
+#include <array>
+#include <cstdio>
+
+#include "entity/being.h"
+#include "entity/universal.h"
+#include "gui/draw.h"
+#include "land/land.h"
+#include "land/time.h"
+#include "land/weather.h"
+#include "universe/sim.h"
+
+namespace {
+
+constexpr int32_t MAP_MASK = DRAW_MAP_SIZE - 1;
+constexpr int32_t RAMP_LOW = 106;
+constexpr int32_t RAMP_SAND = 128;
+constexpr int32_t RAMP_HIGH = 150;
+constexpr int32_t TERRITORY_SIDE = 16;
+constexpr int32_t TERRITORY_PIXELS = 32;
+
+// One point of a speech mark: along * L + fixed on each axis (L = its length).
+struct speech_point {
+    int32_t along_x; // multiplier of L
+    int32_t fixed_x; // pixels
+    int32_t along_y;
+    int32_t fixed_y;
+};
+
+constexpr std::array<std::array<speech_point, 2>, 8> speech_marks = {{
+    {{{1, 0, 0, -2}, {1, 0, 0, 2}}},
+    {{{1, 0, 0, 2}, {0, 2, 1, 0}}},
+    {{{0, 2, 1, 0}, {0, -2, 1, 0}}},
+    {{{0, -2, 1, 0}, {-1, 0, 0, 2}}},
+    {{{-1, 0, 0, 2}, {-1, 0, 0, -2}}},
+    {{{-1, 0, 0, -2}, {0, -2, -1, 0}}},
+    {{{0, -2, -1, 0}, {0, 2, -1, 0}}},
+    {{{0, 2, -1, 0}, {1, 0, 0, -2}}},
+}};
+
+void map_point(int32_t x, int32_t y, uint8_t colour, void *context)
+{
+    uint8_t *pixels = static_cast<uint8_t *>(context);
+    pixels[(y & MAP_MASK) * DRAW_MAP_SIZE + (x & MAP_MASK)] = colour;
+}
+
+void map_territory(const being *watched)
+{
+    draw_target dotted = draw_target_of(DRAW_KIND_MAP, DRAW_WHITE);
+    line_walker walker = {draw_plot_dotted, &dotted};
+    for (int32_t at = TERRITORY_PIXELS - 1; at < DRAW_MAP_SIZE; at += TERRITORY_PIXELS) {
+        line_walk(at, 0, 0, DRAW_MAP_SIZE, &walker);
+        line_walk(0, at, DRAW_MAP_SIZE, 0, &walker);
+    }
+    draw_target solid = draw_target_of(DRAW_KIND_MAP, DRAW_WHITE);
+    line_walker text = {draw_plot_solid, &solid};
+    for (int32_t row = 0; row < TERRITORY_SIDE; row++) {
+        for (int32_t column = 0; column < TERRITORY_SIDE; column++) {
+            const uint16_t familiarity = watched->events.territory[column + TERRITORY_SIDE * row].familiarity;
+            if (familiarity == 0)
+                continue;
+            char number[8];
+            std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(familiarity));
+            draw_text_within(number, 2 + TERRITORY_PIXELS * column, 5 + TERRITORY_PIXELS * row, &text,
+                             DRAW_MAP_SIZE, DRAW_MAP_SIZE);
+        }
+    }
+}
+
+void map_deaths(uint8_t *pixels, const Simulation *group)
+{
+    const sim_recent_deaths &deaths = group->recent_deaths;
+    const uint32_t count = deaths.count < SIM_RECENT_DEATHS ? deaths.count : SIM_RECENT_DEATHS;
+    for (uint32_t i = 0; i < count; i++) {
+        const int32_t x = deaths.location[i][0] >> 6;
+        const int32_t y = deaths.location[i][1] >> 6;
+        for (int32_t d = -2; d <= 2; d++) {
+            map_point(x + d, y, DRAW_WHITE, pixels);
+            map_point(x, y + d, DRAW_WHITE, pixels);
+        }
+    }
+}
+
+} // namespace
+
+void draw_tide_ramp(int32_t tide, uint8_t ramp[MAP_RAMP_SIZE])
+{
+    const int32_t e = tide - RAMP_LOW;
+    const int32_t top = MAP_RAMP_SIZE - 1;
+    for (int32_t i = 0; i < MAP_RAMP_SIZE; i++) {
+        int32_t value;
+        if (i <= e)
+            value = e > 0 ? (RAMP_SAND * i + RAMP_LOW * (e - i)) / e : RAMP_SAND;
+        else
+            value = (RAMP_HIGH * (i - e) + RAMP_SAND * (top - i)) / (top - e);
+        ramp[i] = static_cast<uint8_t>(value);
+    }
+}
+
+uint8_t draw_being_colour(const being *watched, const being *local)
+{
+    if (watched == nullptr)
+        return DRAW_DARK_RED;
+    const vector2 target = {being_location_x(local), being_location_y(local)};
+    return being_line_of_sight(watched, &target) ? DRAW_RED : DRAW_DARK_RED;
+}
+
+void draw_being_marks(const being *local, int32_t x, int32_t y, uint8_t colour, bool outline, int32_t base,
+                      uint32_t clock, draw_point point, void *context)
+{
+    for (int32_t dy = -1; dy <= 1; dy++)
+        for (int32_t dx = -1; dx <= 1; dx++)
+            point(x + dx, y + dy, colour, context);
+    if (outline) {
+        for (int32_t d = -1; d <= 1; d++) {
+            point(x + d, y - 2, colour, context);
+            point(x + d, y + 2, colour, context);
+            point(x - 2, y + d, colour, context);
+            point(x + 2, y + d, colour, context);
+        }
+    }
+    if (being_speaking(local) == 0)
+        return;
+    const int32_t facing = being_facing(local);
+    const int32_t c = (((facing >> 2) + 4) >> 3) & 7;
+    const int32_t length = base + static_cast<int32_t>((clock >> 4) & 3);
+    for (const speech_point &p : speech_marks[static_cast<size_t>(c)])
+        point(x + p.along_x * length + p.fixed_x, y + p.along_y * length + p.fixed_y, DRAW_WHITE, context);
+}
+
+void draw_map()
+{
+    uint8_t *pixels = draw_view_pixels(DRAW_KIND_MAP);
+    if (pixels == nullptr)
+        return;
+    const uint8_t *heights = land_heights();
+    block_copy(heights, pixels, static_cast<size_t>(LAND_TILES));
+    if (draw_switches_get()->tides == 0) {
+        uint8_t ramp[MAP_RAMP_SIZE];
+        draw_tide_ramp(land_tide_level(), ramp);
+        for (int32_t i = 0; i < LAND_TILES; i++) {
+            const uint32_t band = static_cast<uint32_t>(pixels[i]) - RAMP_LOW;
+            if (band < MAP_RAMP_SIZE)
+                pixels[i] = ramp[band];
+        }
+    }
+    Simulation *group = sim_group();
+    const being *watched = group->selected;
+    if (draw_switches_get()->territory != 0 && watched != nullptr)
+        map_territory(watched);
+    map_deaths(pixels, group);
+    for (uint32_t i = 0; i < group->being_count; i++) {
+        const being *local = &group->beings[i];
+        const int32_t x = being_location_x(local) >> 6;
+        const int32_t y = being_location_y(local) >> 6;
+        const bool is_watched = local == watched;
+        draw_being_marks(local, x, y, draw_being_colour(watched, local), is_watched, is_watched ? 4 : 3,
+                         group->real_time, map_point, pixels);
+        if (is_watched && draw_switches_get()->follow != 0)
+            draw_view_centre_set(x, y);
+    }
+}
+
+void draw_map_weather()
+{
+    uint8_t *pixels = draw_view_pixels(DRAW_KIND_MAP);
+    if (pixels == nullptr)
+        return;
+    const int32_t *pressure = land_get()->weather.pressure.data();
+    // Cloud on the odd-odd tiles, rain on the even-even ones; the rest never change.
+    for (int32_t y = 0; y < DRAW_MAP_SIZE; y++) {
+        const int32_t first = y & 1;
+        const int32_t limit = first != 0 ? WEATHER_CLOUD : WEATHER_RAIN;
+        const int32_t *row = pressure + y * DRAW_MAP_SIZE;
+        uint8_t *out = pixels + y * DRAW_MAP_SIZE;
+        for (int32_t x = first; x < DRAW_MAP_SIZE; x += 2) {
+            if (row[x] > limit)
+                out[x] = DRAW_WHITE;
+        }
+    }
+}

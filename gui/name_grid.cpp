@@ -1,0 +1,110 @@
+#include "gui/name_grid.h"
+
+#include <array>
+
+#include "toolkit/math.h"
+#include "universe/loop.h"
+#include "universe/sim.h"
+
+namespace {
+
+constexpr int32_t CELL_WIDTH = 8;
+constexpr int32_t LINE_HEIGHT = 14;
+constexpr int32_t MARGIN = 8;
+
+struct name_grid {
+    std::array<uint8_t, NAME_GRID_CELLS> cells;
+    int32_t columns;
+    std::array<char, NAME_GRID_LETTERS> letters;
+    std::array<int32_t, NAME_GRID_NAMES> starts;
+    uint8_t current;
+    int32_t position;
+};
+
+name_grid grid{};
+
+// The cell index of pixel (x, y), or -1 outside the grid. Rows are columns
+// long, so a long row is bounded by the cell capacity as well.
+int32_t grid_cell(int32_t x, int32_t y)
+{
+    const int32_t column = (x - MARGIN) / CELL_WIDTH;
+    const int32_t row = (y - MARGIN) / LINE_HEIGHT;
+    if (column < 0 || column >= NAME_GRID_COLUMNS || row < 0 || row >= NAME_GRID_ROWS)
+        return -1;
+    const int64_t cell = static_cast<int64_t>(column) + static_cast<int64_t>(row) * grid.columns;
+    if (cell < 0 || cell >= NAME_GRID_CELLS)
+        return -1;
+    return static_cast<int32_t>(cell);
+}
+
+} // namespace
+
+void name_grid_reset(int32_t width, int32_t height, int32_t columns)
+{
+    (void)width;
+    grid.columns = columns;
+    grid.current = 0;
+    grid.position = 0;
+    const int64_t rows = (height - MARGIN) / LINE_HEIGHT;
+    int64_t clear = static_cast<int64_t>(columns) * rows;
+    if (clear > NAME_GRID_CELLS)
+        clear = NAME_GRID_CELLS;
+    if (clear > 0)
+        block_zero(grid.cells.data(), static_cast<size_t>(clear));
+    grid.letters.fill(0);
+}
+
+void name_grid_put(int32_t x, int32_t y, uint8_t n, char ch)
+{
+    const int32_t cell = grid_cell(x, y);
+    if (cell < 0)
+        return;
+    grid.cells[static_cast<size_t>(cell)] = n;
+    if (n != grid.current) {
+        if (grid.current != 0 && grid.position < NAME_GRID_LETTERS) {
+            grid.letters[static_cast<size_t>(grid.position)] = 0;
+            grid.position++;
+        }
+        grid.starts[grid.current] = grid.position;
+        grid.current = n;
+    }
+    if (grid.position < NAME_GRID_LETTERS) {
+        grid.letters[static_cast<size_t>(grid.position)] = ch;
+        grid.position++;
+    }
+}
+
+const char *name_grid_name(uint8_t n)
+{
+    if (n == 0)
+        return nullptr;
+    const int32_t start = grid.starts[n - 1];
+    if (start < 0 || start >= NAME_GRID_LETTERS)
+        return nullptr;
+    return grid.letters.data() + start;
+}
+
+uint8_t name_grid_number(int32_t x, int32_t y)
+{
+    const int32_t cell = grid_cell(x, y);
+    return cell < 0 ? 0 : grid.cells[static_cast<size_t>(cell)];
+}
+
+void name_grid_hit(int32_t x, int32_t y)
+{
+    const uint8_t n = name_grid_number(x, y);
+    const char *name = name_grid_name(n);
+    if (name == nullptr)
+        return;
+    // The letters end with a NUL unless the area was filled to its last byte.
+    char text[NAME_GRID_LETTERS + 1];
+    int32_t length = 0;
+    while (name + length < grid.letters.data() + NAME_GRID_LETTERS && name[length] != 0) {
+        text[length] = name[length];
+        length++;
+    }
+    text[length] = 0;
+    being *found = being_find_exact_name(text);
+    if (found != nullptr)
+        sim_group()->selected = found;
+}

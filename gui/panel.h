@@ -1,0 +1,19 @@
+// The instruments over the Terrain view (clock and calendar, weather
+// picture, compass, speed and energy bars, genome strokes, sex symbol), and
+// the texts drawn over it: the error log, the frame rate and the about text.
+#pragma once
+
+#include <cstdint>
+
+// The instruments; the right-hand ones only with a watched being.
+void draw_panel();
+// The error log's lines at (40, 62 + 14 i), and the overflow line once it is in use.
+void draw_error_log();
+// "nnnnnnn F/S" at (W / 2 - 60, 8) when the container counted cycles in its last window.
+void draw_frame_rate();
+// The about text: each line in black one pixel right and down, then in 252.
+void draw_about_text();
+
+constexpr int32_t ABOUT_LINES = 8;
+// Line i of the about text and its position.
+const char *draw_about_line(int32_t line, int32_t *x, int32_t *y);

@@ -1,0 +1,89 @@
+// The layer every window shell talks to, and the only one: the shell hands
+// it window kinds, key codes, mouse positions, a clock reading and menu
+// commands, and asks it for each view's pixels (8-bit palette indices, rows
+// top first; the palette is draw_palette of gui/palette.h). It knows no window system.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint8_t WINDOW_MAP = 0;
+constexpr uint8_t WINDOW_TERRAIN = 1;
+constexpr uint8_t WINDOW_CONTROL = 2;
+constexpr int32_t WINDOW_COUNT = 3;
+
+constexpr uint16_t KEY_LEFT = 28;
+constexpr uint16_t KEY_RIGHT = 29;
+constexpr uint16_t KEY_UP = 30;
+constexpr uint16_t KEY_DOWN = 31;
+constexpr uint16_t KEY_CONTROL_FLAG = 2048; // added while the control key is held
+
+// Menu command codes of shared_menu; each toggle returns its new value.
+constexpr int32_t MENU_PAUSE = 0;
+constexpr int32_t MENU_WEATHER = 1;
+constexpr int32_t MENU_BRAIN = 2;
+constexpr int32_t MENU_BRAINCODE = 3;
+constexpr int32_t MENU_TIDES = 4;      // daylight and tides
+constexpr int32_t MENU_TERRITORY = 5;
+constexpr int32_t MENU_PREVIOUS = 6;   // returns 0
+constexpr int32_t MENU_NEXT = 7;       // returns 0
+constexpr int32_t MENU_CLEAR_ERRORS = 8; // returns 0
+constexpr int32_t MENU_DROWN = 9;      // beings on land below height 160 lose all energy; returns 0
+constexpr int32_t MENU_CULL = 10;      // beings from slot count / 4 on lose all energy; returns 0
+constexpr int32_t MENU_FOLLOW = 11;
+constexpr int32_t MENU_LISTS = 12;     // friends and enemies marked
+
+// Return of shared_cycle when a finished script trace is ready (once).
+constexpr int32_t SHARED_TRACE_READY = 2;
+
+struct shared_geometry {
+    int32_t window_count;
+    int32_t width;
+    int32_t height;
+    int32_t menu;
+};
+
+// ---- start-up, paint and shutdown ----
+// Fills 3 windows of 512 x 512 with a menu.
+void shared_init_geometry(shared_geometry *out);
+// Call for kinds 0, 1, 2 in order with one seed; the control window creates
+// the simulation. The kind, or -1 ("Initialization failed lack of memory").
+int32_t shared_init(uint8_t kind, uint32_t seed);
+// One window's share of a paint (call for 0, 1, 2 in order): held keys and
+// mouse, and for the control window the clock, one simulation cycle unless
+// paused and the watch text. SHARED_TRACE_READY once, else 0.
+int32_t shared_cycle(uint32_t seconds, uint8_t kind);
+// Draws all three views (terrain and control at width x height for index 1)
+// and returns the pixels of window index (512 x 512 for the map), or null
+// before the simulation exists or for another index.
+uint8_t *shared_draw(uint8_t index, int32_t width, int32_t height);
+// Frees the loaded script and the memory block; nothing is valid afterwards.
+void shared_close();
+
+// ---- input, between paints ----
+// An arrow key (28-31, plus KEY_CONTROL_FLAG with control) pressed in a window.
+void shared_key_down(uint16_t key, uint8_t kind);
+// Any key released.
+void shared_key_up();
+// Whether control was held at the button press or move that follows.
+void shared_mouse_option(uint8_t flag);
+// Button pressed or moved while down, at pixel (x, y) of window kind.
+void shared_mouse(double x, double y, int32_t kind);
+void shared_mouse_up();
+
+// ---- menu and file commands ----
+// A menu command code (MENU_*): a toggle's new value, 0, or -1 for an unknown code.
+int32_t shared_menu(int32_t code);
+// A new island and population from seed at the next cycle; drops a loaded script.
+void shared_new(uint32_t seed);
+// Opens a simulation file (script 0) or a Quillscript program (script 1) and
+// pauses; 1 when the command succeeded, 0 otherwise.
+int32_t shared_open(const char *name, int32_t script);
+// Saves the simulation as JSON and pauses; the command's result.
+int32_t shared_save(const char *name);
+// Shows the about text over the terrain view until the next click there.
+void shared_about(const char *platform);
+
+// ---- state, for shells and tests ----
+int32_t shared_paused();
+// Rewrites the watch text of the selected being (when switched on), marked busy meanwhile.
+void shared_watch_refresh();

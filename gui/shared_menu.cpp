@@ -1,0 +1,98 @@
+// The menu and file commands of the shared layer. The file commands go
+// through the command operations, so the menu and the console share one
+// implementation of opening, loading a script and saving.
+#include "gui/shared.h"
+
+#include "entity/being.h"
+#include "gui/draw.h"
+#include "gui/shared_state.h"
+#include "land/land.h"
+#include "toolkit/error.h"
+#include "universe/command.h"
+#include "universe/sim.h"
+
+namespace {
+
+constexpr const char *UNIT = "gui/shared";
+constexpr int32_t DROWN_HEIGHT = 160;
+
+int32_t toggle_pause()
+{
+    shared_state *layer = shared_state_get();
+    layer->paused = layer->paused != 0 ? 0 : 1;
+    return layer->paused;
+}
+
+// The beings only lose their energy here; the next cycle removes them.
+void drown_low_lying(Simulation *group)
+{
+    for (uint32_t i = 0; i < group->being_count; i++) {
+        being *local = &group->beings[i];
+        if (land_height(being_location_x(local) >> 6, being_location_y(local) >> 6) < DROWN_HEIGHT)
+            being_kill(local);
+    }
+}
+
+void cull(Simulation *group)
+{
+    for (uint32_t i = group->being_count / 4; i < group->being_count; i++)
+        being_kill(&group->beings[i]);
+}
+
+} // namespace
+
+int32_t shared_menu(int32_t code)
+{
+    Simulation *group = sim_group();
+    switch (code) {
+    case MENU_PAUSE: return toggle_pause();
+    case MENU_WEATHER: return draw_toggle_weather();
+    case MENU_BRAIN: return draw_toggle_brain();
+    case MENU_BRAINCODE: return draw_toggle_braincode();
+    case MENU_TIDES: return draw_toggle_tides();
+    case MENU_TERRITORY: return draw_toggle_territory();
+    case MENU_PREVIOUS: shared_key_action(WINDOW_MAP, KEY_CONTROL_FLAG + KEY_DOWN); return 0;
+    case MENU_NEXT: shared_key_action(WINDOW_MAP, KEY_CONTROL_FLAG + KEY_UP); return 0;
+    case MENU_CLEAR_ERRORS: error_report(nullptr, UNIT, __LINE__); return 0;
+    case MENU_DROWN: drown_low_lying(group); return 0;
+    case MENU_CULL: cull(group); return 0;
+    case MENU_FOLLOW: return draw_toggle_follow();
+    case MENU_LISTS: return draw_toggle_lists();
+    default: return -1;
+    }
+}
+
+void shared_new(uint32_t seed)
+{
+    shared_state *layer = shared_state_get();
+    if (layer->new_in_progress != 0)
+        return;
+    layer->new_in_progress = 1;
+    error_report(nullptr, UNIT, __LINE__);
+    draw_clear_erase_list();
+    void *block = sim_init(MODE_NEW, seed, SIM_DRAW_SIZE);
+    sim_group()->watch_text_enabled = 1;
+    if (block != nullptr)
+        draw_set_area(block);
+    layer->new_in_progress = 0;
+}
+
+int32_t shared_open(const char *name, int32_t script)
+{
+    shared_state_get()->paused = 1;
+    Simulation *group = sim_group();
+    const int32_t result = script != 0 ? command_script(group, name, nullptr) : command_open(group, name, nullptr);
+    return result == 0 ? 1 : 0;
+}
+
+int32_t shared_save(const char *name)
+{
+    shared_state_get()->paused = 1;
+    return command_save(sim_group(), name, nullptr);
+}
+
+void shared_about(const char *platform)
+{
+    (void)platform;
+    draw_about_set(1);
+}

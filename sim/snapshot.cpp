@@ -1,0 +1,138 @@
+#include "sim/snapshot.h"
+
+#include <cstring>
+#include <string>
+
+#include "gui/draw.h"
+#include "gui/png.h"
+#include "gui/shared.h"
+#include "toolkit/error.h"
+#include "universe/sim.h"
+
+namespace {
+
+constexpr const char *UNIT = "sim/snapshot";
+constexpr const char *USAGE = "Snapshot needs a view and a file: snapshot map|terrain|control|all FILE";
+
+struct view_word {
+    const char *word;
+    int32_t views;
+};
+
+constexpr view_word words[] = {
+    {"map", SNAPSHOT_MAP},
+    {"terrain", SNAPSHOT_TERRAIN},
+    {"control", SNAPSHOT_CONTROL},
+    {"all", SNAPSHOT_ALL},
+};
+
+// The views named by the first word of argument (any case), or 0; *file is what follows the space.
+int32_t snapshot_parse(const char *argument, const char **file)
+{
+    *file = nullptr;
+    if (argument == nullptr)
+        return 0;
+    size_t length = 0;
+    while (argument[length] != 0 && argument[length] != ' ')
+        length++;
+    for (const view_word &w : words) {
+        if (std::strlen(w.word) != length)
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < length && same; i++) {
+            const char c = argument[i];
+            same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == w.word[i];
+        }
+        if (!same)
+            continue;
+        if (argument[length] == ' ' && argument[length + 1] != 0)
+            *file = argument + length + 1;
+        return w.views;
+    }
+    return 0;
+}
+
+void snapshot_copy(std::vector<uint8_t> *out, int32_t out_width, int32_t left, const uint8_t *view, int32_t width,
+                   int32_t height)
+{
+    for (int32_t y = 0; y < height; y++)
+        std::memcpy(out->data() + static_cast<size_t>(y) * static_cast<size_t>(out_width) + static_cast<size_t>(left),
+                    view + static_cast<size_t>(y) * static_cast<size_t>(width), static_cast<size_t>(width));
+}
+
+} // namespace
+
+int32_t snapshot_pixels(int32_t views, std::vector<uint8_t> *pixels, int32_t *width, int32_t *height)
+{
+    void *block = sim_memory_block();
+    if (block == nullptr || pixels == nullptr || width == nullptr || height == nullptr)
+        return error_report("No drawing area for a snapshot", UNIT, __LINE__);
+    draw_set_area(block);
+    // The description the control window would show, written as its paint writes it.
+    sim_group()->watch_text_enabled = 1;
+    shared_watch_refresh();
+    draw_views(views & DRAW_ALL);
+
+    const int32_t w = draw_width();
+    const int32_t h = draw_height();
+    struct part {
+        int32_t flag;
+        int32_t kind;
+        int32_t width;
+        int32_t height;
+    };
+    const part parts[] = {
+        {SNAPSHOT_MAP, DRAW_KIND_MAP, DRAW_MAP_SIZE, DRAW_MAP_SIZE},
+        {SNAPSHOT_TERRAIN, DRAW_KIND_TERRAIN, w, h},
+        {SNAPSHOT_CONTROL, DRAW_KIND_CONTROL, w, h},
+    };
+    int32_t total_width = 0;
+    int32_t total_height = 0;
+    for (const part &p : parts) {
+        if ((views & p.flag) == 0)
+            continue;
+        total_width += p.width;
+        if (p.height > total_height)
+            total_height = p.height;
+    }
+    if (total_width == 0)
+        return error_report(USAGE, UNIT, __LINE__);
+    pixels->assign(static_cast<size_t>(total_width) * static_cast<size_t>(total_height), 0);
+    int32_t left = 0;
+    for (const part &p : parts) {
+        if ((views & p.flag) == 0)
+            continue;
+        snapshot_copy(pixels, total_width, left, draw_view_pixels(p.kind), p.width, p.height);
+        left += p.width;
+    }
+    *width = total_width;
+    *height = total_height;
+    return 0;
+}
+
+int32_t command_snapshot(Simulation *group, const char *argument, command_output output)
+{
+    (void)group;
+    const char *file = nullptr;
+    const int32_t views = snapshot_parse(argument, &file);
+    if (views == 0 || file == nullptr) {
+        error_report(USAGE, UNIT, __LINE__);
+        return 0;
+    }
+    std::vector<uint8_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (snapshot_pixels(views, &pixels, &width, &height) != 0)
+        return 0;
+    std::vector<uint8_t> png;
+    if (png_encode(pixels.data(), width, height, width, &png) != 0)
+        return 0;
+    if (png_write_file(file, png) != 0)
+        return 0;
+    std::string line = "Snapshot of ";
+    line.append(argument, static_cast<size_t>(file - argument - 1));
+    line += " written to ";
+    line += file;
+    command_write(output, line.c_str());
+    return 0;
+}

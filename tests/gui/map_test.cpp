@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gui/map.h"
+#include "gui_world.h"
+#include "land/weather.h"
+
+using namespace gui_world;
+
+namespace {
+
+// A paused world on flat dry land with one being, the watched one, standing still.
+being *lone_being(int32_t x, int32_t y)
+{
+    Simulation *group = start();
+    shared_menu(MENU_PAUSE);
+    flat_land(200);
+    group->being_count = 1;
+    being *local = &group->beings[0];
+    group->selected = local;
+    being_set_state(local, BEING_STATE_AWAKE);
+    place(local, x, y);
+    land_get()->weather.pressure.fill(0);
+    return local;
+}
+
+} // namespace
+
+TEST(MapRamp, TideLevelShowsAsSand)
+{
+    struct row {
+        int32_t tide;
+        int32_t height;
+        uint8_t shown;
+    };
+    const row cases[] = {
+        {128, 106, 106}, {128, 128, 128}, {128, 150, 150}, {128, 117, 117},
+        {118, 106, 106}, {118, 118, 128}, {118, 150, 150},
+        // (150 (33 - 12) + 128 (44 - 33)) / (44 - 12): the formula, not "about 139".
+        {118, 139, 142},
+        {138, 138, 128}, {138, 107, (128 * 1 + 106 * 31) / 32},
+    };
+    for (const row &r : cases) {
+        uint8_t ramp[MAP_RAMP_SIZE];
+        draw_tide_ramp(r.tide, ramp);
+        EXPECT_EQ(ramp[r.height - 106], r.shown) << r.tide << " " << r.height;
+    }
+}
+
+TEST(MapView, HeightsWithTheShoreRampUnlessTheTidesToggleIsOn)
+{
+    lone_being(16000, 16000);
+    land_record *land = land_get();
+    for (int32_t x = 0; x < SIDE; x++)
+        land->heights[x] = static_cast<uint8_t>(x / 2); // row 0 holds heights 0 .. 255
+    land->tide_level = 118;
+    draw_views(DRAW_MAP);
+    EXPECT_EQ(map_at(2 * 105, 0), 105);
+    EXPECT_EQ(map_at(2 * 118, 0), 128);
+    EXPECT_EQ(map_at(2 * 139, 0), 142);
+    EXPECT_EQ(map_at(2 * 151, 0), 151);
+    EXPECT_EQ(map_at(5, 7), 200);
+    EXPECT_EQ(shared_menu(MENU_TIDES), 1);
+    draw_views(DRAW_MAP);
+    EXPECT_EQ(map_at(2 * 118, 0), 118);
+    EXPECT_EQ(map_at(2 * 139, 0), 139);
+}
+
+TEST(MapView, BeingAtTheCornerWrapsItsBlockAndOutline)
+{
+    lone_being(0, 0);
+    draw_views(DRAW_MAP);
+    // The watched being sees itself: 255, a 3 x 3 block around (0, 0) and a square outline.
+    for (int32_t y : {511, 0, 1})
+        for (int32_t x : {511, 0, 1})
+            EXPECT_EQ(map_at(x, y), DRAW_RED) << x << "," << y;
+    for (int32_t d : {511, 0, 1}) {
+        EXPECT_EQ(map_at(d, 510), DRAW_RED);
+        EXPECT_EQ(map_at(d, 2), DRAW_RED);
+        EXPECT_EQ(map_at(510, d), DRAW_RED);
+        EXPECT_EQ(map_at(2, d), DRAW_RED);
+    }
+    EXPECT_EQ(map_at(2, 2), 200);
+    EXPECT_EQ(map_at(510, 510), 200);
+    EXPECT_EQ(draw_view_centre_x(), 0);
+    EXPECT_EQ(draw_view_centre_y(), 0);
+}
+
+TEST(MapView, SpeechMarkOnTheFacedSidePulsesWithTheClock)
+{
+    being *local = lone_being(100 * 64, 100 * 64);
+    being_set_state(local, BEING_STATE_AWAKE | BEING_STATE_SPEAKING);
+    struct row {
+        uint8_t facing;
+        uint32_t clock;
+        int32_t x1, y1, x2, y2;
+    };
+    const row cases[] = {
+        {0, 0, 104, 98, 104, 102},    // east, L = 4 for the watched being
+        {0, 16, 105, 98, 105, 102},   // the clock lengthens it
+        {64, 48, 102, 107, 98, 107},  // south, L = 7
+        {160, 0, 96, 98, 98, 96},     // direction 5
+    };
+    for (const row &r : cases) {
+        local->delta.direction_facing = r.facing;
+        sim_group()->real_time = r.clock;
+        draw_views(DRAW_MAP);
+        EXPECT_EQ(map_at(r.x1, r.y1), DRAW_WHITE) << int(r.facing);
+        EXPECT_EQ(map_at(r.x2, r.y2), DRAW_WHITE) << int(r.facing);
+    }
+}
+
+TEST(MapWeather, CloudAboveExactly2048AndRainAbove6144)
+{
+    lone_being(16000, 16000);
+    int32_t *pressure = land_get()->weather.pressure.data();
+    pressure[1 * 512 + 1] = 2048;
+    pressure[3 * 512 + 3] = 2049;
+    pressure[2 * 512 + 2] = 6144;
+    pressure[4 * 512 + 4] = 6145;
+    pressure[5 * 512 + 6] = 100000; // odd and even: never a dot
+    draw_views(DRAW_MAP);
+    EXPECT_EQ(map_at(1, 1), 200);
+    EXPECT_EQ(map_at(3, 3), DRAW_WHITE);
+    EXPECT_EQ(map_at(2, 2), 200);
+    EXPECT_EQ(map_at(4, 4), DRAW_WHITE);
+    EXPECT_EQ(map_at(6, 5), 200);
+    shared_menu(MENU_WEATHER);
+    draw_views(DRAW_MAP);
+    EXPECT_EQ(map_at(3, 3), 200);
+}
+
+TEST(MapView, TerritoryNumbersAtTheRightEdgeNeverWrapIntoTheNextRow)
+{
+    being *local = lone_being(16000, 16000);
+    shared_menu(MENU_TERRITORY);
+    draw_views(DRAW_MAP);
+    const std::vector<uint8_t> before(map(), map() + SIDE * SIDE);
+    // Dotted grid lines at 31, 63, ... only where x + y is odd.
+    EXPECT_EQ(before[0 * SIDE + 31], DRAW_WHITE);
+    EXPECT_EQ(before[1 * SIDE + 31], 200);
+    EXPECT_EQ(before[511 * SIDE + 0], DRAW_WHITE);
+    // Cell 15 of row 3: 65535 needs 40 pixels from x = 482.
+    local->events.territory[15 + 16 * 3].familiarity = 65535;
+    draw_views(DRAW_MAP);
+    int32_t changed = 0;
+    for (int32_t i = 0; i < SIDE * SIDE; i++) {
+        if (map()[i] == before[i])
+            continue;
+        changed++;
+        EXPECT_GE(i % SIDE, 482) << i;
+        EXPECT_GE(i / SIDE, 5 + 32 * 3);
+        EXPECT_LE(i / SIDE, 5 + 32 * 3 + 8);
+    }
+    EXPECT_GT(changed, 20);
+}
+
+TEST(MapView, RecentDeathsAsPlusSignsWrapping)
+{
+    lone_being(16000, 16000);
+    sim_recent_deaths &deaths = sim_group()->recent_deaths;
+    deaths.count = 1;
+    deaths.location[0] = {static_cast<uint16_t>(511 * 64), static_cast<uint16_t>(1 * 64 + 63)};
+    draw_views(DRAW_MAP);
+    for (int32_t d = -2; d <= 2; d++) {
+        EXPECT_EQ(map_at((511 + d) & 511, 1), DRAW_WHITE) << d;
+        EXPECT_EQ(map_at(511, (1 + d) & 511), DRAW_WHITE) << d;
+    }
+    EXPECT_EQ(map_at(510, 0), 200);
+}
