@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "toolkit/error.h"
+#include "gui/plot.h"
 #include "sim/snapshot.h"
 #include "toolkit/io.h"
 #include "universe/command_info.h"
@@ -75,6 +76,7 @@ constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
     {command_autosave, "autosave", "(time) [file]|off", "Save the world now and then during a run"},
     {command_record, "record", "[file]|off", "Record the population's history as CSV"},
     {command_history, "history", "[file]", "Save the population's history so far as CSV"},
+    {command_plot, "plot", "[file]", "Draw the population's history as a PNG picture"},
     {nullptr, nullptr, nullptr, nullptr},
 }};
 

@@ -48,7 +48,7 @@ TEST(ConsoleTable, RowsInOrderWithAliases)
         "socialgraph", "graph",   "braincode", "speech",      "episodic", "probes",    "stats",  "status",
         "appearance", "physical", "genome",    "genetics",    "list",     "ls",        "dir",    "next",
         "previous",  "prev",      "debug",     "memory",      "snapshot",  "checkpoint", "autosave", "record",
-        "history"};
+        "history",   "plot"};
     const command_row *table = console_commands();
     std::vector<std::string> found;
     uint32_t listed = 0;

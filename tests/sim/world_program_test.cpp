@@ -14,6 +14,7 @@
 
 #include "toolkit/file.h"
 #include "universe/sim.h"
+#include "land/time.h"
 #include "universe/world.h"
 
 namespace {
@@ -150,3 +151,69 @@ INSTANTIATE_TEST_SUITE_P(Worlds, WorldProgram,
                          ::testing::Values(scenario{"seed42", 42, false}, scenario{"seed7", 7, false},
                                            scenario{"seed42_script", 42, true}),
                          [](const ::testing::TestParamInfo<scenario> &param) { return std::string(param.param.name); });
+
+namespace {
+
+// A world about to see births and deaths: mothers two days on, a few beings
+// nearly spent, the clock on a whole hour so that the run ends on a row.
+void world_of_events(const fs::path &path)
+{
+    ASSERT_NE(sim_init(sim_pending_mode() == MODE_IDLE ? MODE_START : MODE_NEW, 42, SIM_DRAW_SIZE), nullptr);
+    sim_cycle();
+    for (int i = 0; i < 59; i++)
+        sim_cycle();
+    ASSERT_EQ(land_time() % 60, 0);
+    Simulation *group = sim_group();
+    uint32_t mothers = 0;
+    for (uint32_t i = 0; i < group->being_count; i++) {
+        being &b = group->beings[i];
+        if (b.changes.date_of_conception != 0) {
+            b.changes.date_of_conception = land_date() - 2;
+            mothers++;
+        }
+        if (i % 16 == 5)
+            b.delta.stored_energy = 2;
+    }
+    ASSERT_GT(mothers, 0u);
+    ASSERT_EQ(world_save_file(path.c_str()), 0);
+}
+
+} // namespace
+
+TEST(RecordProgram, TheHistoryAddsUpAndRepeats)
+{
+    folder first("quillmoor_record_a");
+    folder second("quillmoor_record_b");
+    world_of_events(first.path / "w.qmw");
+    fs::copy_file(first.path / "w.qmw", second.path / "w.qmw");
+    const std::string commands = "open w.qmw\nrecord h.csv\nrun 6 hours\nsim\n";
+    const std::string out = console(first.path, 1, commands);
+    EXPECT_EQ(console(second.path, 1, commands), out);
+    const std::string csv = contents_of(first.path / "h.csv");
+    EXPECT_EQ(contents_of(second.path / "h.csv"), csv);
+
+    // An independent reader: Python's csv module.
+    std::ofstream(first.path / "read.py")
+        << "import csv\n"
+           "rows = list(csv.DictReader(open('h.csv', newline='')))\n"
+           "print(len(rows), rows[-1]['population'], sum(int(r['births']) for r in rows),\n"
+           "      sum(int(r['deaths']) for r in rows), rows[-1]['date'], rows[-1]['time'])\n";
+    const std::string line = "cd '" + first.path.string() + "' && python3 read.py > read.txt";
+    ASSERT_EQ(std::system(line.c_str()), 0);
+    std::istringstream read(contents_of(first.path / "read.txt"));
+    size_t rows = 0;
+    uint32_t population = 0;
+    size_t births = 0;
+    size_t deaths = 0;
+    std::string date;
+    std::string time;
+    read >> rows >> population >> births >> deaths >> date >> time;
+    // The world's first row, the one it was written at and one an hour for six hours.
+    EXPECT_EQ(rows, 8u);
+    EXPECT_EQ(time, "12:00");
+    EXPECT_NE(out.find("Population: " + std::to_string(population) + "\r\n"), std::string::npos) << population;
+    EXPECT_EQ(births, occurrences(out, "*** Born: "));
+    EXPECT_EQ(deaths, occurrences(out, "*** Dead: "));
+    EXPECT_GT(births, 0u);
+    EXPECT_GT(deaths, 0u);
+}
