@@ -3,6 +3,7 @@
 // the same watch output, with and without a script, from two seeds.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,7 +187,12 @@ TEST(RecordProgram, TheHistoryAddsUpAndRepeats)
     folder second("quillmoor_record_b");
     world_of_events(first.path / "w.qmw");
     fs::copy_file(first.path / "w.qmw", second.path / "w.qmw");
-    const std::string commands = "open w.qmw\nrecord h.csv\nrun 6 hours\nsim\n";
+#ifdef QUILLMOOR_SANITIZED
+    const uint32_t hours = 3;
+#else
+    const uint32_t hours = 6;
+#endif
+    const std::string commands = "open w.qmw\nrecord h.csv\nrun " + std::to_string(hours) + " hours\nsim\n";
     const std::string out = console(first.path, 1, commands);
     EXPECT_EQ(console(second.path, 1, commands), out);
     const std::string csv = contents_of(first.path / "h.csv");
@@ -208,9 +214,11 @@ TEST(RecordProgram, TheHistoryAddsUpAndRepeats)
     std::string date;
     std::string time;
     read >> rows >> population >> births >> deaths >> date >> time;
-    // The world's first row, the one it was written at and one an hour for six hours.
-    EXPECT_EQ(rows, 8u);
-    EXPECT_EQ(time, "12:00");
+    // The world's first row, the one it was written at and one an hour after it.
+    EXPECT_EQ(rows, 2u + hours);
+    char last[8];
+    std::snprintf(last, sizeof last, "%02u:00", 6 + hours);
+    EXPECT_EQ(time, last);
     EXPECT_NE(out.find("Population: " + std::to_string(population) + "\r\n"), std::string::npos) << population;
     EXPECT_EQ(births, occurrences(out, "*** Born: "));
     EXPECT_EQ(deaths, occurrences(out, "*** Dead: "));
