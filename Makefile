@@ -3,10 +3,11 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 DEBUG_BUILD ?= build-debug
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck libzstd-dev parallel
+PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck \
+              qt6-base-dev qt6-wayland xvfb xauth imagemagick libzstd-dev parallel
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test test-asan test-debug bench clean
+.PHONY: all deps configure build run console test test-asan test-debug bench screenshot clean
 
 all: build
 
@@ -27,7 +28,19 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The desktop program needs a display; without one the console starts instead.
 run: build
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): starting the console program instead."; \
+	  exec ./$(BUILD)/quillmoor-console; \
+	elif [ ! -x ./$(BUILD)/quillmoor ]; then \
+	  echo "The desktop program was not built (Qt 6 Widgets not found): starting the console program instead."; \
+	  exec ./$(BUILD)/quillmoor-console; \
+	else \
+	  exec ./$(BUILD)/quillmoor; \
+	fi
+
+console: build
 	./$(BUILD)/quillmoor-console
 
 test: build
@@ -53,6 +66,10 @@ test-debug: build
 
 bench: build
 	./$(BUILD)/quillmoor_bench
+
+# Remakes docs/desktop.png, the README's picture, with the X server test's own tooling.
+screenshot: build
+	cd $(BUILD) && QUILLMOOR_SCREENSHOT=$(CURDIR)/docs/desktop.png ./tests_qt --gtest_filter='ScreenTest.*'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(DEBUG_BUILD)

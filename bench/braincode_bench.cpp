@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "entity/being.h"
+#include "entity/population.h"
 #include "entity/braincode.h"
 #include "land/land.h"
 #include "land/time.h"
@@ -105,7 +106,7 @@ void BM_braincode_pass(benchmark::State &state)
         std::memcpy(local->events.social[1].braincode.data(), set.attended.data(), BRAINCODE_SIZE);
         local->braindata.braincode_register = set.registers;
         local->braindata.attention[ATTENTION_ACTOR] = 1;
-        braincode_pass(nullptr, local.get(), nullptr);
+        braincode_pass(population{}, local.get(), nullptr);
         benchmark::DoNotOptimize(local->events.social[0].braincode.data());
     }
 }

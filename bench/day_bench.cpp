@@ -67,6 +67,7 @@ void BM_DayShares(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         Simulation *group = fresh_population();
+        const population_ops ops = sim_population_ops(group);
         state.ResumeTiming();
         for (int32_t minute = 0; minute < DAY; minute++) {
             rest.start();
@@ -76,16 +77,16 @@ void BM_DayShares(benchmark::State &state) {
             weather_cycle();
             weather.stop();
             rest.start();
-            group_loop_all(group, universal_awake_pass, nullptr);
-            group_loop_all(group, immune_pass, nullptr);
-            group_loop(group, social_listen, 64);
-            group_loop_all(group, episodic_cycle, nullptr);
+            group_loop_population(group, &ops, universal_awake_pass, BEING_MAX, nullptr);
+            group_loop_population(group, &ops, immune_pass, BEING_MAX, nullptr);
+            group_loop_population(group, &ops, social_listen, 64, nullptr);
+            group_loop_population(group, &ops, episodic_cycle, BEING_MAX, nullptr);
             rest.stop();
             universal.start();
-            group_loop(group, universal_cycle_pass, 8);
+            group_loop_population(group, &ops, universal_cycle_pass, 8, nullptr);
             universal.stop();
             rest.start();
-            group_loop(group, drives_pass, 32);
+            group_loop_population(group, &ops, drives_pass, 32, nullptr);
             rest.stop();
             if (land_time() & 1) {
                 brain.start();
@@ -93,19 +94,19 @@ void BM_DayShares(benchmark::State &state) {
                 brain.stop();
             } else {
                 braincode.start();
-                group_loop(group, braincode_pass, 8);
+                group_loop_population(group, &ops, braincode_pass, 8, nullptr);
                 braincode.stop();
             }
             rest.start();
             int32_t honor_decay = 0;
-            group_loop_all(group, universal_energy_pass, &honor_decay);
-            group_loop(group, social_coordinates, 32);
+            group_loop_population(group, &ops, universal_energy_pass, BEING_MAX, &honor_decay);
+            group_loop_population(group, &ops, social_coordinates, 32, nullptr);
             if (honor_decay) {
-                group_loop_all(group, social_honor_decay, nullptr);
+                group_loop_population(group, &ops, social_honor_decay, BEING_MAX, nullptr);
             }
-            group_loop_all(group, social_coordinates_copy, nullptr);
+            group_loop_population(group, &ops, social_coordinates_copy, BEING_MAX, nullptr);
             sim_remove_dead(group);
-            group_loop_all(group, universal_velocity_pass, nullptr);
+            group_loop_population(group, &ops, universal_velocity_pass, BEING_MAX, nullptr);
             rest.stop();
         }
     }

@@ -4,6 +4,7 @@
 
 #include "entity/being.h"
 #include "entity/episodic.h"
+#include "entity/population.h"
 #include "entity/universal.h"
 #include "land/land.h"
 #include "land/time.h"
@@ -26,7 +27,7 @@ void BM_EpisodicCycle(benchmark::State &state) {
     land_clear(1, 30);
     auto local = full_memory();
     for (auto _ : state) {
-        episodic_cycle(nullptr, local.get(), nullptr);
+        episodic_cycle(population{}, local.get(), nullptr);
         benchmark::DoNotOptimize(local->events.episodic[0].affect);
         // Keep the feelings away from neutral so every entry keeps fading.
         if (local->events.episodic[0].affect < AFFECT_NEUTRAL + 100) {

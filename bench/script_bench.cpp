@@ -65,7 +65,7 @@ void BM_script_run_being(benchmark::State &state)
     script_bindings_attach(script);
     for (auto _ : state) {
         script_run_state run{};
-        run.group = &world;
+        run.beings = std::span<being>(world.beings.data(), world.being_count);
         benchmark::DoNotOptimize(script_run_being(script, &run, &world.beings[0]));
     }
     script_free(script);
@@ -80,7 +80,7 @@ void BM_script_run_step_bound(benchmark::State &state)
     script_bindings_attach(script);
     for (auto _ : state) {
         script_run_state run{};
-        run.group = &world;
+        run.beings = std::span<being>(world.beings.data(), world.being_count);
         benchmark::DoNotOptimize(script_run_being(script, &run, &world.beings[0]));
     }
     script_free(script);

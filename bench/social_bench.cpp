@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "entity/being.h"
+#include "entity/population.h"
 #include "entity/social.h"
 #include "entity/speech.h"
 #include "toolkit/math.h"
@@ -53,8 +54,9 @@ void BM_SocialListenAll(benchmark::State &state)
 {
     auto group = bench_group(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
+        const population pop{std::span<being>(group->beings.data(), group->being_count), nullptr};
         for (uint32_t i = 0; i < group->being_count; i++)
-            social_listen(group.get(), &group->beings[i], nullptr);
+            social_listen(pop, &group->beings[i], nullptr);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -65,8 +67,9 @@ void BM_SocialCoordinatesAll(benchmark::State &state)
 {
     auto group = bench_group(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
+        const population pop{std::span<being>(group->beings.data(), group->being_count), nullptr};
         for (uint32_t i = 0; i < group->being_count; i++)
-            social_coordinates(group.get(), &group->beings[i], nullptr);
+            social_coordinates(pop, &group->beings[i], nullptr);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

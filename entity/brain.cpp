@@ -195,10 +195,7 @@ void brain_probe_cycle(being *local)
     }
 }
 
-int32_t brain_pass(Simulation *group, being *local, void *data)
+void brain_pass(const population &, being *local, void *)
 {
-    (void)group;
-    (void)data;
     brain_cycle(local);
-    return 0;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct being;
-struct Simulation;
+struct population;
 
 constexpr uint8_t BRAIN_PROBE_INPUT = 0;   // brain cell to braincode byte
 constexpr uint8_t BRAIN_PROBE_OUTPUT = 1;  // braincode byte to brain cell
@@ -25,5 +25,5 @@ bool brain_lanes_use(bool wanted);
 // Keeps at least four probes of each type via probe 0, then advances and fires the sixteen probes
 // against the braincode of the attended social entry.
 void brain_probe_cycle(being *local);
-// Per-being pass of the odd minutes: brain_cycle. Returns 0.
-int32_t brain_pass(Simulation *group, being *local, void *data);
+// Per-being pass of the odd minutes: brain_cycle.
+void brain_pass(const population &pop, being *local, void *data);

@@ -163,8 +163,7 @@ static void braincode_execute(braincode_runner &run, braincode_step &step)
     }
 }
 
-void braincode_run(Simulation *group, uint8_t awake, being *local, being *other,
-                   uint8_t *program, uint8_t *second, int32_t index)
+void braincode_run(uint8_t awake, being *local, being *other, uint8_t *program, uint8_t *second, int32_t index)
 {
     if (local == nullptr || other == nullptr || program == nullptr || second == nullptr) {
         return;
@@ -174,7 +173,6 @@ void braincode_run(Simulation *group, uint8_t awake, being *local, being *other,
         index = attention[ATTENTION_ACTOR];
     }
     braincode_runner run{};
-    run.group = group;
     run.local = local;
     run.other = other;
     run.program = program;
@@ -208,16 +206,14 @@ void braincode_run(Simulation *group, uint8_t awake, being *local, being *other,
     }
 }
 
-int32_t braincode_pass(Simulation *group, being *local, void *data)
+void braincode_pass(const population &, being *local, void *)
 {
-    (void)data;
     uint8_t *own = being_braincode(local);
     // Fixed before either run, though the first may move the attention.
     uint8_t *attended = being_attended_braincode(local);
     const uint8_t awake = local->delta.awake != 0 ? 1 : 0;
     const uint16_t first = being_random(local);
-    braincode_run(group, awake, local, local, attended, own, first % 12);
+    braincode_run(awake, local, local, attended, own, first % 12);
     const uint16_t second = being_random(local);
-    braincode_run(group, awake, local, local, own, attended, second % 12);
-    return 0;
+    braincode_run(awake, local, local, own, attended, second % 12);
 }

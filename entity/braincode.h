@@ -10,7 +10,7 @@
 #include <cstdint>
 
 struct being;
-struct Simulation;
+struct population;
 
 // Programs are BRAINCODE_SIZE (128, entity/being.h) bytes.
 constexpr int32_t BRAINCODE_ADDRESSES = 256;       // 0..127 running program, 128..255 second program
@@ -44,12 +44,12 @@ extern const std::array<const char *, BRAINCODE_OPCODES> braincode_mnemonics;
 // program and second are 128 bytes each and may be the same block. An index
 // or attended episode beyond the tables (a damaged record) is taken modulo 12.
 // Nothing happens when a being or a program is missing.
-void braincode_run(Simulation *group, uint8_t awake, being *local, being *other,
-                   uint8_t *program, uint8_t *second, int32_t index);
+void braincode_run(uint8_t awake, being *local, being *other, uint8_t *program, uint8_t *second,
+                   int32_t index);
 
-// The even-minute pass (group-loop shape): attended against own with one draw
-// for the index, then own against attended with a second draw. Returns 0.
-int32_t braincode_pass(Simulation *group, being *local, void *data);
+// The even-minute pass: attended against own with one draw for the index,
+// then own against attended with a second draw.
+void braincode_pass(const population &pop, being *local, void *data);
 
 // Class 0..5 of an instruction's code byte: which operands show as
 // values ("*"), addresses (space) or are unused ("---").

@@ -7,7 +7,6 @@
 #include "entity/braincode.h"
 
 struct braincode_runner {
-    Simulation *group;
     being *local;          // the running being
     being *other;          // the other being of the run (local in the even-minute pass)
     uint8_t *program;      // addresses 0..127

@@ -7,7 +7,6 @@
 #include "land/land.h"
 #include "land/time.h"
 #include "toolkit/error.h"
-#include "universe/sim.h"
 
 namespace {
 
@@ -127,10 +126,6 @@ void newborn_body(std::span<const being> living, being *local, const being *moth
     local->delta.height = uint16_t((pair[0] % 63535) + 2000);
 }
 
-std::span<const being> group_living(const Simulation *group, uint32_t count) {
-    return std::span<const being>(group->beings.data(), count < BEING_MAX ? count : BEING_MAX);
-}
-
 } // namespace
 
 int32_t being_set_names(std::span<const being> living, being *local, uint16_t mother_family,
@@ -166,11 +161,6 @@ int32_t being_set_names(std::span<const being> living, being *local, uint16_t mo
         attempts++;
     }
     return 0;
-}
-
-int32_t being_set_names(const Simulation *group, uint32_t count, being *local, uint16_t mother_family,
-                        uint16_t father_family) {
-    return being_set_names(group_living(group, count), local, mother_family, father_family);
 }
 
 int32_t being_init(std::span<const being> living, being *local, being *mother, random_seed *pair) {
@@ -225,10 +215,6 @@ int32_t being_init(std::span<const being> living, being *local, being *mother, r
     return 0;
 }
 
-int32_t being_init(Simulation *group, uint32_t index, being *local, being *mother, random_seed *pair) {
-    return being_init(group_living(group, index), local, mother, pair);
-}
-
 uint32_t population_create(std::span<being> slots, random_seed &pair, uint32_t number, uint32_t maximum) {
     random_next3(pair);
     uint32_t made = 0;
@@ -246,6 +232,3 @@ uint32_t population_create(std::span<being> slots, random_seed &pair, uint32_t n
     return made;
 }
 
-uint32_t population_create(Simulation *group, random_seed &pair, uint32_t number, uint32_t maximum) {
-    return population_create(std::span<being>(group->beings.data(), BEING_MAX), pair, number, maximum);
-}

@@ -9,8 +9,6 @@
 
 #include "entity/being.h"
 
-struct Simulation;
-
 constexpr int32_t NAME_ATTEMPTS = 2048;
 constexpr int32_t PLACEMENT_TRIES = 20;
 
@@ -19,17 +17,13 @@ constexpr int32_t PLACEMENT_TRIES = 20;
 // parents) is given; the pair advances, and so does a mother's own pair (one
 // draw). With both, the pair wins. 0, or -1 after a report when neither is.
 int32_t being_init(std::span<const being> living, being *local, being *mother, random_seed *pair);
-int32_t being_init(Simulation *group, uint32_t index, being *local, being *mother, random_seed *pair);
 
 // Chooses first_name and family_name from the being's own pair, the family
 // from the two parents' family codes (both 0: random ones). 1 when the name
 // is unique among living, 0 when 2048 attempts failed (the last one stays).
 int32_t being_set_names(std::span<const being> living, being *local, uint16_t mother_family,
                         uint16_t father_family);
-int32_t being_set_names(const Simulation *group, uint32_t count, being *local, uint16_t mother_family,
-                        uint16_t father_family);
 
 // Creates up to number beings into slots 0, 1, ... while a slot stays below
 // maximum; returns how many were made. A failed slot is cleared.
 uint32_t population_create(std::span<being> slots, random_seed &pair, uint32_t number, uint32_t maximum);
-uint32_t population_create(Simulation *group, random_seed &pair, uint32_t number, uint32_t maximum);

@@ -1,10 +1,10 @@
 #include "entity/drives.h"
 
 #include "entity/episodic.h"
+#include "entity/population.h"
 #include "entity/social.h"
 #include "entity/universal.h"
 #include "land/time.h"
-#include "universe/sim.h"
 
 namespace {
 
@@ -110,9 +110,8 @@ void drives_update(being *local, std::span<const being> beings) {
     }
 }
 
-int32_t drives_pass(Simulation *group, being *local, void * /*data*/) {
-    drives_update(local, std::span<const being>(group->beings.data(), group->being_count));
-    return 0;
+void drives_pass(const population &pop, being *local, void *) {
+    drives_update(local, pop.living);
 }
 
 void drives_goal_location(being *local, uint16_t x, uint16_t y) {

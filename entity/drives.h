@@ -8,7 +8,7 @@
 
 #include "entity/being.h"
 
-struct Simulation;
+struct population;
 
 // The drive indices (DRIVE_HUNGER ... DRIVE_SEX) and goal types (GOAL_NONE,
 // GOAL_LOCATION, GOAL_MATE) are those of entity/being.h; being_drive_up,
@@ -23,8 +23,8 @@ constexpr uint8_t DRIVES_CROWDING_MAX = 3;
 
 // Per-being pass of the cycle, for every being after the universal cycle:
 // hunger, crowding and social drive, sex drive and mate goal, fatigue.
-// group gives the beings counted for crowding. Returns 0.
-int32_t drives_pass(Simulation *group, being *local, void *data);
+// The live beings of pop are those counted for crowding.
+void drives_pass(const population &pop, being *local, void *data);
 
 // The same with the beings to count for crowding given directly (local among
 // them or not; it is counted once either way).

@@ -50,7 +50,7 @@ int32_t movement_cost(being *local) {
 
 }  // namespace
 
-int32_t universal_energy_pass(Simulation *, being *local, void *data) {
+void universal_energy_pass(const population &, being *local, void *data) {
     if (local->delta.honor >= HONOR_DECAY_FROM && data != nullptr) {
         *static_cast<int32_t *>(data) = 1;
     }
@@ -71,5 +71,4 @@ int32_t universal_energy_pass(Simulation *, being *local, void *data) {
             being_energy_delta(local, -OLD_AGE_COST);
         }
     }
-    return 0;
 }

@@ -230,8 +230,8 @@ uint8_t episodic_fading_gene(const being *local) {
     return genetics_gene(g, high, low);
 }
 
-int32_t episodic_cycle(Simulation * /*group*/, being *local, void * /*data*/) {
-    if (local->delta.awake == AWAKE_ASLEEP) return 0;
+void episodic_cycle(const population &, being *local, void *) {
+    if (local->delta.awake == AWAKE_ASLEEP) return;
     const uint32_t today = land_date();
     const uint32_t now = land_time();
     const int32_t recovery = episodic_recovery_gene(local);
@@ -273,7 +273,6 @@ int32_t episodic_cycle(Simulation * /*group*/, being *local, void * /*data*/) {
             entry.affect = static_cast<uint16_t>(affect - 1);
         }
     }
-    return 0;
 }
 
 bool episodic_make_intention(being *local, int32_t index, uint16_t arg) {

@@ -10,7 +10,7 @@
 
 #include "entity/being.h"
 
-struct Simulation;
+struct population;
 
 // EPISODIC_SIZE entries per being (entity/being.h); AFFECT_NEUTRAL is a neutral feeling.
 constexpr uint8_t EPISODIC_INTENTION = 128;        // added to a kind to mark an intention
@@ -88,8 +88,8 @@ int32_t episodic_choose_slot(uint8_t kind, int32_t affect, uint16_t first_name0,
 // Per-being pass of the cycle (before the universal cycle); acts on awake
 // beings only: own intentions expire when their time has passed, standing
 // groom and chat intentions move the matching learned preference, and every
-// feeling fades one step toward neutral. group and data are not used. Returns 0.
-int32_t episodic_cycle(Simulation *group, being *local, void *data);
+// feeling fades one step toward neutral. pop and data are not used.
+void episodic_cycle(const population &pop, being *local, void *data);
 
 // Turns the groom or chat memory at index (0..11) into an intention with arg,
 // or refreshes it if it already is one. True when an intention was made or refreshed.

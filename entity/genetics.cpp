@@ -1,7 +1,5 @@
 #include "entity/genetics.h"
 
-#include "universe/sim.h"
-
 namespace {
 
 // A repeat is practically never needed; the cap only guards against a pair
@@ -142,8 +140,3 @@ void genetics_create(std::span<const being> living, genome &child, const genome 
     }
 }
 
-void genetics_create(const Simulation *group, uint32_t count, genome &child, const genome &mother,
-                     const genome &father, random_seed &pair) {
-    uint32_t living = count < BEING_MAX ? count : BEING_MAX;
-    genetics_create(std::span<const being>(group->beings.data(), living), child, mother, father, pair);
-}

@@ -8,8 +8,6 @@
 
 #include "entity/being.h"
 
-struct Simulation;
-
 // A random genome from pair; sex bits 2 with male set, else 3.
 void genetics_random(genome &genetics, random_seed &pair, int32_t male);
 
@@ -23,7 +21,4 @@ uint32_t genetics_derive(uint32_t parent, random_seed &pair);
 // the parent of the child's sex, then a chance of a copy mutation. Repeats
 // (keeping the sex) until no being of living differs in no word.
 void genetics_create(std::span<const being> living, genome &child, const genome &mother,
-                     const genome &father, random_seed &pair);
-// The same against the container's slots 0 ... count - 1.
-void genetics_create(const Simulation *group, uint32_t count, genome &child, const genome &mother,
                      const genome &father, random_seed &pair);

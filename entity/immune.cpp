@@ -178,10 +178,8 @@ int32_t immune_response_strength(const being *local)
     return honor >= 250 ? 2 : (honor >> 6) + 1;
 }
 
-int32_t immune_pass(Simulation *group, being *local, void *data)
+void immune_pass(const population &, being *local, void *)
 {
-    (void)group;
-    (void)data;
     const int32_t cost = immune_response(&local->immune_system, immune_response_strength(local),
                                          local->delta.stored_energy);
     if (cost > 0)
@@ -191,5 +189,4 @@ int32_t immune_pass(Simulation *group, being *local, void *data)
         being_set_state(local, BEING_STATE_ASLEEP);
         being_drive_clear(local, DRIVE_FATIGUE);
     }
-    return 0;
 }

@@ -10,7 +10,7 @@
 
 struct being;
 struct immune_record;
-struct Simulation;
+struct population;
 
 // Contact modes; a pathogen passes only through a contact equal to its route (shape & 7).
 constexpr int32_t IMMUNE_CONTACT_MEET = 0;
@@ -31,5 +31,5 @@ void immune_pass_antibodies(const immune_record *mother, immune_record *child);
 // 2 when honor >= 250, else (honor >> 6) + 1.
 int32_t immune_response_strength(const being *local);
 // Per-being pass right after the awake check: pays the immune cost, runs the brain
-// probes and puts a being of awake level 0 to sleep (macro state 0, fatigue 0). Returns 0.
-int32_t immune_pass(Simulation *group, being *local, void *data);
+// probes and puts a being of awake level 0 to sleep (macro state 0, fatigue 0).
+void immune_pass(const population &pop, being *local, void *data);

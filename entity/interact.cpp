@@ -11,7 +11,6 @@
 #include "entity/social.h"
 #include "entity/universal.h"
 #include "land/time.h"
-#include "universe/sim.h"
 
 namespace {
 
@@ -198,9 +197,9 @@ void nearest_clear(being_nearest *nearest) {
     nearest->same_sex_distance = NEAREST_NONE;
 }
 
-void find_nearest(Simulation *group, being *local, being_nearest *nearest) {
-    being *beings = group->beings.data();
-    const uint32_t count = group->being_count;
+void find_nearest(std::span<being> living, being *local, being_nearest *nearest) {
+    being *beings = living.data();
+    const uint32_t count = static_cast<uint32_t>(living.size());
     nearest_clear(nearest);
 
     if (local->delta.goal[0] == GOAL_MATE) {
@@ -249,20 +248,20 @@ void find_nearest(Simulation *group, being *local, being_nearest *nearest) {
     }
 }
 
-uint16_t contact(Simulation *group, being *local, being *other, uint32_t distance, bool opposite_sex,
+uint16_t contact(std::span<being> living, being *local, being *other, uint32_t distance, bool opposite_sex,
                  uint8_t *velocity, uint32_t today) {
     uint16_t state = 0;
-    const int32_t index = social_meet_if_near(group, local, other, distance);
+    const int32_t index = social_meet_if_near(local, other, distance);
     const uint16_t familiarity = index >= 0 ? local->events.social[index].familiarity : 0;
     face_from_to(local, other, local);
     if (older_than_30_days(local, today)) {
-        if (interact_groom(group, local, other, distance, local->delta.awake, familiarity) == 1) {
+        if (interact_groom(local, other, distance, local->delta.awake, familiarity) == 1) {
             state |= BEING_STATE_GROOMING;
             *velocity = 0;
             other->delta.velocity[0] = 0;
         } else if (distance < FIGHT_RANGE && older_than_30_days(other, today)) {
             local->delta.velocity[0] = *velocity;
-            const uint16_t result = interact_fight(local, other, distance, sex_of(local), group);
+            const uint16_t result = interact_fight(local, other, distance, sex_of(local));
             if (result != 0) {
                 state |= result;
                 *velocity = local->delta.velocity[0];
@@ -271,9 +270,9 @@ uint16_t contact(Simulation *group, being *local, being *other, uint32_t distanc
     }
     if (distance < CHAT_RANGE && index >= 0) {
         if (opposite_sex) {
-            interact_attraction(local, other, index, distance, group);
+            interact_attraction(living, local, other, index, distance);
         }
-        state |= interact_chat(local, other, index, group);
+        state |= interact_chat(local, other, index);
     }
     return state;
 }
@@ -289,13 +288,13 @@ int32_t interact_social_threshold(const being *local) {
     return (interact_social_gene(local) + local->changes.learned_preference[13] / 16) >> 2;
 }
 
-uint16_t interact_social(Simulation *group, being *local, uint32_t *speed, being_nearest *nearest,
+uint16_t interact_social(std::span<being> living, being *local, uint32_t *speed, being_nearest *nearest,
                          uint8_t *velocity, uint16_t state) {
     (void)state;
     *speed = ((universal_speed_gene(local) + 8u) * *speed) >> 3;
     nearest->local = local;
     nearest->attended_index = local->braindata.attention[ATTENTION_ACTOR];
-    find_nearest(group, local, nearest);
+    find_nearest(living, local, nearest);
 
     if (local->changes.drives[DRIVE_SOCIAL] <= interact_social_threshold(local)) {
         return 0;
@@ -303,16 +302,15 @@ uint16_t interact_social(Simulation *group, being *local, uint32_t *speed, being
     const uint32_t today = land_date();
     uint16_t added = 0;
     if (nearest->same_sex != nullptr) {
-        added |= contact(group, local, nearest->same_sex, nearest->same_sex_distance, false, velocity, today);
+        added |= contact(living, local, nearest->same_sex, nearest->same_sex_distance, false, velocity, today);
     }
     if (nearest->opposite_sex != nullptr) {
-        added |= contact(group, local, nearest->opposite_sex, nearest->opposite_sex_distance, true, velocity, today);
+        added |= contact(living, local, nearest->opposite_sex, nearest->opposite_sex_distance, true, velocity, today);
     }
     return added;
 }
 
-int32_t interact_groom(Simulation *, being *local, being *other, uint32_t distance, uint8_t awake,
-                       uint16_t familiarity) {
+int32_t interact_groom(being *local, being *other, uint32_t distance, uint8_t awake, uint16_t familiarity) {
     if (being_random(local) < (local->delta.parasites + 500u) * 10u) {
         catch_parasite(local);
     }
@@ -366,7 +364,7 @@ int32_t interact_groom(Simulation *, being *local, being *other, uint32_t distan
     return 1;
 }
 
-uint16_t interact_fight(being *local, being *other, uint32_t distance, uint32_t sex, Simulation *) {
+uint16_t interact_fight(being *local, being *other, uint32_t distance, uint32_t sex) {
     if (local->constant.family_name[0] == other->constant.family_name[0] ||
         local->constant.family_name[1] == other->constant.family_name[1]) {
         return 0;
@@ -431,7 +429,7 @@ uint16_t interact_fight(being *local, being *other, uint32_t distance, uint32_t 
     return result;
 }
 
-uint16_t interact_chat(being *local, being *other, int32_t index, Simulation *group) {
+uint16_t interact_chat(being *local, being *other, int32_t index) {
     const int32_t mean = social_mean_friendliness(local);
     const uint32_t cell = territory_name_cell(local);
     uint16_t result = 0;
@@ -453,7 +451,7 @@ uint16_t interact_chat(being *local, being *other, int32_t index, Simulation *gr
     being_drive_clear(local, DRIVE_SOCIAL);
     being_drive_clear(other, DRIVE_SOCIAL);
 
-    braincode_run(group, 1, local, other, being_braincode(local), being_braincode(other), index);
+    braincode_run(1, local, other, being_braincode(local), being_braincode(other), index);
 
     if (local != other && index >= 1 && index < static_cast<int32_t>(SOCIAL_SIZE) &&
         social_names_being(&local->events.social[index])) {
@@ -466,13 +464,14 @@ uint16_t interact_chat(being *local, being *other, int32_t index, Simulation *gr
     return result;
 }
 
-uint16_t interact_attraction(being *local, being *other, int32_t index, uint32_t distance, Simulation *group) {
+uint16_t interact_attraction(std::span<const being> living, being *local, being *other, int32_t index,
+                             uint32_t distance) {
     const int32_t change = social_attraction_impression(local, other);
     if (distance < MATE_RANGE) {
         immune_contact(&local->immune_system, &other->immune_system, IMMUNE_CONTACT_MATE);
         immune_contact(&other->immune_system, &local->immune_system, IMMUNE_CONTACT_MATE);
         if (being_female(local) && !being_female(other) && local->changes.date_of_conception == 0) {
-            interact_mate(local, other, group);
+            interact_mate(living, local, other);
         }
     }
     if (index < 0 || index >= static_cast<int32_t>(SOCIAL_SIZE)) {
@@ -487,8 +486,8 @@ uint16_t interact_attraction(being *local, being *other, int32_t index, uint32_t
     return 0;
 }
 
-void interact_mate(being *mother, being *father, Simulation *group) {
-    being_conceive(mother, father, group);
+void interact_mate(std::span<const being> living, being *mother, being *father) {
+    being_conceive(living, mother, father);
     being_drive_clear(mother, DRIVE_SEX);
     being_drive_clear(father, DRIVE_SEX);
     mother->delta.goal[0] = GOAL_NONE;

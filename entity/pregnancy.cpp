@@ -2,6 +2,7 @@
 // newborn, carrying and suckling, and the birth and death lines.
 #include "entity/pregnancy.h"
 
+#include <cassert>
 #include <cstdio>
 
 #include "entity/being.h"
@@ -9,10 +10,9 @@
 #include "entity/episodic.h"
 #include "entity/genetics.h"
 #include "entity/immune.h"
+#include "entity/population.h"
 #include "entity/social.h"
 #include "land/time.h"
-#include "universe/loop.h"
-#include "universe/sim.h"
 
 namespace {
 
@@ -31,11 +31,11 @@ uint32_t distance_squared(const being *a, const being *b) {
 }
 
 // The newborn (under three days) most like the being, or null.
-being *young_relative(Simulation *group, being *local, uint32_t today) {
+being *young_relative(std::span<being> living, being *local, uint32_t today) {
     being *best = nullptr;
     int32_t best_match = 0;
-    for (uint32_t i = 0; i < group->being_count; i++) {
-        being *other = &group->beings[i];
+    for (being &candidate : living) {
+        being *other = &candidate;
         if (today - other->constant.date_of_birth >= NEWBORN_DAYS) {
             continue;
         }
@@ -49,11 +49,11 @@ being *young_relative(Simulation *group, being *local, uint32_t today) {
 }
 
 // The female born more than 30 days earlier who shares most of the infant's genome, or null.
-being *suckling_mother(Simulation *group, being *local) {
+being *suckling_mother(std::span<being> living, being *local) {
     being *best = nullptr;
     int32_t best_match = MOTHER_MATCH_MIN;
-    for (uint32_t i = 0; i < group->being_count; i++) {
-        being *other = &group->beings[i];
+    for (being &candidate : living) {
+        being *other = &candidate;
         if (other == local || other->constant.date_of_birth + MOTHER_OLDER_DAYS >= local->constant.date_of_birth) {
             continue;
         }
@@ -77,15 +77,17 @@ void carry(being *local, being *young) {
     episodic_interaction(young, local, EVENT_CARRIED_BY, 600, 0);
 }
 
-void give_birth(Simulation *group, being *mother) {
-    if (group->being_count + 1 >= group->being_max || group->being_count + 1 > BEING_MAX) {
-        return;   // at most 255 live at once; the pregnancy lapses later
+void give_birth(const population &pop, being *mother) {
+    assert(pop.ops != nullptr);
+    const population_ops &ops = *pop.ops;
+    being *child = ops.birth_slot(ops.owner);
+    if (child == nullptr) {
+        return;   // the container is full; the pregnancy lapses later
     }
     if (mother->changes.fetal_genetics[0] == 0) {
         return;   // this pregnancy's child is already born
     }
-    being *child = &group->beings[group->being_count];
-    if (being_init(group, group->being_count, child, mother, nullptr) != 0) {
+    if (being_init(pop.living, child, mother, nullptr) != 0) {
         return;
     }
     // A genome always has bit 1 of word 0 set, so a zero word marks "born":
@@ -93,15 +95,12 @@ void give_birth(Simulation *group, being *mother) {
     // newborn is three days old and the date is still kept.
     mother->changes.fetal_genetics = genome{};
     episodic_interaction(mother, child, EVENT_BIRTH, 850, 0);
-    family_link(mother, child, group);
-    if (group->birth_report != nullptr) {
-        group->birth_report(child, mother);
-    }
-    group->being_count++;
+    family_link(ops, mother, child);
+    ops.birth_add(ops.owner, child, mother);
 }
 
-void suckle(Simulation *group, being *local, uint8_t state) {
-    being *mother = suckling_mother(group, local);
+void suckle(std::span<being> living, being *local, uint8_t state) {
+    being *mother = suckling_mother(living, local);
     if (mother == nullptr) {
         return;
     }
@@ -126,24 +125,24 @@ void suckle(Simulation *group, being *local, uint8_t state) {
     episodic_interaction(local, mother, EVENT_SUCKLED_BY, 500, 0);
 }
 
-being *find_named(Simulation *group, const social_entry &entry) {
-    return being_find_by_codes(group, entry.first_name[1], entry.family_name[1]);
+being *find_named(const population_ops &ops, const social_entry &entry) {
+    return ops.find_by_codes(ops.owner, entry.first_name[1], entry.family_name[1]);
 }
 
 // The parent's own mother (relationship 2) or father (3) from its graph.
-being *grandparent(Simulation *group, const being *parent, uint8_t relationship) {
+being *grandparent(const population_ops &ops, const being *parent, uint8_t relationship) {
     const int32_t index = social_find_relationship(parent, relationship);
-    return index < 0 ? nullptr : find_named(group, parent->events.social[index]);
+    return index < 0 ? nullptr : find_named(ops, parent->events.social[index]);
 }
 
-void link_siblings(Simulation *group, being *parent, being *child) {
+void link_siblings(const population_ops &ops, being *parent, being *child) {
     const uint8_t child_male = being_female(child) ? 0 : 1;
     for (int32_t i = SOCIAL_MET_FIRST; i <= SOCIAL_MET_LAST; i++) {
         const social_entry &entry = parent->events.social[i];
         if (entry.relationship != RELATIONSHIP_DAUGHTER && entry.relationship != RELATIONSHIP_SON) {
             continue;
         }
-        being *sibling = find_named(group, entry);
+        being *sibling = find_named(ops, entry);
         if (sibling == nullptr || sibling == child) {
             continue;
         }
@@ -155,8 +154,8 @@ void link_siblings(Simulation *group, being *parent, being *child) {
 
 }  // namespace
 
-void being_conceive(being *mother, being *father, Simulation *group) {
-    genetics_create(group, group->being_count, mother->changes.fetal_genetics, mother->constant.genetics,
+void being_conceive(std::span<const being> living, being *mother, being *father) {
+    genetics_create(living, mother->changes.fetal_genetics, mother->constant.genetics,
                     father->constant.genetics, mother->delta.random_seed);
     mother->changes.date_of_conception = land_date();
     mother->changes.father_name[0] = being_first_name_code(father);
@@ -173,7 +172,7 @@ void being_conceive(being *mother, being *father, Simulation *group) {
     father->delta.goal[0] = GOAL_NONE;
 }
 
-uint16_t pregnancy_step(Simulation *group, being *local, uint8_t state) {
+uint16_t pregnancy_step(const population &pop, being *local, uint8_t state) {
     const uint32_t today = land_date();
     uint16_t mass = 0;
     bool carrying = false;
@@ -189,18 +188,18 @@ uint16_t pregnancy_step(Simulation *group, being *local, uint8_t state) {
             if (today <= conception + 1) {
                 // A conception dated after today (the clock restarts at a file load) adds nothing.
                 mass = today > conception ? static_cast<uint16_t>((today - conception) * PREGNANCY_GROWTH) : 0;
-            } else if (being *young = young_relative(group, local, today); young != nullptr) {
+            } else if (being *young = young_relative(pop.living, local, today); young != nullptr) {
                 if (today < conception + PREGNANCY_CARRY_DAYS) {
                     carry(local, young);
                     mass = young->delta.mass;
                     carrying = true;
                 }
             } else {
-                give_birth(group, local);
+                give_birth(pop, local);
             }
         }
         if (local->constant.date_of_birth + SUCKLING_DAYS > today) {
-            suckle(group, local, state);
+            suckle(pop.living, local, state);
         }
         if (carrying) {
             return mass;
@@ -213,20 +212,20 @@ uint16_t pregnancy_step(Simulation *group, being *local, uint8_t state) {
     return mass;
 }
 
-void family_link(being *mother, being *child, Simulation *group) {
+void family_link(const population_ops &ops, being *mother, being *child) {
     being *relatives[6] = {};
     relatives[0] = mother;
-    relatives[1] = being_find_by_codes(group, mother->changes.father_name[0], mother->changes.father_name[1]);
-    relatives[2] = grandparent(group, mother, RELATIONSHIP_MOTHER);
-    relatives[3] = grandparent(group, mother, RELATIONSHIP_FATHER);
+    relatives[1] = ops.find_by_codes(ops.owner, mother->changes.father_name[0], mother->changes.father_name[1]);
+    relatives[2] = grandparent(ops, mother, RELATIONSHIP_MOTHER);
+    relatives[3] = grandparent(ops, mother, RELATIONSHIP_FATHER);
     if (relatives[1] != nullptr) {
-        relatives[4] = grandparent(group, relatives[1], RELATIONSHIP_MOTHER);
-        relatives[5] = grandparent(group, relatives[1], RELATIONSHIP_FATHER);
+        relatives[4] = grandparent(ops, relatives[1], RELATIONSHIP_MOTHER);
+        relatives[5] = grandparent(ops, relatives[1], RELATIONSHIP_FATHER);
     }
 
-    link_siblings(group, mother, child);
+    link_siblings(ops, mother, child);
     if (relatives[1] != nullptr) {
-        link_siblings(group, relatives[1], child);
+        link_siblings(ops, relatives[1], child);
     }
 
     constexpr uint8_t toward_child[6] = {RELATIONSHIP_DAUGHTER, RELATIONSHIP_DAUGHTER,
@@ -256,7 +255,7 @@ void birth_printout(being *child, being *mother) {
     std::printf("*** Born: %s (Mother: %s Father: %s)\n", child_name, mother_name, father_name);
 }
 
-void death_printout(being *local, Simulation *) {
+void death_printout(being *local) {
     char name[NAME_SIZE];
     being_name_text(local, name, sizeof name);
     std::printf("*** Dead: %s\n", name);

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 struct being;
-struct Simulation;
+struct population;
+struct population_ops;
 
 // Pregnancy limits in days after the date of conception.
 constexpr uint32_t PREGNANCY_LAPSE_DAYS = 6;   // cleared once today > conception + 6
@@ -16,16 +18,18 @@ constexpr uint32_t SUCKLING_DAYS = 14;         // an infant suckles while younge
 constexpr uint32_t NEWBORN_DAYS = 3;           // a newborn counts as a mother's own
 
 // Records the unborn child's genome, today's date, the father's name codes and
-// the child's generation range in the mother; both parents' sex drives and goals clear.
-void being_conceive(being *mother, being *father, Simulation *group);
+// the child's generation range in the mother (a genome none of living has);
+// both parents' sex drives and goals clear.
+void being_conceive(std::span<const being> living, being *mother, being *father);
 // Once per awake cycle with the low byte of the new state: lapse, growth,
-// birth, carrying and suckling. Returns the extra mass for the mass update.
-uint16_t pregnancy_step(Simulation *group, being *local, uint8_t state);
+// birth (through pop's operations), carrying and suckling. Returns the extra
+// mass for the mass update.
+uint16_t pregnancy_step(const population &pop, being *local, uint8_t state);
 // Enters the newborn into the graphs of its mother, father, grandparents and
-// siblings, and them into its own.
-void family_link(being *mother, being *child, Simulation *group);
+// siblings, and them into its own; they are found through ops.
+void family_link(const population_ops &ops, being *mother, being *child);
 
 // "*** Born: child (Mother: mother Father: father)\n" on standard output.
 void birth_printout(being *child, being *mother);
 // "*** Dead: name\n" on standard output.
-void death_printout(being *local, Simulation *group);
+void death_printout(being *local);

@@ -394,9 +394,8 @@ int32_t social_meet(being *owner, being *other, int32_t no_place)
     return index;
 }
 
-int32_t social_meet_if_near(Simulation *group, being *owner, being *other, uint32_t distance_squared)
+int32_t social_meet_if_near(being *owner, being *other, uint32_t distance_squared)
 {
-    (void)group;
     if (distance_squared > SOCIAL_MEET_RANGE)
         return -1;
     return social_meet(owner, other, 0);

@@ -13,7 +13,7 @@
 struct being;
 struct social_entry;
 struct social_classification;
-struct Simulation;
+struct population;
 
 constexpr int32_t SOCIAL_SELF = 0;
 constexpr int32_t SOCIAL_MET_FIRST = 1;       // entries 1-5: beings met or relatives
@@ -83,7 +83,7 @@ bool social_names_being(const social_entry *entry);
 // -1 when no entry was free or replaceable (nothing but the contact happened).
 int32_t social_meet(being *owner, being *other, int32_t no_place);
 // -1 when distance_squared is above SOCIAL_MEET_RANGE, else social_meet(owner, other, 0).
-int32_t social_meet_if_near(Simulation *group, being *owner, being *other, uint32_t distance_squared);
+int32_t social_meet_if_near(being *owner, being *other, uint32_t distance_squared);
 // The first of 1-5 naming no being; else the least familiar non-relative last met
 // SOCIAL_STALE_DAYS or more days ago (or never dated); else -1.
 int32_t social_find_free(const being *owner);
@@ -143,12 +143,12 @@ const char *social_body_text(int32_t slot);
 // "branch", "rock", ... for one item's bits (marks ignored); "thing being carried" otherwise.
 const char *social_item_text(uint16_t item);
 
-// ---- passes (group-loop shape, all return 0) ----
+// ---- per-being passes of the cycle ----
 // Every awake being: the shout counter runs down and the loudest shout in range is heard.
-int32_t social_listen(Simulation *group, being *local, void *data);
+void social_listen(const population &pop, being *local, void *data);
 // honor = honor * 220 / 255; the cycle runs it for all only when energy and movement asked for it.
-int32_t social_honor_decay(Simulation *group, being *local, void *data);
+void social_honor_decay(const population &pop, being *local, void *data);
 // Friends pull, foes push the next social coordinates (social_coord_nx, _ny).
-int32_t social_coordinates(Simulation *group, being *local, void *data);
+void social_coordinates(const population &pop, being *local, void *data);
 // social_coord_x, _y = social_coord_nx, _ny.
-int32_t social_coordinates_copy(Simulation *group, being *local, void *data);
+void social_coordinates_copy(const population &pop, being *local, void *data);

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "entity/being.h"
+#include "entity/population.h"
 #include "entity/social.h"
 #include "toolkit/math.h"
-#include "universe/sim.h"
 
 namespace {
 
@@ -16,30 +16,28 @@ uint32_t distance_squared(const being *a, const being *b)
     return static_cast<uint32_t>(dx * dx + dy * dy); // below 2^31 for locations under 32768
 }
 
-const being *find_by_codes(const Simulation *group, uint16_t first, uint16_t family)
+const being *find_by_codes(std::span<const being> living, uint16_t first, uint16_t family)
 {
-    for (uint32_t i = 0; i < group->being_count; i++) {
-        const being *candidate = &group->beings[i];
-        if (being_first_name_code(candidate) == first && being_family_name_code(candidate) == family)
-            return candidate;
+    for (const being &candidate : living) {
+        if (being_first_name_code(&candidate) == first && being_family_name_code(&candidate) == family)
+            return &candidate;
     }
     return nullptr;
 }
 
 } // namespace
 
-int32_t social_listen(Simulation *group, being *local, void *data)
+void social_listen(const population &pop, being *local, void *)
 {
-    (void)data;
     if (local->delta.awake == 0)
-        return 0;
+        return;
     auto &shout = local->changes.shout;
     if (shout[SHOUT_COUNTER] != 0)
         shout[SHOUT_COUNTER]--;
     uint8_t loudest = SOCIAL_SHOUT_QUIET;
     // The listener is among the voices: a being hears its own shout.
-    for (uint32_t i = 0; i < group->being_count; i++) {
-        const being *voice = &group->beings[i];
+    for (const being &heard : pop.living) {
+        const being *voice = &heard;
         if ((voice->delta.macro_state & BEING_STATE_SHOUTING) == 0)
             continue;
         if (distance_squared(local, voice) >= SOCIAL_SHOUT_RANGE)
@@ -51,20 +49,15 @@ int32_t social_listen(Simulation *group, being *local, void *data)
         shout[SHOUT_FAMILY_FIRST] = voice->constant.family_name[0];
         shout[SHOUT_FAMILY_LAST] = voice->constant.family_name[1];
     }
-    return 0;
 }
 
-int32_t social_honor_decay(Simulation *group, being *local, void *data)
+void social_honor_decay(const population &, being *local, void *)
 {
-    (void)group;
-    (void)data;
     local->delta.honor = static_cast<uint8_t>(local->delta.honor * 220 / 255);
-    return 0;
 }
 
-int32_t social_coordinates(Simulation *group, being *local, void *data)
+void social_coordinates(const population &pop, being *local, void *)
 {
-    (void)data;
     const int32_t mean = social_mean_friendliness(local);
     int32_t sx = local->delta.social_coord_x;
     int32_t sy = local->delta.social_coord_y;
@@ -77,7 +70,7 @@ int32_t social_coordinates(Simulation *group, being *local, void *data)
         const social_entry &entry = local->events.social[i];
         if (!social_names_being(&entry))
             continue;
-        const being *known = find_by_codes(group, entry.first_name[1], entry.family_name[1]);
+        const being *known = find_by_codes(pop.living, entry.first_name[1], entry.family_name[1]);
         if (known == nullptr)
             continue;
         const vector2 v = {known->delta.social_coord_x - sx, known->delta.social_coord_y - sy};
@@ -94,14 +87,10 @@ int32_t social_coordinates(Simulation *group, being *local, void *data)
     }
     local->delta.social_coord_nx = static_cast<uint16_t>(std::clamp(sx, 0, 65535));
     local->delta.social_coord_ny = static_cast<uint16_t>(std::clamp(sy, 0, 65535));
-    return 0;
 }
 
-int32_t social_coordinates_copy(Simulation *group, being *local, void *data)
+void social_coordinates_copy(const population &, being *local, void *)
 {
-    (void)group;
-    (void)data;
     local->delta.social_coord_x = local->delta.social_coord_nx;
     local->delta.social_coord_y = local->delta.social_coord_ny;
-    return 0;
 }

@@ -7,6 +7,7 @@
 #include "entity/episodic.h"
 #include "entity/food.h"
 #include "entity/interact.h"
+#include "entity/population.h"
 #include "entity/pregnancy.h"
 #include "land/land.h"
 #include "land/time.h"
@@ -81,9 +82,8 @@ uint8_t universal_awake_level(const being *local) {
     return AWAKE_ASLEEP;
 }
 
-int32_t universal_awake_pass(Simulation *, being *local, void *) {
+void universal_awake_pass(const population &, being *local, void *) {
     local->delta.awake = universal_awake_level(local);
-    return 0;
 }
 
 void universal_turn_to_land(being *local) {
@@ -105,7 +105,7 @@ void universal_turn_to_land(being *local) {
     }
 }
 
-void universal_cycle(Simulation *group, being *local) {
+void universal_cycle(const population &pop, being *local) {
     const uint8_t speed = local->delta.velocity[0];
     uint16_t height = local->delta.height;
     const uint32_t birth = local->constant.date_of_birth;
@@ -155,7 +155,7 @@ void universal_cycle(Simulation *group, being *local) {
         being_remove_parasites(local, 1);
     } else {
         uint32_t scaled = static_cast<uint32_t>(slope_speed);
-        state |= interact_social(group, local, &scaled, &nearest, &velocity, state);
+        state |= interact_social(pop.living, local, &scaled, &nearest, &velocity, state);
         target = scaled;
     }
 
@@ -222,19 +222,17 @@ void universal_cycle(Simulation *group, being *local) {
         cells[cell].familiarity++;
     }
 
-    const int32_t extra = pregnancy_step(group, local, static_cast<uint8_t>(state & 0xFF));
+    const int32_t extra = pregnancy_step(pop, local, static_cast<uint8_t>(state & 0xFF));
     const int32_t mass = extra + local->delta.height * 7000 / 65535 + universal_body_fat(local);
     local->delta.mass = static_cast<uint16_t>(mass);
 }
 
-int32_t universal_cycle_pass(Simulation *group, being *local, void *) {
+void universal_cycle_pass(const population &pop, being *local, void *) {
     if (local->delta.awake != AWAKE_ASLEEP) {
-        universal_cycle(group, local);
+        universal_cycle(pop, local);
     }
-    return 0;
 }
 
-int32_t universal_velocity_pass(Simulation *, being *local, void *) {
+void universal_velocity_pass(const population &, being *local, void *) {
     being_shift_velocity(local);
-    return 0;
 }

@@ -1,7 +1,7 @@
 // A being's minute: the awake check, the universal cycle (state, steering,
 // eating, speed, wandering, territory, mass), the energy and movement pass
 // with old age, the velocity history and the line of sight over the land.
-// Per-being passes have the group-loop shape and return 0.
+// Per-being passes have the shape of population_pass (entity/population.h).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "toolkit/math.h"
 
 struct being;
-struct Simulation;
+struct population;
 
 // Awake levels stored in delta.awake.
 constexpr uint8_t AWAKE_ASLEEP = 0;
@@ -32,12 +32,12 @@ struct being_nearest {
 // Awake level 0-2 of a being at the land's current clock and tide.
 uint8_t universal_awake_level(const being *local);
 // Pass: stores universal_awake_level into delta.awake.
-int32_t universal_awake_pass(Simulation *group, being *local, void *data);
+void universal_awake_pass(const population &pop, being *local, void *data);
 
 // The universal cycle of one awake being (callers check delta.awake).
-void universal_cycle(Simulation *group, being *local);
+void universal_cycle(const population &pop, being *local);
 // Pass: universal_cycle for every being whose delta.awake is not 0.
-int32_t universal_cycle_pass(Simulation *group, being *local, void *data);
+void universal_cycle_pass(const population &pop, being *local, void *data);
 
 // The state description is being_state_text (entity/being.h).
 
@@ -47,10 +47,10 @@ void universal_turn_to_land(being *local);
 // Pass: moves the being, charges its movement energy and applies old age at
 // midnight. data points at an int32_t flag that is set to 1 when the being's
 // honor is 254 or more (the cycle then decays every honor); data may be null.
-int32_t universal_energy_pass(Simulation *group, being *local, void *data);
+void universal_energy_pass(const population &pop, being *local, void *data);
 
 // Pass: shifts the velocity history one place (velocity [9..1] = [8..0]).
-int32_t universal_velocity_pass(Simulation *group, being *local, void *data);
+void universal_velocity_pass(const population &pop, being *local, void *data);
 
 // Gene 0-15 with high address f(w1, s1) * 4 + f(w2, s2) and low address
 // f(w3, s3) * 4 + f(w4, s4), where f(w, s) = (genetics [w] >> s) & 3.

@@ -104,7 +104,8 @@ void name_grid_hit(int32_t x, int32_t y)
         length++;
     }
     text[length] = 0;
-    being *found = being_find_exact_name(text);
+    Simulation *group = sim_group();
+    being *found = being_find_exact_name(group, text);
     if (found != nullptr)
-        sim_group()->selected = found;
+        group->selected = found;
 }

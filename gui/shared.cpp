@@ -108,7 +108,7 @@ void mouse_action(uint8_t kind, int32_t x, int32_t y, uint8_t option)
         if (option != 0)
             selected_place(x, y);
         else if (selected() != nullptr)
-            being_select_nearest(x, y);
+            being_select_nearest(sim_group(), x, y);
         return;
     }
     if (kind == WINDOW_TERRAIN) {

@@ -7,8 +7,6 @@
 #include "land/time.h"
 #include "land/weather.h"
 #include "toolkit/math.h"
-#include "universe/loop.h"
-#include "universe/sim.h"
 
 namespace {
 
@@ -26,7 +24,18 @@ int32_t &slot(script_run_state *state, int32_t index)
 
 int32_t number_beings(const script_run_state *state)
 {
-    return state->group == nullptr ? 0 : static_cast<int32_t>(state->group->being_count);
+    return static_cast<int32_t>(state->beings.size());
+}
+
+// Slot of local among the live beings, or -1.
+int32_t slot_of(const script_run_state *state, const being *local)
+{
+    for (size_t i = 0; i < state->beings.size(); i++) {
+        if (&state->beings[i] == local) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
 }
 
 // The selected being, or null after error 8.
@@ -37,7 +46,7 @@ being *selected_being(script_run_state *state)
         script_error(state, SCRIPT_ERROR_SELECTED_RANGE);
         return nullptr;
     }
-    return &state->group->beings[static_cast<size_t>(index)];
+    return &state->beings[static_cast<size_t>(index)];
 }
 
 bool test_location_valid(script_run_state *state)
@@ -98,7 +107,7 @@ int32_t output_value(script_run_state *state, int32_t index, int32_t *value)
         *value = static_cast<int32_t>(land_date());
         return 0;
     case SCRIPT_CURRENT_BEING:
-        *value = state->group == nullptr ? -1 : being_index(state->group, local);
+        *value = slot_of(state, local);
         return 0;
     case SCRIPT_NUMBER_BEINGS:
         *value = number_beings(state);
@@ -271,7 +280,7 @@ void script_before_run(script_run_state *state, being *local)
     for (int32_t i = 0; i < static_cast<int32_t>(DRIVES); i++) {
         slot(state, SCRIPT_DRIVE_HUNGER + i) = local->changes.drives[static_cast<size_t>(i)];
     }
-    slot(state, SCRIPT_SELECT_BEING) = state->group == nullptr ? -1 : being_index(state->group, local);
+    slot(state, SCRIPT_SELECT_BEING) = slot_of(state, local);
 }
 
 void script_after_run(script_run_state *state, being *local)

@@ -5,11 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "script/parse.h"
 
 struct being;
-struct Simulation;
 
 constexpr int32_t SCRIPT_BLOCK_DEPTH = 16;
 constexpr int32_t SCRIPT_STEP_LIMIT = 4096;
@@ -33,7 +33,7 @@ struct script_run_state {
     int32_t resume;        // 0 from the start, else where an unfinished run stopped
     being *local;          // the running being (also the trace filter)
     const compiled_script *script;  // the program being run (its number table)
-    Simulation *group;     // where the bindings find the other beings and the count
+    std::span<being> beings;  // the live beings in slot order, as the bindings see them
     std::array<int32_t, SCRIPT_SLOTS> variables;
     int32_t depth;         // 0-16
     std::array<script_block, SCRIPT_BLOCK_DEPTH> blocks;
@@ -42,7 +42,7 @@ struct script_run_state {
 
 // Runs the whole script for local: resets the state (numbers, blocks, slots),
 // the before-run hook, the run, and the after-run hook when the run finished.
-// state->group must be set by the caller. 0, or -1 after a report.
+// state->beings must be set by the caller. 0, or -1 after a report.
 int32_t script_run_being(compiled_script *script, script_run_state *state, being *local);
 
 // The run loop on a prepared state, from resume (or the code start), for at

@@ -113,7 +113,7 @@ void birth_below_progress(being *child, being *mother)
 void death_below_progress(being *local, Simulation *group)
 {
     progress_clear();
-    death_printout(local, group);
+    sim_death_printout(local, group);
 }
 
 // Every new simulation sets the plain printouts again, so this runs before each command.
@@ -122,7 +122,7 @@ void reports_below_progress()
     Simulation *group = sim_group();
     if (group->birth_report == birth_printout)
         group->birth_report = birth_below_progress;
-    if (group->death_report == death_printout)
+    if (group->death_report == sim_death_printout)
         group->death_report = death_below_progress;
 }
 

@@ -118,14 +118,14 @@ int32_t command_load(Simulation *group, const char *argument, command_output out
     if (buffer == nullptr || file_read(buffer, argument) != 0) {
         file_buffer_free(buffer);
         state.file_in_use = 0;
-        error_report("Failed to open file", UNIT, __LINE__);
-        return 0;
+        return error_report("Failed to open file", UNIT, __LINE__);
     }
     const int32_t loaded = loader(group, buffer);
     file_buffer_free(buffer);
     state.file_in_use = 0;
+    // A refused file says so in the result as well, so the desktop can show it.
     if (loaded != 0)
-        return 0;
+        return -1;
     if (output != nullptr) {
         command_remember_name(argument);
         command_file_message(output, argument, " open\n");

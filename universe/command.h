@@ -38,9 +38,10 @@ void command_write_format(command_output output, const char *format, ...) __attr
 // Stops the simulation and loads a packed simulation file (argument: its name).
 // A missing file writes only "Simulation stopped"; on success the container is
 // re-initialised for a loaded simulation and "Simulation file NAME open\n" written.
+// -1 when the file could not be read or was refused (after the report), else 0.
 int32_t command_open(Simulation *group, const char *argument, command_output output);
 // Stops the simulation and loads a Quillscript program that from the next cycle
-// on runs for every awake being.
+// on runs for every awake being; -1 as for command_open.
 int32_t command_script(Simulation *group, const char *argument, command_output output);
 // Stops the simulation and saves it as JSON under the argument's name; a
 // failed save leaves any existing file of that name as it was.

@@ -40,6 +40,26 @@ void group_loop(Simulation *group, group_pass pass, uint32_t chunk)
     }
 }
 
+void group_loop_population(Simulation *group, const population_ops *ops, population_pass pass, uint32_t chunk,
+                           void *data)
+{
+    if (group == nullptr || pass == nullptr || chunk == 0)
+        return;
+    uint32_t index = 0;
+    while (index < group->being_count) {
+        const uint32_t count = group->being_count;
+        const uint32_t n = (index + chunk < count) ? chunk : count - index;
+        for (uint32_t k = 0; k < n; k++) {
+            // A birth earlier in this chunk is among the beings the next call sees.
+            const population pop{std::span<being>(group->beings.data(), group->being_count), ops};
+            pass(pop, &group->beings[index + k], data);
+        }
+        if (n < chunk)
+            return;
+        index += n;
+    }
+}
+
 void group_loop_all(Simulation *group, group_pass pass, void *data)
 {
     if (group == nullptr || pass == nullptr)
@@ -104,10 +124,9 @@ void being_select_by_name(Simulation *group, char *text)
     group->selected = found;
 }
 
-being *being_find_exact_name(const char *text)
+being *being_find_exact_name(Simulation *group, const char *text)
 {
-    Simulation *group = sim_group();
-    if (text == nullptr)
+    if (group == nullptr || text == nullptr)
         return nullptr;
     const uint32_t hash = hash_bytes(reinterpret_cast<const uint8_t *>(text), bounded_length(text));
     char name[NAME_SIZE];
@@ -165,10 +184,9 @@ void selection_previous(Simulation *group)
         group->selected = &group->beings[static_cast<uint32_t>(index) - 1];
 }
 
-int32_t being_select_nearest(int32_t tile_x, int32_t tile_y)
+int32_t being_select_nearest(Simulation *group, int32_t tile_x, int32_t tile_y)
 {
-    Simulation *group = sim_group();
-    if (group->selected == nullptr)
+    if (group == nullptr || group->selected == nullptr)
         return 0;
     if (group->being_count == 0)
         return 1;

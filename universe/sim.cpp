@@ -1,5 +1,6 @@
 #include "universe/sim.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "entity/brain.h"
@@ -37,6 +38,30 @@ sim_tally tally{};
 uint32_t world_serial = 0;
 sim_cycle_hook cycle_hook = nullptr;
 
+// What a being's life may ask of the container (entity/population.h).
+being *sim_birth_slot(void *owner)
+{
+    Simulation *group = static_cast<Simulation *>(owner);
+    if (group->being_count + 1 >= group->being_max || group->being_count + 1 > BEING_MAX)
+        return nullptr;  // at most 255 live at once
+    return &group->beings[group->being_count];
+}
+
+void sim_birth_add(void *owner, being *child, being *mother)
+{
+    Simulation *group = static_cast<Simulation *>(owner);
+    assert(child == &group->beings[group->being_count]);
+    if (group->birth_report != nullptr)
+        group->birth_report(child, mother);
+    group->being_count++;
+    tally.births++;
+}
+
+being *sim_find_by_codes(void *owner, uint16_t first_code, uint16_t family_code)
+{
+    return being_find_by_codes(static_cast<Simulation *>(owner), first_code, family_code);
+}
+
 // The new land of every mode; a file load keeps its beings and runs from minute 0 of day 0.
 void sim_new_land(int32_t mode)
 {
@@ -56,7 +81,8 @@ void sim_initialise(Simulation *group, int32_t mode)
     weather_init();
     if (mode != MODE_FILE) {
         random_next3(pair);
-        group->being_count = population_create(group, pair, group->being_max / 2, group->being_max);
+        group->being_count = population_create(std::span<being>(group->beings.data(), BEING_MAX), pair,
+                                               group->being_max / 2, group->being_max);
     }
     group->selected = group->being_count > 0 ? &group->beings[0] : nullptr;
     group->initialising = 0;
@@ -110,7 +136,7 @@ void sim_follow_selection(Simulation *group, const char *name)
 {
     if (name[0] == 0)
         return;
-    being *found = being_find_exact_name(name);
+    being *found = being_find_exact_name(group, name);
     if (found != group->selected)
         group->selected = found;
 }
@@ -146,7 +172,7 @@ void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
     group->window_cycles = 0;
     group->cycles = 0;
     group->birth_report = birth_printout;
-    group->death_report = death_printout;
+    group->death_report = sim_death_printout;
     if (mode == MODE_START) {
         if (memory_block == nullptr) {
             size_t size = SIM_MEMORY_SIZE;
@@ -183,44 +209,42 @@ void sim_cycle()
         return;
     if (pending_mode != MODE_RUNNING)
         sim_initialise(group, pending_mode);
-    // Beings are only added during the passes and only removed at the end.
-    const uint32_t count_at_start = group->being_count;
 
     land_cycle();
     weather_cycle();
 
-    group_loop_all(group, universal_awake_pass, nullptr);
-    group_loop_all(group, immune_pass, nullptr);
+    const population_ops ops = sim_population_ops(group);
+    group_loop_population(group, &ops, universal_awake_pass, BEING_MAX, nullptr);
+    group_loop_population(group, &ops, immune_pass, BEING_MAX, nullptr);
 
     if (group->interpreter != nullptr) {
         sim_script_cycle(group);
     } else {
-        group_loop(group, social_listen, 64);
-        group_loop_all(group, episodic_cycle, nullptr);
-        group_loop(group, universal_cycle_pass, 8);
-        group_loop(group, drives_pass, 32);
+        group_loop_population(group, &ops, social_listen, 64, nullptr);
+        group_loop_population(group, &ops, episodic_cycle, BEING_MAX, nullptr);
+        group_loop_population(group, &ops, universal_cycle_pass, 8, nullptr);
+        group_loop_population(group, &ops, drives_pass, 32, nullptr);
     }
 
     // Each brain touches only its own record, so the odd minutes run them as one batch.
     if (land_time() & 1)
         brain_cycle_beings(group->beings.data(), group->being_count);
     else
-        group_loop(group, braincode_pass, 8);
+        group_loop_population(group, &ops, braincode_pass, 8, nullptr);
 
     int32_t honor_decay = 0;
-    group_loop_all(group, universal_energy_pass, &honor_decay);
-    group_loop(group, social_coordinates, 32);
+    group_loop_population(group, &ops, universal_energy_pass, BEING_MAX, &honor_decay);
+    group_loop_population(group, &ops, social_coordinates, 32, nullptr);
     if (honor_decay)
-        group_loop_all(group, social_honor_decay, nullptr);
-    group_loop_all(group, social_coordinates_copy, nullptr);
+        group_loop_population(group, &ops, social_honor_decay, BEING_MAX, nullptr);
+    group_loop_population(group, &ops, social_coordinates_copy, BEING_MAX, nullptr);
 
     char name[NAME_SIZE] = {0};
     if (group->selected != nullptr)
         being_name_text(group->selected, name, sizeof(name));
-    tally.births += group->being_count - count_at_start;
     const bool selected_died = sim_remove_dead(group);
 
-    group_loop_all(group, universal_velocity_pass, nullptr);
+    group_loop_population(group, &ops, universal_velocity_pass, BEING_MAX, nullptr);
     if (!selected_died)
         sim_follow_selection(group, name);
     sim_statistics_update(group);
@@ -240,6 +264,16 @@ void sim_close()
 void sim_set_real_time(uint32_t ticks)
 {
     group_state.real_time = ticks;
+}
+
+void sim_death_printout(being *local, Simulation *)
+{
+    death_printout(local);
+}
+
+population_ops sim_population_ops(Simulation *group)
+{
+    return population_ops{group, sim_birth_slot, sim_birth_add, sim_find_by_codes};
 }
 
 Simulation *sim_group()

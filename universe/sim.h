@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "entity/being.h"
+#include "entity/population.h"
 #include "toolkit/math.h"
 
 struct compiled_script;
@@ -65,6 +66,10 @@ void sim_cycle();
 void sim_close();
 void sim_set_real_time(uint32_t ticks);
 
+// The death report sim_init installs: death_printout (entity/pregnancy.h).
+void sim_death_printout(being *local, Simulation *group);
+// The container operations a being's life needs, on group (births, lookups).
+population_ops sim_population_ops(Simulation *group);
 // The one container of the process.
 Simulation *sim_group();
 char *sim_watch_text();

@@ -37,7 +37,7 @@ int32_t script_pass(Simulation *group, being *local, void *data)
         return 0;
     }
     script_run_state state{};
-    state.group = group;
+    state.beings = std::span<being>(group->beings.data(), group->being_count);
     if (script_run_being(group->interpreter, &state, local) != 0) {
         sim_script_free(group);
     }

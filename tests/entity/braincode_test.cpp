@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "entity/being.h"
+#include "entity/population.h"
 #include "entity/episodic.h"
 #include "entity/food.h"
 #include "entity/social.h"
@@ -76,10 +77,10 @@ struct braincode_fixture : ::testing::Test {
         place(ip, BRAINCODE_MOV | I, value, static_cast<uint8_t>((128 + slot - ip) & 255));
     }
 
-    void run_pair() { braincode_run(nullptr, 1, local.get(), other.get(), program.data(), second.data(), 1); }
+    void run_pair() { braincode_run(1, local.get(), other.get(), program.data(), second.data(), 1); }
     void run_alone(uint8_t awake = 1)
     {
-        braincode_run(nullptr, awake, local.get(), local.get(), program.data(), second.data(), 0);
+        braincode_run(awake, local.get(), local.get(), program.data(), second.data(), 0);
     }
 };
 
@@ -775,7 +776,7 @@ TEST_F(braincode_fixture, a_shout_starts_only_from_silence)
         if (c.alone) {
             run_alone(c.awake);
         } else {
-            braincode_run(nullptr, c.awake, local.get(), other.get(), program.data(), second.data(), 1);
+            braincode_run(c.awake, local.get(), other.get(), program.data(), second.data(), 1);
         }
         if (c.starts) {
             EXPECT_EQ(local->changes.shout[SHOUT_CONTENT], c.x);
@@ -1120,7 +1121,7 @@ TEST_F(braincode_fixture, damaged_attention_stays_inside_the_tables)
     place(3, BRAINCODE_SEN2, 132, 133);   // event of the attended episode (A = 135, B = 136)
     second[2] = 13;
     second[7] = 9;
-    braincode_run(nullptr, 1, local.get(), other.get(), program.data(), second.data(), -1);
+    braincode_run(1, local.get(), other.get(), program.data(), second.data(), -1);
     EXPECT_EQ(second[3], 99);
     EXPECT_EQ(second[8], 17);
 }
@@ -1155,7 +1156,7 @@ TEST_F(braincode_fixture, the_pass_runs_the_attended_program_and_then_the_own_on
     own[1] = 94;
     own[2] = 222;
     const random_seed seed_before = local->delta.random_seed;
-    braincode_pass(nullptr, local.get(), nullptr);
+    braincode_pass(population{}, local.get(), nullptr);
     EXPECT_EQ(own[94], 60);
     EXPECT_EQ(attended[94], 60);
     random_seed expected_seed = seed_before;

@@ -1,4 +1,4 @@
-// A small world for the being-day tests: one heap container, an island whose
+// A small world for the being-day tests: one heap container of beings, an island whose
 // every tile has the same height, the clock at a chosen minute, and beings
 // made by hand with all genes 0 or all genes 15.
 #pragma once
@@ -11,7 +11,7 @@
 #include "entity/being.h"
 #include "land/land.h"
 #include "land/time.h"
-#include "universe/sim.h"
+#include "test_population.h"
 
 constexpr uint8_t DRY_HEIGHT = 200;   // above any tide
 constexpr uint8_t WET_HEIGHT = 100;   // below any tide
@@ -21,21 +21,23 @@ enum class genes { zero, fifteen };
 
 class DayWorld : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { world_ = new Simulation(); }
+    static void SetUpTestSuite() { world_ = new test_population(); }
     static void TearDownTestSuite() {
         delete world_;
         world_ = nullptr;
     }
 
     void SetUp() override {
-        std::memset(static_cast<void *>(world_), 0, sizeof(Simulation));
-        world_->being_max = BEING_MAX;
+        std::memset(static_cast<void *>(world_), 0, sizeof(test_population));
         land_clear(0, 0);
         flood(DRY_HEIGHT);
         set_clock(40, 720);
     }
 
-    Simulation *world() { return world_; }
+    test_population *world() { return world_; }
+    // What a pass sees of the world now, births included.
+    population pop() { return world_->view(); }
+    std::span<being> living() { return world_->living(); }
 
     static void flood(uint8_t height) {
         land_record *land = land_get();
@@ -85,5 +87,5 @@ private:
     static void immune_seed(being *local) {
         local->immune_system.random_seed = {static_cast<uint16_t>(local->delta.random_seed[0] ^ 0x5555), 0x2222};
     }
-    static inline Simulation *world_ = nullptr;
+    static inline test_population *world_ = nullptr;
 };

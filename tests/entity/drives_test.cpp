@@ -8,7 +8,7 @@
 #include "entity/universal.h"
 #include "land/land.h"
 #include "land/time.h"
-#include "universe/sim.h"
+#include "test_population.h"
 
 namespace {
 
@@ -77,8 +77,9 @@ TEST(Drives, ALoneBeingGrowsSocialAndKeepsCrowdingOne) {
 
 TEST(Drives, CrowdingFollowsTheNeighboursThroughThePass) {
     set_clock();
-    auto owned = std::make_unique<Simulation>();  // far too big for the stack
-    Simulation &group = *owned;
+    auto owned = std::make_unique<test_population>();  // far too big for the stack
+    test_population &group = *owned;
+    group.being_count = 0;
     for (uint32_t i = 0; i < 4; ++i) {
         group.beings[i] = *make_being(NO_MATE_SEEKING, static_cast<uint16_t>(i + 1), 1, 1);
     }
@@ -91,23 +92,23 @@ TEST(Drives, CrowdingFollowsTheNeighboursThroughThePass) {
     EXPECT_EQ(drives_crowding_count(local, std::span<const being>(group.beings.data(), 4)), 3u);
 
     local->changes.drives[DRIVE_SOCIAL] = 10;
-    EXPECT_EQ(drives_pass(&group, local, nullptr), 0);
+    drives_pass(group.view(), local, nullptr);
     EXPECT_EQ(local->changes.drives[DRIVE_SOCIAL], 9);  // 3 > 1: too many
     EXPECT_EQ(local->delta.crowding, 2);
-    drives_pass(&group, local, nullptr);
+    drives_pass(group.view(), local, nullptr);
     EXPECT_EQ(local->changes.drives[DRIVE_SOCIAL], 8);
     EXPECT_EQ(local->delta.crowding, 3);
-    drives_pass(&group, local, nullptr);  // 3 <= 3: content now
+    drives_pass(group.view(), local, nullptr);  // 3 <= 3: content now
     EXPECT_EQ(local->changes.drives[DRIVE_SOCIAL], 9);
     EXPECT_EQ(local->delta.crowding, 3);
 
     // Left alone again, the preference falls back one step a cycle to 1.
     group.being_count = 1;
-    drives_pass(&group, local, nullptr);
+    drives_pass(group.view(), local, nullptr);
     EXPECT_EQ(local->delta.crowding, 2);
-    drives_pass(&group, local, nullptr);
+    drives_pass(group.view(), local, nullptr);
     EXPECT_EQ(local->delta.crowding, 1);
-    drives_pass(&group, local, nullptr);
+    drives_pass(group.view(), local, nullptr);
     EXPECT_EQ(local->delta.crowding, 1);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "entity/being.h"
+#include "entity/population.h"
 #include "entity/episodic.h"
 #include "entity/food.h"
 #include "entity/universal.h"
@@ -203,7 +204,7 @@ TEST_F(Episodic, FeelingsFadeTowardNeutral) {
         auto fading = make_being(c.genes, 5, 10, 11);
         episodic_self(fading.get(), EVENT_SWIM, c.affect == 0 ? 1 : c.affect, 0);
         fading->events.episodic[0].affect = static_cast<uint16_t>(AFFECT_NEUTRAL + c.affect);
-        EXPECT_EQ(episodic_cycle(nullptr, fading.get(), nullptr), 0);
+        episodic_cycle(population{}, fading.get(), nullptr);
         EXPECT_EQ(fading->events.episodic[0].affect, AFFECT_NEUTRAL + c.after)
             << "genes " << c.genes << " affect " << c.affect;
     }
@@ -214,11 +215,11 @@ TEST_F(Episodic, FeelingsFadeTowardNeutral) {
 
     // Empty entries and sleeping beings are left alone.
     local->events.episodic[3].affect = AFFECT_NEUTRAL + 500;
-    episodic_cycle(nullptr, local.get(), nullptr);
+    episodic_cycle(population{}, local.get(), nullptr);
     EXPECT_EQ(local->events.episodic[3].affect, AFFECT_NEUTRAL + 500);
     episodic_self(local.get(), EVENT_SWIM, 500, 0);
     local->delta.awake = AWAKE_ASLEEP;
-    episodic_cycle(nullptr, local.get(), nullptr);
+    episodic_cycle(population{}, local.get(), nullptr);
     EXPECT_EQ(local->events.episodic[0].affect, AFFECT_NEUTRAL + 500);
 }
 
@@ -233,19 +234,19 @@ TEST_F(Episodic, IntentionToGroomMovesThePreferenceUntilItExpires) {
     EXPECT_EQ(local->events.episodic[0].event, EVENT_GROOM);  // the memory stays
 
     for (int cycle = 1; cycle <= 3; ++cycle) {
-        episodic_cycle(nullptr, local.get(), nullptr);
+        episodic_cycle(population{}, local.get(), nullptr);
         EXPECT_EQ(local->changes.learned_preference[PREFERENCE_GROOM_MALE], PREFERENCE_NEUTRAL + cycle);
     }
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_GROOM_FEMALE], PREFERENCE_NEUTRAL);
     // Refreshing keeps it standing and can change its direction.
     ASSERT_TRUE(episodic_make_intention(local.get(), 1, 0));
-    episodic_cycle(nullptr, local.get(), nullptr);
+    episodic_cycle(population{}, local.get(), nullptr);
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_GROOM_FEMALE], PREFERENCE_NEUTRAL - 1);
     // Once its minute has passed it is gone, and nothing moves any more.
     land_set_time(NOON + 1);
-    episodic_cycle(nullptr, local.get(), nullptr);
+    episodic_cycle(population{}, local.get(), nullptr);
     EXPECT_EQ(local->events.episodic[1].event, EVENT_NONE);
-    episodic_cycle(nullptr, local.get(), nullptr);
+    episodic_cycle(population{}, local.get(), nullptr);
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_GROOM_FEMALE], PREFERENCE_NEUTRAL - 1);
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_GROOM_MALE], PREFERENCE_NEUTRAL + 3);
 }
@@ -259,12 +260,12 @@ TEST_F(Episodic, OnlyGroomAndChatBecomeIntentions) {
     EXPECT_FALSE(episodic_make_intention(local.get(), -1, 1));
     ASSERT_TRUE(episodic_make_intention(local.get(), 1, 1));
     EXPECT_EQ(local->events.episodic[2].event, EPISODIC_INTENTION + EVENT_CHAT);
-    episodic_cycle(nullptr, local.get(), nullptr);
+    episodic_cycle(population{}, local.get(), nullptr);
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_CHAT], PREFERENCE_NEUTRAL + 1);
     // An intention told by another stands: it is not this being's to expire.
     local->events.episodic[2].first_name[0] = 0x0299;
     land_set_date(TODAY + 3);
-    episodic_cycle(nullptr, local.get(), nullptr);
+    episodic_cycle(population{}, local.get(), nullptr);
     EXPECT_EQ(local->events.episodic[2].event, EPISODIC_INTENTION + EVENT_CHAT);
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_CHAT], PREFERENCE_NEUTRAL + 2);
 }
@@ -489,7 +490,7 @@ TEST(EpisodicGenes, RecoveryAndFadingReadTheirOwnAddresses) {
     episodic_interaction(local.get(), nullptr, EVENT_CHAT, 116, 0);
     ASSERT_EQ(local->events.episodic[0].event, EVENT_SWIM);
     ASSERT_EQ(local->events.episodic[1].event, EVENT_CHAT);
-    episodic_cycle(nullptr, local.get(), nullptr);
+    episodic_cycle(population{}, local.get(), nullptr);
     EXPECT_EQ(local->events.episodic[0].affect, AFFECT_NEUTRAL - 116 + 11 + 1);
     EXPECT_EQ(local->events.episodic[1].affect, AFFECT_NEUTRAL + 116 - 10 - 1);
 }

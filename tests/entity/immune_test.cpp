@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "entity/being.h"
+#include "entity/population.h"
 #include "entity/brain.h"
 #include "entity/immune.h"
 #include "toolkit/math.h"
@@ -269,7 +270,7 @@ TEST_F(ImmunePass, SleepersAreSetAsleepAndProbesRun)
         SetUp();
         local->delta.awake = awake;
         local->delta.stored_energy = 3840;
-        EXPECT_EQ(immune_pass(nullptr, local.get(), nullptr), 0);
+        immune_pass(population{}, local.get(), nullptr);
         EXPECT_EQ(local->braindata.brainprobe[3].state, 1);
         EXPECT_EQ(local->delta.stored_energy, 3840);  // healthy
         if (awake == 0) {
@@ -291,7 +292,7 @@ TEST_F(ImmunePass, IllnessTakesEnergyButNotBelowZero)
     int32_t paid = 0;
     for (int cycle = 0; cycle < 3000 && local->delta.stored_energy > 0; cycle++) {
         const uint16_t before = local->delta.stored_energy;
-        immune_pass(nullptr, local.get(), nullptr);
+        immune_pass(population{}, local.get(), nullptr);
         ASSERT_LE(local->delta.stored_energy, before);
         paid += before - local->delta.stored_energy;
     }

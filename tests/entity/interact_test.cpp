@@ -23,7 +23,7 @@ protected:
     uint16_t social_once(being *local, being_nearest *nearest) {
         uint32_t speed = 17;
         uint8_t velocity = local->delta.velocity[0];
-        return interact_social(world(), local, &speed, nearest, &velocity, BEING_STATE_AWAKE);
+        return interact_social(living(), local, &speed, nearest, &velocity, BEING_STATE_AWAKE);
     }
 
     bool has_memory(const being *local, uint8_t event) {
@@ -112,7 +112,7 @@ TEST_F(Interact, GroomingNeedsSlowGroomerAndCloseOther) {
             local->delta.random_seed = {seed, static_cast<uint16_t>(seed * 31)};
             local->delta.velocity[0] = r.speed;
             other->changes.inventory[BODY_HEAD] = INVENTORY_WOUND;
-            const int32_t groomed = interact_groom(world(), local, other, r.distance, 2, 0);
+            const int32_t groomed = interact_groom(local, other, r.distance, 2, 0);
             grooms += groomed;
             if (groomed == 1) {
                 EXPECT_TRUE(has_memory(local, EVENT_GROOM));
@@ -138,7 +138,7 @@ TEST_F(Interact, FamiliesNeverFight) {
             being *other = add_being(SEX_MALE, 5001, 5000);
             other->constant.family_name = {r.other_first, r.other_second};
             local->delta.random_seed = {seed, static_cast<uint16_t>(seed * 131)};
-            fights += interact_fight(local, other, 100, 0, world()) != 0 ? 1 : 0;
+            fights += interact_fight(local, other, 100, 0) != 0 ? 1 : 0;
         }
         EXPECT_EQ(fights == 0, r.related) << int(r.other_first) << "-" << int(r.other_second);
     }
@@ -152,7 +152,7 @@ TEST_F(Interact, AttackUpToSquaredDistanceTenThenShowOfForce) {
             being *local = add_being(SEX_MALE, 5000, 5000, genes::fifteen);
             being *other = add_being(SEX_MALE, 5003, 5001);
             local->delta.random_seed = {seed, static_cast<uint16_t>(seed * 131)};
-            const uint16_t result = interact_fight(local, other, distance, 0, world());
+            const uint16_t result = interact_fight(local, other, distance, 0);
             results[distance - 10] = result;
             if (result == 0) {
                 continue;
@@ -212,7 +212,7 @@ TEST_F(Interact, AttractionStepsBelowEightOnly) {
         const int32_t index = social_meet(local, other, 0);
         ASSERT_GE(index, 1);
         local->events.social[index].attraction = r.before;
-        interact_attraction(local, other, index, 3000000, world());
+        interact_attraction(living(), local, other, index, 3000000);
         EXPECT_EQ(local->events.social[index].attraction, r.after) << "impression " << r.impression;
     }
 }
@@ -242,7 +242,7 @@ TEST_F(Interact, FemaleConceivesWithMaleCloserThanTwoMillion) {
         const uint32_t distance = static_cast<uint32_t>(r.dx * r.dx + r.dy * r.dy);
         const int32_t index = social_meet(local, other, 0);
         ASSERT_GE(index, 1);
-        interact_attraction(local, other, index, distance, world());
+        interact_attraction(living(), local, other, index, distance);
         if (r.conceives) {
             EXPECT_EQ(female->changes.date_of_conception, 40u);
             EXPECT_EQ(female->changes.father_name[0], being_first_name_code(male));
@@ -275,7 +275,7 @@ TEST_F(Interact, GroomingHealsTheWoundAndSettlesRank) {
         ASSERT_GE(theirs, 1);
         const uint8_t mine_before = local->events.social[mine].friend_foe;
         const uint8_t theirs_before = other->events.social[theirs].friend_foe;
-        if (interact_groom(world(), local, other, 10000, 2, 1) == 0) {
+        if (interact_groom(local, other, 10000, 2, 1) == 0) {
             continue;
         }
         // The head carried no grooming mark, so no new place was drawn; the
@@ -327,7 +327,7 @@ TEST_F(Interact, ChatNamesTheCellAfterTheFirstNamedNeighbour) {
         local->events.territory[0].name = r.own;
         const int32_t index = social_meet(local, other, 0);
         ASSERT_GE(index, 1);
-        interact_chat(local, other, index, world());
+        interact_chat(local, other, index);
         EXPECT_EQ(local->events.territory[0].name, r.expected) << "cells " << r.a.cell << ", " << r.b.cell;
     }
 }
@@ -349,7 +349,7 @@ TEST_F(Interact, ChatNamesALoneCellByTheNextDrawPlusOne) {
         if (low != 255 && plain) {
             continue;
         }
-        interact_chat(local, other, index, world());
+        interact_chat(local, other, index);
         EXPECT_EQ(local->events.territory[0].name, static_cast<uint8_t>(low + 1)) << "seed " << seed;
         (low == 255 ? wrapped : plain) = true;
     }
@@ -386,7 +386,7 @@ TEST_F(Interact, ChatDrawsPreferencesTowardFriendsAndAwayFromFoes) {
             local->events.social[5].friend_foe = 255;
             ASSERT_LT(local->events.social[index].friend_foe, social_mean_friendliness(local));
         }
-        interact_chat(local, other, index, world());
+        interact_chat(local, other, index);
         for (uint32_t i = 0; i < std::size(rows); i++) {
             EXPECT_EQ(local->changes.learned_preference[i], friendly ? rows[i].after_friend : rows[i].after_foe)
                 << "row " << i << (friendly ? " friend" : " foe");
@@ -417,7 +417,7 @@ TEST_F(Interact, GossipAboutAStrangerFillsAFreeEntry) {
     }
     const int32_t index = social_meet(local, other, 0);
     ASSERT_EQ(index, 1);
-    EXPECT_EQ(interact_chat(local, other, index, world()), BEING_STATE_SPEAKING);
+    EXPECT_EQ(interact_chat(local, other, index), BEING_STATE_SPEAKING);
     const social_entry &copy = local->events.social[2];
     EXPECT_EQ(copy.first_name[1], 500);
     EXPECT_EQ(copy.family_name[1], 600);
@@ -470,7 +470,7 @@ TEST_F(Interact, GossipAboutAKnownBeingRefreshesItsEntry) {
         ASSERT_EQ(index, 1);
         // The mean must not exceed the other's entry for the chat to go on.
         ASSERT_GE(local->events.social[index].friend_foe, social_mean_friendliness(local));
-        EXPECT_EQ(interact_chat(local, other, index, world()), BEING_STATE_SPEAKING);
+        EXPECT_EQ(interact_chat(local, other, index), BEING_STATE_SPEAKING);
         EXPECT_EQ(known.friend_foe, r.friend_foe);
         EXPECT_EQ(known.familiarity, 6);
         EXPECT_EQ(known.space_time.date, r.date);
@@ -489,7 +489,7 @@ TEST_F(Interact, ChatNamesACellInsideTheTableForAnOutlyingLocation) {
     ASSERT_GE(index, 1);
     local->delta.location = {100, 40000};
     local->events.territory[32].name = 77;   // the cell's neighbour above
-    interact_chat(local, other, index, world());
+    interact_chat(local, other, index);
     EXPECT_EQ(local->events.territory[48].name, 77);
 }
 

@@ -27,13 +27,13 @@ protected:
         being *mother = add_being(SEX_FEMALE, 5000, 5000);
         being *father = add_being(SEX_MALE, 5200, 5000);
         set_clock(40, 720);
-        being_conceive(mother, father, world());
+        being_conceive(living(), mother, father);
         return mother;
     }
 
     uint16_t step_on(uint32_t date, being *local, uint8_t state = BEING_STATE_AWAKE) {
         set_clock(date, 720);
-        return pregnancy_step(world(), local, state);
+        return pregnancy_step(pop(), local, state);
     }
 
     static uint8_t relationship_of(const being *owner, const being *other) {
@@ -127,17 +127,18 @@ TEST_F(Pregnancy, BirthStillOnTheDayThePregnancyLapses) {
     EXPECT_EQ(world()->being_count, 4u);
 }
 
-TEST_F(Pregnancy, BirthWithRoomForOneMoreBeingOnly) {
-    for (uint32_t alive : {254u, 255u}) {
+// The container decides whether a child fits; without room the mother keeps
+// the unborn child and nothing is reported.
+TEST_F(Pregnancy, BirthOnlyWhereTheContainerHasRoom) {
+    for (uint32_t room : {3u, 2u}) {
         world()->being_count = 0;
+        world()->room = room;
         being *mother = pregnant_mother();
-        while (world()->being_count < alive) {
-            const int32_t n = static_cast<int32_t>(world()->being_count);
-            add_being(SEX_MALE, 100 * (n % 64), 100 * (n / 64) + 8000);
-        }
+        const genome unborn = mother->changes.fetal_genetics;
         step_on(42, mother);
-        EXPECT_EQ(world()->being_count, 255u);
-        EXPECT_EQ(births_reported, alive == 254 ? 1 : 0) << alive << " alive";
+        EXPECT_EQ(world()->being_count, room == 3 ? 3u : 2u) << "room " << room;
+        EXPECT_EQ(births_reported, room == 3 ? 1 : 0) << "room " << room;
+        EXPECT_EQ(mother->changes.fetal_genetics == unborn, room == 2) << "room " << room;
         births_reported = 0;
     }
 }
@@ -168,7 +169,7 @@ TEST_F(Pregnancy, SucklingTakesTwoEnergyFromAWellFedMother) {
         mother->changes.inventory[BODY_FRONT] = INVENTORY_GROOMED;
         mother->immune_system.antibodies.fill(9);
         infant->delta.stored_energy = 1000;
-        pregnancy_step(world(), infant, r.state);
+        pregnancy_step(pop(), infant, r.state);
 
         vector2 toward;
         being_location_delta(mother, infant, &toward);
@@ -186,7 +187,7 @@ TEST_F(Pregnancy, InfantOlderThanFourteenDaysDoesNotSuckle) {
     being *mother = add_being(SEX_FEMALE, 5000, 5000);
     being *infant = add_being(SEX_MALE, 5100, 5000);
     infant->constant.date_of_birth = 40;
-    pregnancy_step(world(), infant, BEING_STATE_AWAKE | BEING_STATE_HUNGRY);
+    pregnancy_step(pop(), infant, BEING_STATE_AWAKE | BEING_STATE_HUNGRY);
     EXPECT_EQ(mother->delta.stored_energy, 5000);
     EXPECT_EQ(infant->delta.direction_facing, 0);
 }
@@ -201,7 +202,7 @@ TEST_F(Pregnancy, NewbornJoinsItsFamilyGraphs) {
     ASSERT_GE(social_set_relationship(father, grandfather, RELATIONSHIP_FATHER), 1);
     ASSERT_GE(social_set_relationship(mother, sister, RELATIONSHIP_DAUGHTER), 1);
     set_clock(40, 720);
-    being_conceive(mother, father, world());
+    being_conceive(living(), mother, father);
     step_on(42, mother);
     ASSERT_EQ(world()->being_count, 6u);
     being *child = &world()->beings[5];
@@ -224,7 +225,7 @@ TEST_F(Pregnancy, BirthLineNamesTheFatherFromTheMothersRecord) {
     being *father = add_being(SEX_MALE, 5100, 5000);
     father->constant.first_name = 0;
     father->constant.family_name = {0, 0};
-    being_conceive(mother, father, world());
+    being_conceive(living(), mother, father);
     EXPECT_EQ(mother->changes.father_name[0], 512);
     EXPECT_EQ(mother->changes.father_name[1], 0);
     father->constant.first_name = 9;   // the line reads the mother's codes, not the father
@@ -236,7 +237,7 @@ TEST_F(Pregnancy, BirthLineNamesTheFatherFromTheMothersRecord) {
     being_name_text(mother, mother_name, sizeof mother_name);
     testing::internal::CaptureStdout();
     birth_printout(child, mother);
-    death_printout(child, world());
+    death_printout(child);
     std::fflush(stdout);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, std::string("*** Born: ") + child_name + " (Mother: " + mother_name +

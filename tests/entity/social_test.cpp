@@ -8,7 +8,7 @@
 #include "entity/social.h"
 #include "land/time.h"
 #include "toolkit/error.h"
-#include "universe/sim.h"
+#include "test_population.h"
 
 namespace {
 
@@ -161,9 +161,9 @@ TEST_F(Pair, FutureDatedEntryIsNotStale)
 TEST_F(Pair, MeetIfNearAndSetRelationship)
 {
     const auto seed_before = owner->immune_system.random_seed;
-    EXPECT_EQ(social_meet_if_near(nullptr, owner, other, SOCIAL_MEET_RANGE + 1), -1);
+    EXPECT_EQ(social_meet_if_near(owner, other, SOCIAL_MEET_RANGE + 1), -1);
     EXPECT_EQ(owner->immune_system.random_seed, seed_before); // nothing happened at all
-    EXPECT_EQ(social_meet_if_near(nullptr, owner, other, SOCIAL_MEET_RANGE), 1);
+    EXPECT_EQ(social_meet_if_near(owner, other, SOCIAL_MEET_RANGE), 1);
 
     EXPECT_EQ(social_set_relationship(owner, &beings[2], RELATIONSHIP_DAUGHTER), 2);
     const social_entry &e = owner->events.social[2];
@@ -548,7 +548,7 @@ TEST(SocialTexts, DescribeBeingEntriesAndReportTheRest)
 namespace {
 
 struct Group : ::testing::Test {
-    std::unique_ptr<Simulation> group{new Simulation};
+    std::unique_ptr<test_population> group{new test_population};
 
     being *add(uint16_t x, uint16_t y)
     {
@@ -561,8 +561,7 @@ struct Group : ::testing::Test {
     }
     void SetUp() override
     {
-        std::memset(static_cast<void *>(group.get()), 0, sizeof(Simulation));
-        group->being_max = BEING_MAX;
+        std::memset(static_cast<void *>(group.get()), 0, sizeof(test_population));
     }
 };
 
@@ -593,7 +592,7 @@ TEST_F(Group, ShoutHeardAboveVolume127WithinRange)
         listener->changes.shout = {};
         voice->delta.location = {c.x, 0};
         shout(voice, 42, c.volume);
-        social_listen(group.get(), listener, nullptr);
+        social_listen(group->view(), listener, nullptr);
         EXPECT_EQ(listener->changes.shout[SHOUT_HEARD], c.heard ? 42 : 0) << int(c.volume) << " " << c.x;
         EXPECT_EQ(listener->changes.shout[SHOUT_FAMILY_FIRST], c.heard ? voice->constant.family_name[0] : 0);
         EXPECT_EQ(listener->changes.shout[SHOUT_FAMILY_LAST], c.heard ? 9 : 0);
@@ -601,7 +600,7 @@ TEST_F(Group, ShoutHeardAboveVolume127WithinRange)
     // Not shouting: not heard, however loud.
     listener->changes.shout = {};
     voice->delta.macro_state = BEING_STATE_AWAKE;
-    social_listen(group.get(), listener, nullptr);
+    social_listen(group->view(), listener, nullptr);
     EXPECT_EQ(listener->changes.shout[SHOUT_HEARD], 0);
 }
 
@@ -612,18 +611,18 @@ TEST_F(Group, LoudestShoutWinsAndCounterRunsDown)
     shout(add(6000, 5000), 22, 220);
     shout(add(5000, 4000), 33, 220); // as loud, later: not louder
     listener->changes.shout[SHOUT_COUNTER] = 2;
-    social_listen(group.get(), listener, nullptr);
+    social_listen(group->view(), listener, nullptr);
     EXPECT_EQ(listener->changes.shout[SHOUT_HEARD], 22);
     EXPECT_EQ(listener->changes.shout[SHOUT_COUNTER], 1);
-    social_listen(group.get(), listener, nullptr);
-    social_listen(group.get(), listener, nullptr);
+    social_listen(group->view(), listener, nullptr);
+    social_listen(group->view(), listener, nullptr);
     EXPECT_EQ(listener->changes.shout[SHOUT_COUNTER], 0);
 
     // An asleep being neither hears nor counts down.
     listener->delta.awake = 0;
     listener->changes.shout[SHOUT_COUNTER] = 5;
     listener->changes.shout[SHOUT_HEARD] = 0;
-    social_listen(group.get(), listener, nullptr);
+    social_listen(group->view(), listener, nullptr);
     EXPECT_EQ(listener->changes.shout[SHOUT_HEARD], 0);
     EXPECT_EQ(listener->changes.shout[SHOUT_COUNTER], 5);
 }
@@ -635,7 +634,7 @@ TEST_F(Group, HonorDecay)
     for (size_t i = 0; i < std::size(before); i++) {
         being *b = add(0, 0);
         b->delta.honor = before[i];
-        social_honor_decay(group.get(), b, nullptr);
+        social_honor_decay(group->view(), b, nullptr);
         EXPECT_EQ(b->delta.honor, after[i]) << int(before[i]);
     }
 }
@@ -653,7 +652,7 @@ TEST_F(Group, SocialCoordinatesFriendsPullFoesPush)
     foe->delta.social_coord_y = 31000;
 
     // Alone in its graph: the coordinates stay.
-    social_coordinates(group.get(), local, nullptr);
+    social_coordinates(group->view(), local, nullptr);
     EXPECT_EQ(local->delta.social_coord_nx, 30000);
     EXPECT_EQ(local->delta.social_coord_ny, 30000);
 
@@ -664,12 +663,12 @@ TEST_F(Group, SocialCoordinatesFriendsPullFoesPush)
     know(local, 3, 999, 999, 1, 0); // not in the simulation: ignored
     local->events.social[3].friend_foe = 150;
     // mean 150; each pull is 1000 * 50 * 2048 / (1000000 / 512 + 1) = 52405, over 2 * 20
-    social_coordinates(group.get(), local, nullptr);
+    social_coordinates(group->view(), local, nullptr);
     EXPECT_EQ(local->delta.social_coord_nx, 30000 + 52405 / 40);
     EXPECT_EQ(local->delta.social_coord_ny, 30000 - 52405 / 40);
     EXPECT_EQ(local->delta.social_coord_x, 30000);
 
-    social_coordinates_copy(group.get(), local, nullptr);
+    social_coordinates_copy(group->view(), local, nullptr);
     EXPECT_EQ(local->delta.social_coord_x, 30000 + 52405 / 40);
     EXPECT_EQ(local->delta.social_coord_y, 30000 - 52405 / 40);
 }
@@ -689,7 +688,7 @@ TEST_F(Group, SocialCoordinatesStayWithinSixteenBits)
     local->events.social[1].friend_foe = 0;
     know(local, 2, being_first_name_code(twin), being_family_name_code(twin), 1, 0);
     local->events.social[2].friend_foe = 254;
-    social_coordinates(group.get(), local, nullptr);
+    social_coordinates(group->view(), local, nullptr);
     EXPECT_EQ(local->delta.social_coord_nx, 0);
     EXPECT_EQ(local->delta.social_coord_ny, 65535);
 }

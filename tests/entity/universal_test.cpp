@@ -36,7 +36,7 @@ TEST_F(Universal, AwakeLevelFollowsDaylightWaterEnergyAndSpeed) {
         being *local = add_being(SEX_FEMALE, 5000, 5000);
         local->delta.stored_energy = r.energy;
         local->delta.velocity[0] = r.speed;
-        universal_awake_pass(world(), local, nullptr);
+        universal_awake_pass(pop(), local, nullptr);
         EXPECT_EQ(local->delta.awake, r.level) << "time " << r.time << " energy " << r.energy;
         world()->being_count = 0;
     }
@@ -45,14 +45,14 @@ TEST_F(Universal, AwakeLevelFollowsDaylightWaterEnergyAndSpeed) {
 TEST_F(Universal, StillDryBeingIsHungryBelowFullEnergyButMovingOneIsNot) {
     being *still = add_being(SEX_FEMALE, 5000, 5000);
     still->delta.stored_energy = 3000;
-    universal_cycle(world(), still);
+    universal_cycle(pop(), still);
     EXPECT_TRUE(still->delta.macro_state & BEING_STATE_HUNGRY);
 
     world()->being_count = 0;
     being *moving = add_being(SEX_FEMALE, 5000, 5000);
     moving->delta.stored_energy = 3000;
     moving->delta.velocity[0] = 5;
-    universal_cycle(world(), moving);
+    universal_cycle(pop(), moving);
     EXPECT_FALSE(moving->delta.macro_state & BEING_STATE_HUNGRY);
     EXPECT_TRUE(moving->delta.macro_state & BEING_STATE_MOVING);
 }
@@ -66,7 +66,7 @@ TEST_F(Universal, SwimmerKeepsHeadAndBackAndWashesOffOneParasitePerCycle) {
     swimmer->delta.posture = 9;
     const uint8_t expected_parasites[] = {1, 0, 0};
     for (uint8_t parasites : expected_parasites) {
-        universal_cycle(world(), swimmer);
+        universal_cycle(pop(), swimmer);
         EXPECT_EQ(swimmer->delta.parasites, parasites);
     }
     EXPECT_TRUE(swimmer->delta.macro_state & BEING_STATE_SWIMMING);
@@ -82,7 +82,7 @@ TEST_F(Universal, SpeedRisesByOneAndFallsByUpToThree) {
     // A fast, well-fed walker on flat land by day aims at the top speed 39.
     being *walker = add_being(SEX_MALE, 5000, 5000, genes::fifteen);
     walker->delta.velocity[0] = 10;
-    universal_cycle(world(), walker);
+    universal_cycle(pop(), walker);
     EXPECT_EQ(walker->delta.velocity[0], 11);
 
     // A hungry one by day stops to eat.
@@ -90,9 +90,9 @@ TEST_F(Universal, SpeedRisesByOneAndFallsByUpToThree) {
     being *hungry = add_being(SEX_MALE, 5000, 5000, genes::fifteen);
     hungry->delta.stored_energy = 1000;
     hungry->delta.velocity[0] = 10;
-    universal_cycle(world(), hungry);
+    universal_cycle(pop(), hungry);
     EXPECT_EQ(hungry->delta.velocity[0], 7);
-    universal_cycle(world(), hungry);
+    universal_cycle(pop(), hungry);
     EXPECT_EQ(hungry->delta.velocity[0], 4);
 }
 
@@ -101,10 +101,10 @@ TEST_F(Universal, TerritoryFamiliarityQuartersWhenFull) {
     const uint32_t cell = (5000 >> 11) + 16 * (7000 >> 11);
     local->events.territory[cell].familiarity = 65533;
     local->events.territory[0].familiarity = 101;
-    universal_cycle(world(), local);
+    universal_cycle(pop(), local);
     EXPECT_EQ(local->events.territory[cell].familiarity, 65534);
     EXPECT_EQ(local->events.territory[0].familiarity, 101);
-    universal_cycle(world(), local);
+    universal_cycle(pop(), local);
     EXPECT_EQ(local->events.territory[cell].familiarity, 16383);
     EXPECT_EQ(local->events.territory[0].familiarity, 25);
 }
@@ -112,7 +112,7 @@ TEST_F(Universal, TerritoryFamiliarityQuartersWhenFull) {
 TEST_F(Universal, MassCountsHeightAndFat) {
     being *local = add_being(SEX_MALE, 5000, 5000, genes::fifteen);
     local->delta.height = 65535;
-    universal_cycle(world(), local);
+    universal_cycle(pop(), local);
     const int32_t fat = (15 * static_cast<int32_t>(local->delta.stored_energy) * 1750) >> 16;
     EXPECT_EQ(local->delta.mass, 7000 + (fat < 1750 ? fat : 1750));
 }
@@ -152,7 +152,7 @@ TEST_F(Universal, EnergyPassMovesAndCharges) {
     for (const row &r : rows) {
         being *local = add_being(SEX_MALE, r.x, 3000, r.kind);
         local->delta.velocity[0] = r.speed;
-        universal_energy_pass(world(), local, nullptr);
+        universal_energy_pass(pop(), local, nullptr);
         EXPECT_EQ(local->delta.location[0], r.moved_x);
         EXPECT_EQ(local->delta.location[1], 3000);
         EXPECT_EQ(local->delta.stored_energy, r.energy_after) << "x " << r.x;
@@ -164,7 +164,7 @@ TEST_F(Universal, SleeperStopsAndPaysOne) {
     being *sleeper = add_being(SEX_MALE, 1000, 1000);
     sleeper->delta.awake = 0;
     sleeper->delta.velocity[0] = 12;
-    universal_energy_pass(world(), sleeper, nullptr);
+    universal_energy_pass(pop(), sleeper, nullptr);
     EXPECT_EQ(sleeper->delta.velocity[0], 0);
     EXPECT_EQ(sleeper->delta.location[0], 1000);
     EXPECT_EQ(sleeper->delta.stored_energy, 4999);
@@ -175,7 +175,7 @@ TEST_F(Universal, HonorDecayFlagFromHonor254) {
         being *local = add_being(SEX_MALE, 1000, 1000);
         local->delta.honor = honor;
         int32_t flag = 0;
-        universal_energy_pass(world(), local, &flag);
+        universal_energy_pass(pop(), local, &flag);
         EXPECT_EQ(flag, honor >= 254 ? 1 : 0) << "honor " << int(honor);
     }
 }
@@ -203,7 +203,7 @@ TEST_F(Universal, OldAgeOnlyPastTwentyNineYearsAndOnlyAtMidnight) {
         local->delta.awake = 0;
         local->delta.random_seed = {77, r.draw};
         local->constant.date_of_birth = today - r.age_days;
-        universal_energy_pass(world(), local, nullptr);
+        universal_energy_pass(pop(), local, nullptr);
         EXPECT_EQ(local->delta.stored_energy, r.energy_after) << "age " << r.age_days << " draw " << r.draw;
         world()->being_count = 0;
     }
@@ -212,7 +212,7 @@ TEST_F(Universal, OldAgeOnlyPastTwentyNineYearsAndOnlyAtMidnight) {
 TEST_F(Universal, VelocityHistoryShifts) {
     being *local = add_being(SEX_MALE, 1000, 1000);
     local->delta.velocity = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
-    universal_velocity_pass(world(), local, nullptr);
+    universal_velocity_pass(pop(), local, nullptr);
     const std::array<uint8_t, 10> expected{9, 9, 8, 7, 6, 5, 4, 3, 2, 1};
     EXPECT_EQ(local->delta.velocity, expected);
 }

@@ -30,7 +30,7 @@ TEST(CommandScript, LoadsAProgramOrReportsItsFailure)
     const std::string bad = folder.file("bad.qs");
     write_file(bad, "function(being){ speed = 2147483648; }");
     command_fresh();
-    EXPECT_EQ(command_script(group, bad.c_str(), capture), 0);
+    EXPECT_EQ(command_script(group, bad.c_str(), capture), -1);
     EXPECT_EQ(written, std::vector<std::string>{"Simulation stopped"});
     ASSERT_FALSE(report_messages().empty());
     EXPECT_EQ(report_messages().back(), "Failed to interpret file");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "entity/being.h"
@@ -14,13 +16,16 @@
 #include "script/interpret.h"
 #include "script/parse.h"
 #include "script_fixture.h"
-#include "universe/sim.h"
 
-// The beings of a run live in this container; static because a Simulation
-// holds 256 records of well over 64 KB each.
-inline Simulation &test_world()
+// The beings a run sees; static because a record is well over 64 KB.
+struct script_world {
+    std::array<being, 4> beings;
+    uint32_t count;
+};
+
+inline script_world &test_world()
 {
-    static Simulation world;
+    static script_world world;
     return world;
 }
 
@@ -36,15 +41,13 @@ protected:
         land_clear(1, 30);
         land_set_time(720);
         land_tide();
-        Simulation &world = test_world();
+        script_world &world = test_world();
         std::memset(static_cast<void *>(&world), 0, sizeof(world));
-        world.being_max = BEING_MAX;
-        world.being_count = 3;
+        world.count = 3;
         // Being 1 stands in front of being 0 (facing +x); being 2 behind it.
         place(0, 10000, 10000);
         place(1, 10500, 10000);
         place(2, 9000, 10000);
-        world.selected = &world.beings[0];
     }
 
     void TearDown() override
@@ -91,7 +94,7 @@ protected:
     int32_t run_again(int who = 0)
     {
         state = script_run_state{};
-        state.group = &test_world();
+        state.beings = std::span<being>(test_world().beings.data(), test_world().count);
         return script_run_being(script, &state, &ape(who));
     }
 

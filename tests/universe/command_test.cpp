@@ -75,7 +75,7 @@ TEST(CommandOpen, RefusedFilesLeaveTheSimulationAsItWas)
         write_file(path, text);
         const fingerprint before = container_fingerprint(group);
         const int32_t mode = sim_pending_mode();
-        EXPECT_EQ(command_open(group, path.c_str(), capture), 0);
+        EXPECT_EQ(command_open(group, path.c_str(), capture), -1);
         EXPECT_EQ(written, std::vector<std::string>{"Simulation stopped"});
         ASSERT_FALSE(report_messages().empty());
         EXPECT_EQ(report_messages().back(), name == "empty.txt" ? "Failed to open file" : "Failed to read in file");

@@ -135,8 +135,8 @@ TEST(Lookup, ExactNameAndCodes)
     Simulation *group = constructed(6);
     char name[64];
     being_name_text(&group->beings[5], name, sizeof(name));
-    EXPECT_EQ(being_find_exact_name(name), &group->beings[5]);
-    EXPECT_EQ(being_find_exact_name("Nobody Here-Atall"), nullptr);
+    EXPECT_EQ(being_find_exact_name(group, name), &group->beings[5]);
+    EXPECT_EQ(being_find_exact_name(group, "Nobody Here-Atall"), nullptr);
     const being *target = &group->beings[3];
     EXPECT_EQ(being_find_by_codes(group, being_first_name_code(target), being_family_name_code(target)), target);
     EXPECT_EQ(being_find_by_codes(group, 0x7777, 1), nullptr);
@@ -164,12 +164,12 @@ TEST(Selection, NearestWithinSquaredDistance31)
     group->beings[0].delta.location = {64 * 100, 64 * 100};
     group->beings[1].delta.location = {64 * 200, 64 * 200};
     group->selected = &group->beings[0];
-    EXPECT_EQ(being_select_nearest(200 + 6, 200), 1); // d = 36
+    EXPECT_EQ(being_select_nearest(group, 200 + 6, 200), 1); // d = 36
     EXPECT_EQ(group->selected, &group->beings[0]);
-    EXPECT_EQ(being_select_nearest(200 + 5, 200 + 1), 0); // d = 26
+    EXPECT_EQ(being_select_nearest(group, 200 + 5, 200 + 1), 0); // d = 26
     EXPECT_EQ(group->selected, &group->beings[1]);
     group->selected = nullptr;
-    EXPECT_EQ(being_select_nearest(100, 100), 0);
+    EXPECT_EQ(being_select_nearest(group, 100, 100), 0);
 }
 
 TEST(Selection, NameTextOfNone)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "land/weather.h"
 #include "toolkit/error.h"
 #include "toolkit/math.h"
+#include "universe/loop.h"
 #include "universe/sim.h"
 
 namespace {
@@ -183,4 +185,58 @@ TEST(Removal, EmptyPopulationIsReportedOncePerProcess)
     }
     ASSERT_EQ(error_log_count(), 1);
     EXPECT_NE(std::strstr(error_log_line(0), "No Apes remain start new run"), nullptr);
+}
+
+namespace {
+
+being *reported_child = nullptr;
+void note_birth(being *child, being *) { reported_child = child; }
+
+} // namespace
+
+// A being's life reaches its own container through these operations, not the
+// process's one: a container of the test's making answers for itself.
+TEST(SimPopulation, OperationsWorkOnTheContainerTheyWereMadeFor)
+{
+    auto owned = std::make_unique<Simulation>();
+    Simulation *group = owned.get();
+    std::memset(static_cast<void *>(group), 0, sizeof(Simulation));
+    group->being_max = BEING_MAX;
+    group->birth_report = note_birth;
+    for (uint32_t i = 0; i < 3; i++) {
+        group->beings[i].constant.first_name = static_cast<uint16_t>(40 + i);
+        group->beings[i].constant.family_name = {static_cast<uint8_t>(i), 9};
+        group->beings[i].delta.location = {static_cast<uint16_t>(64 * (100 + 10 * i)), 64 * 100};
+    }
+    group->being_count = 3;
+    const population_ops ops = sim_population_ops(group);
+    const being *target = &group->beings[2];
+    EXPECT_EQ(ops.find_by_codes(ops.owner, being_first_name_code(target), being_family_name_code(target)), target);
+
+    // At most 255 live at once: room for a child while 254 or fewer live.
+    struct room_case {
+        uint32_t alive;
+        bool room;
+    };
+    for (const room_case &c : {room_case{3, true}, room_case{254, true}, room_case{255, false}}) {
+        group->being_count = c.alive;
+        being *slot = ops.birth_slot(ops.owner);
+        EXPECT_EQ(slot, c.room ? &group->beings[c.alive] : nullptr) << c.alive << " alive";
+        if (slot == nullptr)
+            continue;
+        reported_child = nullptr;
+        ops.birth_add(ops.owner, slot, &group->beings[0]);
+        EXPECT_EQ(group->being_count, c.alive + 1);
+        EXPECT_EQ(reported_child, slot);
+    }
+
+    // The lookups the selection uses search the container they are given.
+    group->being_count = 3;
+    group->selected = &group->beings[0];
+    const std::string third = name_of(&group->beings[2]);
+    EXPECT_EQ(being_find_exact_name(group, third.c_str()), &group->beings[2]);
+    sim_follow_selection(group, third.c_str());
+    EXPECT_EQ(group->selected, &group->beings[2]);
+    EXPECT_EQ(being_select_nearest(group, 110, 100), 0);
+    EXPECT_EQ(group->selected, &group->beings[1]);
 }
