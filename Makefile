@@ -2,17 +2,31 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 DEBUG_BUILD ?= build-debug
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings as errors: ON in CI.
+WERROR     ?= OFF
+# Seconds each harness is fuzzed by `make fuzz`, and how many run at once.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 1
 PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck \
               qt6-base-dev qt6-wayland xvfb xauth imagemagick libzstd-dev parallel
+# Only `make fuzz` needs these: clang and its libFuzzer runtime.
+FUZZ_PACKAGES := clang libclang-rt-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run console test test-asan test-debug bench screenshot clean
+.PHONY: all deps deps-fuzz install-packages configure build run console test test-asan test-debug fuzz bench screenshot clean
 
 all: build
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+deps-fuzz:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(FUZZ_PACKAGES)"
+
+install-packages:
+	@missing=""; for p in $(WANTED); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -20,10 +34,8 @@ deps:
 	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
 	fi
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-
-configure: deps $(BUILD)/CMakeCache.txt
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -49,15 +61,21 @@ test: build
 	$(MAKE) test-asan
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_SANITIZE=ON -DQUILLMOOR_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_SANITIZE=ON -DQUILLMOOR_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQUILLMOOR_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# Fuzzes each harness of tests/fuzz for FUZZ_SECONDS with clang's libFuzzer.
+fuzz: deps-fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" -DQUILLMOOR_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	tests/fuzz/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # An unoptimised console must print what the release one prints: kernels
 # chosen at run time and code built for other targets meet only here.
 DEBUG_SCRIPT := run 30 minutes\nsim\ntop\nstats\nbraincode\n
 test-debug: build
-	cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_BENCH=OFF
+	cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_BENCH=OFF -DQUILLMOOR_WERROR=$(WERROR)
 	cmake --build $(DEBUG_BUILD) -j $(JOBS) --target quillmoor-console
 	printf '$(DEBUG_SCRIPT)' | ./$(BUILD)/quillmoor-console --seed 42 > $(DEBUG_BUILD)/release.out
 	printf '$(DEBUG_SCRIPT)' | ./$(DEBUG_BUILD)/quillmoor-console --seed 42 > $(DEBUG_BUILD)/debug.out
@@ -72,4 +90,4 @@ screenshot: build
 	cd $(BUILD) && QUILLMOOR_SCREENSHOT=$(CURDIR)/docs/desktop.png ./tests_qt --gtest_filter='ScreenTest.*'
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEBUG_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEBUG_BUILD) $(FUZZ_BUILD)

@@ -20,6 +20,7 @@
 #include "universe/history.h"
 #include "universe/loop.h"
 #include "universe/sim_script.h"
+#include "universe/sim_validate.h"
 
 namespace {
 
@@ -248,6 +249,9 @@ void sim_cycle()
     if (!selected_died)
         sim_follow_selection(group, name);
     sim_statistics_update(group);
+#ifdef QUILLMOOR_VALIDATE
+    sim_validate_cycle(group);
+#endif
     history_cycle(group);
     if (cycle_hook != nullptr)
         cycle_hook(group);
