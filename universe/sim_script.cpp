@@ -90,6 +90,9 @@ int32_t sim_script_load_text(Simulation *group, file_buffer *text)
     if (script == nullptr) {
         void *block = copy;
         block_free(&block);
+        // The failed parse has rewritten the shared name table under any
+        // script loaded before, which could no longer name its own variables.
+        sim_script_free(group);
         return -1;
     }
     sim_script_install(group, script);

@@ -27,6 +27,9 @@ constexpr int32_t WIND_LOWEST = -96;
 constexpr int32_t WIND_HIGHEST = 97;
 constexpr int32_t DISSIPATION_HIGHEST = 3;
 
+// The name table a world file's script is parsed against until it is adopted.
+script_name_table staged_names{};
+
 struct weather_staging {
     int32_t pressure_highest;
     int32_t pressure_lowest;
@@ -270,7 +273,10 @@ int32_t decode_script(world_staging &s)
     }
     if (text == nullptr)
         return refuse("No memory to read the world file", __LINE__);
-    s.script = script_parse(text, SCRIPT_MAIN_NAME, script_names());
+    // Parsed against a copy of the name table: a script that fails must not
+    // rename the variables of the one running now.
+    staged_names = *script_names();
+    s.script = script_parse(text, SCRIPT_MAIN_NAME, &staged_names);
     file_buffer_free(text);
     if (s.script == nullptr)
         return refuse("World file holds a script that does not parse", __LINE__);
@@ -328,6 +334,8 @@ void world_commit(world_staging &s)
     *sim_tally_get() = s.sim.tally;
 
     if (s.has_script) {
+        *script_names() = staged_names;
+        s.script->names = script_names();
         sim_script_adopt(group, s.script, s.script_text, s.script_length);
         s.script = nullptr;
         s.script_text = nullptr;

@@ -11,6 +11,7 @@
 
 #include "land/land.h"
 #include "land/time.h"
+#include "script/parse.h"
 #include "toolkit/checksum.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
@@ -447,7 +448,7 @@ TEST_F(WorldDamage, AScriptThatDoesNotParseIsRefused)
 {
     std::vector<uint8_t> bytes = file;
     const section_place script = sections_of(bytes)[4];
-    const std::string text = "function(being){ speed = 2147483648; }";
+    const std::string text = "function(being){ lost = 1; speed = 2147483648; }";
     std::vector<uint8_t> body = {1, 0, 0, 0};
     body.insert(body.end(), text.begin(), text.end());
     bytes.erase(bytes.begin() + static_cast<long>(script.body), bytes.begin() + static_cast<long>(script.body + script.stored));
@@ -455,7 +456,12 @@ TEST_F(WorldDamage, AScriptThatDoesNotParseIsRefused)
     u32_put(bytes, script.header + 8, static_cast<uint32_t>(body.size()));
     u32_put(bytes, script.header + 12, static_cast<uint32_t>(body.size()));
     reseal(bytes);
+    // The script running now, and the names of its variables, stay as they are.
+    ASSERT_EQ(load_script(SCRIPT), 0);
+    const world_pieces with_script = world_state();
+    const script_name_table names = *script_names();
     EXPECT_EQ(refused(bytes), "World file holds a script that does not parse");
-    EXPECT_EQ(world_state(), running);
-    EXPECT_EQ(sim_group()->interpreter, nullptr);
+    EXPECT_EQ(world_state(), with_script);
+    EXPECT_NE(sim_group()->interpreter, nullptr);
+    EXPECT_TRUE(*script_names() == names);
 }
