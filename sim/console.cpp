@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "toolkit/error.h"
+#include "gui/plot.h"
 #include "sim/snapshot.h"
 #include "toolkit/io.h"
 #include "universe/command_info.h"
+#include "universe/command_world.h"
 
 namespace {
 
@@ -119,13 +121,28 @@ constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
     {command_snapshot, "snapshot", "(view) [file]", "Write a picture of the views as a PNG file",
      "   The view is map, terrain, control, or all for the three side by side.\n"
      "   Example: snapshot all island.png"},
+    {command_checkpoint, "checkpoint", "[file]", "Save the whole world, to resume it with open",
+     "   The whole world in a world file, which open resumes exactly where it was.\n"
+     "   Example: checkpoint world.qmw"},
+    {command_autosave, "autosave", "(time) [file]|off", "Save the world now and then during a run",
+     "   A checkpoint every so often while the simulation runs, the time as for\n"
+     "   run; without an argument, shows it. Example: autosave 2 days world.qmw"},
+    {command_record, "record", "[file]|off", "Record the population's history as CSV",
+     "   Writes the population's history to a CSV file as it is measured, until\n"
+     "   record off. Example: record history.csv"},
+    {command_history, "history", "[file]", "Save the population's history so far as CSV",
+     "   The population's history measured so far, as a CSV file.\n"
+     "   Example: history history.csv"},
+    {command_plot, "plot", "[file]", "Draw the population's history as a PNG picture",
+     "   The population's history drawn as a PNG picture. Example: plot history.png"},
     {nullptr, nullptr, nullptr, nullptr},
 }};
 
 // The commands whose argument is a file name, so that Tab completes file names
 // after them. A new command that reads or writes a file belongs here.
-constexpr std::array<command_operation, 6> file_commands = {
-    command_open, command_script, command_save, command_speak, command_alpha, command_snapshot,
+constexpr std::array<command_operation, 11> file_commands = {
+    command_open,     command_script,     command_save,     command_speak,   command_alpha, command_snapshot,
+    command_checkpoint, command_autosave, command_record, command_history, command_plot,
 };
 
 const command_row *installed_table = nullptr;
@@ -196,7 +213,16 @@ int32_t command_help(Simulation *group, const char *argument, command_output out
 
 void console_print(const char *text)
 {
-    std::fputs(text != nullptr ? text : "", stdout);
+    // Line breaks and tabs are the commands' own layout; any other control byte
+    // can only have come from outside (a file name in a message) and is escaped.
+    for (const char *p = text != nullptr ? text : ""; *p != 0; p++) {
+        const auto byte = static_cast<uint8_t>(*p);
+        const bool layout = byte == '\n' || byte == '\t' || (byte == '\r' && p[1] == '\n');
+        if ((byte < 32 || byte == 127) && !layout)
+            std::fprintf(stdout, "\\x%02X", byte);
+        else
+            std::fputc(*p, stdout);
+    }
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }

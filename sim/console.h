@@ -22,8 +22,8 @@ struct command_row {
 // Width of the name and arguments column of the help listing.
 constexpr int32_t CONSOLE_HELP_WIDTH = 28;
 // Rows of the table before its ending row, and those help lists.
-constexpr uint32_t CONSOLE_COMMAND_ROWS = 53;
-constexpr uint32_t CONSOLE_HELP_ROWS = 36;
+constexpr uint32_t CONSOLE_COMMAND_ROWS = 58;
+constexpr uint32_t CONSOLE_HELP_ROWS = 41;
 
 // The command table in its fixed order, ended by a row whose operation is null.
 const command_row *console_commands();
@@ -34,7 +34,8 @@ const command_row *console_commands();
 // information". Returns 0.
 int32_t command_help(Simulation *group, const char *argument, command_output output);
 
-// Prints text and a line break on standard output and flushes it.
+// Prints text and a line break on standard output and flushes it; control
+// bytes other than line breaks and tabs are shown escaped (\xNN).
 void console_print(const char *text);
 
 // Console mode: every error report is printed as a line instead of being kept.
@@ -60,5 +61,6 @@ int32_t console_execute(Simulation *group, const char *line, command_output outp
 // *state starts at 0 and is advanced by each call.
 const char *console_complete(const char *prefix, int32_t *state);
 // Whether the command that line begins with takes a file name (open, load,
-// script, save, speak, alpha, snapshot), so that Tab completes file names after it.
+// script, save, speak, alpha, snapshot, checkpoint, autosave, record, history,
+// plot), so that Tab completes file names after it.
 bool console_takes_file(const char *line);

@@ -24,7 +24,7 @@
 #include "entity/pregnancy.h"
 #include "land/time.h"
 #include "sim/console.h"
-#include "sim/history.h"
+#include "sim/recall.h"
 #include "sim/typeahead.h"
 #include "toolkit/error.h"
 #include "toolkit/io.h"
@@ -97,10 +97,10 @@ void progress_clear()
 void remember(const char *line)
 {
 #ifdef QUILLMOOR_HAVE_LIBEDIT
-    if (!history_add(terminal.history, line))
+    if (!recall_add(terminal.history, line))
         return;
     add_history(line);
-    if (terminal.history_file[0] != 0 && history_save(terminal.history_file, terminal.history) != 0)
+    if (terminal.history_file[0] != 0 && recall_save(terminal.history_file, terminal.history) != 0)
         terminal.history_file[0] = 0;
 #else
     (void)line;
@@ -294,14 +294,14 @@ char **complete(const char *text, int start, int end)
     return nullptr;
 }
 
-void history_start()
+void recall_start()
 {
     char path[sizeof(terminal.history_file)];
-    if (history_path(path, sizeof(path), std::getenv("XDG_STATE_HOME"), std::getenv("HOME")) != 0 ||
-        history_folder_make(path) != 0)
+    if (recall_path(path, sizeof(path), std::getenv("XDG_STATE_HOME"), std::getenv("HOME")) != 0 ||
+        recall_folder_make(path) != 0)
         return;
     std::snprintf(terminal.history_file, sizeof(terminal.history_file), "%s", path);
-    terminal.history = history_load(path);
+    terminal.history = recall_load(path);
     for (const std::string &line : terminal.history)
         add_history(line.c_str());
 }
@@ -314,7 +314,7 @@ void read_terminal()
 #ifdef QUILLMOOR_HAVE_LIBEDIT
     rl_outstream = terminal.prompt;
     rl_attempted_completion_function = complete;
-    history_start();
+    recall_start();
     for (;;) {
         interrupted = 0;
         char *line = readline(PROMPT);

@@ -10,6 +10,7 @@
 #include "toolkit/io.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
+#include "universe/history.h"
 #include "universe/loop.h"
 #include "universe/sim.h"
 
@@ -366,6 +367,7 @@ int32_t command_interval(Simulation *group, const char *argument, command_output
     // A time that does not parse has been reported; the interval then stays as it was and is shown.
     if (text_length(argument, TEXT_BOUND) > 0 && time_parse(argument, &count, &unit) == 0 && count > 0) {
         info_state.log_interval = count * time_unit_minutes(unit);
+        history_interval_set(info_state.log_interval);
         command_write_format(output, "Logging interval set to %u%s", count, time_unit_text(unit));
         return 0;
     }

@@ -47,7 +47,8 @@ TEST(ConsoleTable, RowsInOrderWithAliases)
         "watch",     "monitor",   "idea",      "ape",         "pwd",      "pathogen",  "friends", "social",
         "socialgraph", "graph",   "braincode", "speech",      "episodic", "probes",    "stats",  "status",
         "appearance", "physical", "genome",    "genetics",    "list",     "ls",        "dir",    "next",
-        "previous",  "prev",      "debug",     "memory",      "snapshot"};
+        "previous",  "prev",      "debug",     "memory",      "snapshot",  "checkpoint", "autosave", "record",
+        "history",   "plot"};
     const command_row *table = console_commands();
     std::vector<std::string> found;
     uint32_t listed = 0;
@@ -79,7 +80,7 @@ TEST(ConsoleHelp, ListingLeavesOutAliases)
 {
     fresh();
     ASSERT_EQ(command_help(nullptr, nullptr, capture), 0);
-    ASSERT_EQ(written.size(), 1u + 36u);
+    ASSERT_EQ(written.size(), 1u + CONSOLE_HELP_ROWS);
     EXPECT_EQ(written[0], "Commands:");
     EXPECT_EQ(written[1], " help [(command)]            Displays a list of all the commands");
     EXPECT_EQ(written[35], " memory                      Memory information for the simulation");
@@ -90,7 +91,7 @@ TEST(ConsoleHelp, ListingLeavesOutAliases)
     // An empty argument lists too.
     written.clear();
     ASSERT_EQ(command_help(nullptr, "", capture), 0);
-    EXPECT_EQ(written.size(), 37u);
+    EXPECT_EQ(written.size(), 1u + CONSOLE_HELP_ROWS);
 }
 
 TEST(ConsoleHelp, OneCommandWithItsDetails)
@@ -240,6 +241,11 @@ TEST(ConsoleMode, ControlBytesInReportsAreEscaped)
     console_mode_set(false);
     EXPECT_NE(out.find(" bad\\x1B[2J\\x0D\\x7F\\x09end\n"), std::string::npos) << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
+
+    // A command's own text keeps its line breaks (CR LF too) and tabs; nothing else passes.
+    testing::internal::CaptureStdout();
+    console_print("World file a\x1b[31mb\r\nc\td\re\x07 saved");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "World file a\\x1B[31mb\r\nc\td\\x0De\\x07 saved\n");
 }
 
 TEST(ConsoleComplete, CommandNamesThenFileNames)
@@ -277,7 +283,7 @@ TEST(ConsoleComplete, CommandNamesThenFileNames)
     };
     const std::vector<file_row> lines = {
         {"open wor", true}, {"load ", true},    {"SCRIPT p", true}, {"save\tx", true}, {"  speak a", true},
-        {"alpha ", true},   {"snapshot map p", true}, {"run 2", false},   {"watch a", false}, {"opener x", false}, {"", false},
+        {"alpha ", true},   {"snapshot map p", true}, {"checkpoint w", true}, {"plot p", true}, {"run 2", false},   {"watch a", false}, {"opener x", false}, {"", false},
     };
     for (const file_row &l : lines)
         EXPECT_EQ(console_takes_file(l.line), l.file) << l.line;

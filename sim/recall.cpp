@@ -1,4 +1,4 @@
-#include "sim/history.h"
+#include "sim/recall.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include "toolkit/write.h"
 
-int32_t history_path(char *path, size_t size, const char *state_home, const char *home)
+int32_t recall_path(char *path, size_t size, const char *state_home, const char *home)
 {
     if (path == nullptr || size == 0)
         return -1;
@@ -27,7 +27,7 @@ int32_t history_path(char *path, size_t size, const char *state_home, const char
     return 0;
 }
 
-int32_t history_folder_make(const char *path)
+int32_t recall_folder_make(const char *path)
 {
     if (path == nullptr)
         return -1;
@@ -47,7 +47,7 @@ int32_t history_folder_make(const char *path)
     return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? 0 : -1;
 }
 
-std::vector<std::string> history_load(const char *path)
+std::vector<std::string> recall_load(const char *path)
 {
     std::vector<std::string> lines;
     if (path == nullptr)
@@ -55,21 +55,21 @@ std::vector<std::string> history_load(const char *path)
     std::ifstream in(path, std::ios::binary);
     std::string line;
     while (std::getline(in, line))
-        history_add(lines, line.c_str());
+        recall_add(lines, line.c_str());
     return lines;
 }
 
-bool history_add(std::vector<std::string> &lines, const char *line)
+bool recall_add(std::vector<std::string> &lines, const char *line)
 {
     if (line == nullptr || line[0] == 0 || (!lines.empty() && lines.back() == line))
         return false;
     lines.emplace_back(line);
-    if (lines.size() > HISTORY_KEPT)
-        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(lines.size() - HISTORY_KEPT));
+    if (lines.size() > RECALL_KEPT)
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(lines.size() - RECALL_KEPT));
     return true;
 }
 
-int32_t history_save(const char *path, const std::vector<std::string> &lines)
+int32_t recall_save(const char *path, const std::vector<std::string> &lines)
 {
     std::string text;
     for (const std::string &line : lines) {
