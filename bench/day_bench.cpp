@@ -1,6 +1,7 @@
 // One simulated day (1440 cycles) of the first population from a fixed seed.
 // BM_Day runs the real cycle; BM_DayShares runs the same passes in the same
-// order with a clock around each group, to show where the day's time goes.
+// order with a clock around each group, to show where the day's time goes;
+// BM_DayEndlessScript runs the day with a script no being ever finishes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,8 +16,11 @@
 #include "land/land.h"
 #include "land/time.h"
 #include "land/weather.h"
+#include "script/trace.h"
+#include "toolkit/file.h"
 #include "universe/loop.h"
 #include "universe/sim.h"
+#include "universe/sim_script.h"
 
 namespace {
 
@@ -47,6 +51,32 @@ void BM_Day(benchmark::State &state) {
     state.counters["beings"] = static_cast<double>(sim_group()->being_count);
 }
 BENCHMARK(BM_Day)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Every awake being's run stops at the 4096-statement limit, every cycle.
+void BM_DayEndlessScript(benchmark::State &state) {
+    const char *endless = "function(being){ while (1) { v = v + 1; } }";
+    for (auto _ : state) {
+        state.PauseTiming();
+        Simulation *group = fresh_population();
+        script_trace_reset();  // each day traces its watched being's first run
+        file_buffer *text = file_buffer_new();
+        file_put_text(text, endless, false);
+        sim_script_load_text(group, text);
+        file_buffer_free(text);
+        state.ResumeTiming();
+        for (int32_t minute = 0; minute < DAY; minute++) {
+            sim_cycle();
+        }
+        state.PauseTiming();
+        const file_buffer *trace = script_trace_buffer();
+        state.counters["trace_bytes"] = trace != nullptr ? static_cast<double>(trace->size) : 0.0;
+        state.counters["scripted"] = group->interpreter != nullptr ? 1.0 : 0.0;
+        sim_script_free(group);
+        state.ResumeTiming();
+    }
+    state.counters["beings"] = static_cast<double>(sim_group()->being_count);
+}
+BENCHMARK(BM_DayEndlessScript)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 using clock_type = std::chrono::steady_clock;
 

@@ -43,6 +43,8 @@ int32_t command_load_simulation(Simulation *group, file_buffer *buffer)
         return error_report("Failed to read in file", UNIT, __LINE__);
     if (sim_init(MODE_FILE, 0, COMMAND_DRAW_SIZE) == nullptr)
         return error_report("Not enough memory to load file", UNIT, __LINE__);
+    // At once: a paused window or the next console command shows the loaded world.
+    sim_initialise_pending();
     return 0;
 }
 
@@ -172,6 +174,7 @@ int32_t command_reset(Simulation *group, const char *argument, command_output ou
         command_write(output, "Simulation has not enough memory");
         return 1;
     }
+    sim_initialise_pending();
     command_write(output, "Simulation reset");
     return 0;
 }

@@ -196,6 +196,12 @@ void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
     return memory_block;
 }
 
+void sim_initialise_pending()
+{
+    if (pending_mode != MODE_IDLE && pending_mode != MODE_RUNNING)
+        sim_initialise(&group_state, pending_mode);
+}
+
 void sim_cycle()
 {
     Simulation *group = &group_state;

@@ -62,6 +62,9 @@ struct Simulation {
 void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size);
 // One minute of the world; does nothing before sim_init.
 void sim_cycle();
+// Performs a pending initialisation at once, as the next cycle would before its
+// minute, so commands after a reset or a load see the new world; otherwise nothing.
+void sim_initialise_pending();
 // Frees the loaded script and the memory block.
 void sim_close();
 void sim_set_real_time(uint32_t ticks);

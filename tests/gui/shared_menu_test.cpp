@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -103,15 +104,14 @@ TEST(SharedFiles, OpenPausesAndTheLoadedWorldRunsOnlyWhenPauseIsToggled)
         folder.file("two.txt", "simul{signa=20813;verio=701;};being{honor=5;energ=3000;};being{honor=6;energ=3000;};");
     EXPECT_EQ(shared_open(world.c_str(), 0), 1);
     EXPECT_EQ(shared_paused(), 1);
-    EXPECT_EQ(sim_pending_mode(), MODE_FILE);
     for (int32_t i = 0; i < 3; i++)
         paint();
-    EXPECT_EQ(sim_pending_mode(), MODE_FILE);
+    // The load rebuilt the world, which stays at minute 0 of day 0 while paused.
     EXPECT_EQ(sim_group()->being_count, 2u);
+    EXPECT_EQ(land_date(), 0u);
+    EXPECT_EQ(land_time(), 0);
     EXPECT_EQ(shared_menu(MENU_PAUSE), 0);
     paint();
-    EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
-    EXPECT_EQ(land_date(), 0u);
     EXPECT_EQ(land_time(), 1);
     EXPECT_EQ(sim_group()->being_count, 2u);
     // Nothing loaded is 0, never a success: a broken file, a missing one, a script that does not parse.
@@ -162,4 +162,23 @@ TEST(SharedClose, NothingIsDrawnAfterwards)
     EXPECT_EQ(shared_draw(WINDOW_MAP, 512, 512), nullptr);
     EXPECT_EQ(shared_draw(WINDOW_CONTROL, 512, 512), nullptr);
     EXPECT_EQ(shared_cycle(1, WINDOW_CONTROL), 0);
+}
+
+// Opening a file pauses the windows, and the paused windows show the loaded
+// world at once: the load rebuilt it, so no cycle has to run first.
+TEST(SharedOpen, PausedWindowsShowTheLoadedWorld)
+{
+    start(42);
+    paint();
+    const std::vector<uint8_t> before(map(), map() + SIDE * SIDE);
+    scratch_folder folder;
+    const std::string path = folder.file(
+        "two.txt", "simul{signa=20813;verio=701;};being{locat=1000,2000;energ=3000;};being{locat=9000,9000;energ=3000;};");
+    EXPECT_EQ(shared_open(path.c_str(), 0), 1);
+    EXPECT_EQ(shared_paused(), 1);
+    EXPECT_EQ(sim_initialising(), 0);
+    paint();
+    EXPECT_EQ(sim_group()->being_count, 2u);
+    EXPECT_EQ(land_time(), 0);  // no cycle ran
+    EXPECT_NE(std::vector<uint8_t>(map(), map() + SIDE * SIDE), before);
 }
