@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "script/expression.h"
 #include "toolkit/error.h"
 
 namespace {
@@ -78,109 +79,6 @@ void trace_close(const script_run_state *state)
     }
 }
 
-// Shift of a by count: left for a positive count, arithmetic right for a
-// negative one, the amount taken modulo 32 so no count is undefined.
-int32_t shift(int32_t a, int32_t count)
-{
-    if (count > 0) {
-        return static_cast<int32_t>(static_cast<uint32_t>(a) << (static_cast<uint32_t>(count) & 31u));
-    }
-    if (count < 0) {
-        return a >> ((0u - static_cast<uint32_t>(count)) & 31u);
-    }
-    return a;
-}
-
-inline int32_t operate(int32_t op, int32_t a, int32_t b, int32_t *result)
-{
-    const uint32_t ua = static_cast<uint32_t>(a);
-    const uint32_t ub = static_cast<uint32_t>(b);
-    const int32_t a_minus_b = static_cast<int32_t>(ua - ub);
-    const int32_t b_minus_a = static_cast<int32_t>(ub - ua);
-    int32_t value = 0;
-    switch (op) {
-    case SCRIPT_OP_MINUS: value = a_minus_b; break;
-    case SCRIPT_OP_PLUS: value = static_cast<int32_t>(ua + ub); break;
-    case SCRIPT_OP_MULTIPLY: value = static_cast<int32_t>(ua * ub); break;
-    case SCRIPT_OP_AND: value = a & b; break;
-    case SCRIPT_OP_XOR: value = a ^ b; break;
-    case SCRIPT_OP_OR: value = a | b; break;
-    case SCRIPT_OP_GREATER: value = b_minus_a < 0; break;
-    case SCRIPT_OP_LESS: value = a_minus_b < 0; break;
-    case SCRIPT_OP_EQUAL: value = a_minus_b == 0; break;
-    case SCRIPT_OP_NOT_EQUAL: value = a_minus_b != 0; break;
-    case SCRIPT_OP_LOGICAL_AND: value = a != 0 && b != 0; break;
-    case SCRIPT_OP_LOGICAL_OR: value = a != 0 || b != 0; break;
-    case SCRIPT_OP_DIVIDE:
-        if (b == 0) {
-            value = 0;
-        } else if (b == -1) {
-            value = static_cast<int32_t>(0u - ua);  // the most negative number stays itself
-        } else {
-            value = a / b;
-        }
-        break;
-    case SCRIPT_OP_MODULUS: value = (b == 0 || b == -1) ? 0 : a % b; break;
-    case SCRIPT_OP_SHIFT_RIGHT: value = shift(a, static_cast<int32_t>(0u - ub)); break;
-    case SCRIPT_OP_SHIFT_LEFT: value = shift(a, b); break;
-    case SCRIPT_OP_LESS_EQUAL: value = a_minus_b <= 0; break;
-    case SCRIPT_OP_GREATER_EQUAL: value = b_minus_a <= 0; break;
-    default: return -1;
-    }
-    *result = value;
-    return 0;
-}
-
-// A token's value: numbers and the slots belong to the run and are read here;
-// only the world's values (names below the slots) go through the bindings.
-inline int32_t read_value(const compiled_script *script, script_run_state *state, uint8_t type, uint8_t index,
-                          int32_t *value)
-{
-    if (type == SCRIPT_TOKEN_NUMBER) {
-        *value = script->numbers[index];
-        return 0;
-    }
-    if (type == SCRIPT_TOKEN_NAME && index >= SCRIPT_SLOT_FIRST) {
-        *value = state->variables[static_cast<size_t>(index - SCRIPT_SLOT_FIRST)];
-        return 0;
-    }
-    return script->get_value == nullptr ? -1 : script->get_value(state, type, index, value);
-}
-
-// Each value is read before the bytes after it are demanded, so a missing
-// value gets its own message wherever in the code it stands.
-inline int32_t evaluate(const compiled_script *script, script_run_state *state, const uint8_t *bytes,
-                        int32_t available, uint8_t end, int32_t *value)
-{
-    int32_t first = 0;
-    if (available < 2 || read_value(script, state, bytes[0], bytes[1], &first) != 0) {
-        return script_error(state, SCRIPT_ERROR_FIRST_VALUE);
-    }
-    if (available < 3) {
-        return script_error(state, SCRIPT_ERROR_WRONG_END);
-    }
-    if (bytes[2] == end) {
-        *value = first;
-        return 3;
-    }
-    if (bytes[2] != SCRIPT_TOKEN_OPERATOR) {
-        return script_error(state, SCRIPT_ERROR_MISSING_EQUALS);
-    }
-    int32_t second = 0;
-    if (available < 6 || read_value(script, state, bytes[4], bytes[5], &second) != 0) {
-        return script_error(state, SCRIPT_ERROR_SECOND_VALUE);
-    }
-    int32_t result = 0;
-    if (operate(bytes[3], first, second, &result) != 0) {
-        return script_error(state, SCRIPT_ERROR_NO_COMMAND);
-    }
-    if (available < 7 || bytes[6] != end) {
-        return script_error(state, SCRIPT_ERROR_WRONG_END);
-    }
-    *value = result;
-    return 7;
-}
-
 // From just past the '{' at start, the length from position to just past
 // the matching '}', or -1 after "No } to end of file".
 int32_t skip_block(script_run_state *state, const uint8_t *code, int32_t length, int32_t position,
@@ -220,7 +118,7 @@ int32_t keyword_statement(compiled_script *script, script_run_state *state, cons
         return script_error(state, SCRIPT_ERROR_IF_WHILE_BRACKET);
     }
     int32_t v = 0;
-    const int32_t r = evaluate(script, state, code + p + 3, length - (p + 3), ')', &v);
+    const int32_t r = expression_evaluate(script, state, code + p + 3, length - (p + 3), ')', &v);
     if (r < 0) {
         return -1;
     }
@@ -343,7 +241,7 @@ inline int32_t statement_at(compiled_script *script, script_run_state *state, co
         return script_error(state, SCRIPT_ERROR_INPUT_WITHOUT_EQUALS);
     }
     int32_t v = 0;
-    const int32_t r = evaluate(script, state, code + p + 4, length - (p + 4), ';', &v);
+    const int32_t r = expression_evaluate(script, state, code + p + 4, length - (p + 4), ';', &v);
     if (r < 0) {
         return -1;
     }
@@ -385,7 +283,7 @@ int32_t handle_top(compiled_script *script, script_run_state *state, int32_t pos
         condition[0] = block.kind;
         std::memcpy(condition + 1, block.bytes.data(), 8);
         int32_t v = 0;
-        if (evaluate(script, state, condition, 9, ')', &v) < 0) {
+        if (expression_evaluate(script, state, condition, 9, ')', &v) < 0) {
             return -1;
         }
         if (v != 0) {
@@ -402,13 +300,13 @@ int32_t handle_top(compiled_script *script, script_run_state *state, int32_t pos
 
 int32_t script_apply_operator(int32_t op, int32_t a, int32_t b, int32_t *result)
 {
-    return operate(op, a, b, result);
+    return expression_operate(op, a, b, result);
 }
 
 int32_t script_evaluate(compiled_script *script, script_run_state *state, const uint8_t *bytes,
                         int32_t available, uint8_t end, int32_t *value)
 {
-    return evaluate(script, state, bytes, bytes == nullptr ? 0 : available, end, value);
+    return expression_evaluate(script, state, bytes, bytes == nullptr ? 0 : available, end, value);
 }
 
 int32_t script_statement(compiled_script *script, script_run_state *state, int32_t position)
