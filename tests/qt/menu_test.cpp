@@ -183,11 +183,14 @@ TEST_F(ShellTest, SaveWritesTheSimulationAndReportsAFailure)
     EXPECT_EQ(contents.front(), '{');
     file_buffer_free(expected);
 
-    save_result_override = -1;
-    dialog.names = {folder.file("again.json")};
+    // A folder that is not there cannot take the file.
+    const std::string nowhere = folder.file("missing/world.json");
+    dialog.names = {nowhere};
     shell_action(SHELL_SAVE_AS)->trigger();
     EXPECT_EQ(dialog.messages, strings{"Quillmoor File Error: Unable to save file"});
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
     EXPECT_EQ(dialog.asked, (strings{"Quillmoor File Save... []", "Quillmoor File Save... [" + path + "]"}));
+    EXPECT_EQ(calls, (strings{"save " + path, "save " + nowhere}));
 }
 
 TEST(ShellEnd, ClosingAnyWindowOrExitEndsTheProgramOnce)

@@ -43,7 +43,6 @@ inline QApplication *application()
 // Every call that reached the layer, as "key 2077 1", "mouse 10 20 0" and the like.
 inline std::vector<std::string> calls;
 inline shell_layer real;
-inline int32_t save_result_override = 0; // when not 0, the save answers this without saving
 
 inline void record(const std::string &call)
 {
@@ -88,7 +87,7 @@ inline shell_layer recording_layer()
     };
     layer.save = [](const char *name) {
         record("save " + std::string(name));
-        return save_result_override != 0 ? save_result_override : real.save(name);
+        return real.save(name);
     };
     layer.close = [] {
         record("close");
@@ -146,7 +145,6 @@ inline void shell_begin()
     application();
     calls.clear();
     dialog = dialog_record{};
-    save_result_override = 0;
     real = shell_layer_default();
     shell_layer_set(recording_layer());
     shell_dialogs_set(injected_dialogs());
