@@ -405,7 +405,7 @@ int32_t command_watch(Simulation *group, const char *argument, command_output ou
         command_write(output, "Watching being states");
         return 0;
     }
-    char name[TEXT_LINE_SIZE];
+    char name[BEING_NAME_SIZE];
     for (const watch_word &row : watch_words) {
         if (row.longest != 0 && length > row.longest)
             continue;

@@ -26,7 +26,6 @@ namespace {
 constexpr const char *UNIT = "universe/sim";
 constexpr uint32_t START_DATE = 30;
 constexpr uint32_t WINDOW_TICKS = 60;
-constexpr uint32_t NAME_SIZE = 4096;
 
 Simulation group_state;
 int32_t pending_mode = MODE_IDLE;
@@ -239,7 +238,7 @@ void sim_cycle()
         group_loop_population(group, &ops, social_honor_decay, BEING_MAX, nullptr);
     group_loop_population(group, &ops, social_coordinates_copy, BEING_MAX, nullptr);
 
-    char name[NAME_SIZE] = {0};
+    char name[BEING_NAME_SIZE] = {0};
     if (group->selected != nullptr)
         being_name_text(group->selected, name, sizeof(name));
     const bool selected_died = sim_remove_dead(group);
