@@ -23,13 +23,22 @@ struct name_grid {
 
 name_grid grid{};
 
-// The cell index of pixel (x, y), or -1 outside the grid. Rows are columns
-// long, so a long row is bounded by the cell capacity as well.
+// Whether pixel (x, y) falls in a character cell the grid can hold.
+bool grid_place(int32_t x, int32_t y, int32_t *column, int32_t *row)
+{
+    *column = (x - MARGIN) / CELL_WIDTH;
+    *row = (y - MARGIN) / LINE_HEIGHT;
+    return *column >= 0 && *column < NAME_GRID_COLUMNS && *row >= 0 && *row < NAME_GRID_ROWS;
+}
+
+// The cell index of pixel (x, y), or -1 outside the view's columns: rows are
+// columns long, so a character right of the last column would otherwise land
+// in the next row's cells.
 int32_t grid_cell(int32_t x, int32_t y)
 {
-    const int32_t column = (x - MARGIN) / CELL_WIDTH;
-    const int32_t row = (y - MARGIN) / LINE_HEIGHT;
-    if (column < 0 || column >= NAME_GRID_COLUMNS || row < 0 || row >= NAME_GRID_ROWS)
+    int32_t column;
+    int32_t row;
+    if (!grid_place(x, y, &column, &row) || column >= grid.columns)
         return -1;
     const int64_t cell = static_cast<int64_t>(column) + static_cast<int64_t>(row) * grid.columns;
     if (cell < 0 || cell >= NAME_GRID_CELLS)
@@ -56,11 +65,16 @@ void name_grid_reset(int32_t width, int32_t height, int32_t columns)
 
 void name_grid_put(int32_t x, int32_t y, uint8_t n, char ch)
 {
-    const int32_t cell = grid_cell(x, y);
-    if (cell < 0)
+    int32_t column;
+    int32_t row;
+    if (!grid_place(x, y, &column, &row))
         return;
-    grid.cells[static_cast<size_t>(cell)] = n;
-    if (n != grid.current) {
+    // Past the view's last column the letter still belongs to its name, but no cell shows it.
+    const int32_t cell = grid_cell(x, y);
+    if (cell >= 0)
+        grid.cells[static_cast<size_t>(cell)] = n;
+    const bool same_name = n == grid.current;
+    if (!same_name) {
         if (grid.current != 0 && grid.position < NAME_GRID_LETTERS) {
             grid.letters[static_cast<size_t>(grid.position)] = 0;
             grid.position++;
@@ -68,6 +82,10 @@ void name_grid_put(int32_t x, int32_t y, uint8_t n, char ch)
         grid.starts[grid.current] = grid.position;
         grid.current = n;
     }
+    // A name wrapped at its space carries the tail's padding: names never hold
+    // two spaces, so a run of them is kept as the one the name had.
+    if (ch == ' ' && same_name && grid.position > 0 && grid.letters[static_cast<size_t>(grid.position - 1)] == ' ')
+        return;
     if (grid.position < NAME_GRID_LETTERS) {
         grid.letters[static_cast<size_t>(grid.position)] = ch;
         grid.position++;

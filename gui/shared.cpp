@@ -256,8 +256,9 @@ void shared_mouse(double x, double y, int32_t kind)
     layer.mouse_held = 1;
     layer.mouse_window = static_cast<uint8_t>(kind);
     if (kind == WINDOW_MAP) {
-        layer.mouse_x = mouse_truncate(x + 256 + draw_view_centre_x()) & 0x1FF;
-        layer.mouse_y = mouse_truncate(y + 256 + draw_view_centre_y()) & 0x1FF;
+        // The map is drawn unscrolled, one pixel per tile, so the tile is the one under the pointer.
+        layer.mouse_x = mouse_truncate(x) & 0x1FF;
+        layer.mouse_y = mouse_truncate(y) & 0x1FF;
     } else {
         layer.mouse_x = mouse_truncate(x);
         layer.mouse_y = mouse_truncate(y);

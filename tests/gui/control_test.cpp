@@ -139,8 +139,8 @@ TEST(ControlText, NameSplitOverAWrapKeepsOneNumber)
     const int32_t width = 20 * 8 + 16;
     ASSERT_EQ(draw_set_size(width, 200), 0);
     draw_views(DRAW_CONTROL);
-    // Name mode runs on into the tail, so its padding belongs to the name as drawn.
-    EXPECT_STREQ(name_grid_name(1), "Bob        Smith");
+    // The tail's padding is drawn in name mode, but the name keeps its one space.
+    EXPECT_STREQ(name_grid_name(1), "Bob Smith");
     EXPECT_STREQ(name_grid_name(2), "Joe");
     // "Bob" ends the first line; "Smith" is on the second, right-aligned.
     EXPECT_EQ(name_grid_number(8 + 8 * 14, 8), 1);
@@ -152,6 +152,49 @@ TEST(ControlText, NameSplitOverAWrapKeepsOneNumber)
     }
     EXPECT_EQ(second, 8 + 5); // the padding and S, m, i, t, h
     EXPECT_EQ(name_grid_number(8 + 8 * 15, 8 + 14), 2); // "*" takes no cell: J, o, e in 14-16
+}
+
+TEST(ControlText, ClickOnTheWrappedHalfOfANameSelectsItsBeing)
+{
+    Simulation *group = start();
+    being *wanted = &group->beings[5];
+    const std::string name = name_of(wanted);
+    const size_t space = name.find(' ');
+    ASSERT_NE(space, std::string::npos);
+    ASSERT_LE(space, 15u);
+    ASSERT_LE(name.size() - space, 19u);
+    // The name's space at index 18 of a line of more than 20 columns: the wrap splits the name there.
+    with_text(std::string(16 - space, 'a') + " *" + name + "*\n");
+    group->selected = &group->beings[0];
+    const int32_t width = 20 * 8 + 16;
+    const int32_t height = 200;
+    ASSERT_EQ(draw_set_size(width, height), 0);
+    paint(1000, width, height);
+    EXPECT_EQ(name_grid_name(1), name);
+    EXPECT_EQ(name_grid_number(8 + 8 * 16, 8), 1); // "*" takes no cell
+    EXPECT_EQ(name_grid_number(8 + 8 * 18, 8 + 14), 1);
+    shared_mouse(8 + 8 * 18 + 2, 8 + 14 + 4, WINDOW_CONTROL);
+    paint(1000, width, height);
+    shared_mouse_up();
+    paint(1000, width, height);
+    EXPECT_EQ(group->selected, wanted);
+}
+
+TEST(ControlText, LettersPastTheLastColumnStayOutOfTheNextRow)
+{
+    // No usable space: the head keeps 32 characters of a 20-column view, its
+    // name running on past the edge; the tail below is plain text.
+    with_text("*" + std::string(30, 'N') + "*" + std::string(20, 'x') + "\n");
+    const int32_t width = 20 * 8 + 16;
+    ASSERT_EQ(draw_set_size(width, 200), 0);
+    draw_views(DRAW_CONTROL);
+    EXPECT_EQ(name_grid_name(1), std::string(30, 'N'));
+    for (int32_t column = 0; column < 20; column++) {
+        EXPECT_EQ(name_grid_number(8 + 8 * column, 8), 1) << column;
+        EXPECT_EQ(name_grid_number(8 + 8 * column, 8 + 14), 0) << column;
+    }
+    // A click right of the last column is no click on the next row either.
+    EXPECT_EQ(name_grid_number(8 + 8 * 25, 8), 0);
 }
 
 TEST(ControlText, LongLinesNeverWrapIntoTheNextRow)

@@ -18,7 +18,7 @@ void input_before(int32_t paint_index)
     case 8: shared_key_down(KEY_UP, WINDOW_TERRAIN); break;
     case 11: shared_key_down(KEY_CONTROL_FLAG + KEY_UP, WINDOW_MAP); break;
     case 12: shared_key_up(); break;
-    case 15:
+    case 15: // selects the being nearest tile (100, 400)
         shared_mouse_option(0);
         shared_mouse(100.25, 400.75, WINDOW_MAP);
         break;
@@ -60,8 +60,8 @@ TEST(Determinism, ViewsAfterFixedPaintsWithKeysAndClicks)
     const uint32_t terrain_hash = view_hash(DRAW_KIND_TERRAIN);
     const uint32_t control_hash = view_hash(DRAW_KIND_CONTROL);
     EXPECT_EQ(land_time(), 300 + 1 + PAINTS);
-    EXPECT_EQ(group->selected, &group->beings[1]);
-    EXPECT_EQ(map_hash, 0x93E87592u) << std::hex << map_hash;
-    EXPECT_EQ(terrain_hash, 0x56CFBC92u) << std::hex << terrain_hash;
-    EXPECT_EQ(control_hash, 0xC1F98943u) << std::hex << control_hash;
+    EXPECT_EQ(group->selected, &group->beings[32]) << group->selected - group->beings.data();
+    EXPECT_EQ(map_hash, 0xD05973A2u) << std::hex << map_hash;
+    EXPECT_EQ(terrain_hash, 0x70D38E35u) << std::hex << terrain_hash;
+    EXPECT_EQ(control_hash, 0xECD53E24u) << std::hex << control_hash;
 }

@@ -161,7 +161,7 @@ TEST(SharedMouse, MapClicksSelectNearestOrPlaceWithOption)
     being *watched = &group->beings[0];
     being *other = &group->beings[1];
     group->selected = watched;
-    draw_toggle_follow(); // a fixed view centre: (256, 256) turns pixel (x, y) into tile (x, y)
+    draw_toggle_follow(); // the view centre stays at (256, 256)
     place(watched, 100 * 64, 100 * 64);
     for (uint32_t i = 1; i < group->being_count; i++)
         place(&group->beings[i], 300 * 64, 300 * 64);
@@ -183,15 +183,20 @@ TEST(SharedMouse, MapClicksSelectNearestOrPlaceWithOption)
     shared_mouse_up();
     EXPECT_EQ(being_location_x(other), 32704);
     EXPECT_EQ(being_location_y(other), 0);
-    // A following view centre is added: tile = (x + 256 + centre) & 511.
+    // The map is never scrolled: wherever the view centre is, a click acts on the tile under the pointer.
     draw_toggle_follow();
     paint();
     ASSERT_EQ(draw_view_centre_x(), 511);
-    shared_mouse(10, 20, WINDOW_MAP);
+    shared_mouse(10.9, 20, WINDOW_MAP);
     paint();
     shared_mouse_up();
-    EXPECT_EQ(being_location_x(other), ((10 + 256 + 511) & 511) * 64);
-    EXPECT_EQ(being_location_y(other), ((20 + 256 + 0) & 511) * 64);
+    EXPECT_EQ(being_location_x(other), 10 * 64);
+    EXPECT_EQ(being_location_y(other), 20 * 64);
+    shared_mouse_option(0);
+    shared_mouse(102, 99, WINDOW_MAP);
+    paint();
+    shared_mouse_up();
+    EXPECT_EQ(group->selected, watched);
 }
 
 TEST(SharedMouse, TerrainClicksTurnTiltAndHideTheAbout)

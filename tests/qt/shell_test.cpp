@@ -158,11 +158,9 @@ TEST_F(ShellTest, AMapClickSelectsTheBeingUnderIt)
     Simulation *group = sim_group();
     ASSERT_GE(group->being_count, 2u);
     being *other = &group->beings[0] == group->selected ? &group->beings[1] : &group->beings[0];
-    // The map is centred on the selected being: tile x shows at x - centre + 256.
-    const int32_t centre_x = group->selected->delta.location[0] >> 6;
-    const int32_t centre_y = group->selected->delta.location[1] >> 6;
-    const int32_t x = (((other->delta.location[0] >> 6) - centre_x + 256) % 512 + 512) % 512;
-    const int32_t y = (((other->delta.location[1] >> 6) - centre_y + 256) % 512 + 512) % 512;
+    // The map shows tile (x, y) at pixel (x, y), wherever the view is centred.
+    const int32_t x = other->delta.location[0] >> 6;
+    const int32_t y = other->delta.location[1] >> 6;
     QTest::mousePress(shell_view(WINDOW_MAP), Qt::LeftButton, {}, QPoint(x, y));
     ASSERT_TRUE(paint(1));
     QTest::mouseRelease(shell_view(WINDOW_MAP), Qt::LeftButton, {}, QPoint(x, y));
