@@ -63,11 +63,12 @@ void frame(const line_walker *dotted, int32_t left, int32_t top, int32_t right, 
     line_walk_between(left, bottom, left, top, dotted);
 }
 
-void ticks(const line_walker *solid, int32_t count, int32_t step, int32_t cx, int32_t cy)
+// count ticks a turn apart by i * 256 / count (not a rounded step: twelve do not divide 256).
+void ticks(const line_walker *solid, int32_t count, int32_t cx, int32_t cy)
 {
     for (int32_t i = 0; i < count; i++) {
         vector2 v;
-        vector_direction(&v, i * step, 320);
+        vector_direction(&v, i * 256 / count, 320);
         line_walk(v.x / 5 + cx, v.y / 5 + cy, v.x / 17, v.y / 17, solid);
     }
 }
@@ -86,7 +87,7 @@ void clock_face(const pens &p)
     for (int32_t i = 1; i <= 39; i++)
         line_walk(6, 5 + i, 38, 0, &p.black);
     frame(&p.dotted, 5, 5, 45, 45);
-    ticks(&p.solid, 12, 256 / 12, 25, 25);
+    ticks(&p.solid, 12, 25, 25);
 }
 
 void clock_hands(const pens &p)
@@ -123,7 +124,7 @@ void right_instruments(const pens &p, const being *watched, int32_t w)
     frame(&p.dotted, w - 46, 5, w - 6, 45);
     frame(&p.dotted, w - 82, 5, w - 74, 45);
     frame(&p.dotted, w - 64, 5, w - 56, 45);
-    ticks(&p.solid, 8, 32, w - 26, 25);
+    ticks(&p.solid, 8, w - 26, 25);
     line_walk(w - 65, 25, 1, 0, &p.solid);
     line_walk(w - 56, 25, 1, 0, &p.solid);
     line_walk(w - 66, 15, 2, 0, &p.solid);

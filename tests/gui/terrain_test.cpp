@@ -110,6 +110,32 @@ TEST(TerrainPanel, EnergyTickFrom128)
     }
 }
 
+TEST(TerrainPanel, ClockAndCompassTicksAtEvenParts)
+{
+    flat_world();
+    draw_views(DRAW_TERRAIN);
+    // Tick i of n points along direction i * 256 / n: twelve do not divide the turn evenly.
+    struct dial {
+        int32_t count, cx, cy;
+    };
+    for (const dial &d : {dial{12, 25, 25}, dial{8, SIDE - 26, 25}}) {
+        for (int32_t i = 0; i < d.count; i++) {
+            std::vector<uint8_t> mask(SIDE * SIDE, 0);
+            draw_target target = {mask.data(), SIDE, SIDE, 1};
+            const line_walker walker = {draw_plot_solid, &target};
+            vector2 v;
+            vector_direction(&v, i * 256 / d.count, 320);
+            line_walk(v.x / 5 + d.cx, v.y / 5 + d.cy, v.x / 17, v.y / 17, &walker);
+            for (int32_t p = 0; p < SIDE * SIDE; p++) {
+                if (mask[static_cast<size_t>(p)] != 0) {
+                    ASSERT_EQ(terrain()[p], DRAW_WHITE) << d.count << " ticks, tick " << i << " at " << p % SIDE << ","
+                                                        << p / SIDE;
+                }
+            }
+        }
+    }
+}
+
 TEST(TerrainPanel, SpeedTickGenomeStrokesAndSexSymbol)
 {
     being *local = flat_world();
