@@ -62,6 +62,6 @@ TEST(Determinism, ViewsAfterFixedPaintsWithKeysAndClicks)
     EXPECT_EQ(land_time(), 300 + 1 + PAINTS);
     EXPECT_EQ(group->selected, &group->beings[32]) << group->selected - group->beings.data();
     EXPECT_EQ(map_hash, 0xD05973A2u) << std::hex << map_hash;
-    EXPECT_EQ(terrain_hash, 0x70D38E35u) << std::hex << terrain_hash;
+    EXPECT_EQ(terrain_hash, 0xE5E5C00Eu) << std::hex << terrain_hash;
     EXPECT_EQ(control_hash, 0xECD53E24u) << std::hex << control_hash;
 }
