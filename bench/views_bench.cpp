@@ -1,7 +1,10 @@
 // The drawing of the three views and one whole paint through the shared layer.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "gui/draw.h"
+#include "gui/fine.h"
 #include "gui/shared.h"
 #include "gui/terrain.h"
 #include "universe/sim.h"
@@ -30,21 +33,19 @@ void paint(uint32_t seconds)
         benchmark::DoNotOptimize(shared_draw(index, 512, 512));
 }
 
-void BM_DrawViews(benchmark::State &state)
+void profile_add(draw_profile *sum)
 {
-    first_population();
-    draw_views(DRAW_ALL); // the shore colours are made once, at the first drawing
-    draw_profile sum{};
-    for (auto _ : state) {
-        draw_views(DRAW_ALL);
-        const draw_profile *p = draw_profile_get();
-        sum.control += p->control;
-        sum.map += p->map;
-        sum.fine += p->fine;
-        sum.terrain += p->terrain;
-        sum.overlays += p->overlays;
-        sum.weather += p->weather;
-    }
+    const draw_profile *p = draw_profile_get();
+    sum->control += p->control;
+    sum->map += p->map;
+    sum->fine += p->fine;
+    sum->terrain += p->terrain;
+    sum->overlays += p->overlays;
+    sum->weather += p->weather;
+}
+
+void profile_report(benchmark::State &state, const draw_profile &sum)
+{
     const double total = sum.control + sum.map + sum.fine + sum.terrain + sum.overlays + sum.weather;
     if (total > 0) {
         state.counters["map%"] = 100.0 * (sum.map + sum.weather) / total;
@@ -54,7 +55,37 @@ void BM_DrawViews(benchmark::State &state)
     }
     state.counters["beings"] = sim_group()->being_count;
 }
+
+// One draw_views (7) with everything drawn: the marks undone and made again
+// and the landscape marched, as in the first draw of a paint after a cycle.
+void BM_DrawViews(benchmark::State &state)
+{
+    first_population();
+    draw_views(DRAW_ALL); // the shore colours are made once, at the first drawing
+    draw_profile sum{};
+    for (auto _ : state) {
+        draw_erase_marks();
+        draw_landscape_forget();
+        draw_views(DRAW_ALL);
+        profile_add(&sum);
+    }
+    profile_report(state, sum);
+}
 BENCHMARK(BM_DrawViews)->Unit(benchmark::kMillisecond);
+
+// The second and third draws of a paint: the same world, so the marks stay and the landscape is kept.
+void BM_DrawViewsAgain(benchmark::State &state)
+{
+    first_population();
+    draw_views(DRAW_ALL);
+    draw_profile sum{};
+    for (auto _ : state) {
+        draw_views(DRAW_ALL);
+        profile_add(&sum);
+    }
+    profile_report(state, sum);
+}
+BENCHMARK(BM_DrawViewsAgain)->Unit(benchmark::kMillisecond);
 
 // One paint as a shell makes it: three shared_cycle calls (one simulation cycle) and three shared_draw calls.
 void BM_Paint(benchmark::State &state)
@@ -62,8 +93,24 @@ void BM_Paint(benchmark::State &state)
     first_population();
     paint(1000);
     uint32_t seconds = 1000;
-    for (auto _ : state)
-        paint(seconds++ / 100 + 1000);
+    double cycles = 0;
+    double draws = 0;
+    for (auto _ : state) {
+        const uint32_t now = seconds++ / 100 + 1000;
+        const auto start = std::chrono::steady_clock::now();
+        for (uint8_t kind = 0; kind < WINDOW_COUNT; kind++)
+            shared_cycle(now, kind);
+        const auto drawn = std::chrono::steady_clock::now();
+        for (uint8_t index = 0; index < WINDOW_COUNT; index++)
+            benchmark::DoNotOptimize(shared_draw(index, 512, 512));
+        const auto end = std::chrono::steady_clock::now();
+        cycles += std::chrono::duration<double>(drawn - start).count();
+        draws += std::chrono::duration<double>(end - drawn).count();
+    }
+    if (cycles + draws > 0) {
+        state.counters["cycle%"] = 100.0 * cycles / (cycles + draws);
+        state.counters["draws%"] = 100.0 * draws / (cycles + draws);
+    }
     state.counters["beings"] = sim_group()->being_count;
 }
 BENCHMARK(BM_Paint)->Unit(benchmark::kMillisecond);

@@ -114,9 +114,15 @@ void draw_control(Simulation *group, int32_t width, int32_t height)
     static char tail[CONTROL_LINE_SIZE + 1];
     int32_t y = MARGIN;
     int32_t p = 0;
+    // Both buffers start each line cleared; only what the last line used needs clearing again.
+    block_zero(line, sizeof line);
+    block_zero(tail, sizeof tail);
+    size_t line_used = 0;
+    size_t tail_used = 0;
     for (;;) {
-        block_zero(line, sizeof line);
-        block_zero(tail, sizeof tail);
+        block_zero(line, line_used);
+        block_zero(tail, tail_used);
+        tail_used = 0;
         int32_t n = 0;
         while (p < static_cast<int32_t>(SIM_WATCH_TEXT_SIZE)) {
             const char ch = text[p++];
@@ -124,8 +130,11 @@ void draw_control(Simulation *group, int32_t width, int32_t height)
                 break;
             line[n++] = ch;
         }
-        if (n > columns)
+        line_used = static_cast<size_t>(n);
+        if (n > columns) {
             control_wrap(line, n, columns, tail);
+            tail_used = static_cast<size_t>(columns) + 1;
+        }
         draw_control_text(line, MARGIN, y, &walker);
         if (tail[0] != 0) {
             y += CONTROL_LINE_HEIGHT;

@@ -1,5 +1,6 @@
 #include "gui/draw.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -35,10 +36,39 @@ constexpr draw_state STATE_START = {
 };
 draw_state state = STATE_START;
 
-// The erase list: which colour byte of the fine heights was marked, and what it held.
+// The erase list: which colour byte of the fine heights was marked, what it
+// held and what the mark wrote.
 std::array<uint32_t, DRAW_ERASE_LIMIT> erase_cell;
 std::array<uint8_t, DRAW_ERASE_LIMIT> erase_value;
+std::array<uint8_t, DRAW_ERASE_LIMIT> erase_colour;
 uint32_t erase_count = 0;
+
+// The marks of the frame being gathered, not yet in the fine heights.
+std::array<uint32_t, DRAW_ERASE_LIMIT> pending_cell;
+std::array<uint8_t, DRAW_ERASE_LIMIT> pending_colour;
+uint32_t pending_count = 0;
+
+// Grows whenever the drawing changes a fine colour byte or meets a new land.
+uint32_t fine_version = 0;
+
+uint32_t fine_cell(int32_t x, int32_t y)
+{
+    return static_cast<uint32_t>(y & FINE_MASK) * LAND_FINE_MAP + static_cast<uint32_t>(x & FINE_MASK);
+}
+
+// Writes one mark and keeps it on the erase list; false when the list is full.
+bool erase_push(uint32_t cell, uint8_t colour, uint8_t *fine)
+{
+    if (erase_count >= DRAW_ERASE_LIMIT)
+        return false;
+    uint8_t *byte = fine + static_cast<size_t>(cell) * 2 + 1;
+    erase_cell[erase_count] = cell;
+    erase_value[erase_count] = *byte;
+    erase_colour[erase_count] = colour;
+    erase_count++;
+    *byte = colour;
+    return true;
+}
 
 draw_profile profile{};
 
@@ -83,22 +113,19 @@ void draw_views(int32_t flags)
         draw_map();
         profile_stage(&profile.map, &mark);
     }
+    // The friends and enemies go into the fine heights with the frame's other
+    // marks, so all of them are made (or found unchanged) in one go; the map's
+    // and the fine heights' marks never meet, so the order between them is free.
     if (terrain) {
-        draw_fine_marks();
+        draw_fine_frame(on.lists != 0);
         profile_stage(&profile.fine, &mark);
     }
-    if (on.lists != 0) {
-        if (map) {
-            draw_lists(DRAW_MAP);
-            profile_stage(&profile.map, &mark);
-        }
-        if (terrain) {
-            draw_lists(DRAW_TERRAIN);
-            profile_stage(&profile.fine, &mark);
-        }
+    if (on.lists != 0 && map) {
+        draw_lists(DRAW_MAP);
+        profile_stage(&profile.map, &mark);
     }
     if (terrain) {
-        draw_terrain();
+        draw_landscape();
         profile_stage(&profile.terrain, &mark);
         if (on.brain != 0)
             draw_brain();
@@ -171,6 +198,8 @@ draw_target draw_target_of(int32_t kind, uint8_t colour)
 void draw_state_reset()
 {
     draw_fine_reset();
+    draw_fine_changed();
+    draw_landscape_forget();
     uint8_t *area = state.area;
     state = STATE_START;
     state.area = area;
@@ -179,6 +208,8 @@ void draw_state_reset()
 void draw_clear_erase_list()
 {
     erase_count = 0;
+    pending_count = 0;
+    fine_version++;
 }
 
 uint32_t draw_erase_count()
@@ -291,16 +322,51 @@ uint8_t draw_plot_dotted(int32_t x, int32_t y, int32_t step_x, int32_t step_y, v
 
 void draw_fine_mark(int32_t x, int32_t y, uint8_t colour)
 {
-    if (erase_count >= DRAW_ERASE_LIMIT) {
+    if (!erase_push(fine_cell(x, y), colour, land_fine_heights())) {
         error_report("Erase count outside limit", UNIT, __LINE__);
         return;
     }
-    const uint32_t cell = static_cast<uint32_t>(y & FINE_MASK) * LAND_FINE_MAP + static_cast<uint32_t>(x & FINE_MASK);
-    uint8_t *byte = land_fine_heights() + cell * 2 + 1;
-    erase_cell[erase_count] = cell;
-    erase_value[erase_count] = *byte;
-    erase_count++;
-    *byte = colour;
+    fine_version++;
+}
+
+void draw_fine_pending_add(int32_t x, int32_t y, uint8_t colour)
+{
+    // The list these marks will replace is emptied first, so the same limit holds here.
+    if (pending_count >= DRAW_ERASE_LIMIT) {
+        error_report("Erase count outside limit", UNIT, __LINE__);
+        return;
+    }
+    pending_cell[pending_count] = fine_cell(x, y);
+    pending_colour[pending_count] = colour;
+    pending_count++;
+}
+
+bool draw_fine_pending_commit(bool reshade, void (*shade)())
+{
+    const uint32_t count = pending_count;
+    pending_count = 0;
+    if (!reshade && count == erase_count &&
+        std::equal(pending_cell.begin(), pending_cell.begin() + count, erase_cell.begin()) &&
+        std::equal(pending_colour.begin(), pending_colour.begin() + count, erase_colour.begin()))
+        return false; // undoing the marks and making them again would leave every byte as it is
+    draw_erase_marks();
+    if (reshade && shade != nullptr)
+        shade();
+    uint8_t *fine = land_fine_heights();
+    for (uint32_t i = 0; i < count; i++)
+        erase_push(pending_cell[i], pending_colour[i], fine);
+    fine_version++;
+    return true;
+}
+
+uint32_t draw_fine_version()
+{
+    return fine_version;
+}
+
+void draw_fine_changed()
+{
+    fine_version++;
 }
 
 uint8_t draw_plot_fine(int32_t x, int32_t y, int32_t, int32_t, void *colour)
@@ -312,6 +378,8 @@ uint8_t draw_plot_fine(int32_t x, int32_t y, int32_t, int32_t, void *colour)
 void draw_erase_marks()
 {
     uint8_t *fine = land_fine_heights();
+    if (erase_count > 0)
+        fine_version++;
     while (erase_count > 0) {
         erase_count--;
         fine[static_cast<size_t>(erase_cell[erase_count]) * 2 + 1] = erase_value[erase_count];

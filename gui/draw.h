@@ -124,5 +124,21 @@ void draw_fine_mark(int32_t x, int32_t y, uint8_t colour);
 // Restores every marked byte, the last mark first, and empties the list.
 void draw_erase_marks();
 
+// A frame's fine marks are gathered first and made in one go, so a frame whose
+// marks equal the last one's leaves the fine heights untouched.
+// Adds a mark of fine cell (x & 4095, y & 4095) to the frame; past DRAW_ERASE_LIMIT
+// marks "Erase count outside limit" is reported and the mark dropped.
+void draw_fine_pending_add(int32_t x, int32_t y, uint8_t colour);
+// Replaces the marks in the fine heights by the gathered ones, running shade
+// between the undo and the new marks when reshade is set. False when nothing
+// had to change: no reshade and the very marks already in place.
+bool draw_fine_pending_commit(bool reshade, void (*shade)());
+// Grows whenever the drawing changes a fine colour byte (or learns of a new
+// land): equal values mean byte-identical fine heights, as long as nothing
+// but the land's generation and this drawing writes them.
+uint32_t draw_fine_version();
+// For the land's other writers (tests that shape an island): the fine heights changed.
+void draw_fine_changed();
+
 // A target for a view (DRAW_KIND_*) of the current size; pixels null before the area exists.
 draw_target draw_target_of(int32_t kind, uint8_t colour);

@@ -16,12 +16,26 @@ constexpr int32_t TERRITORY_FINE = 256; // fine cells between two territory line
 int32_t last_tide = -1;
 // The land the marks were made on: a regenerated land (new or loaded simulation)
 // already holds plain colours, so old marks must not be written back over it.
+// A land made again from the same seed (a saved world opened again) has the
+// same genetics, so the count of fine heights made tells it apart.
 bool marked_known = false;
 random_seed marked_genetics = {0, 0};
+uint32_t marked_refine = 0;
 
 void fine_point(int32_t x, int32_t y, uint8_t colour, void *)
 {
     draw_fine_mark(x, y, colour);
+}
+
+void pending_point(int32_t x, int32_t y, uint8_t colour, void *)
+{
+    draw_fine_pending_add(x, y, colour);
+}
+
+uint8_t pending_plot(int32_t x, int32_t y, int32_t, int32_t, void *colour)
+{
+    draw_fine_pending_add(x, y, *static_cast<const uint8_t *>(colour));
+    return 0;
 }
 
 void map_point(int32_t x, int32_t y, uint8_t colour, void *context)
@@ -38,26 +52,95 @@ void fine_shore(int32_t tide)
     const uint32_t *shore = land_shore_bits();
     for (int32_t word = 0; word < LAND_SHORE_WORDS; word++) {
         uint32_t bits = shore[word];
+        uint8_t *cells = fine + static_cast<size_t>(word) * 64;
+        if (bits == 0xFFFFFFFFu) {
+            // Inside the band every cell is shore: no bits to find.
+            for (int32_t bit = 0; bit < 32; bit++) {
+                const uint32_t band = static_cast<uint32_t>(cells[bit * 2]) - 106u;
+                if (band < MAP_RAMP_SIZE)
+                    cells[bit * 2 + 1] = ramp[band];
+            }
+            continue;
+        }
         while (bits != 0) {
             const int32_t bit = __builtin_ctz(bits);
             bits &= bits - 1;
-            uint8_t *cell = fine + (static_cast<size_t>(word) * 32 + static_cast<size_t>(bit)) * 2;
-            const uint32_t band = static_cast<uint32_t>(cell[0]) - 106u;
+            const uint32_t band = static_cast<uint32_t>(cells[bit * 2]) - 106u;
             if (band < MAP_RAMP_SIZE)
-                cell[1] = ramp[band];
+                cells[bit * 2 + 1] = ramp[band];
         }
     }
+}
+
+// Recolours the shore for the new tide, unless the daylight-tides toggle keeps it.
+void fine_tide_shade()
+{
+    last_tide = land_tide_level();
+    if (draw_switches_get()->tides == 0)
+        fine_shore(last_tide);
+    draw_fine_changed();
 }
 
 void fine_same_land()
 {
     const random_seed now = *land_genetics();
-    if (marked_known && now == marked_genetics)
+    const uint32_t refine = land_refine_count();
+    if (marked_known && now == marked_genetics && refine == marked_refine)
         return;
     draw_clear_erase_list();
     last_tide = -1;
     marked_genetics = now;
+    marked_refine = refine;
     marked_known = true;
+}
+
+// The territory lines and every being, as marks through point (and plot for lines).
+void fine_gather(draw_point point, line_walk_callback plot)
+{
+    uint8_t white = DRAW_WHITE;
+    const line_walker walker = {plot, &white};
+    if (draw_switches_get()->territory != 0) {
+        for (int32_t at = TERRITORY_FINE - 1; at < LAND_FINE_MAP; at += TERRITORY_FINE) {
+            line_walk(at, 0, 0, LAND_FINE_MAP, &walker);
+            line_walk(0, at, LAND_FINE_MAP, 0, &walker);
+        }
+    }
+    Simulation *group = sim_group();
+    const being *watched = group->selected;
+    for (uint32_t i = 0; i < group->being_count; i++) {
+        const being *local = &group->beings[i];
+        const int32_t x = (being_location_x(local) >> 3) & FINE_MASK;
+        const int32_t y = (being_location_y(local) >> 3) & FINE_MASK;
+        const bool is_watched = local == watched;
+        draw_being_marks(local, x, y, draw_being_colour(watched, local), is_watched, is_watched ? 4 : 3,
+                         group->real_time, point, nullptr);
+    }
+}
+
+// The friends in 252, then the enemies in 0, through point (with context) at their
+// tiles on the map or their cells in the fine heights.
+void lists_gather(bool map, draw_point point, void *context)
+{
+    Simulation *group = sim_group();
+    const int32_t lists[2] = {WATCH_LIST_FRIENDS, WATCH_LIST_ENEMIES};
+    const uint8_t colours[2] = {DRAW_WHITE, DRAW_BLACK};
+    for (int32_t l = 0; l < 2; l++) {
+        const uint32_t count = watch_list_count(lists[l]);
+        for (uint32_t k = 0; k < count; k++) {
+            const being *local = watch_list_being(group, lists[l], k);
+            if (local == nullptr)
+                continue;
+            const bool is_watched = local == group->selected;
+            const int32_t base = is_watched ? 4 : 3;
+            if (map)
+                draw_being_marks(local, being_location_x(local) >> 6, being_location_y(local) >> 6, colours[l],
+                                 is_watched, base, group->real_time, point, context);
+            else
+                draw_being_marks(local, (being_location_x(local) >> 3) & FINE_MASK,
+                                 (being_location_y(local) >> 3) & FINE_MASK, colours[l], is_watched, base,
+                                 group->real_time, point, context);
+        }
+    }
 }
 
 } // namespace
@@ -75,59 +158,27 @@ int32_t draw_last_tide()
     return last_tide;
 }
 
-void draw_fine_marks()
+bool draw_fine_frame(bool lists)
 {
     fine_same_land();
-    draw_erase_marks();
-    const int32_t tide = land_tide_level();
-    if (tide != last_tide) {
-        last_tide = tide;
-        if (draw_switches_get()->tides == 0)
-            fine_shore(tide);
-    }
-    uint8_t white = DRAW_WHITE;
-    const line_walker walker = {draw_plot_fine, &white};
-    if (draw_switches_get()->territory != 0) {
-        for (int32_t at = TERRITORY_FINE - 1; at < LAND_FINE_MAP; at += TERRITORY_FINE) {
-            line_walk(at, 0, 0, LAND_FINE_MAP, &walker);
-            line_walk(0, at, LAND_FINE_MAP, 0, &walker);
-        }
-    }
-    Simulation *group = sim_group();
-    const being *watched = group->selected;
-    for (uint32_t i = 0; i < group->being_count; i++) {
-        const being *local = &group->beings[i];
-        const int32_t x = (being_location_x(local) >> 3) & FINE_MASK;
-        const int32_t y = (being_location_y(local) >> 3) & FINE_MASK;
-        const bool is_watched = local == watched;
-        draw_being_marks(local, x, y, draw_being_colour(watched, local), is_watched, is_watched ? 4 : 3,
-                         group->real_time, fine_point, nullptr);
-    }
+    fine_gather(pending_point, pending_plot);
+    if (lists)
+        lists_gather(false, pending_point, nullptr);
+    return draw_fine_pending_commit(land_tide_level() != last_tide, fine_tide_shade);
+}
+
+void draw_fine_marks()
+{
+    draw_fine_frame(false);
 }
 
 void draw_lists(int32_t target)
 {
-    Simulation *group = sim_group();
-    uint8_t *pixels = draw_view_pixels(DRAW_KIND_MAP);
-    if (target == DRAW_MAP && pixels == nullptr)
+    if (target == DRAW_MAP) {
+        uint8_t *pixels = draw_view_pixels(DRAW_KIND_MAP);
+        if (pixels != nullptr)
+            lists_gather(true, map_point, pixels);
         return;
-    const int32_t lists[2] = {WATCH_LIST_FRIENDS, WATCH_LIST_ENEMIES};
-    const uint8_t colours[2] = {DRAW_WHITE, DRAW_BLACK};
-    for (int32_t l = 0; l < 2; l++) {
-        const uint32_t count = watch_list_count(lists[l]);
-        for (uint32_t k = 0; k < count; k++) {
-            const being *local = watch_list_being(group, lists[l], k);
-            if (local == nullptr)
-                continue;
-            const bool is_watched = local == group->selected;
-            const int32_t base = is_watched ? 4 : 3;
-            if (target == DRAW_MAP)
-                draw_being_marks(local, being_location_x(local) >> 6, being_location_y(local) >> 6, colours[l],
-                                 is_watched, base, group->real_time, map_point, pixels);
-            else
-                draw_being_marks(local, (being_location_x(local) >> 3) & FINE_MASK,
-                                 (being_location_y(local) >> 3) & FINE_MASK, colours[l], is_watched, base,
-                                 group->real_time, fine_point, nullptr);
-        }
     }
+    lists_gather(false, fine_point, nullptr);
 }

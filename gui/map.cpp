@@ -141,8 +141,20 @@ void draw_map()
     if (draw_switches_get()->tides == 0)
         draw_tide_ramp(land_tide_level(), shown + RAMP_LOW);
     const uint8_t *heights = land_heights();
-    for (int32_t i = 0; i < LAND_TILES; i++)
-        pixels[i] = shown[heights[i]];
+    // Eight pixels a turn, so the loop's own count is paid once for eight lookups.
+    static_assert(LAND_TILES % 8 == 0);
+    for (int32_t i = 0; i < LAND_TILES; i += 8) {
+        const uint8_t *in = heights + i;
+        uint8_t *out = pixels + i;
+        out[0] = shown[in[0]];
+        out[1] = shown[in[1]];
+        out[2] = shown[in[2]];
+        out[3] = shown[in[3]];
+        out[4] = shown[in[4]];
+        out[5] = shown[in[5]];
+        out[6] = shown[in[6]];
+        out[7] = shown[in[7]];
+    }
     Simulation *group = sim_group();
     const being *watched = group->selected;
     if (draw_switches_get()->territory != 0 && watched != nullptr)

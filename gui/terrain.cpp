@@ -102,8 +102,8 @@ void draw_terrain_plain()
 
 // The same rays, a band of columns at a time taking each step together: one
 // step reads a short line of cells across the band, so the cells (and their
-// pages) stay at hand whichever way the viewer faces. Steps where even the
-// highest land could not reach the lowest open row are skipped, since they draw nothing.
+// pages) stay at hand whichever way the viewer faces. The first steps, where
+// even the highest land could not reach the lowest row, draw nothing and are skipped.
 void draw_terrain()
 {
     uint8_t *pixels;
@@ -117,8 +117,6 @@ void draw_terrain()
     const uint8_t *const fine = land_fine_heights();
     uint8_t *const view = pixels;
     int32_t *const rows = ray_row.data();
-    const int32_t cx = v.cx;
-    const int32_t cy = v.cy;
     const int32_t dx = v.d.x;
     const int32_t dy = v.d.y;
     const int32_t half = w / 2;
@@ -128,45 +126,103 @@ void draw_terrain()
     for (int32_t i = 0; i < w; i++)
         rows[i] = h - 1;
     const size_t stride = static_cast<size_t>(w);
-    uint8_t spare = 0;
+    // Unsigned positions with the viewer's cell folded in: (p >> 8) & 4095 is the
+    // cell the signed sum would give, since the wrap keeps only the low bits.
+    const uint32_t origin_x = static_cast<uint32_t>(v.cx) << 8;
+    const uint32_t origin_y = static_cast<uint32_t>(v.cy) << 8;
     for (int32_t band = 0; band < w; band += BAND) {
         int32_t first = band; // columns outside first .. last are filled to the top
         int32_t last = band + BAND - 1 < w - 1 ? band + BAND - 1 : w - 1;
         int32_t k = v.eye - skip;
         // Column c's ray is at (base_x + dy c, base_y - dx c) after the steps so far.
-        int32_t base_x = v.behind * dx - skip * 2 * dx;
-        int32_t base_y = v.behind * dy - skip * 2 * dy;
+        uint32_t base_x = origin_x + static_cast<uint32_t>(v.behind * dx - skip * 2 * dx);
+        uint32_t base_y = origin_y + static_cast<uint32_t>(v.behind * dy - skip * 2 * dy);
         while (first <= last) {
-            int32_t px = base_x + dy * (first - half);
-            int32_t py = base_y - dx * (first - half);
-            for (int32_t i = first; i <= last; i++, px += dy, py -= dx) {
+            uint32_t px = base_x + static_cast<uint32_t>(dy * (first - half));
+            uint32_t py = base_y - static_cast<uint32_t>(dx * (first - half));
+            for (int32_t i = first; i <= last; i++, px += static_cast<uint32_t>(dy), py -= static_cast<uint32_t>(dx)) {
+                const uint32_t cell = ((py << 4) & 0xFFF000u) | ((px >> 8) & 0xFFFu);
+                const uint8_t *pair = fine + static_cast<size_t>(cell) * 2;
                 const int32_t row = rows[i];
-                if (row < 0)
-                    continue;
-                const size_t cell =
-                    static_cast<size_t>(((cy + (py >> 8)) & FINE_MASK) * LAND_FINE_MAP + ((cx + (px >> 8)) & FINE_MASK)) * 2;
-                int32_t top = k - fine[cell];
-                if (top < -1)
-                    top = -1;
-                // Most steps fill no row or one: that store goes to a spare byte
-                // when nothing is filled, so only taller rises take a branch.
-                const bool fill = top < row;
-                const uint8_t colour = fine[cell + 1];
-                uint8_t *out = view + static_cast<size_t>(i) + static_cast<size_t>(row) * stride;
-                *(fill ? out : &spare) = colour;
-                for (int32_t r = row - 1; r > top; r--) {
-                    out -= stride;
-                    *out = colour;
+                int32_t top = k - pair[0];
+                // A full column has row -1, which no top reaches once held at -1.
+                if (top < row) {
+                    if (top < -1)
+                        top = -1;
+                    const uint8_t colour = pair[1];
+                    uint8_t *out = view + static_cast<size_t>(i) + static_cast<size_t>(row) * stride;
+                    for (int32_t r = row; r > top; r--, out -= stride)
+                        *out = colour;
+                    rows[i] = top;
                 }
-                rows[i] = fill ? top : row;
             }
             while (first <= last && rows[first] < 0)
                 first++;
             while (last >= first && rows[last] < 0)
                 last--;
-            base_x -= 2 * dx;
-            base_y -= 2 * dy;
+            base_x -= static_cast<uint32_t>(2 * dx);
+            base_y -= static_cast<uint32_t>(2 * dy);
             k -= 1;
         }
     }
+}
+
+namespace {
+
+// What the last landscape was drawn from; the same inputs give the same pixels.
+struct landscape_key {
+    bool valid;
+    bool watched;
+    int32_t cx;
+    int32_t cy;
+    int32_t facing;
+    int32_t width;
+    int32_t height;
+    uint32_t fine_version;
+
+    bool operator==(const landscape_key &) const = default;
+};
+
+landscape_key kept_key{};
+std::array<uint8_t, DRAW_VIEW_BYTES> kept_pixels;
+
+landscape_key landscape_now()
+{
+    landscape_key key{};
+    key.valid = true;
+    key.width = draw_width();
+    key.height = draw_height();
+    const being *watched = sim_group()->selected;
+    key.watched = watched != nullptr;
+    if (watched != nullptr) {
+        key.cx = (being_location_x(watched) >> 3) & FINE_MASK;
+        key.cy = (being_location_y(watched) >> 3) & FINE_MASK;
+        key.facing = being_facing(watched);
+        key.fine_version = draw_fine_version();
+    }
+    return key;
+}
+
+} // namespace
+
+bool draw_landscape()
+{
+    uint8_t *pixels = draw_view_pixels(DRAW_KIND_TERRAIN);
+    if (pixels == nullptr)
+        return false;
+    const landscape_key key = landscape_now();
+    const size_t size = static_cast<size_t>(key.width) * static_cast<size_t>(key.height);
+    if (key == kept_key) {
+        block_copy(kept_pixels.data(), pixels, size);
+        return false;
+    }
+    draw_terrain();
+    block_copy(pixels, kept_pixels.data(), size);
+    kept_key = key;
+    return true;
+}
+
+void draw_landscape_forget()
+{
+    kept_key = {};
 }

@@ -6,6 +6,8 @@ namespace {
 
 // Zero at program start (static storage); rebuilt by land_clear, never freed.
 land_record land_data;
+// Fine heights made so far, so a reader can tell a land made again from the same seed.
+uint32_t refine_count = 0;
 // The seed the heights now in the record grew from: generation advances
 // genetics, so the island can only be grown again from this copy.
 random_seed generated_from{};
@@ -153,6 +155,7 @@ void land_generate()
 
 void land_refine()
 {
+    refine_count++;
     const uint8_t *heights = land_data.heights.data();
     uint8_t *fine = land_data.fine_heights.data();
     uint32_t *shore = land_data.shore_bits.data();
@@ -187,6 +190,11 @@ void land_refine()
             }
         }
     }
+}
+
+uint32_t land_refine_count()
+{
+    return refine_count;
 }
 
 uint8_t land_height(int32_t x, int32_t y)

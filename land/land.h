@@ -66,6 +66,8 @@ void land_generate();
 const random_seed &land_generation_seed();
 // Builds the fine heights and the shore bits from the heights.
 void land_refine();
+// Grows by one at every land_refine: the fine heights and their colours were made anew.
+uint32_t land_refine_count();
 
 // Height 0..255 of tile (x & 511, y & 511).
 uint8_t land_height(int32_t x, int32_t y);

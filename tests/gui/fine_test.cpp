@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "gui/fine.h"
+#include "gui/shared_world.h"
 #include "gui/map.h"
 #include "gui_world.h"
 #include "land/time.h"
@@ -130,6 +134,57 @@ TEST(FineMarks, AMadeAnewLandNeverGetsTheOldMarksBack)
     group->being_count = 0;
     draw_views(DRAW_TERRAIN);
     expect_plain(land_tide_level());
+}
+
+TEST(FineMarks, AWorldOfTheSameLandOpenedAgainGetsItsShoreColours)
+{
+    start();
+    // Away from tide 128, where the plain heights would pass for the ramp.
+    for (int32_t i = 0; i < 200 && land_tide_level() == 128; i++)
+        paint();
+    ASSERT_NE(land_tide_level(), 128);
+    paint();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("quillmoor_fine_" + std::to_string(getpid()) + ".world");
+    ASSERT_EQ(shared_save_world(file.c_str()), 1);
+    // Same seed, same minute, same tide: only the new world tells the drawing its land was made again.
+    ASSERT_EQ(shared_open(file.c_str(), 0), 1);
+    std::filesystem::remove(file);
+    sim_group()->being_count = 0;
+    draw_views(DRAW_TERRAIN);
+    expect_plain(land_tide_level());
+}
+
+TEST(FineMarks, AFrameWithTheLastFramesMarksLeavesTheFineHeightsAsARedoWould)
+{
+    Simulation *group = start();
+    shared_menu(MENU_PAUSE);
+    being *other = &group->beings[3];
+    struct row {
+        const char *change;
+        bool changes;
+    };
+    const row cases[] = {{"first", true},   {"nothing", false}, {"move", true},  {"nothing", false},
+                         {"tide", true},    {"nothing", false}, {"territory", true}, {"nothing", false}};
+    for (const row &r : cases) {
+        const std::string change = r.change;
+        if (change == "move")
+            place(other, being_location_x(other) + 64, being_location_y(other));
+        else if (change == "tide")
+            land_get()->tide_level = static_cast<uint8_t>(land_tide_level() == 130 ? 131 : 130);
+        else if (change == "territory")
+            shared_menu(MENU_TERRITORY);
+        const uint32_t version = draw_fine_version();
+        EXPECT_EQ(draw_fine_frame(false), r.changes) << change;
+        EXPECT_EQ(draw_fine_version() != version, r.changes) << change;
+        const std::vector<uint8_t> kept = colours();
+        const uint32_t count = draw_erase_count();
+        // Undone and made again from nothing, the marks come out the same.
+        draw_erase_marks();
+        EXPECT_TRUE(draw_fine_frame(false)) << change;
+        EXPECT_EQ(draw_erase_count(), count) << change;
+        EXPECT_TRUE(colours() == kept) << change;
+    }
 }
 
 TEST(FineMarks, TerritoryLinesEvery32Tiles)

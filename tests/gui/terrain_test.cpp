@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "gui/fine.h"
 #include "gui/font.h"
 #include "gui/icons.h"
 #include "gui/panel.h"
@@ -297,5 +298,54 @@ TEST(TerrainView, BandedMarchDrawsThePlainMarchsPixels)
         block_zero(terrain(), plain.size());
         draw_terrain();
         EXPECT_TRUE(terrain_copy() == plain) << r.width << "x" << r.height << " facing " << int(r.facing);
+    }
+}
+
+TEST(TerrainView, AKeptLandscapeIsReusedOnlyWhileEverythingItShowsStaysTheSame)
+{
+    Simulation *group = start();
+    shared_menu(MENU_PAUSE);
+    being *local = group->selected;
+    being *other = &group->beings[1];
+    place(local, 16000, 16000);
+    local->delta.direction_facing = 0;
+    place(other, 16000 + 8 * 40, 16000); // forty fine cells ahead: its marks are in view
+    // Each change of what the landscape shows, then a repeat that must reuse it.
+    struct row {
+        const char *change;
+        bool marches;
+    };
+    const row cases[] = {
+        {"first", true},        {"nothing", false},  {"facing", true},  {"nothing", false},
+        {"step", true},         {"same cell", false}, {"other moves", true}, {"tide", true},
+        {"territory", true},    {"size", true},      {"nothing", false},
+        {"unwatched", true},    {"nothing", false},  {"watched", true},
+    };
+    for (const row &r : cases) {
+        const std::string change = r.change;
+        if (change == "facing")
+            local->delta.direction_facing = 40;
+        else if (change == "step")
+            place(local, 16000 + 8, 16000);
+        else if (change == "same cell")
+            place(local, 16000 + 8 + 7, 16000 + 7); // location >> 3 is still the same fine cell
+        else if (change == "other moves")
+            place(other, 16000 + 8 * 30, 16000 + 8 * 60);
+        else if (change == "tide")
+            land_get()->tide_level = static_cast<uint8_t>(land_tide_level() == 130 ? 131 : 130);
+        else if (change == "territory")
+            shared_menu(MENU_TERRITORY);
+        else if (change == "size")
+            ASSERT_EQ(draw_set_size(400, 300), 0);
+        else if (change == "unwatched")
+            group->selected = nullptr;
+        else if (change == "watched")
+            group->selected = local;
+        draw_fine_frame(false);
+        EXPECT_EQ(draw_landscape(), r.marches) << change;
+        const std::vector<uint8_t> kept = terrain_copy();
+        block_zero(terrain(), kept.size());
+        draw_terrain_plain();
+        EXPECT_TRUE(terrain_copy() == kept) << change;
     }
 }
