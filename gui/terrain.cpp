@@ -14,6 +14,7 @@ constexpr int32_t FINE_MASK = LAND_FINE_MAP - 1;
 constexpr int32_t EYE_FLOOR = 128;
 constexpr int32_t HEIGHT_TOP = 255;
 constexpr int32_t BAND = 64; // columns marching together
+constexpr int32_t STEPS = 4; // steps each column takes before the band moves on
 
 // What every ray shares: the viewer's fine cell, the backward direction, the
 // eye height and the distance behind the viewer where the rays start.
@@ -100,10 +101,11 @@ void draw_terrain_plain()
     }
 }
 
-// The same rays, a band of columns at a time taking each step together: one
-// step reads a short line of cells across the band, so the cells (and their
-// pages) stay at hand whichever way the viewer faces. The first steps, where
-// even the highest land could not reach the lowest row, draw nothing and are skipped.
+// The same rays, a band of columns at a time taking a few steps each in turn:
+// the band reads a short strip of cells across, so the cells (and their pages)
+// stay at hand whichever way the viewer faces, and a column's own next cells
+// are mostly in the line it just read. The first steps, where even the highest
+// land could not reach the lowest row, draw nothing and are skipped.
 void draw_terrain()
 {
     uint8_t *pixels;
@@ -130,6 +132,8 @@ void draw_terrain()
     // cell the signed sum would give, since the wrap keeps only the low bits.
     const uint32_t origin_x = static_cast<uint32_t>(v.cx) << 8;
     const uint32_t origin_y = static_cast<uint32_t>(v.cy) << 8;
+    const uint32_t forward_x = static_cast<uint32_t>(2 * dx);
+    const uint32_t forward_y = static_cast<uint32_t>(2 * dy);
     for (int32_t band = 0; band < w; band += BAND) {
         int32_t first = band; // columns outside first .. last are filled to the top
         int32_t last = band + BAND - 1 < w - 1 ? band + BAND - 1 : w - 1;
@@ -141,28 +145,33 @@ void draw_terrain()
             uint32_t px = base_x + static_cast<uint32_t>(dy * (first - half));
             uint32_t py = base_y - static_cast<uint32_t>(dx * (first - half));
             for (int32_t i = first; i <= last; i++, px += static_cast<uint32_t>(dy), py -= static_cast<uint32_t>(dx)) {
-                const uint32_t cell = ((py << 4) & 0xFFF000u) | ((px >> 8) & 0xFFFu);
-                const uint8_t *pair = fine + static_cast<size_t>(cell) * 2;
-                const int32_t row = rows[i];
-                int32_t top = k - pair[0];
-                // A full column has row -1, which no top reaches once held at -1.
-                if (top < row) {
-                    if (top < -1)
-                        top = -1;
-                    const uint8_t colour = pair[1];
-                    uint8_t *out = view + static_cast<size_t>(i) + static_cast<size_t>(row) * stride;
-                    for (int32_t r = row; r > top; r--, out -= stride)
-                        *out = colour;
-                    rows[i] = top;
+                int32_t row = rows[i];
+                uint32_t qx = px;
+                uint32_t qy = py;
+                for (int32_t step = 0; step < STEPS; step++, qx -= forward_x, qy -= forward_y) {
+                    const uint32_t cell = ((qy << 4) & 0xFFF000u) | ((qx >> 8) & 0xFFFu);
+                    const uint8_t *pair = fine + static_cast<size_t>(cell) * 2;
+                    int32_t top = k - step - pair[0];
+                    // A full column (row -1) may still get here, but held at -1 its top fills nothing.
+                    if (top < row) {
+                        if (top < -1)
+                            top = -1;
+                        const uint8_t colour = pair[1];
+                        uint8_t *out = view + static_cast<size_t>(i) + static_cast<size_t>(row) * stride;
+                        for (int32_t r = row; r > top; r--, out -= stride)
+                            *out = colour;
+                        row = top;
+                    }
                 }
+                rows[i] = row;
             }
             while (first <= last && rows[first] < 0)
                 first++;
             while (last >= first && rows[last] < 0)
                 last--;
-            base_x -= static_cast<uint32_t>(2 * dx);
-            base_y -= static_cast<uint32_t>(2 * dy);
-            k -= 1;
+            base_x -= forward_x * STEPS;
+            base_y -= forward_y * STEPS;
+            k -= STEPS;
         }
     }
 }
