@@ -50,6 +50,8 @@ uint32_t pending_count = 0;
 
 // Grows whenever the drawing changes a fine colour byte or meets a new land.
 uint32_t fine_version = 0;
+// Grows at every notice that something else wrote the fine heights.
+uint32_t fine_outside = 0;
 
 uint32_t fine_cell(int32_t x, int32_t y)
 {
@@ -367,6 +369,12 @@ uint32_t draw_fine_version()
 void draw_fine_changed()
 {
     fine_version++;
+    fine_outside++;
+}
+
+uint32_t draw_fine_outside_changes()
+{
+    return fine_outside;
 }
 
 uint8_t draw_plot_fine(int32_t x, int32_t y, int32_t, int32_t, void *colour)

@@ -139,6 +139,8 @@ bool draw_fine_pending_commit(bool reshade, void (*shade)());
 uint32_t draw_fine_version();
 // For the land's other writers (tests that shape an island): the fine heights changed.
 void draw_fine_changed();
+// Notices given through draw_fine_changed so far (heights may have changed with them).
+uint32_t draw_fine_outside_changes();
 
 // A target for a view (DRAW_KIND_*) of the current size; pixels null before the area exists.
 draw_target draw_target_of(int32_t kind, uint8_t colour);

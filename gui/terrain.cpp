@@ -12,7 +12,6 @@ namespace {
 
 constexpr int32_t FINE_MASK = LAND_FINE_MAP - 1;
 constexpr int32_t EYE_FLOOR = 128;
-constexpr int32_t HEIGHT_TOP = 255;
 constexpr int32_t BAND = 64; // columns marching together
 constexpr int32_t STEPS = 4; // steps each column takes before the band moves on
 
@@ -64,6 +63,30 @@ bool terrain_start(uint8_t **pixels, int32_t *w, int32_t *h, const being **watch
 // The lowest row of each column still to be filled, -1 once it is full.
 std::array<int32_t, DRAW_SIDE_LIMIT> ray_row;
 
+// The highest fine height of the island, found again only when the heights
+// may have changed: a land made anew, or a notice from another writer.
+struct island_top {
+    bool known;
+    uint32_t refine;
+    uint32_t outside;
+    int32_t height;
+};
+island_top top_seen{};
+
+int32_t island_highest()
+{
+    const uint32_t refine = land_refine_count();
+    const uint32_t outside = draw_fine_outside_changes();
+    if (top_seen.known && top_seen.refine == refine && top_seen.outside == outside)
+        return top_seen.height;
+    const uint8_t *fine = land_fine_heights();
+    uint8_t highest = 0;
+    for (size_t i = 0; i < static_cast<size_t>(LAND_FINE_CELLS); i++)
+        highest = fine[i * 2] > highest ? fine[i * 2] : highest;
+    top_seen = {true, refine, outside, highest};
+    return highest;
+}
+
 } // namespace
 
 void draw_terrain_plain()
@@ -104,8 +127,8 @@ void draw_terrain_plain()
 // The same rays, a band of columns at a time taking a few steps each in turn:
 // the band reads a short strip of cells across, so the cells (and their pages)
 // stay at hand whichever way the viewer faces, and a column's own next cells
-// are mostly in the line it just read. The first steps, where even the highest
-// land could not reach the lowest row, draw nothing and are skipped.
+// are mostly in the line it just read. The first steps, where even the island's
+// highest cell could not reach the lowest row, draw nothing and are skipped.
 void draw_terrain()
 {
     uint8_t *pixels;
@@ -122,7 +145,7 @@ void draw_terrain()
     const int32_t dx = v.d.x;
     const int32_t dy = v.d.y;
     const int32_t half = w / 2;
-    int32_t skip = v.eye - HEIGHT_TOP - (h - 1);
+    int32_t skip = v.eye - island_highest() - (h - 1);
     if (skip < 0)
         skip = 0;
     for (int32_t i = 0; i < w; i++)

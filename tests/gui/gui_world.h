@@ -89,6 +89,7 @@ inline void flat_land(uint8_t height)
     land_record *land = land_get();
     land->heights.fill(height);
     land->fine_heights.fill(height);
+    draw_fine_changed();
 }
 
 } // namespace gui_world

@@ -28,6 +28,7 @@ being *flat_world()
             land->fine_heights[(y * LAND_FINE_MAP + x) * 2] = 200;
             land->fine_heights[(y * LAND_FINE_MAP + x) * 2 + 1] = static_cast<uint8_t>(x & 127);
         }
+    draw_fine_changed();
     land->weather.pressure.fill(0);
     land_set_time(600);
     group->window_cycles = 0;
@@ -299,6 +300,21 @@ TEST(TerrainView, BandedMarchDrawsThePlainMarchsPixels)
         draw_terrain();
         EXPECT_TRUE(terrain_copy() == plain) << r.width << "x" << r.height << " facing " << int(r.facing);
     }
+    // A ridge higher than anything the island had, raised after the island's top
+    // was found, where the rays start: 660 to 760 fine cells behind the viewer.
+    ASSERT_EQ(draw_set_size(512, 512), 0);
+    local->delta.direction_facing = 0;
+    place(local, 16000, 16000);
+    uint8_t *fine = land_fine_heights();
+    for (int32_t y = 1900; y < 2100; y++)
+        for (int32_t x = 2000 - 760; x < 2000 - 660; x++)
+            fine[(y * LAND_FINE_MAP + x) * 2] = 255;
+    draw_fine_changed();
+    draw_terrain_plain();
+    const std::vector<uint8_t> plain = terrain_copy();
+    block_zero(terrain(), plain.size());
+    draw_terrain();
+    EXPECT_TRUE(terrain_copy() == plain);
 }
 
 TEST(TerrainView, AKeptLandscapeIsReusedOnlyWhileEverythingItShowsStaysTheSame)
