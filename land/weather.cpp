@@ -44,7 +44,8 @@ int32_t weather_wind_draw(random_seed &seed)
 // On x86 the two passes are built twice, plain and with AVX2, and the loader
 // picks the one the machine runs; the integer results are the same either way.
 #if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
+// ThreadSanitizer cannot run the loader's chooser, which runs before it starts.
+#if __has_attribute(target_clones) && !defined(QUILLMOOR_THREAD_SANITIZED)
 #define WEATHER_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 #endif
