@@ -3,16 +3,31 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 DEBUG_BUILD ?= build-debug
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck
+# Warnings as errors: ON in CI.
+WERROR     ?= OFF
+# Seconds each harness is fuzzed by `make fuzz`, and how many run at once.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= 1
+PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck \
+              qt6-base-dev qt6-wayland xvfb xauth imagemagick
+# Only `make fuzz` needs these: clang and its libFuzzer runtime.
+FUZZ_PACKAGES := clang libclang-rt-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test test-asan test-debug test-tsan bench clean
+.PHONY: all deps deps-fuzz install-packages configure build run console test test-asan test-debug test-tsan fuzz bench screenshot clean
 
 all: build
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+deps-fuzz:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(FUZZ_PACKAGES)"
+
+install-packages:
+	@missing=""; for p in $(WANTED); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -20,15 +35,25 @@ deps:
 	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q $$missing; \
 	fi
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-
-configure: deps $(BUILD)/CMakeCache.txt
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The desktop program needs a display; without one the console starts instead.
 run: build
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): starting the console program instead."; \
+	  exec ./$(BUILD)/quillmoor-console; \
+	elif [ ! -x ./$(BUILD)/quillmoor ]; then \
+	  echo "The desktop program was not built (Qt 6 Widgets not found): starting the console program instead."; \
+	  exec ./$(BUILD)/quillmoor-console; \
+	else \
+	  exec ./$(BUILD)/quillmoor; \
+	fi
+
+console: build
 	./$(BUILD)/quillmoor-console
 
 test: build
@@ -38,7 +63,7 @@ test: build
 	$(MAKE) test-tsan
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_SANITIZE=ON -DQUILLMOOR_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_SANITIZE=ON -DQUILLMOOR_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQUILLMOOR_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
@@ -49,11 +74,17 @@ test-tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tests_toolkit tests_universe
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j $(JOBS) -R 'PoolTest|Determinism.*_threads[38]'
 
+# Fuzzes each harness of tests/fuzz for FUZZ_SECONDS with clang's libFuzzer.
+fuzz: deps-fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" -DQUILLMOOR_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	tests/fuzz/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 # An unoptimised console must print what the release one prints: kernels
 # chosen at run time and code built for other targets meet only here.
 DEBUG_SCRIPT := run 30 minutes\nsim\ntop\nstats\nbraincode\n
 test-debug: build
-	cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_BENCH=OFF
+	cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_BENCH=OFF -DQUILLMOOR_WERROR=$(WERROR)
 	cmake --build $(DEBUG_BUILD) -j $(JOBS) --target quillmoor-console
 	printf '$(DEBUG_SCRIPT)' | ./$(BUILD)/quillmoor-console --seed 42 > $(DEBUG_BUILD)/release.out
 	printf '$(DEBUG_SCRIPT)' | ./$(DEBUG_BUILD)/quillmoor-console --seed 42 > $(DEBUG_BUILD)/debug.out
@@ -63,5 +94,9 @@ test-debug: build
 bench: build
 	./$(BUILD)/quillmoor_bench
 
+# Remakes docs/desktop.png, the README's picture, with the X server test's own tooling.
+screenshot: build
+	cd $(BUILD) && QUILLMOOR_SCREENSHOT=$(CURDIR)/docs/desktop.png ./tests_qt --gtest_filter='ScreenTest.*'
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEBUG_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEBUG_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -2,6 +2,7 @@
 // 1, 2, 4 and 8 threads and on every core of the machine. The cycle times its
 // own steps into its profile (the clock hook is set only here), so the
 // shares below come from the real cycle and its real order of steps.
+// BM_DayEndlessScript runs the day with a script no being ever finishes.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -9,8 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "script/trace.h"
+#include "toolkit/file.h"
 #include "universe/cycle.h"
 #include "universe/sim.h"
+#include "universe/sim_script.h"
 
 namespace {
 
@@ -103,6 +107,33 @@ void day_threads(benchmark::internal::Benchmark *bench)
         bench->Arg(cores < static_cast<int64_t>(SIM_THREADS_MAX) ? cores : static_cast<int64_t>(SIM_THREADS_MAX));
 }
 
+// Every awake being's run stops at the 4096-statement limit, every cycle.
+void BM_DayEndlessScript(benchmark::State &state)
+{
+    const char *endless = "function(being){ while (1) { v = v + 1; } }";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh_population();
+        Simulation *group = sim_group();
+        script_trace_reset();  // each day traces its watched being's first run
+        file_buffer *text = file_buffer_new();
+        file_put_text(text, endless, false);
+        sim_script_load_text(group, text);
+        file_buffer_free(text);
+        state.ResumeTiming();
+        for (int32_t minute = 0; minute < DAY; minute++)
+            sim_cycle();
+        state.PauseTiming();
+        const file_buffer *trace = script_trace_buffer();
+        state.counters["trace_bytes"] = trace != nullptr ? static_cast<double>(trace->size) : 0.0;
+        state.counters["scripted"] = group->interpreter != nullptr ? 1.0 : 0.0;
+        sim_script_free(group);
+        state.ResumeTiming();
+    }
+    state.counters["beings"] = static_cast<double>(sim_group()->being_count);
+}
+
 } // namespace
 
 BENCHMARK(BM_Day)->Apply(day_threads)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_DayEndlessScript)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,6 +1,7 @@
 #include "gui/draw.h"
 
 #include <array>
+#include <chrono>
 
 #include "gui/brain_view.h"
 #include "gui/control.h"
@@ -39,6 +40,18 @@ std::array<uint32_t, DRAW_ERASE_LIMIT> erase_cell;
 std::array<uint8_t, DRAW_ERASE_LIMIT> erase_value;
 uint32_t erase_count = 0;
 
+draw_profile profile{};
+
+using profile_clock = std::chrono::steady_clock;
+
+// Adds the time since *mark to *stage and moves the mark on.
+void profile_stage(double *stage, profile_clock::time_point *mark)
+{
+    const profile_clock::time_point now = profile_clock::now();
+    *stage += std::chrono::duration<double, std::milli>(now - *mark).count();
+    *mark = now;
+}
+
 int32_t flip(int32_t *value)
 {
     *value = *value != 0 ? 0 : 1;
@@ -49,28 +62,44 @@ int32_t flip(int32_t *value)
 
 void draw_views(int32_t flags)
 {
+    profile = {};
     if (state.area == nullptr)
         return;
     const draw_switches &on = state.switches;
+    profile_clock::time_point mark = profile_clock::now();
     if (sim_initialising() != 0) {
         if ((flags & DRAW_TERRAIN) != 0 && state.about != 0)
             draw_about_text();
+        profile_stage(&profile.overlays, &mark);
         return;
     }
-    if ((flags & DRAW_CONTROL) != 0)
+    const bool map = (flags & DRAW_MAP) != 0;
+    const bool terrain = (flags & DRAW_TERRAIN) != 0;
+    if ((flags & DRAW_CONTROL) != 0) {
         draw_control(sim_group(), state.width, state.height);
-    if ((flags & DRAW_MAP) != 0)
-        draw_map();
-    if ((flags & DRAW_TERRAIN) != 0)
-        draw_fine_marks();
-    if (on.lists != 0) {
-        if ((flags & DRAW_MAP) != 0)
-            draw_lists(DRAW_MAP);
-        if ((flags & DRAW_TERRAIN) != 0)
-            draw_lists(DRAW_TERRAIN);
+        profile_stage(&profile.control, &mark);
     }
-    if ((flags & DRAW_TERRAIN) != 0) {
+    if (map) {
+        draw_map();
+        profile_stage(&profile.map, &mark);
+    }
+    if (terrain) {
+        draw_fine_marks();
+        profile_stage(&profile.fine, &mark);
+    }
+    if (on.lists != 0) {
+        if (map) {
+            draw_lists(DRAW_MAP);
+            profile_stage(&profile.map, &mark);
+        }
+        if (terrain) {
+            draw_lists(DRAW_TERRAIN);
+            profile_stage(&profile.fine, &mark);
+        }
+    }
+    if (terrain) {
         draw_terrain();
+        profile_stage(&profile.terrain, &mark);
         if (on.brain != 0)
             draw_brain();
         if (on.braincode != 0)
@@ -78,11 +107,21 @@ void draw_views(int32_t flags)
         draw_panel();
         draw_error_log();
         draw_frame_rate();
+        profile_stage(&profile.overlays, &mark);
     }
-    if ((flags & DRAW_MAP) != 0 && on.weather != 0)
+    if (map && on.weather != 0) {
         draw_map_weather();
-    if ((flags & DRAW_TERRAIN) != 0 && state.about != 0)
+        profile_stage(&profile.weather, &mark);
+    }
+    if (terrain && state.about != 0) {
         draw_about_text();
+        profile_stage(&profile.overlays, &mark);
+    }
+}
+
+const draw_profile *draw_profile_get()
+{
+    return &profile;
 }
 
 void draw_set_area(void *block)

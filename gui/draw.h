@@ -46,6 +46,17 @@ struct draw_switches {
 // Draws the views named by flags (DRAW_MAP | DRAW_TERRAIN | DRAW_CONTROL) in their fixed order.
 void draw_views(int32_t flags);
 
+// Milliseconds of each stage of the last draw_views, filled by it (0 for a stage not drawn).
+struct draw_profile {
+    double control;   // the watch text
+    double map;       // heights, ramp, grid, deaths, beings (and friends on the map)
+    double fine;      // fine marks (and friends in the fine heights)
+    double terrain;   // the landscape
+    double overlays;  // brain, braincode, instruments, error log, frame rate, about
+    double weather;   // the dots on the map
+};
+const draw_profile *draw_profile_get();
+
 // The drawing area (DRAW_AREA_SIZE bytes, owned by the simulation); null detaches it.
 void draw_set_area(void *block);
 // Size of the terrain and control views; 0, or -1 keeping the old size when

@@ -134,17 +134,15 @@ void draw_map()
     uint8_t *pixels = draw_view_pixels(DRAW_KIND_MAP);
     if (pixels == nullptr)
         return;
+    // One pass through a table: every height shows as itself but for the shore band.
+    uint8_t shown[256];
+    for (int32_t h = 0; h < 256; h++)
+        shown[h] = static_cast<uint8_t>(h);
+    if (draw_switches_get()->tides == 0)
+        draw_tide_ramp(land_tide_level(), shown + RAMP_LOW);
     const uint8_t *heights = land_heights();
-    block_copy(heights, pixels, static_cast<size_t>(LAND_TILES));
-    if (draw_switches_get()->tides == 0) {
-        uint8_t ramp[MAP_RAMP_SIZE];
-        draw_tide_ramp(land_tide_level(), ramp);
-        for (int32_t i = 0; i < LAND_TILES; i++) {
-            const uint32_t band = static_cast<uint32_t>(pixels[i]) - RAMP_LOW;
-            if (band < MAP_RAMP_SIZE)
-                pixels[i] = ramp[band];
-        }
-    }
+    for (int32_t i = 0; i < LAND_TILES; i++)
+        pixels[i] = shown[heights[i]];
     Simulation *group = sim_group();
     const being *watched = group->selected;
     if (draw_switches_get()->territory != 0 && watched != nullptr)

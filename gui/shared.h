@@ -76,9 +76,9 @@ int32_t shared_menu(int32_t code);
 // A new island and population from seed at the next cycle; drops a loaded script.
 void shared_new(uint32_t seed);
 // Opens a simulation file (script 0) or a Quillscript program (script 1) and
-// pauses; 1 when the command succeeded, 0 otherwise.
+// pauses; 1 when it was loaded, 0 otherwise (the reason is in the error log).
 int32_t shared_open(const char *name, int32_t script);
-// Saves the simulation as JSON and pauses; the command's result.
+// Saves the simulation as JSON and pauses; 0 when saved, -1 otherwise.
 int32_t shared_save(const char *name);
 // Shows the about text over the terrain view until the next click there.
 void shared_about(const char *platform);

@@ -3,6 +3,8 @@
 // implementation of opening, loading a script and saving.
 #include "gui/shared.h"
 
+#include <string_view>
+
 #include "entity/being.h"
 #include "gui/draw.h"
 #include "gui/shared_state.h"
@@ -37,6 +39,30 @@ void cull(Simulation *group)
 {
     for (uint32_t i = group->being_count / 4; i < group->being_count; i++)
         being_kill(&group->beings[i]);
+}
+
+// The commands report their failures but return 0 either way; what tells
+// success is the closing line they write ("... open" or "... saved").
+const char *file_line_ending = nullptr;
+bool file_done = false;
+
+void file_output(const char *text)
+{
+    if (text == nullptr || file_line_ending == nullptr)
+        return;
+    const std::string_view line(text);
+    const std::string_view ending(file_line_ending);
+    if (line.size() >= ending.size() && line.substr(line.size() - ending.size()) == ending)
+        file_done = true;
+}
+
+bool file_command(command_operation operation, const char *name, const char *ending)
+{
+    file_line_ending = ending;
+    file_done = false;
+    operation(sim_group(), name, file_output);
+    file_line_ending = nullptr;
+    return file_done;
 }
 
 } // namespace
@@ -80,15 +106,13 @@ void shared_new(uint32_t seed)
 int32_t shared_open(const char *name, int32_t script)
 {
     shared_state_get()->paused = 1;
-    Simulation *group = sim_group();
-    const int32_t result = script != 0 ? command_script(group, name, nullptr) : command_open(group, name, nullptr);
-    return result == 0 ? 1 : 0;
+    return file_command(script != 0 ? command_script : command_open, name, " open\n") ? 1 : 0;
 }
 
 int32_t shared_save(const char *name)
 {
     shared_state_get()->paused = 1;
-    return command_save(sim_group(), name, nullptr);
+    return file_command(command_save, name, " saved\n") ? 0 : -1;
 }
 
 void shared_about(const char *platform)

@@ -4,3 +4,5 @@
 
 // Fills the terrain view (black without a watched being).
 void draw_terrain();
+// The same pixels ray by ray, as the march is written; kept to check draw_terrain against.
+void draw_terrain_plain();

@@ -2,24 +2,10 @@
 
 #include <cstring>
 
+#include "script/expression.h"
 #include "toolkit/error.h"
 
 namespace {
-
-struct trace_record {
-    int32_t phase;
-    file_buffer *buffer;
-    const being *target;
-    int32_t level;
-};
-
-trace_record trace{SCRIPT_TRACE_ARMED, nullptr, nullptr, 0};
-
-bool tracing(const script_run_state *state)
-{
-    return trace.phase == SCRIPT_TRACE_ON && trace.buffer != nullptr && state != nullptr &&
-           state->local != nullptr && state->local == trace.target;
-}
 
 uint32_t get_word(const uint8_t *at)
 {
@@ -87,21 +73,10 @@ script_block &top_block(script_run_state *state)
 
 void trace_close(const script_run_state *state)
 {
-    script_trace_text(state, "}");
-    script_trace_line(state, -1);
-}
-
-// Shift of a by count: left for a positive count, arithmetic right for a
-// negative one, the amount taken modulo 32 so no count is undefined.
-int32_t shift(int32_t a, int32_t count)
-{
-    if (count > 0) {
-        return static_cast<int32_t>(static_cast<uint32_t>(a) << (static_cast<uint32_t>(count) & 31u));
+    if (state->traced) {
+        script_trace_text(state, "}");
+        script_trace_line(state, -1);
     }
-    if (count < 0) {
-        return a >> ((0u - static_cast<uint32_t>(count)) & 31u);
-    }
-    return a;
 }
 
 // From just past the '{' at start, the length from position to just past
@@ -125,6 +100,17 @@ int32_t skip_block(script_run_state *state, const uint8_t *code, int32_t length,
     return script_error(state, SCRIPT_ERROR_NO_CLOSE);
 }
 
+// "function( NAME ){" or "run( NAME ){", one level in.
+void trace_enter(const script_run_state *state, const compiled_script *script, const char *opening, int32_t name)
+{
+    if (state->traced) {
+        script_trace_text(state, opening);
+        script_trace_name(state, script, name);
+        script_trace_text(state, " ){");
+        script_trace_line(state, 1);
+    }
+}
+
 int32_t keyword_statement(compiled_script *script, script_run_state *state, const uint8_t *code, int32_t length,
                           int32_t p, int32_t keyword)
 {
@@ -132,7 +118,7 @@ int32_t keyword_statement(compiled_script *script, script_run_state *state, cons
         return script_error(state, SCRIPT_ERROR_IF_WHILE_BRACKET);
     }
     int32_t v = 0;
-    const int32_t r = script_evaluate(script, state, code + p + 3, length - (p + 3), ')', &v);
+    const int32_t r = expression_evaluate(script, state, code + p + 3, length - (p + 3), ')', &v);
     if (r < 0) {
         return -1;
     }
@@ -140,12 +126,11 @@ int32_t keyword_statement(compiled_script *script, script_run_state *state, cons
     const int32_t follow = after < length ? code[after] : -1;
 
     if (keyword == SCRIPT_WHILE || keyword == SCRIPT_IF) {
-        script_trace_name(state, script, keyword);
-        script_trace_text(state, " ( ) {");
-        if (v == 0) {
-            script_trace_text(state, " }");
+        if (state->traced) {
+            script_trace_name(state, script, keyword);
+            script_trace_text(state, v != 0 ? " ( ) {" : " ( ) { }");
+            script_trace_line(state, v != 0 ? 1 : 0);
         }
-        script_trace_line(state, v != 0 ? 1 : 0);
         if (follow != '{') {
             return script_error(state, SCRIPT_ERROR_WITHOUT_BRACE);
         }
@@ -192,10 +177,7 @@ int32_t keyword_statement(compiled_script *script, script_run_state *state, cons
                 return script_error(state, SCRIPT_ERROR_MAIN_START);
             }
             state->main_started = true;
-            script_trace_text(state, "function( ");
-            script_trace_name(state, script, name);
-            script_trace_text(state, " ){");
-            script_trace_line(state, 1);
+            trace_enter(state, script, "function( ", name);
             return 7;
         }
         if (state->main_started) {
@@ -219,140 +201,14 @@ int32_t keyword_statement(compiled_script *script, script_run_state *state, cons
     if (push_block(state, block) != 0) {
         return -1;
     }
-    script_trace_text(state, "run( ");
-    script_trace_name(state, script, name);
-    script_trace_text(state, " ){");
-    script_trace_line(state, 1);
+    trace_enter(state, script, "run( ", name);
     return 0;
 }
 
-// The top of the block stack after a statement gave 0: the new position, or -1.
-int32_t handle_top(compiled_script *script, script_run_state *state, int32_t position)
+// The statement at p of the code part (length L, p inside it): as script_statement.
+inline int32_t statement_at(compiled_script *script, script_run_state *state, const uint8_t *code, int32_t length,
+                            int32_t p)
 {
-    if (state->depth <= 0) {
-        return script_error(state, SCRIPT_ERROR_TOO_MANY_CLOSE);
-    }
-    script_block &block = top_block(state);
-    switch (block.kind) {
-    case SCRIPT_BLOCK_RUNNING: {
-        const int32_t back = static_cast<int32_t>(get_word(block.bytes.data() + 4));
-        pop_block(state);
-        trace_close(state);
-        return back;
-    }
-    case SCRIPT_BLOCK_CALL:
-        block.kind = SCRIPT_BLOCK_RUNNING;
-        return static_cast<int32_t>(get_word(block.bytes.data()));
-    case SCRIPT_BLOCK_PLAIN:
-        // A plain block is closed by its '}' statement and never reaches here.
-        return script_error(state, SCRIPT_ERROR_SYNTAX_INTERPRET);
-    default: {
-        uint8_t condition[9];
-        condition[0] = block.kind;
-        std::memcpy(condition + 1, block.bytes.data(), 8);
-        int32_t v = 0;
-        if (script_evaluate(script, state, condition, 9, ')', &v) < 0) {
-            return -1;
-        }
-        if (v != 0) {
-            return block.position;
-        }
-        pop_block(state);
-        trace_close(state);
-        return position + 1;
-    }
-    }
-}
-
-} // namespace
-
-int32_t script_apply_operator(int32_t op, int32_t a, int32_t b, int32_t *result)
-{
-    const uint32_t ua = static_cast<uint32_t>(a);
-    const uint32_t ub = static_cast<uint32_t>(b);
-    const int32_t a_minus_b = static_cast<int32_t>(ua - ub);
-    const int32_t b_minus_a = static_cast<int32_t>(ub - ua);
-    int32_t value = 0;
-    switch (op) {
-    case SCRIPT_OP_MINUS: value = a_minus_b; break;
-    case SCRIPT_OP_PLUS: value = static_cast<int32_t>(ua + ub); break;
-    case SCRIPT_OP_MULTIPLY: value = static_cast<int32_t>(ua * ub); break;
-    case SCRIPT_OP_AND: value = a & b; break;
-    case SCRIPT_OP_XOR: value = a ^ b; break;
-    case SCRIPT_OP_OR: value = a | b; break;
-    case SCRIPT_OP_GREATER: value = b_minus_a < 0; break;
-    case SCRIPT_OP_LESS: value = a_minus_b < 0; break;
-    case SCRIPT_OP_EQUAL: value = a_minus_b == 0; break;
-    case SCRIPT_OP_NOT_EQUAL: value = a_minus_b != 0; break;
-    case SCRIPT_OP_LOGICAL_AND: value = a != 0 && b != 0; break;
-    case SCRIPT_OP_LOGICAL_OR: value = a != 0 || b != 0; break;
-    case SCRIPT_OP_DIVIDE:
-        if (b == 0) {
-            value = 0;
-        } else if (b == -1) {
-            value = static_cast<int32_t>(0u - ua);  // the most negative number stays itself
-        } else {
-            value = a / b;
-        }
-        break;
-    case SCRIPT_OP_MODULUS: value = (b == 0 || b == -1) ? 0 : a % b; break;
-    case SCRIPT_OP_SHIFT_RIGHT: value = shift(a, static_cast<int32_t>(0u - ub)); break;
-    case SCRIPT_OP_SHIFT_LEFT: value = shift(a, b); break;
-    case SCRIPT_OP_LESS_EQUAL: value = a_minus_b <= 0; break;
-    case SCRIPT_OP_GREATER_EQUAL: value = b_minus_a <= 0; break;
-    default: return -1;
-    }
-    *result = value;
-    return 0;
-}
-
-int32_t script_evaluate(compiled_script *script, script_run_state *state, const uint8_t *bytes,
-                        int32_t available, uint8_t end, int32_t *value)
-{
-    if (bytes == nullptr || available < 3) {
-        return script_error(state, SCRIPT_ERROR_WRONG_END);
-    }
-    int32_t first = 0;
-    if (script->get_value == nullptr || script->get_value(state, bytes[0], bytes[1], &first) != 0) {
-        return script_error(state, SCRIPT_ERROR_FIRST_VALUE);
-    }
-    if (bytes[2] == end) {
-        *value = first;
-        return 3;
-    }
-    if (bytes[2] != SCRIPT_TOKEN_OPERATOR) {
-        return script_error(state, SCRIPT_ERROR_MISSING_EQUALS);
-    }
-    if (available < 6) {
-        return script_error(state, SCRIPT_ERROR_WRONG_END);
-    }
-    int32_t second = 0;
-    if (script->get_value(state, bytes[4], bytes[5], &second) != 0) {
-        return script_error(state, SCRIPT_ERROR_SECOND_VALUE);
-    }
-    int32_t result = 0;
-    if (script_apply_operator(bytes[3], first, second, &result) != 0) {
-        return script_error(state, SCRIPT_ERROR_NO_COMMAND);
-    }
-    if (available < 7 || bytes[6] != end) {
-        return script_error(state, SCRIPT_ERROR_WRONG_END);
-    }
-    *value = result;
-    return 7;
-}
-
-int32_t script_statement(compiled_script *script, script_run_state *state, int32_t position)
-{
-    const int32_t length = code_length(script);
-    if (length == 0) {
-        return error_report("Nothing to evaluate", "script/interpret", __LINE__);
-    }
-    if (position < SCRIPT_CODE_START || position >= length) {
-        return script_error(state, SCRIPT_ERROR_FUNCTION_RANGE);
-    }
-    const uint8_t *code = script->code->data;
-    const int32_t p = position;
-
     if (code[p] == '}') {
         if (state->depth <= 0) {
             return script_error(state, SCRIPT_ERROR_TOO_MANY_CLOSE);
@@ -385,19 +241,85 @@ int32_t script_statement(compiled_script *script, script_run_state *state, int32
         return script_error(state, SCRIPT_ERROR_INPUT_WITHOUT_EQUALS);
     }
     int32_t v = 0;
-    const int32_t r = script_evaluate(script, state, code + p + 4, length - (p + 4), ';', &v);
+    const int32_t r = expression_evaluate(script, state, code + p + 4, length - (p + 4), ';', &v);
     if (r < 0) {
         return -1;
     }
     if (script->set_variable == nullptr || script->set_variable(state, b, v) != 0) {
         return script_error(state, SCRIPT_ERROR_ASSIGN_FAILED);
     }
-    script_trace_name(state, script, b);
-    script_trace_text(state, " = ");
-    script_trace_number(state, v);
-    script_trace_text(state, " ;");
-    script_trace_line(state, 0);
+    if (state->traced) {
+        script_trace_name(state, script, b);
+        script_trace_text(state, " = ");
+        script_trace_number(state, v);
+        script_trace_text(state, " ;");
+        script_trace_line(state, 0);
+    }
     return r + 4;
+}
+
+// The top of the block stack after a statement gave 0: the new position, or -1.
+int32_t handle_top(compiled_script *script, script_run_state *state, int32_t position)
+{
+    if (state->depth <= 0) {
+        return script_error(state, SCRIPT_ERROR_TOO_MANY_CLOSE);
+    }
+    script_block &block = top_block(state);
+    switch (block.kind) {
+    case SCRIPT_BLOCK_RUNNING: {
+        const int32_t back = static_cast<int32_t>(get_word(block.bytes.data() + 4));
+        pop_block(state);
+        trace_close(state);
+        return back;
+    }
+    case SCRIPT_BLOCK_CALL:
+        block.kind = SCRIPT_BLOCK_RUNNING;
+        return static_cast<int32_t>(get_word(block.bytes.data()));
+    case SCRIPT_BLOCK_PLAIN:
+        // A plain block is closed by its '}' statement and never reaches here.
+        return script_error(state, SCRIPT_ERROR_SYNTAX_INTERPRET);
+    default: {
+        uint8_t condition[9];
+        condition[0] = block.kind;
+        std::memcpy(condition + 1, block.bytes.data(), 8);
+        int32_t v = 0;
+        if (expression_evaluate(script, state, condition, 9, ')', &v) < 0) {
+            return -1;
+        }
+        if (v != 0) {
+            return block.position;
+        }
+        pop_block(state);
+        trace_close(state);
+        return position + 1;
+    }
+    }
+}
+
+} // namespace
+
+int32_t script_apply_operator(int32_t op, int32_t a, int32_t b, int32_t *result)
+{
+    return expression_operate(op, a, b, result);
+}
+
+int32_t script_evaluate(compiled_script *script, script_run_state *state, const uint8_t *bytes,
+                        int32_t available, uint8_t end, int32_t *value)
+{
+    return expression_evaluate(script, state, bytes, bytes == nullptr ? 0 : available, end, value);
+}
+
+int32_t script_statement(compiled_script *script, script_run_state *state, int32_t position)
+{
+    const int32_t length = code_length(script);
+    if (length == 0) {
+        return error_report("Nothing to evaluate", "script/interpret", __LINE__);
+    }
+    if (position < SCRIPT_CODE_START || position >= length) {
+        return script_error(state, SCRIPT_ERROR_FUNCTION_RANGE);
+    }
+    state->traced = script_trace_active(state);
+    return statement_at(script, state, script->code->data, length, position);
 }
 
 int32_t script_run(compiled_script *script, script_run_state *state)
@@ -413,6 +335,8 @@ int32_t script_run(compiled_script *script, script_run_state *state)
         return error_report("Nothing to evaluate", "script/interpret", __LINE__);
     }
     state->script = script;
+    // Only the traced being's run writes, and a run never changes which it is.
+    state->traced = script_trace_active(state);
     int32_t position = SCRIPT_CODE_START;
     if (state->resume != 0) {
         position = state->resume;
@@ -421,9 +345,14 @@ int32_t script_run(compiled_script *script, script_run_state *state)
             return error_report("Nothing to evaluate", "script/interpret", __LINE__);
         }
     }
+    const uint8_t *code = script->code->data;
     int32_t steps = 0;
     while (position < length && steps < SCRIPT_STEP_LIMIT) {
-        const int32_t used = script_statement(script, state, position);
+        // The loop condition keeps the position below L; only the lower bound is left.
+        if (position < SCRIPT_CODE_START) {
+            return script_error(state, SCRIPT_ERROR_FUNCTION_RANGE);
+        }
+        const int32_t used = statement_at(script, state, code, length, position);
         if (used < 0) {
             return -1;
         }
@@ -438,15 +367,16 @@ int32_t script_run(compiled_script *script, script_run_state *state)
         steps++;
     }
     if (position < length) {
+        // Stopped at the step limit: the trace holds the first run only, so it
+        // ends here too, or every later cycle would append this being again.
         state->resume = position;
+        script_trace_finish(state);
         return 0;
     }
     if (!state->main_started) {
         return script_error(state, SCRIPT_ERROR_NO_MAIN);
     }
-    if (tracing(state)) {
-        trace.phase = SCRIPT_TRACE_FINISHED;
-    }
+    script_trace_finish(state);
     return 0;
 }
 
@@ -481,105 +411,4 @@ int32_t script_run_being(compiled_script *script, script_run_state *state, being
         script->after_run(state, local);
     }
     return 0;
-}
-
-// --- trace ---
-
-int32_t script_trace_start(const being *target)
-{
-    if (trace.phase == SCRIPT_TRACE_FINISHED) {
-        return 0;
-    }
-    if (trace.buffer == nullptr) {
-        trace.buffer = file_buffer_new();
-        if (trace.buffer == nullptr) {
-            return error_report("Could not set up special use file", "script/interpret", __LINE__);
-        }
-    }
-    trace.phase = SCRIPT_TRACE_ON;
-    trace.target = target;
-    trace.level = 0;
-    return 0;
-}
-
-void script_trace_free()
-{
-    if (trace.phase == SCRIPT_TRACE_ARMED) {
-        return;
-    }
-    file_buffer_free(trace.buffer);
-    trace.buffer = nullptr;
-    trace.target = nullptr;
-    trace.phase = SCRIPT_TRACE_FINISHED;
-}
-
-int32_t script_trace_phase_now()
-{
-    return trace.phase;
-}
-
-const file_buffer *script_trace_buffer()
-{
-    return trace.phase == SCRIPT_TRACE_FINISHED ? trace.buffer : nullptr;
-}
-
-const being *script_trace_target()
-{
-    return trace.phase == SCRIPT_TRACE_ON ? trace.target : nullptr;
-}
-
-void script_trace_reset()
-{
-    file_buffer_free(trace.buffer);
-    trace = trace_record{SCRIPT_TRACE_ARMED, nullptr, nullptr, 0};
-}
-
-void script_trace_text(const script_run_state *state, const char *text)
-{
-    if (tracing(state)) {
-        file_put_text(trace.buffer, text, false);
-    }
-}
-
-void script_trace_number(const script_run_state *state, int32_t value)
-{
-    if (tracing(state)) {
-        file_put_number(trace.buffer, value);
-    }
-}
-
-void script_trace_name(const script_run_state *state, const compiled_script *script, int32_t index)
-{
-    if (!tracing(state) || script->names == nullptr || index < 0 || index >= SCRIPT_NAME_COUNT) {
-        return;
-    }
-    // A name fills at most 30 of its 32 bytes, so it always ends in NUL.
-    file_put_text(trace.buffer, (*script->names)[static_cast<size_t>(index)].data(), false);
-}
-
-void script_trace_line(const script_run_state *state, int32_t change)
-{
-    if (!tracing(state)) {
-        return;
-    }
-    trace.level += change;
-    if (trace.level < 0) {
-        trace.level = 0;
-    }
-    file_put_text(trace.buffer, nullptr, true);
-    for (int32_t i = 0; i < trace.level; i++) {
-        file_put_text(trace.buffer, "  ", false);
-    }
-}
-
-void script_trace_error(const script_run_state *state, const char *message)
-{
-    if (!tracing(state)) {
-        return;
-    }
-    file_put_text(trace.buffer, " [ ERROR : ", false);
-    file_put_text(trace.buffer, message, false);
-    file_put_text(trace.buffer, " ]", false);
-    script_trace_line(state, 0);
-    trace.phase = SCRIPT_TRACE_FINISHED;
 }

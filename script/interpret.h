@@ -8,6 +8,7 @@
 #include <span>
 
 #include "script/parse.h"
+#include "script/trace.h"
 
 struct being;
 
@@ -38,6 +39,7 @@ struct script_run_state {
     int32_t depth;         // 0-16
     std::array<script_block, SCRIPT_BLOCK_DEPTH> blocks;
     bool main_started;
+    bool traced;           // this run writes the trace (taken when the run starts)
 };
 
 // Runs the whole script for local: resets the state (numbers, blocks, slots),
@@ -47,7 +49,7 @@ int32_t script_run_being(compiled_script *script, script_run_state *state, being
 
 // The run loop on a prepared state, from resume (or the code start), for at
 // most 4096 statements; an unfinished run leaves resume at its position and
-// returns 0. -1 after a report.
+// returns 0. -1 after a report. The traced being's run ends the trace either way.
 int32_t script_run(compiled_script *script, script_run_state *state);
 
 // Executes the statement at code position: bytes used (> 0), 0 when the run
@@ -56,39 +58,10 @@ int32_t script_statement(compiled_script *script, script_run_state *state, int32
 
 // Evaluates the expression in bytes (available of them) that ends in end (')'
 // or ';'): its length (3 or 7) with the value in *value, or -1 after a report.
+// Numbers and slot variables are read here; get_value is asked for the rest.
 int32_t script_evaluate(compiled_script *script, script_run_state *state, const uint8_t *bytes,
                         int32_t available, uint8_t end, int32_t *value);
 
 // Operator index 0-17 applied to a and b in wrapping 32-bit arithmetic: 0 and
 // the result, or -1 (no report) for 18 and above.
 int32_t script_apply_operator(int32_t op, int32_t a, int32_t b, int32_t *result);
-
-// --- trace of one being's first run ---
-enum script_trace_phase : int32_t {
-    SCRIPT_TRACE_ARMED = 0,
-    SCRIPT_TRACE_ON,
-    SCRIPT_TRACE_FINISHED,
-};
-
-// Loading a script starts the trace for target when it is armed or on: 0, or
-// -1 after "Could not set up special use file".
-int32_t script_trace_start(const being *target);
-// Freeing a script frees the buffer; the trace stays finished (armed stays armed).
-void script_trace_free();
-int32_t script_trace_phase_now();
-// The trace text once finished (null before, and after the script was freed).
-const file_buffer *script_trace_buffer();
-// The traced being while the trace is on, else null.
-const being *script_trace_target();
-// Back to armed with no buffer, as at start-up.
-void script_trace_reset();
-
-// Trace output of a run; each writes only while the trace is on and the run's
-// being is the target.
-void script_trace_text(const script_run_state *state, const char *text);
-void script_trace_number(const script_run_state *state, int32_t value);
-void script_trace_name(const script_run_state *state, const compiled_script *script, int32_t index);
-// CR LF, then two spaces per level after the level has changed by change.
-void script_trace_line(const script_run_state *state, int32_t change);
-// The run's error: " [ ERROR : ", message, " ]", a new line; then finished.
-void script_trace_error(const script_run_state *state, const char *message);

@@ -43,6 +43,8 @@ int32_t command_load_simulation(Simulation *group, file_buffer *buffer)
         return error_report("Failed to read in file", UNIT, __LINE__);
     if (sim_init(MODE_FILE, 0, COMMAND_DRAW_SIZE) == nullptr)
         return error_report("Not enough memory to load file", UNIT, __LINE__);
+    // At once: a paused window or the next console command shows the loaded world.
+    sim_initialise_pending();
     return 0;
 }
 
@@ -95,14 +97,14 @@ int32_t command_load(Simulation *group, const char *argument, command_output out
     if (buffer == nullptr || file_read(buffer, argument) != 0) {
         file_buffer_free(buffer);
         state.file_in_use = 0;
-        error_report("Failed to open file", UNIT, __LINE__);
-        return 0;
+        return error_report("Failed to open file", UNIT, __LINE__);
     }
     const int32_t loaded = loader(group, buffer);
     file_buffer_free(buffer);
     state.file_in_use = 0;
+    // A refused file says so in the result as well, so the desktop can show it.
     if (loaded != 0)
-        return 0;
+        return -1;
     if (output != nullptr) {
         command_remember_name(argument);
         command_file_message(output, argument, " open\n");
@@ -172,6 +174,7 @@ int32_t command_reset(Simulation *group, const char *argument, command_output ou
         command_write(output, "Simulation has not enough memory");
         return 1;
     }
+    sim_initialise_pending();
     command_write(output, "Simulation reset");
     return 0;
 }

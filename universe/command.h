@@ -37,11 +37,18 @@ void command_write_format(command_output output, const char *format, ...) __attr
 
 // Stops the simulation and loads a packed simulation file (argument: its name).
 // A missing file writes only "Simulation stopped"; on success the container is
-// re-initialised for a loaded simulation and "Simulation file NAME open\n" written.
+// re-initialised for a loaded simulation, its island rebuilt at once so the
+// next command sees the loaded world, and "Simulation file NAME open\n" written.
+// -1 when the file could not be read or was refused (after the report), else 0.
 int32_t command_open(Simulation *group, const char *argument, command_output output);
 // Stops the simulation and loads a Quillscript program that from the next cycle
-// on runs for every awake being.
+// on runs for every awake being (with a note when every ape is asleep); -1 as
+// for command_open. A program that does not parse leaves no script loaded, and
+// the note says so.
 int32_t command_script(Simulation *group, const char *argument, command_output output);
+// One cycle of the run and step loops: a script that fails in it is dropped by
+// the cycle, and output is told the apes' own behaviour resumes.
+void command_cycle(Simulation *group, command_output output);
 // Stops the simulation and saves it as JSON under the argument's name; a
 // failed save leaves any existing file of that name as it was.
 int32_t command_save(Simulation *group, const char *argument, command_output output);
@@ -49,7 +56,8 @@ int32_t command_save(Simulation *group, const char *argument, command_output out
 int32_t command_stop(Simulation *group, const char *argument, command_output output);
 // Clears busy and running; writes "Simulation stopped"; returns 1.
 int32_t command_quit(Simulation *group, const char *argument, command_output output);
-// A new simulation from a seed derived from the land's; 1 when no memory.
+// A new simulation from a seed derived from the land's, made at once so the
+// next command sees it; 1 when no memory.
 int32_t command_reset(Simulation *group, const char *argument, command_output output);
 // Selection to the next / previous being, wrapping around; with nothing
 // selected, a note that no ape is selected.

@@ -288,7 +288,7 @@ int32_t command_run(Simulation *group, const char *argument, command_output outp
     uint64_t minute = 0;
     while ((forever || minute < length) && state->running) {
         state->running = 1;
-        sim_cycle();
+        command_cycle(group, output);
         if (group->being_count == 0)
             state->running = 0;
         if (kept != 0 && minute % kept == 0)
@@ -315,7 +315,7 @@ int32_t command_step(Simulation *group, const char *argument, command_output out
     state->running = 1;
     const uint32_t length = info_state.log_interval;
     for (uint32_t minute = 0; minute < length && state->running != 0 && group->being_count != 0; minute++) {
-        sim_cycle();
+        command_cycle(group, output);
         if (progress_hook != nullptr)
             progress_hook(minute + 1, length);
     }
@@ -389,37 +389,39 @@ int32_t command_watch(Simulation *group, const char *argument, command_output ou
     const int32_t length = text_length(argument, TEXT_BOUND);
     if (argument == nullptr || length <= 0)
         return 0;
-    if (length <= 4 && contains(argument, length, "off")) {
+    // The keywords come before the names: names match as parts, so "all" would
+    // find an "Allen". A being named like a keyword is found by a longer part.
+    char search[TEXT_LINE_SIZE];
+    std::snprintf(search, sizeof search, "%s", argument);
+    const int32_t search_length = text_length(search, TEXT_BOUND);
+    text_lower(search, search_length);
+    if (length <= 4 && contains(search, search_length, "off")) {
         info_state.watch_kind = WATCH_NONE;
         command_write(output, "Stopped watching");
         return 0;
     }
-    if (length <= 9 && contains(argument, length, "state")) {
+    if (length <= 9 && contains(search, search_length, "state")) {
         info_state.watch_kind = WATCH_STATES;
         command_write(output, "Watching being states");
         return 0;
     }
-    char search[TEXT_LINE_SIZE];
-    std::snprintf(search, sizeof search, "%s", argument);
-    char name[TEXT_LINE_SIZE];
+    char name[BEING_NAME_SIZE];
+    for (const watch_word &row : watch_words) {
+        if (row.longest != 0 && length > row.longest)
+            continue;
+        if (!contains(search, search_length, row.word))
+            continue;
+        info_state.watch_kind = row.kind;
+        being_name_text(group->selected, name, sizeof name);
+        command_write_format(output, "%s%s", row.message, name);
+        return 0;
+    }
     being *named = being_find_by_name(group, search);
     if (named != nullptr) {
         group->selected = named;
         info_state.watch_kind = WATCH_STATS;
         being_name_text(named, name, sizeof name);
         command_write_format(output, "Watching %s", name);
-        return 0;
-    }
-    // The name search lowered its copy; the words are looked for in that.
-    const int32_t lowered_length = text_length(search, TEXT_BOUND);
-    for (const watch_word &row : watch_words) {
-        if (row.longest != 0 && length > row.longest)
-            continue;
-        if (!contains(search, lowered_length, row.word))
-            continue;
-        info_state.watch_kind = row.kind;
-        being_name_text(group->selected, name, sizeof name);
-        command_write_format(output, "%s%s", row.message, name);
         return 0;
     }
     command_write(output, "Being not found\n");

@@ -14,6 +14,7 @@
 #include "universe/cycle.h"
 #include "universe/loop.h"
 #include "universe/sim_script.h"
+#include "universe/sim_validate.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ void sim_statistics_update(Simulation *group)
     }
 }
 
+
 void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
 {
     Simulation *group = &group_state;
@@ -185,6 +187,12 @@ void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
     return memory_block;
 }
 
+void sim_initialise_pending()
+{
+    if (pending_mode != MODE_IDLE && pending_mode != MODE_RUNNING)
+        sim_initialise(&group_state, pending_mode);
+}
+
 void sim_cycle()
 {
     Simulation *group = &group_state;
@@ -193,6 +201,9 @@ void sim_cycle()
     if (pending_mode != MODE_RUNNING)
         sim_initialise(group, pending_mode);
     cycle_run(group);
+#ifdef QUILLMOOR_VALIDATE
+    sim_validate_cycle(group);
+#endif
 }
 
 static_assert(SIM_THREADS_MAX == POOL_THREADS_MAX);

@@ -61,6 +61,9 @@ int32_t sim_script_load_text(Simulation *group, file_buffer *text)
 {
     compiled_script *script = script_parse(text, SCRIPT_MAIN_NAME, script_names());
     if (script == nullptr) {
+        // The failed parse has rewritten the shared name table under any
+        // script loaded before, which could no longer name its own variables.
+        sim_script_free(group);
         return -1;
     }
     sim_script_install(group, script);

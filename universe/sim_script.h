@@ -20,8 +20,8 @@ void sim_script_free(Simulation *group);
 // The container owns it from here.
 void sim_script_install(Simulation *group, compiled_script *script);
 // Parses text (location = its length; compacted in place, still the caller's)
-// and installs the result: 0, or -1 after the parser's report (the script
-// loaded before, if any, stays loaded).
+// and installs the result: 0, or -1 after the parser's report, with no script
+// loaded (one loaded before is freed).
 int32_t sim_script_load_text(Simulation *group, file_buffer *text);
 // Reads the file at path and loads it as above: 0, or -1 after a report. The
 // command layer's `script` command adds "Failed to interpret file" on -1.

@@ -11,6 +11,7 @@
 #include "gui/shared.h"
 #include "gui/shared_state.h"
 #include "land/land.h"
+#include "script/interpret.h"
 #include "toolkit/error.h"
 #include "toolkit/math.h"
 #include "universe/sim.h"
@@ -25,6 +26,7 @@ inline Simulation *start(uint32_t seed = 42)
 {
     *shared_state_get() = SHARED_STATE_START;
     draw_state_reset();
+    script_trace_reset();
     error_console_set(false);
     for (uint8_t kind = 0; kind < WINDOW_COUNT; kind++)
         shared_init(kind, seed);

@@ -56,6 +56,32 @@ TEST_F(ScriptInterpret, StatementErrors)
     }
 }
 
+// A mistake gets the same message as the last statement of the code and
+// before another one: each value is read before the bytes after it are asked for.
+TEST_F(ScriptInterpret, MistakeGivesOneMessageWhereverItStands)
+{
+    const std::vector<failing_case> cases = {
+        {"v = ;", SCRIPT_ERROR_FIRST_VALUE},
+        {"v = 1 + ;", SCRIPT_ERROR_SECOND_VALUE},
+        {"v = 1 + 2", SCRIPT_ERROR_WRONG_END},
+        {"v = 1", SCRIPT_ERROR_MISSING_EQUALS},
+        {"if ( ) { }", SCRIPT_ERROR_FIRST_VALUE},
+        {"while (1 < ) { }", SCRIPT_ERROR_SECOND_VALUE},
+        {"if (1 < 2 { }", SCRIPT_ERROR_WRONG_END},
+        {"run( );", SCRIPT_ERROR_FIRST_VALUE},
+    };
+    for (const failing_case &c : cases) {
+        for (const char *after : {"", " speed = 1;"}) {
+            const std::string text = std::string("function(being){ ") + c.text + after + " }";
+            reports_reset();
+            EXPECT_EQ(run(text), -1) << text;
+            const std::vector<std::string> messages = reports();
+            ASSERT_FALSE(messages.empty()) << text;
+            EXPECT_EQ(messages.back(), script_error_message(c.code)) << text;
+        }
+    }
+}
+
 TEST_F(ScriptInterpret, BlockStackHoldsSixteen)
 {
     // Main is the first block, so fifteen nested ifs fit and a sixteenth does not.
@@ -228,6 +254,49 @@ TEST_F(ScriptInterpret, TraceOfTheFirstRun)
     EXPECT_EQ(script_trace_buffer(), nullptr);
     EXPECT_EQ(script_trace_start(&ape(0)), 0);
     EXPECT_EQ(script_trace_phase_now(), SCRIPT_TRACE_FINISHED);
+}
+
+// The trace holds the first run of its being whichever way that run ends; a
+// run stopped by the step limit used to leave it open, and every later run
+// appended itself again without bound.
+TEST_F(ScriptInterpret, TraceEndsWithTheFirstRunHoweverItEnds)
+{
+    struct trace_case {
+        const char *text;
+        int32_t result;
+        bool stopped;  // at the step limit
+    };
+    const std::vector<trace_case> cases = {
+        {"function(being){ speed = 10; }", 0, false},
+        {"function(being){ i = 0; while (i < 100) { i = i + 1; } }", 0, false},
+        {"function(being){ while (1) { v = v + 1; } }", 0, true},
+        {"function(being){ i = 0; while (i < 3000) { i = i + 1; } }", 0, true},
+        {"function(being){ v = 1; energy = 1; }", -1, false},
+    };
+    for (const trace_case &c : cases) {
+        // Freeing a script ends the trace for good; start each case afresh.
+        script_free(script);
+        script = nullptr;
+        script_trace_reset();
+        ASSERT_EQ(script_trace_start(&ape(0)), 0);
+        EXPECT_EQ(run(c.text), c.result) << c.text;
+        EXPECT_EQ(state.resume != 0, c.stopped) << c.text;
+        ASSERT_EQ(script_trace_phase_now(), SCRIPT_TRACE_FINISHED) << c.text;
+        const file_buffer *trace = script_trace_buffer();
+        ASSERT_NE(trace, nullptr) << c.text;
+        const std::string text(reinterpret_cast<const char *>(trace->data), trace->location);
+        EXPECT_EQ(text.rfind("function( being ){\r\n", 0), 0u) << c.text;
+        // One line at most for each statement the run took.
+        size_t lines = 0;
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+            lines++;
+        EXPECT_LE(lines, static_cast<size_t>(SCRIPT_STEP_LIMIT) + 1) << c.text;
+        const uint32_t length = trace->location;
+        for (int again = 0; again < 3; again++) {
+            EXPECT_EQ(run_again(0), c.result) << c.text;
+        }
+        EXPECT_EQ(script_trace_buffer()->location, length) << c.text;
+    }
 }
 
 TEST_F(ScriptInterpret, TraceOfBlocksCallsAndAnError)

@@ -106,6 +106,69 @@ TEST_F(ScriptCycle, FailingScriptIsFreedAndTheRestSkipIt)
     }
 }
 
+// A script that never finishes a run keeps the cycle's memory fixed: the
+// trace closes with the watched being's first run, and every later cycle
+// leaves it, and the buffer holding it, as they were.
+TEST_F(ScriptCycle, RunsStoppedByTheStepLimitKeepTheTraceBounded)
+{
+    Simulation *group = sim_group();
+    for (const char *text : {"function(being){ while (1) { v = v + 1; } }",
+                             "function(being){ i = 0; while (i < 5000) { i = i + 1; } }"}) {
+        script_trace_reset();
+        land_set_time(719);  // noon next: every being runs
+        ASSERT_EQ(load(text), 0) << text;
+        sim_cycle();
+        ASSERT_NE(group->interpreter, nullptr) << text;
+        ASSERT_EQ(script_trace_phase_now(), SCRIPT_TRACE_FINISHED) << text;
+        const file_buffer *trace = script_trace_buffer();
+        ASSERT_NE(trace, nullptr) << text;
+        const uint32_t length = trace->location;
+        const uint32_t held = trace->size;
+        // 4096 statements of a few bytes each, whatever the script.
+        EXPECT_LT(held, 1u << 20) << text;
+        for (int i = 0; i < 3; i++) {
+            sim_cycle();
+        }
+        EXPECT_EQ(script_trace_buffer()->location, length) << text;
+        EXPECT_EQ(script_trace_buffer()->size, held) << text;
+        EXPECT_TRUE(reports().empty()) << first_report();
+        sim_script_free(group);
+    }
+}
+
+// A program that does not parse leaves no script loaded: its parse has
+// rewritten the shared name table, which the script before could no longer use.
+TEST_F(ScriptCycle, FailedParseLeavesNoScript)
+{
+    Simulation *group = sim_group();
+    struct load_case {
+        const char *text;
+        bool loaded_before;
+        bool loaded_after;
+    };
+    const std::vector<load_case> cases = {
+        {"function(being){ other = 1; . }", true, false},
+        {"function(being){ other = 1; . }", false, false},
+        {"function(being){ counter = 2; }", true, true},
+        {"function(being){ counter = 2; }", false, true},
+    };
+    for (const load_case &c : cases) {
+        sim_script_free(group);
+        if (c.loaded_before) {
+            ASSERT_EQ(load("function(being){ counter = counter + 1; }"), 0);
+        }
+        const compiled_script *before = group->interpreter;
+        reports_reset();
+        EXPECT_EQ(load(c.text), c.loaded_after ? 0 : -1) << c.text;
+        EXPECT_EQ(group->interpreter != nullptr, c.loaded_after) << c.text;
+        if (c.loaded_after) {
+            EXPECT_NE(group->interpreter, before) << c.text;
+        } else {
+            EXPECT_EQ(reports(), std::vector<std::string>{"Unknown syntax (parser convert)"}) << c.text;
+        }
+    }
+}
+
 TEST_F(ScriptCycle, ScriptedRunsRepeatExactly)
 {
     const std::string text =

@@ -256,44 +256,56 @@ TEST(CommandWatch, WordsChooseTheKind)
 {
     Simulation *group = world();
     fresh();
-    // A being's name is tried before the words: keep only beings whose names hold none of them.
+    // The words come before the names: being 3 is made an "Allen-Ball", whose
+    // name holds "all", and still "all" watches the selected being 0.
     group->being_count = 6;
-    for (uint32_t i = 0; i < group->being_count; i++) {
-        std::string lowered = name_of(&group->beings[i]);
-        for (char &c : lowered)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        ASSERT_EQ(lowered.find("all"), std::string::npos) << lowered;
-    }
+    group->selected = &group->beings[0];
+    group->beings[3].constant.family_name = {2, 10};
     const std::string name = name_of(group->selected);
+    const std::string keyword_name = name_of(&group->beings[3]);
+    ASSERT_NE(keyword_name.find("Allen-Ball"), std::string::npos) << keyword_name;
+    std::string lowered = name;
+    for (char &c : lowered)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_EQ(lowered.find("all"), std::string::npos) << name;
     struct row {
         const char *argument;
         int32_t kind;
         std::string message;
+        int32_t selected;  // the slot selected afterwards
     };
     const std::vector<row> rows = {
-        {"state", WATCH_STATES, "Watching being states"},
-        {"off", WATCH_NONE, "Stopped watching"},
-        {"braincode", WATCH_BRAINCODE, "Watching braincode for " + name},
-        {"brain probe", WATCH_PROBES, "Watching brain probes for " + name},
-        {"probes", WATCH_PROBES, "Watching brain probes for " + name},
-        {"friends", WATCH_GRAPH, "Watching social graph for " + name},
-        {"episodic memory", WATCH_EPISODIC, "Watching episodic memory for " + name},
-        {"pathogen", WATCH_PATHOGEN, "Watching pathogen for " + name},
-        {"speech", WATCH_SPEECH, "Watching speech for " + name},
-        {"all", WATCH_STATS, "Watching " + name},
-        // The name search lowers the argument, so the words match in any case.
-        {"Braincode", WATCH_BRAINCODE, "Watching braincode for " + name},
-        {"SPEECH", WATCH_SPEECH, "Watching speech for " + name},
-        {"ALL", WATCH_STATS, "Watching " + name},
-        {"appearance", WATCH_APPEARANCE, "Watching appearance for " + name},
+        {"state", WATCH_STATES, "Watching being states", 0},
+        {"off", WATCH_NONE, "Stopped watching", 0},
+        {"OFF", WATCH_NONE, "Stopped watching", 0},
+        {"braincode", WATCH_BRAINCODE, "Watching braincode for " + name, 0},
+        {"brain probe", WATCH_PROBES, "Watching brain probes for " + name, 0},
+        {"probes", WATCH_PROBES, "Watching brain probes for " + name, 0},
+        {"friends", WATCH_GRAPH, "Watching social graph for " + name, 0},
+        {"episodic memory", WATCH_EPISODIC, "Watching episodic memory for " + name, 0},
+        {"pathogen", WATCH_PATHOGEN, "Watching pathogen for " + name, 0},
+        {"speech", WATCH_SPEECH, "Watching speech for " + name, 0},
+        {"all", WATCH_STATS, "Watching " + name, 0},
+        {"ball", WATCH_STATS, "Watching " + name, 0},
+        // The words match in any case.
+        {"Braincode", WATCH_BRAINCODE, "Watching braincode for " + name, 0},
+        {"SPEECH", WATCH_SPEECH, "Watching speech for " + name, 0},
+        {"ALL", WATCH_STATS, "Watching " + name, 0},
+        {"appearance", WATCH_APPEARANCE, "Watching appearance for " + name, 0},
         // Longer than four letters: not taken as off.
-        {"offspring", WATCH_APPEARANCE, "Being not found\n"},
+        {"offspring", WATCH_NONE, "Being not found\n", 0},
+        // A longer part of a name that holds a word finds the being.
+        {"allen", WATCH_STATS, "Watching " + keyword_name, 3},
+        {"-Ball", WATCH_STATS, "Watching " + keyword_name, 3},
     };
     for (const row &r : rows) {
         written().clear();
+        group->selected = &group->beings[0];
+        command_info_get()->watch_kind = WATCH_NONE;
         ASSERT_EQ(command_watch(group, r.argument, capture), 0);
         EXPECT_EQ(command_info_get()->watch_kind, r.kind) << r.argument;
         EXPECT_EQ(written(), std::vector<std::string>{r.message}) << r.argument;
+        EXPECT_EQ(group->selected, &group->beings[static_cast<size_t>(r.selected)]) << r.argument;
     }
 
     // A name selects that being and watches its statistics.

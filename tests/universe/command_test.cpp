@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "land/land.h"
+#include "land/time.h"
 #include "toolkit/math.h"
 #include "transfer_support.h"
 #include "universe/command.h"
+#include "universe/command_info.h"
 #include "universe/sim.h"
 #include "universe/transfer.h"
 
@@ -48,7 +50,7 @@ TEST(CommandOpen, MissingFileThenAGoodOne)
     EXPECT_EQ(written, (std::vector<std::string>{"Simulation stopped", "Simulation file " + path + " open\n"}));
     EXPECT_EQ(group->being_count, 2u);
     EXPECT_EQ(group->beings[1].delta.honor, 6);
-    EXPECT_EQ(sim_pending_mode(), MODE_FILE);
+    EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
     EXPECT_STREQ(command_state_get()->current_file_name, path.c_str());
     EXPECT_EQ(command_state_get()->file_in_use, 0);
 
@@ -75,13 +77,119 @@ TEST(CommandOpen, RefusedFilesLeaveTheSimulationAsItWas)
         write_file(path, text);
         const fingerprint before = container_fingerprint(group);
         const int32_t mode = sim_pending_mode();
-        EXPECT_EQ(command_open(group, path.c_str(), capture), 0);
+        EXPECT_EQ(command_open(group, path.c_str(), capture), -1);
         EXPECT_EQ(written, std::vector<std::string>{"Simulation stopped"});
         ASSERT_FALSE(report_messages().empty());
         EXPECT_EQ(report_messages().back(), name == "empty.txt" ? "Failed to open file" : "Failed to read in file");
         EXPECT_EQ(container_fingerprint(group), before);
         EXPECT_EQ(sim_pending_mode(), mode);
         EXPECT_EQ(command_state_get()->file_in_use, 0);
+    }
+}
+
+namespace {
+
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\n";
+    return text;
+}
+
+std::string output_of(command_operation operation, Simulation *group, const char *argument = nullptr)
+{
+    written.clear();
+    operation(group, argument, capture);
+    return joined(written);
+}
+
+// The being names of a saved document, in order.
+std::vector<std::string> saved_names(const std::string &json)
+{
+    std::vector<std::string> names;
+    const std::string key = "\"name\":\"";
+    for (size_t at = json.find(key); at != std::string::npos; at = json.find(key, at)) {
+        at += key.size();
+        names.push_back(json.substr(at, json.find('"', at) - at));
+    }
+    return names;
+}
+
+std::vector<std::string> container_names(const Simulation *group)
+{
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < group->being_count; i++) {
+        char name[64];
+        being_name_text(&group->beings[i], name, sizeof name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+} // namespace
+
+// A reset or a load rebuilds the world at once: the very next command, and a
+// paused window that runs no cycle, see the world the next cycle runs on, not
+// the one before it.
+TEST(CommandReinitialise, TheNextCommandSeesTheNewWorld)
+{
+    struct reinit_case {
+        const char *name;
+        bool open;
+        bool with_output;  // the console; without, as the desktop's menu calls it
+        uint32_t population;
+        uint16_t time;
+        uint32_t date;
+    };
+    const std::vector<reinit_case> cases = {
+        {"reset", false, true, 128, 300, 30},
+        {"reset from the menu", false, false, 128, 300, 30},
+        {"open", true, true, 2, 0, 0},
+        {"open from the menu", true, false, 2, 0, 0},
+    };
+    temporary_folder folder;
+    const std::string packed = folder.file("two.txt");
+    write_file(packed, signature_section() + being_section("honor=5;energ=3000;") +
+                           being_section("honor=6;energ=3000;"));
+    for (const reinit_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The old world: a population one minute old.
+        Simulation *group = started_group();
+        ASSERT_NE(sim_init(MODE_NEW, 0x0BADCAFE, COMMAND_DRAW_SIZE), nullptr);
+        sim_cycle();
+        const std::string old_list = output_of(command_list, group);
+        command_fresh();
+        if (c.open)
+            EXPECT_EQ(command_open(group, packed.c_str(), c.with_output ? capture : nullptr), 0);
+        else
+            EXPECT_EQ(command_reset(group, nullptr, c.with_output ? capture : nullptr), 0);
+        EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
+        EXPECT_EQ(sim_initialising(), 0);
+        EXPECT_EQ(land_time(), c.time);
+        EXPECT_EQ(land_date(), c.date);
+        ASSERT_EQ(group->being_count, c.population);
+
+        const std::string list = output_of(command_list, group);
+        EXPECT_NE(list, old_list);
+        char stamp[TIME_STAMP_SIZE];
+        time_stamp_text(stamp, sizeof stamp);
+        const std::string sim = output_of(command_sim, group);
+        EXPECT_NE(sim.find("Population: " + std::to_string(c.population) + "\r\n"), std::string::npos) << sim;
+        EXPECT_NE(sim.find(std::string(stamp) + " Simulation not running"), std::string::npos) << sim;
+        const std::string path = folder.file(std::string(c.name) + ".json");
+        command_fresh();
+        ASSERT_EQ(command_save(group, path.c_str(), capture), 0);
+        const std::string json = contents_of(path);
+        const std::string land = "\"land\":{\"date\":" + std::to_string(c.date);
+        EXPECT_NE(json.find(land), std::string::npos);
+        EXPECT_NE(json.find(",\"time\":" + std::to_string(c.time) + "}"), std::string::npos);
+
+        // What was shown and saved is the world the next cycle goes on with.
+        sim_cycle();
+        ASSERT_EQ(group->being_count, c.population);
+        EXPECT_EQ(output_of(command_list, group), list);
+        EXPECT_EQ(saved_names(json), container_names(group));
     }
 }
 
@@ -174,11 +282,12 @@ TEST(CommandRun, ResetSeedsFromTheLand)
     const uint32_t seed = static_cast<uint32_t>(next[0]) * 65536u + next[1];
     EXPECT_EQ(command_reset(group, nullptr, capture), 0);
     EXPECT_EQ(written, std::vector<std::string>{"Simulation reset"});
-    EXPECT_EQ(sim_pending_mode(), MODE_NEW);
+    EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
     const random_seed after_reset = *land_genetics();
     EXPECT_EQ(group->real_time, seed);
-    // The same start by hand seeds the same land.
+    // The same start by hand, with its initialisation, seeds the same land.
     ASSERT_NE(sim_init(MODE_NEW, seed, COMMAND_DRAW_SIZE), nullptr);
+    sim_initialise_pending();
     EXPECT_EQ(*land_genetics(), after_reset);
 }
 

@@ -1,17 +1,17 @@
 // A whole population left to live from a fixed seed: the invariants of the
-// container hold every simulated hour, the population turns over, and a
-// second run from the same seed is byte for byte the same.
+// container hold after every cycle, the population turns over, and a second
+// run from the same seed is byte for byte the same.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "entity/being.h"
 #include "land/land.h"
 #include "land/time.h"
+#include "toolkit/error.h"
 #include "universe/sim.h"
+#include "universe/sim_validate.h"
 
 namespace {
 
@@ -27,23 +27,6 @@ constexpr uint32_t RUN_MINUTES = 12 * 1440;
 constexpr uint32_t REPLAY_MINUTES = 1440;
 constexpr bool TURNOVER_EXPECTED = true;
 #endif
-constexpr uint32_t MINUTES_PER_HOUR = 60;
-
-void check_invariants(const Simulation *group, uint32_t hour) {
-    ASSERT_LE(group->being_count, 255u) << "hour " << hour;
-    std::set<std::pair<uint16_t, uint16_t>> names;
-    for (uint32_t i = 0; i < group->being_count; i++) {
-        const being &local = group->beings[i];
-        ASSERT_GT(local.delta.stored_energy, 0) << "slot " << i << " hour " << hour;
-        ASSERT_LT(local.delta.location[0], 32768) << "slot " << i;
-        ASSERT_LT(local.delta.location[1], 32768) << "slot " << i;
-        ASSERT_EQ(local.events.social[0].relationship, 1) << "slot " << i << " entry 0 is not Self";
-        ASSERT_GE(local.delta.crowding, 1) << "slot " << i;
-        ASSERT_LE(local.delta.crowding, 3) << "slot " << i;
-        const bool unique = names.insert({being_first_name_code(&local), being_family_name_code(&local)}).second;
-        ASSERT_TRUE(unique) << "slot " << i << " shares its name, hour " << hour;
-    }
-}
 
 struct run_summary {
     uint32_t births = 0;
@@ -56,23 +39,24 @@ void count_birth(being *, being *) { counted.births++; }
 void count_death(being *, Simulation *) { counted.deaths++; }
 
 // Runs the given minutes from a fresh start; reports births and deaths quietly.
-run_summary live(uint32_t minutes, bool check_hourly) {
+// Validating builds check the invariants inside every cycle already; the
+// others check them here, so the long run is checked in every build.
+run_summary live(uint32_t minutes, bool validate) {
     counted = {};
     if (sim_init(MODE_START, SEED, SIM_DRAW_SIZE) == nullptr) {
         ADD_FAILURE() << "no memory block";
         return {};
     }
     Simulation *group = sim_group();
+    error_report(nullptr, "tests/universe", __LINE__);   // a broken invariant is then the last line
     sim_cycle();   // the initialisation step and the first minute
     group->birth_report = count_birth;
     group->death_report = count_death;
     for (uint32_t minute = 1; minute < minutes; minute++) {
         sim_cycle();
-        if (check_hourly && minute % MINUTES_PER_HOUR == 0) {
-            check_invariants(group, minute / MINUTES_PER_HOUR);
-            if (::testing::Test::HasFatalFailure()) {
-                return counted;
-            }
+        if (validate && sim_validate(group) != 0) {
+            ADD_FAILURE() << "minute " << minute << ": " << error_log_line(error_log_count() - 1);
+            return counted;
         }
         for (uint32_t i = 0; i < group->being_count; i++) {
             const uint16_t generation = group->beings[i].constant.generation_max;
@@ -86,7 +70,7 @@ run_summary live(uint32_t minutes, bool check_hourly) {
 
 TEST(Population, LivesAndTurnsOverWithinTheInvariants) {
     const run_summary summary = live(RUN_MINUTES, true);
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_FALSE(::testing::Test::HasFailure());
     EXPECT_GT(sim_group()->being_count, 0u);
     if (TURNOVER_EXPECTED) {
         EXPECT_GT(summary.births, 0u);

@@ -1,0 +1,53 @@
+// Paints per second of the desktop program with its three windows, in an X
+// server without a screen, over 10 s from a fixed seed; with the shares of the
+// layer's cycles (simulation), its draws (drawing), the window updates that
+// copy the pictures to the screen (screen) and the rest of the event loop.
+// The program times itself (QUILLMOOR_PAINT_TIMES) and prints one line.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#ifdef QUILLMOOR_DESKTOP_PROGRAM
+
+namespace {
+
+constexpr int DESKTOP_SECONDS = 10;
+
+void BM_DesktopPaints(benchmark::State &state)
+{
+    const std::string command = "xvfb-run -a -s '-screen 0 1600x1200x24' env QUILLMOOR_PAINT_TIMES=" +
+                                std::to_string(DESKTOP_SECONDS) + " '" QUILLMOOR_DESKTOP_PROGRAM "' --seed 42 2>&1";
+    for (auto _ : state) {
+        FILE *run = popen(command.c_str(), "r");
+        if (run == nullptr) {
+            state.SkipWithError("the desktop program could not be started");
+            return;
+        }
+        unsigned long long paints = 0;
+        double seconds = 0, rate = 0, simulation = 0, drawing = 0, screen = 0, rest = 0;
+        bool found = false;
+        char line[1024];
+        while (std::fgets(line, sizeof(line), run) != nullptr)
+            found = found || std::sscanf(line,
+                                         "%llu paints in %lf s: %lf per second; simulation %lf%%, drawing %lf%%, "
+                                         "screen %lf%%, rest %lf%%",
+                                         &paints, &seconds, &rate, &simulation, &drawing, &screen, &rest) == 7;
+        if (pclose(run) != 0 || !found) {
+            state.SkipWithError("no paint figures: is xvfb-run there?");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["paints"] = static_cast<double>(paints);
+        state.counters["paints_per_s"] = rate;
+        state.counters["simulation_%"] = simulation;
+        state.counters["drawing_%"] = drawing;
+        state.counters["screen_%"] = screen;
+        state.counters["rest_%"] = rest;
+    }
+}
+BENCHMARK(BM_DesktopPaints)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+#endif

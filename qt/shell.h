@@ -1,0 +1,116 @@
+// The desktop shell: three top-level windows (Map, Terrain, Control) over the
+// shared interface layer. It turns window-system events into the layer's
+// operations and shows the pixels that come back; it knows nothing else of
+// the simulation. One instance per process, driven from the Qt event loop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class QAction;
+class QWidget;
+
+constexpr int SHELL_WINDOWS = 3;
+
+// Menu command identifiers, kept from the menu's original numbering.
+enum shell_command : int32_t {
+    SHELL_PAUSE = 40017,
+    SHELL_PREVIOUS_APE = 40019,
+    SHELL_NEXT_APE = 40020,
+    SHELL_CLEAR_ERRORS = 40021,
+    SHELL_DRAW_WEATHER = 40022,
+    SHELL_DRAW_BRAIN = 40023,
+    SHELL_DRAW_BRAIN_CODE = 40024,
+    SHELL_DRAW_TERRITORY = 40025,
+    SHELL_DRAW_DAYLIGHT_TIDES = 40026,
+    SHELL_NEW = 40101,
+    SHELL_OPEN = 40102,
+    SHELL_OPEN_SCRIPT = 40103,
+    SHELL_CLOSE = 40104,
+    SHELL_SAVE_AS = 40105,
+    SHELL_EXIT = 40106,
+    SHELL_ABOUT = 40254,
+    SHELL_UNDO = 40256,
+    SHELL_CUT = 40257,
+    SHELL_COPY = 40258,
+    SHELL_PASTE = 40259,
+    SHELL_CLEAR = 40260,
+};
+
+// The layer's operations as the shell calls them; tests put recorders in
+// front of the real ones.
+struct shell_layer {
+    void (*key_down)(uint16_t key, uint8_t kind);
+    void (*key_up)();
+    void (*mouse_option)(uint8_t option);
+    void (*mouse)(double x, double y, int32_t kind);
+    void (*mouse_up)();
+    int32_t (*open)(const char *name, int32_t script); // 1 done, 0 failed
+    int32_t (*save)(const char *name);                 // 0 done
+    void (*close)();
+};
+
+// How the shell asks the user; tests inject file names and catch messages.
+// An empty name means the dialog was cancelled.
+struct shell_dialogs {
+    std::string (*choose_open)(QWidget *owner, const char *title, const std::string &initial);
+    std::string (*choose_save)(QWidget *owner, const char *title, const std::string &initial);
+    void (*message)(QWidget *owner, const char *text, const char *title);
+};
+
+// The layer's own operations and the Qt dialogs.
+shell_layer shell_layer_default();
+shell_dialogs shell_dialogs_default();
+// Replaces the operations in use (before or after shell_start).
+void shell_layer_set(const shell_layer &layer);
+void shell_dialogs_set(const shell_dialogs &dialogs);
+const shell_layer &shell_layer_get();
+const shell_dialogs &shell_dialogs_get();
+
+// Creates and shows the windows and starts the layer with seed; painting then
+// runs continuously from the event loop. Needs a QApplication.
+void shell_start(uint32_t seed);
+// Ends the program: the layer is closed once and the event loop asked to quit.
+// Closing any window or choosing Exit does this.
+void shell_finish();
+// Deletes the windows after the event loop has ended (shell_finish first).
+void shell_stop();
+// True once shell_finish has run.
+bool shell_finished();
+
+// The seed of the system clock, as at start-up and for New.
+uint32_t shell_clock_seed();
+
+// Window index 0 Map, 1 Terrain, 2 Control; null outside or before start.
+QWidget *shell_window(int index);
+// The view of a window, which takes keys and the mouse.
+QWidget *shell_view(int index);
+// A menu item by its command identifier; null when there is none.
+QAction *shell_action(int32_t command);
+// Frames painted so far: one frame is the layer's three cycles and three draws.
+uint64_t shell_frames();
+
+// Time spent by the shell, in seconds of the clock hook; painting covers a
+// window's whole update (the frame run inside it and the copy to the screen).
+struct shell_profile {
+    uint64_t frames;
+    double simulation; // the layer's cycles
+    double drawing;    // the layer's draws
+    double painting;   // every window update, frames included
+};
+const shell_profile &shell_profile_get();
+// A monotonic clock in seconds switches the profile on; null (the default) leaves it off.
+void shell_profile_clock_set(double (*clock)());
+
+// Stops new frames once every window shows the current one, then calls still
+// (once). Later paints show that frame again.
+void shell_freeze(void (*still)());
+// The pixels the layer drew for a window in the last frame, as the shell copied
+// them (null before the first frame): rows top first, each the view's width
+// (512, a multiple of 4, so the image keeps no padding). The layer's own
+// buffer may differ by then: every draw redraws all views, and the brain spins.
+const uint8_t *shell_pixels(int index);
+// Where a window's view sits inside the window, in pixels.
+void shell_view_origin(int index, int32_t *x, int32_t *y);
+// The view size from the layer's geometry.
+void shell_view_size(int32_t *width, int32_t *height);

@@ -1,0 +1,1 @@
+function(being){ if (random > 0) { select_being = 0 - 1; speed = 1; } }

@@ -1,0 +1,1 @@
+function(being){ height = 0; energy_delta = 0 - 30000; speed = 100; parasites = 255; honor = 255; }

@@ -1,0 +1,1 @@
+function(being){ if (1) { if (1) { if (1) { if (1) { if (1) { if (1) { if (1) { if (1) { speed = 3; } } } } } } } } }

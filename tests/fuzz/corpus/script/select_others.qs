@@ -1,0 +1,2 @@
+function(being){ n = 0; while (n < number_beings) { select_being = n; honor = n * 40; height = 5 + n;
+ goal_type = 2; goal_x = 100 * n; goal_y = 200; drive_social = 250; n = n + 1; } select_being = current_being; }

@@ -1,0 +1,1 @@
+function(turn){ t = "left" % 7; facing = facing + t; } function(being){ run(turn); }

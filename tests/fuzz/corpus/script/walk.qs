@@ -1,0 +1,1 @@
+function(being){ speed = 12; facing = facing + 1; honor = random % 40; }

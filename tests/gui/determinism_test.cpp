@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <ios>
+
+#include "gui_world.h"
+#include "land/time.h"
+
+using namespace gui_world;
+
+namespace {
+
+// Input between paints, as a user might give it.
+void input_before(int32_t paint_index)
+{
+    switch (paint_index) {
+    case 3: shared_key_down(KEY_RIGHT, WINDOW_MAP); break;
+    case 6: shared_key_up(); break;
+    case 8: shared_key_down(KEY_UP, WINDOW_TERRAIN); break;
+    case 11: shared_key_down(KEY_CONTROL_FLAG + KEY_UP, WINDOW_MAP); break;
+    case 12: shared_key_up(); break;
+    case 15:
+        shared_mouse_option(0);
+        shared_mouse(100.25, 400.75, WINDOW_MAP);
+        break;
+    case 16: shared_mouse_up(); break;
+    case 18:
+        shared_mouse_option(0);
+        shared_mouse(40, 300, WINDOW_TERRAIN);
+        break;
+    case 20: shared_mouse_up(); break;
+    case 22:
+        shared_mouse_option(1);
+        shared_mouse(200, 60, WINDOW_TERRAIN);
+        break;
+    case 23:
+        shared_mouse_up();
+        shared_mouse_option(0);
+        shared_mouse(8 + 8 * 12, 8 + 14 * 6, WINDOW_CONTROL);
+        break;
+    case 24: shared_mouse_up(); break;
+    case 26: shared_menu(MENU_BRAINCODE); break;
+    case 27: shared_menu(MENU_TERRITORY); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+// The constants change only with a change of behaviour, in the same commit, with the reason.
+TEST(Determinism, ViewsAfterFixedPaintsWithKeysAndClicks)
+{
+    Simulation *group = start(42);
+    shared_menu(MENU_LISTS);
+    constexpr int32_t PAINTS = 30;
+    for (int32_t i = 0; i < PAINTS; i++) {
+        input_before(i);
+        paint(1000 + static_cast<uint32_t>(i / 4));
+    }
+    const uint32_t map_hash = view_hash(DRAW_KIND_MAP);
+    const uint32_t terrain_hash = view_hash(DRAW_KIND_TERRAIN);
+    const uint32_t control_hash = view_hash(DRAW_KIND_CONTROL);
+    EXPECT_EQ(land_time(), 300 + 1 + PAINTS);
+    EXPECT_EQ(group->selected, &group->beings[1]);
+    EXPECT_EQ(map_hash, 0x93E87592u) << std::hex << map_hash;
+    EXPECT_EQ(terrain_hash, 0x56CFBC92u) << std::hex << terrain_hash;
+    EXPECT_EQ(control_hash, 0xC1F98943u) << std::hex << control_hash;
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gui/fine.h"
+#include "gui/map.h"
+#include "gui_world.h"
+#include "land/time.h"
+#include "universe/watch.h"
+
+using namespace gui_world;
+
+namespace {
+
+std::vector<uint8_t> colours()
+{
+    const uint8_t *fine = land_fine_heights();
+    std::vector<uint8_t> out(LAND_FINE_CELLS);
+    for (int32_t i = 0; i < LAND_FINE_CELLS; i++)
+        out[static_cast<size_t>(i)] = fine[i * 2 + 1];
+    return out;
+}
+
+uint8_t colour_at(int32_t x, int32_t y)
+{
+    return land_fine_heights()[(y * LAND_FINE_MAP + x) * 2 + 1];
+}
+
+// Every fine cell shows its height, the shore through the ramp of the tide.
+void expect_plain(int32_t tide)
+{
+    uint8_t ramp[MAP_RAMP_SIZE];
+    draw_tide_ramp(tide, ramp);
+    const uint8_t *fine = land_fine_heights();
+    int32_t wrong = 0;
+    for (int32_t i = 0; i < LAND_FINE_CELLS; i++) {
+        const uint8_t h = fine[i * 2];
+        const uint8_t shown = land_shore(i % LAND_FINE_MAP, i / LAND_FINE_MAP) ? ramp[h - 106] : h;
+        wrong += fine[i * 2 + 1] != shown;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
+
+TEST(FineMarks, BeingsAreUndoneBeforeTheNextFrame)
+{
+    Simulation *group = start();
+    shared_menu(MENU_PAUSE);
+    const uint32_t count = group->being_count;
+    group->being_count = 0;
+    draw_views(DRAW_TERRAIN);
+    EXPECT_EQ(draw_erase_count(), 0u);
+    expect_plain(land_tide_level());
+    const std::vector<uint8_t> plain = colours();
+    group->being_count = count;
+    draw_views(DRAW_TERRAIN);
+    // 3 x 3 for each being, 12 more for the watched one's outline, speech marks aside.
+    EXPECT_GE(draw_erase_count(), count * 9 + 12);
+    const being *watched = group->selected;
+    const int32_t x = (being_location_x(watched) >> 3) & 4095;
+    const int32_t y = (being_location_y(watched) >> 3) & 4095;
+    EXPECT_EQ(colour_at(x, y), DRAW_RED);
+    EXPECT_EQ(colour_at((x + 2) & 4095, y), DRAW_RED);
+    group->being_count = 0;
+    draw_views(DRAW_TERRAIN);
+    EXPECT_EQ(draw_erase_count(), 0u);
+    EXPECT_TRUE(colours() == plain);
+}
+
+TEST(FineMarks, ShoreRecolouredOnlyWhenTheTideChanges)
+{
+    Simulation *group = start();
+    shared_menu(MENU_PAUSE);
+    group->being_count = 0;
+    draw_views(DRAW_TERRAIN);
+    // A shore cell and its height.
+    int32_t cell = 0;
+    while (!land_shore(cell % LAND_FINE_MAP, cell / LAND_FINE_MAP))
+        cell++;
+    uint8_t *fine = land_fine_heights();
+    fine[cell * 2 + 1] = 7;
+    draw_views(DRAW_TERRAIN);
+    EXPECT_EQ(fine[cell * 2 + 1], 7);
+    const int32_t tide = land_tide_level() == 130 ? 131 : 130;
+    land_get()->tide_level = static_cast<uint8_t>(tide);
+    draw_views(DRAW_TERRAIN);
+    EXPECT_EQ(draw_last_tide(), tide);
+    expect_plain(tide);
+    // With the daylight-tides toggle the shore keeps what it shows.
+    shared_menu(MENU_TIDES);
+    fine[cell * 2 + 1] = 7;
+    land_get()->tide_level = static_cast<uint8_t>(tide + 1);
+    draw_views(DRAW_TERRAIN);
+    EXPECT_EQ(fine[cell * 2 + 1], 7);
+    EXPECT_EQ(draw_last_tide(), tide + 1);
+}
+
+TEST(FineMarks, EraseListLimitRefusesAndReports)
+{
+    start();
+    shared_menu(MENU_PAUSE);
+    draw_views(DRAW_TERRAIN);
+    draw_erase_marks();
+    error_report(nullptr, "tests/gui", __LINE__);
+    const std::vector<uint8_t> before = colours();
+    for (uint32_t i = 0; i < DRAW_ERASE_LIMIT; i++)
+        draw_fine_mark(static_cast<int32_t>(i % 4096), static_cast<int32_t>(i / 4096), 99);
+    EXPECT_EQ(draw_erase_count(), DRAW_ERASE_LIMIT);
+    EXPECT_EQ(error_log_count(), 0);
+    const uint8_t untouched = colour_at(0, 4000);
+    draw_fine_mark(0, 4000, static_cast<uint8_t>(untouched + 1));
+    EXPECT_EQ(colour_at(0, 4000), untouched);
+    EXPECT_EQ(draw_erase_count(), DRAW_ERASE_LIMIT);
+    ASSERT_EQ(error_log_count(), 1);
+    EXPECT_NE(std::string(error_log_line(0)).find("Erase count outside limit"), std::string::npos);
+    draw_erase_marks();
+    EXPECT_TRUE(colours() == before);
+}
+
+TEST(FineMarks, AMadeAnewLandNeverGetsTheOldMarksBack)
+{
+    Simulation *group = start();
+    paint();
+    paint();
+    ASSERT_GT(draw_erase_count(), 0u);
+    // "New" regenerates the land at the next cycle; a file load or a console reset likewise.
+    sim_init(MODE_NEW, 1234, SIM_DRAW_SIZE);
+    paint();
+    group->being_count = 0;
+    draw_views(DRAW_TERRAIN);
+    expect_plain(land_tide_level());
+}
+
+TEST(FineMarks, TerritoryLinesEvery32Tiles)
+{
+    Simulation *group = start();
+    shared_menu(MENU_PAUSE);
+    group->being_count = 0;
+    shared_menu(MENU_TERRITORY);
+    draw_views(DRAW_TERRAIN);
+    for (int32_t at : {255, 511, 4095}) {
+        EXPECT_EQ(colour_at(at, 1000), DRAW_WHITE);
+        EXPECT_EQ(colour_at(1000, at), DRAW_WHITE);
+    }
+    EXPECT_EQ(draw_erase_count(), 2u * 16u * 4097u);
+}
+
+TEST(FineLists, FriendsInWhiteAndEnemiesInBlack)
+{
+    Simulation *group = start();
+    shared_menu(MENU_PAUSE);
+    being *watched = &group->beings[0];
+    group->selected = watched;
+    being *friend_being = &group->beings[5];
+    being *enemy = &group->beings[6];
+    place(friend_being, 100 * 64, 100 * 64);
+    place(enemy, 200 * 64, 200 * 64);
+    social_entry *social = being_social(watched);
+    for (int32_t i = 1; i <= 2; i++) {
+        being *other = i == 1 ? friend_being : enemy;
+        social[i] = social[0];
+        social[i].first_name[1] = being_first_name_code(other);
+        social[i].family_name[1] = being_family_name_code(other);
+        social[i].entity_type = 0;
+        social[i].friend_foe = i == 1 ? 255 : 0;
+        social[i].familiarity = 1;
+    }
+    shared_watch_refresh();
+    ASSERT_EQ(watch_list_count(WATCH_LIST_FRIENDS), 1u);
+    ASSERT_EQ(watch_list_count(WATCH_LIST_ENEMIES), 1u);
+    EXPECT_EQ(shared_menu(MENU_LISTS), 1);
+    draw_views(DRAW_MAP | DRAW_TERRAIN);
+    EXPECT_EQ(map_at(100, 100), DRAW_WHITE);
+    EXPECT_EQ(map_at(201, 199), DRAW_BLACK);
+    EXPECT_EQ(colour_at(800, 800), DRAW_WHITE);
+    EXPECT_EQ(colour_at(1600, 1601), DRAW_BLACK);
+}

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gui/font.h"
+#include "gui/icons.h"
+#include "gui/panel.h"
+#include "gui/terrain.h"
+#include "gui_world.h"
+#include "land/time.h"
+#include "land/weather.h"
+
+using namespace gui_world;
+
+namespace {
+
+// A paused world on flat land at height 200 whose fine colours run along x
+// (0-127, never the drawing's own 252), with no frame rate shown.
+being *flat_world()
+{
+    Simulation *group = start();
+    shared_menu(MENU_PAUSE);
+    land_record *land = land_get();
+    land->heights.fill(200);
+    for (int32_t y = 0; y < LAND_FINE_MAP; y++)
+        for (int32_t x = 0; x < LAND_FINE_MAP; x++) {
+            land->fine_heights[(y * LAND_FINE_MAP + x) * 2] = 200;
+            land->fine_heights[(y * LAND_FINE_MAP + x) * 2 + 1] = static_cast<uint8_t>(x & 127);
+        }
+    land->weather.pressure.fill(0);
+    land_set_time(600);
+    group->window_cycles = 0;
+    being *local = group->selected;
+    place(local, 1000 * 8, 2000 * 8);
+    local->delta.direction_facing = 0;
+    return local;
+}
+
+std::vector<uint8_t> terrain_copy()
+{
+    return std::vector<uint8_t>(terrain(), terrain() + draw_width() * draw_height());
+}
+
+// The points a text would plot, as a mask over a view of width x height.
+std::vector<uint8_t> text_mask(const char *text, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    std::vector<uint8_t> mask(static_cast<size_t>(width * height), 0);
+    draw_target target = {mask.data(), width, height, 1};
+    const line_walker walker = {draw_plot_solid, &target};
+    draw_text(text, x, y, &walker);
+    return mask;
+}
+
+} // namespace
+
+TEST(TerrainView, RaysMarchFromBehindTheViewerAndFillEachColumnUpwards)
+{
+    flat_world();
+    draw_terrain();
+    // Facing east on flat land: row r shows the cell 514 - 2r fine cells ahead
+    // (the eye stands A / 2 above the ground and the ray starts A - H behind).
+    for (int32_t r : {511, 400, 256, 1, 0})
+        EXPECT_EQ(terrain()[r * SIDE + 256], static_cast<uint8_t>((1000 + 514 - 2 * r) & 127)) << r;
+    // Columns look sideways: column c of the same row reads c fine cells to the side, same x.
+    EXPECT_EQ(terrain()[300 * SIDE + 0], terrain()[300 * SIDE + 256]);
+    EXPECT_EQ(terrain()[300 * SIDE + 511], terrain()[300 * SIDE + 256]);
+}
+
+TEST(TerrainView, NoWatchedBeingBlackLandscapeWithoutTheRightInstruments)
+{
+    flat_world();
+    sim_group()->selected = nullptr;
+    draw_views(DRAW_TERRAIN);
+    const uint32_t *sun = icon_rows(WEATHER_CLEAR_DAY);
+    int32_t lit = 0;
+    for (int32_t y = 0; y < SIDE; y++) {
+        for (int32_t x = 0; x < SIDE; x++) {
+            const uint8_t pixel = terrain()[y * SIDE + x];
+            const bool clock = x <= 45 && y <= 45;
+            const bool icon = x >= 60 && x < 92 && y >= 8 && y < 40;
+            if (icon) {
+                EXPECT_EQ(pixel, ((sun[y - 8] >> (31 - (x - 60))) & 1) != 0 ? DRAW_WHITE : DRAW_BLACK) << x << "," << y;
+            } else if (!clock) {
+                ASSERT_EQ(pixel, DRAW_BLACK) << x << "," << y;
+            }
+            lit += pixel != 0;
+        }
+    }
+    // The dotted clock frame is there: (6, 5) has x + y odd.
+    EXPECT_EQ(terrain()[5 * SIDE + 6], DRAW_WHITE);
+    EXPECT_EQ(terrain()[5 * SIDE + 7], DRAW_BLACK);
+    EXPECT_GT(lit, 100);
+}
+
+TEST(TerrainPanel, EnergyTickFrom128)
+{
+    being *local = flat_world();
+    struct row {
+        uint16_t energy;
+        int32_t tick_row; // -1 for none
+    };
+    const row cases[] = {{127, -1}, {128, 44}, {1283, 35}, {5000, 45 - 39}};
+    for (const row &r : cases) {
+        local->delta.stored_energy = r.energy;
+        draw_views(DRAW_TERRAIN);
+        for (int32_t y = 6; y <= 44; y++)
+            for (int32_t x = SIDE - 63; x <= SIDE - 57; x++)
+                ASSERT_EQ(terrain()[y * SIDE + x], y == r.tick_row ? DRAW_WHITE : DRAW_BLACK)
+                    << r.energy << " at " << x << "," << y;
+    }
+}
+
+TEST(TerrainPanel, SpeedTickGenomeStrokesAndSexSymbol)
+{
+    being *local = flat_world();
+    local->delta.velocity[0] = 10;
+    genome &g = being_genetics(local);
+    g = {0x00000003u | (2u << 2) | (1u << 4), 0, 0, 0};
+    draw_views(DRAW_TERRAIN);
+    for (int32_t x = SIDE - 81; x <= SIDE - 75; x++)
+        EXPECT_EQ(terrain()[35 * SIDE + x], DRAW_WHITE) << x;
+    // Base 0 is G (two strokes), bases 1 and 2 one stroke each, base 3 (A) none.
+    const int32_t left = SIDE - 178;
+    for (int32_t y = 8; y <= 15; y++) {
+        EXPECT_EQ(terrain()[y * SIDE + left], DRAW_WHITE);
+        EXPECT_EQ(terrain()[y * SIDE + left + 1], DRAW_WHITE);
+        EXPECT_EQ(terrain()[y * SIDE + left + 4], DRAW_WHITE);
+        EXPECT_NE(terrain()[y * SIDE + left + 5], DRAW_WHITE);
+        EXPECT_EQ(terrain()[y * SIDE + left + 8], DRAW_WHITE);
+        EXPECT_NE(terrain()[y * SIDE + left + 12], DRAW_WHITE);
+    }
+    // Sex bits 3: female, the cross below the triangle.
+    EXPECT_EQ(terrain()[36 * SIDE + SIDE - 100], DRAW_WHITE);
+    EXPECT_NE(terrain()[16 * SIDE + SIDE - 91], DRAW_WHITE);
+    g[0] = (g[0] & ~3u) | 2u;
+    draw_views(DRAW_TERRAIN);
+    EXPECT_NE(terrain()[36 * SIDE + SIDE - 100], DRAW_WHITE);
+    EXPECT_EQ(terrain()[16 * SIDE + SIDE - 91], DRAW_WHITE);
+}
+
+TEST(TerrainBrain, HiddenWhileAnErrorIsLogged)
+{
+    being *local = flat_world();
+    uint8_t *brain = being_brain(local);
+    for (uint32_t i = 0; i < BRAIN_LAYER; i++) {
+        brain[i] = 255;
+        brain[i + BRAIN_LAYER] = 0;
+    }
+    const uint8_t spin = draw_brain_spin();
+    shared_menu(MENU_BRAIN);
+    draw_views(DRAW_TERRAIN);
+    const std::vector<uint8_t> without = terrain_copy();
+    shared_menu(MENU_BRAIN);
+    draw_views(DRAW_TERRAIN);
+    EXPECT_NE(terrain_copy(), without);
+    EXPECT_EQ(draw_brain_spin(), static_cast<uint8_t>(spin + 2));
+    error_report("Something went wrong", "tests/gui", __LINE__);
+    draw_views(DRAW_TERRAIN);
+    const std::vector<uint8_t> logged = terrain_copy();
+    shared_menu(MENU_BRAIN);
+    draw_views(DRAW_TERRAIN);
+    EXPECT_EQ(terrain_copy(), logged);
+    EXPECT_EQ(draw_brain_spin(), static_cast<uint8_t>(spin + 2));
+}
+
+TEST(TerrainAbout, DrawnLastOverEverythingElse)
+{
+    flat_world();
+    shared_menu(MENU_BRAINCODE);
+    for (int32_t i = 0; i < 20; i++)
+        error_report("An error line under the about text, long enough to run past the right edge of the view",
+                     "tests/gui", __LINE__);
+    shared_about("test");
+    draw_views(DRAW_TERRAIN);
+    int32_t checked = 0;
+    for (int32_t line = 0; line < ABOUT_LINES; line++) {
+        int32_t x = 0;
+        int32_t y = 0;
+        const char *text = draw_about_line(line, &x, &y);
+        const std::vector<uint8_t> white = text_mask(text, x, y, SIDE, SIDE);
+        const std::vector<uint8_t> black = text_mask(text, x + 1, y + 1, SIDE, SIDE);
+        for (int32_t i = 0; i < SIDE * SIDE; i++) {
+            if (white[i] != 0) {
+                ASSERT_EQ(terrain()[i], DRAW_WHITE) << line;
+            } else if (black[i] != 0) {
+                ASSERT_EQ(terrain()[i], DRAW_BLACK) << line;
+            }
+            checked += white[i] != 0;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    // A click in the terrain view hides it again.
+    shared_mouse(10, 10, WINDOW_TERRAIN);
+    paint();
+    EXPECT_EQ(draw_about(), 0);
+}
+
+TEST(TerrainText, ErrorLinesStayInsideTheView)
+{
+    flat_world();
+    const int32_t width = 300;
+    const int32_t height = 200;
+    ASSERT_EQ(draw_set_size(width, height), 0);
+    // Everything past the view's pixels in its region must stay untouched.
+    uint8_t *pixels = terrain();
+    std::fill(pixels + width * height, pixels + width * height + 4 * SIDE * SIDE, 0x5A);
+    draw_views(DRAW_TERRAIN);
+    const std::vector<uint8_t> plain(pixels, pixels + width * height);
+    std::string long_line(3000, 'W');
+    for (int32_t i = 0; i < 40; i++)
+        error_report(long_line.c_str(), "tests/gui", __LINE__);
+    ASSERT_EQ(error_log_count(), 35);
+    draw_views(DRAW_TERRAIN);
+    for (int32_t i = width * height; i < width * height + 4 * SIDE * SIDE; i++)
+        ASSERT_EQ(pixels[i], 0x5A) << i;
+    // Text starts at x = 40: a point past the right edge would land at the start of the next row.
+    int32_t changed = 0;
+    for (int32_t y = 0; y < height; y++)
+        for (int32_t x = 0; x < width; x++) {
+            if (x < 40) {
+                ASSERT_EQ(pixels[y * width + x], plain[static_cast<size_t>(y * width + x)]) << x << "," << y;
+            }
+            changed += pixels[y * width + x] != plain[static_cast<size_t>(y * width + x)];
+        }
+    EXPECT_GT(changed, 1000);
+    EXPECT_EQ(draw_set_size(0, 10), -1);
+    EXPECT_EQ(draw_set_size(4097, 1025), -1);
+    EXPECT_EQ(draw_set_size(DRAW_SIDE_LIMIT + 1, 1), -1);
+    EXPECT_EQ(draw_width(), width);
+}
+
+TEST(TerrainText, FrameRateRightAligned)
+{
+    flat_world();
+    sim_group()->window_cycles = 0;
+    draw_views(DRAW_TERRAIN);
+    const std::vector<uint8_t> none = terrain_copy();
+    sim_group()->window_cycles = 42;
+    draw_views(DRAW_TERRAIN);
+    const std::vector<uint8_t> mask = text_mask("     42 F/S", SIDE / 2 - 60, 8, SIDE, SIDE);
+    for (int32_t i = 0; i < SIDE * SIDE; i++) {
+        if (mask[i] != 0) {
+            ASSERT_EQ(terrain()[i], DRAW_WHITE) << i;
+        } else {
+            ASSERT_EQ(terrain()[i], none[static_cast<size_t>(i)]) << i;
+        }
+    }
+}
+
+TEST(TerrainView, BandedMarchDrawsThePlainMarchsPixels)
+{
+    Simulation *group = start();
+    shared_menu(MENU_PAUSE);
+    being *local = group->selected;
+    struct row {
+        int32_t width, height;
+        uint8_t facing;
+        int32_t x, y;
+    };
+    const row cases[] = {
+        {512, 512, 0, 16000, 16000}, {512, 512, 37, 100, 32700}, {512, 512, 64, 32767, 0},
+        {512, 512, 161, 5000, 9000}, {640, 400, 200, 20000, 3000}, {333, 517, 90, 12345, 23456},
+        {1, 700, 128, 7000, 7000},   {700, 1, 250, 7000, 7000},    {2048, 2048, 45, 30000, 100},
+    };
+    for (const row &r : cases) {
+        ASSERT_EQ(draw_set_size(r.width, r.height), 0);
+        local->delta.direction_facing = r.facing;
+        place(local, r.x, r.y);
+        draw_terrain_plain();
+        const std::vector<uint8_t> plain = terrain_copy();
+        block_zero(terrain(), plain.size());
+        draw_terrain();
+        EXPECT_TRUE(terrain_copy() == plain) << r.width << "x" << r.height << " facing " << int(r.facing);
+    }
+}

@@ -1,0 +1,228 @@
+// The Map window's menu, its file dialogs and the ways the program ends.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QWidget>
+
+#include "gui/shared.h"
+#include "qt/shell.h"
+#include "tests/qt/shell_support.h"
+#include "universe/sim.h"
+#include "universe/transfer.h"
+#include "universe/transfer_support.h"
+
+using namespace shell_support;
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+// "text|shortcut|marks", marks: c checkable, x checked, d disabled; "-" a separator.
+std::vector<strings> menu_listing()
+{
+    std::vector<strings> popups;
+    const QMenuBar *bar = shell_window(0)->findChild<QMenuBar *>();
+    if (bar == nullptr)
+        return popups;
+    for (const QAction *popup : bar->actions()) {
+        strings items{popup->text().toStdString()};
+        for (const QAction *item : popup->menu()->actions()) {
+            if (item->isSeparator()) {
+                items.push_back("-");
+                continue;
+            }
+            std::string marks;
+            if (item->isCheckable())
+                marks += "c";
+            if (item->isChecked())
+                marks += "x";
+            if (!item->isEnabled())
+                marks += "d";
+            items.push_back(item->text().toStdString() + "|" + item->shortcut().toString().toStdString() + "|" +
+                            marks);
+        }
+        popups.push_back(items);
+    }
+    return popups;
+}
+
+TEST_F(ShellTest, TheMenuHasItsItemsMarksAndShortcuts)
+{
+    const std::vector<strings> expected = {
+        {"&File", "&New|Ctrl+N|", "-", "&Open...|Ctrl+O|", "Open Script...||", "-", "&Close||d", "-",
+         "&Save As...|Ctrl+S|", "-", "E&xit|Ctrl+Q|"},
+        {"&Edit", "&Undo||", "-", "Cu&t||", "&Copy||", "&Paste||", "C&lear||"},
+        {"&Control", "&Pause|Space|c", "-", "P&revious Ape||", "&Next Ape||", "-", "Clear Errors||", "-",
+         "Draw &Weather||cx", "Draw Brain||cx", "Draw Brain Code||c", "Draw Territory||c", "Draw Daylight Tides||c"},
+        {"&Help", "&About Quillmoor...||"},
+    };
+    EXPECT_EQ(menu_listing(), expected);
+    for (int i = 1; i < SHELL_WINDOWS; i++)
+        EXPECT_EQ(shell_window(i)->findChild<QMenuBar *>(), nullptr);
+}
+
+TEST_F(ShellTest, DrawingTogglesTakeTheirMarkFromTheLayer)
+{
+    struct toggle_case {
+        int32_t command;
+        bool checked_at_start;
+    };
+    constexpr toggle_case cases[] = {{SHELL_DRAW_WEATHER, true},    {SHELL_DRAW_BRAIN, true},
+                                     {SHELL_DRAW_BRAIN_CODE, false}, {SHELL_DRAW_TERRITORY, false},
+                                     {SHELL_DRAW_DAYLIGHT_TIDES, false}};
+    for (const toggle_case &c : cases) {
+        SCOPED_TRACE(c.command);
+        QAction *action = shell_action(c.command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->isChecked(), c.checked_at_start);
+        action->trigger();
+        EXPECT_EQ(action->isChecked(), !c.checked_at_start);
+        action->trigger();
+        EXPECT_EQ(action->isChecked(), c.checked_at_start);
+    }
+    // The drawing really follows: weather off, then the layer's own toggle says on again.
+    shell_action(SHELL_DRAW_WEATHER)->trigger();
+    EXPECT_EQ(shared_menu(MENU_WEATHER), 1);
+}
+
+TEST_F(ShellTest, AboutMarksPauseWithoutPausingThenPausePauses)
+{
+    QAction *pause = shell_action(SHELL_PAUSE);
+    shell_action(SHELL_ABOUT)->trigger();
+    EXPECT_TRUE(pause->isChecked());
+    EXPECT_EQ(shared_paused(), 0);
+    uint64_t before = world_minutes();
+    ASSERT_TRUE(paint(3));
+    EXPECT_EQ(world_minutes(), before + 3);
+
+    pause->trigger();
+    EXPECT_TRUE(pause->isChecked());
+    EXPECT_EQ(shared_paused(), 1);
+    before = world_minutes();
+    ASSERT_TRUE(paint(3));
+    EXPECT_EQ(world_minutes(), before);
+
+    // Space is Pause's shortcut in any window.
+    QTest::keyClick(shell_view(WINDOW_CONTROL), Qt::Key_Space);
+    EXPECT_FALSE(pause->isChecked());
+    EXPECT_EQ(shared_paused(), 0);
+}
+
+TEST_F(ShellTest, SelectionItemsStepThroughTheBeings)
+{
+    Simulation *group = sim_group();
+    ASSERT_GE(group->being_count, 2u);
+    const being *start = group->selected;
+    ASSERT_NE(start, nullptr);
+    shell_action(SHELL_NEXT_APE)->trigger();
+    EXPECT_NE(group->selected, start);
+    shell_action(SHELL_PREVIOUS_APE)->trigger();
+    EXPECT_EQ(group->selected, start);
+}
+
+TEST_F(ShellTest, OpenLoadsAValidFileAndPausesAndReportsABrokenOne)
+{
+    using namespace transfer_support;
+    temporary_folder folder;
+    const std::string valid = folder.file("two.txt");
+    const std::string broken = folder.file("broken.txt");
+    write_file(valid, signature_section() + being_section("honor=5;") + being_section("honor=6;"));
+    write_file(broken, signature_section() + being_section("honor=999;"));
+    const std::string good_script = folder.file("good.qs");
+    const std::string bad_script = folder.file("bad.qs");
+    write_file(good_script, "function(being){ speed = 10; }");
+    write_file(bad_script, "function(being){ speed = 2147483648; }");
+
+    // A cancel does nothing at all.
+    shell_action(SHELL_OPEN)->trigger();
+    EXPECT_EQ(calls, strings{});
+    EXPECT_EQ(shared_paused(), 0);
+
+    dialog.names = {valid, broken, bad_script, good_script};
+    shell_action(SHELL_OPEN)->trigger();
+    EXPECT_EQ(dialog.messages, strings{});
+    EXPECT_EQ(shared_paused(), 1);
+    EXPECT_FALSE(shell_action(SHELL_PAUSE)->isChecked());
+    EXPECT_EQ(sim_group()->being_count, 2u);
+    ASSERT_TRUE(paint(2));
+    EXPECT_EQ(sim_group()->being_count, 2u);
+    EXPECT_EQ(sim_group()->beings[1].delta.honor, 6);
+
+    shell_action(SHELL_OPEN)->trigger();
+    EXPECT_EQ(dialog.messages, strings{"Quillmoor File Error: File processing failed"});
+    EXPECT_EQ(sim_group()->being_count, 2u);
+
+    shell_action(SHELL_OPEN_SCRIPT)->trigger();
+    EXPECT_EQ(dialog.messages.size(), 2u);
+    shell_action(SHELL_OPEN_SCRIPT)->trigger();
+    EXPECT_EQ(dialog.messages.size(), 2u);
+    EXPECT_NE(sim_group()->interpreter, nullptr);
+    EXPECT_EQ(calls, (strings{"open " + valid + " 0", "open " + broken + " 0", "open " + bad_script + " 1",
+                              "open " + good_script + " 1"}));
+    // The last name chosen is where each dialog starts.
+    EXPECT_EQ(dialog.asked,
+              (strings{"Quillmoor File Open... []", "Quillmoor File Open... []", "Quillmoor File Open... [" + valid + "]",
+                       "Quillmoor File Open... [" + broken + "]", "Quillmoor File Open... [" + bad_script + "]"}));
+}
+
+TEST_F(ShellTest, SaveWritesTheSimulationAndReportsAFailure)
+{
+    using namespace transfer_support;
+    temporary_folder folder;
+    const std::string path = folder.file("world.json");
+    dialog.names = {path};
+    shell_action(SHELL_SAVE_AS)->trigger();
+    EXPECT_EQ(shared_paused(), 1);
+    EXPECT_EQ(dialog.messages, strings{});
+    file_buffer *expected = simulation_save_contents();
+    ASSERT_NE(expected, nullptr);
+    std::ifstream saved(path, std::ios::binary);
+    const std::string contents((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(contents, std::string(reinterpret_cast<const char *>(expected->data), expected->location));
+    EXPECT_EQ(contents.front(), '{');
+    file_buffer_free(expected);
+
+    // A folder that is not there cannot take the file.
+    const std::string nowhere = folder.file("missing/world.json");
+    dialog.names = {nowhere};
+    shell_action(SHELL_SAVE_AS)->trigger();
+    EXPECT_EQ(dialog.messages, strings{"Quillmoor File Error: Unable to save file"});
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_EQ(dialog.asked, (strings{"Quillmoor File Save... []", "Quillmoor File Save... [" + path + "]"}));
+    EXPECT_EQ(calls, (strings{"save " + path, "save " + nowhere}));
+}
+
+TEST(ShellEnd, ClosingAnyWindowOrExitEndsTheProgramOnce)
+{
+    struct end_case {
+        const char *name;
+        void (*end)();
+    };
+    const end_case cases[] = {
+        {"close Map", [] { shell_window(0)->close(); }},
+        {"close Terrain", [] { shell_window(1)->close(); }},
+        {"close Control", [] { shell_window(2)->close(); }},
+        {"Exit", [] { shell_action(SHELL_EXIT)->trigger(); }},
+        {"Ctrl+Q", [] { QTest::keyClick(shell_view(1), Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const end_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shell_begin();
+        ASSERT_TRUE(paint(1));
+        calls.clear();
+        c.end();
+        EXPECT_TRUE(shell_finished());
+        EXPECT_EQ(calls, strings{"close"});
+        // Nothing reaches the layer once it is closed.
+        const uint64_t frames = shell_frames();
+        shell_window(0)->close();
+        QTest::keyPress(shell_view(0), Qt::Key_Left);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calls, strings{"close"});
+        EXPECT_EQ(shell_frames(), frames);
+        shell_end();
+    }
+}
+
+} // namespace

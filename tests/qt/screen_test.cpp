@@ -1,0 +1,217 @@
+// The desktop program in a real X server of its own: after painting for a few
+// seconds, what each window shows on the screen is the layer's pixels of that
+// window mapped through the palette.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "gui/palette.h"
+#include "qt/probe.h"
+#include "universe/transfer_support.h"
+
+namespace {
+
+constexpr int SCREEN_FREEZE_SECONDS = 3;
+
+std::string contents_of(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+bool tool_found(const char *name)
+{
+    const std::string command = std::string("command -v ") + name + " > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Waits up to seconds for the child; its exit status, or -1 (then it is killed).
+int wait_for(pid_t child, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+}
+
+// An X server on a free display, ended with the object.
+struct x_server {
+    pid_t pid = -1;
+    std::string display;
+
+    x_server()
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                   static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        // The server writes its display number once it accepts clients.
+        char number[32] = {};
+        size_t length = 0;
+        while (length + 1 < sizeof(number) && read(ready[0], number + length, 1) == 1 && number[length] != '\n')
+            length++;
+        close(ready[0]);
+        number[length] = 0;
+        if (length > 0)
+            display = std::string(":") + number;
+    }
+    ~x_server()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            wait_for(pid, 10);
+        }
+    }
+};
+
+struct window_place {
+    int index;
+    unsigned long long id;
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+TEST(ScreenTest, EachWindowShowsTheLayersPixelsThroughThePalette)
+{
+    for (const char *tool : {"Xvfb", "import", "convert"})
+        ASSERT_TRUE(tool_found(tool)) << tool << " is missing: make test installs xvfb and imagemagick";
+    transfer_support::temporary_folder folder;
+    const std::string dir = folder.path.string();
+    x_server server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const pid_t program = fork();
+    if (program == 0) {
+        close(input[1]);
+        dup2(input[0], STDIN_FILENO);
+        const int log = open((dir + "/log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+        setenv("DISPLAY", server.display.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+        setenv("QUILLMOOR_FREEZE_AFTER", std::to_string(SCREEN_FREEZE_SECONDS).c_str(), 1);
+        setenv("QUILLMOOR_FREEZE_DIR", dir.c_str(), 1);
+        execl(QUILLMOOR_DESKTOP_PROGRAM, QUILLMOOR_DESKTOP_PROGRAM, "--seed", "42", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    bool ended = false;
+    while (!std::filesystem::exists(dir + "/" + PROBE_READY_FILE) && std::chrono::steady_clock::now() < give_up) {
+        if (waitpid(program, &status, WNOHANG) == program) {
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (ended || !std::filesystem::exists(dir + "/" + PROBE_READY_FILE)) {
+        close(input[1]);
+        if (!ended)
+            wait_for(program, 1);
+        FAIL() << "the program did not reach its frozen frame:\n" << contents_of(dir + "/log.txt");
+    }
+
+    std::istringstream listing(contents_of(dir + "/" + PROBE_WINDOWS_FILE));
+    std::string word;
+    uint64_t frames = 0;
+    listing >> word >> frames;
+    EXPECT_EQ(word, "frames");
+    EXPECT_GE(frames, 3u) << "painting does not go on by itself";
+    std::vector<window_place> windows;
+    window_place place{};
+    while (listing >> place.index >> place.id >> place.x >> place.y >> place.width >> place.height)
+        windows.push_back(place);
+    ASSERT_EQ(windows.size(), 3u);
+
+    uint16_t palette[DRAW_PALETTE_VALUES];
+    draw_palette(palette);
+    std::vector<std::string> shots;
+    for (const window_place &w : windows) {
+        SCOPED_TRACE(w.index);
+        const std::string shot = dir + "/shot-" + std::to_string(w.index) + ".png";
+        const std::string rgb = dir + "/shot-" + std::to_string(w.index) + ".rgb";
+        const std::string take = "import -display " + server.display + " -window " + std::to_string(w.id) + " '" +
+                                 shot + "' && convert '" + shot + "' -crop " + std::to_string(w.width) + "x" +
+                                 std::to_string(w.height) + "+" + std::to_string(w.x) + "+" + std::to_string(w.y) +
+                                 " +repage -depth 8 'rgb:" + rgb + "'";
+        ASSERT_EQ(std::system(take.c_str()), 0) << take;
+        shots.push_back(shot);
+
+        char view_name[32];
+        std::snprintf(view_name, sizeof(view_name), PROBE_VIEW_FILE, w.index);
+        const std::string indices = contents_of(dir + "/" + view_name);
+        const std::string screen = contents_of(rgb);
+        const size_t pixels = static_cast<size_t>(w.width) * static_cast<size_t>(w.height);
+        ASSERT_EQ(indices.size(), pixels);
+        ASSERT_EQ(screen.size(), pixels * 3);
+        size_t wrong = 0;
+        size_t first_wrong = pixels;
+        for (size_t p = 0; p < pixels; p++) {
+            const uint8_t index = static_cast<uint8_t>(indices[p]);
+            for (int c = 0; c < 3; c++) {
+                if (static_cast<uint8_t>(screen[p * 3 + c]) != palette[index * 3 + c] >> 8) {
+                    wrong++;
+                    first_wrong = std::min(first_wrong, p);
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << "first at x " << first_wrong % w.width << ", y " << first_wrong / w.width;
+        // Two blank pictures would agree as well.
+        const std::set<char> colours(indices.begin(), indices.end());
+        EXPECT_GE(colours.size(), 2u);
+    }
+
+    // The three windows side by side, the picture the README shows.
+    const char *wanted = std::getenv("QUILLMOOR_SCREENSHOT");
+    const std::string picture = wanted != nullptr && wanted[0] != 0 ? wanted : QUILLMOOR_BINARY_DIR "/desktop.png";
+    const std::string join = "convert '" + shots[0] + "' '" + shots[1] + "' '" + shots[2] +
+                             "' -background '#2b3a55' -gravity east -splice 16x0 -gravity north +append -gravity east "
+                             "-chop 16x0 +repage '" +
+                             picture + "'";
+    EXPECT_EQ(std::system(join.c_str()), 0) << join;
+
+    // The end of standard input ends the program, cleanly.
+    close(input[1]);
+    EXPECT_EQ(wait_for(program, 60), 0) << contents_of(dir + "/log.txt");
+}
+
+} // namespace

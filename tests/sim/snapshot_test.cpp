@@ -1,0 +1,182 @@
+// The snapshot command: pictures of the views, read back by an independent PNG reader.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "gui/draw.h"
+#include "gui/palette.h"
+#include "sim/console.h"
+#include "sim/snapshot.h"
+#include "toolkit/error.h"
+#include "universe/command_info.h"
+#include "universe/sim.h"
+
+namespace {
+
+const std::string program = std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-console";
+const std::string reader = std::string(QUILLMOOR_SOURCE_DIR) + "/tests/sim/png_read.py";
+
+// A day in the normal build, as a user would; an hour where the sanitizers make a day slow.
+#ifdef QUILLMOOR_SANITIZED
+constexpr const char *RUN = "1 hour";
+#else
+constexpr const char *RUN = "1 day";
+#endif
+
+std::string contents_of(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct folder {
+    std::filesystem::path path;
+    explicit folder(const std::string &name)
+        : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid())))
+    {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~folder() { std::filesystem::remove_all(path); }
+};
+
+int run(const std::string &command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> lines;
+
+void capture(const char *text)
+{
+    lines.push_back(text);
+}
+
+// The view pixels side by side, as the picture of "all" holds them.
+std::vector<uint8_t> views_side_by_side()
+{
+    const int32_t w = draw_width();
+    const int32_t h = draw_height();
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < 512; y++) {
+        const uint8_t *map = draw_view_pixels(DRAW_KIND_MAP) + y * 512;
+        out.insert(out.end(), map, map + 512);
+        const uint8_t *terrain = draw_view_pixels(DRAW_KIND_TERRAIN) + y * w;
+        out.insert(out.end(), terrain, terrain + w);
+        const uint8_t *control = draw_view_pixels(DRAW_KIND_CONTROL) + y * w;
+        out.insert(out.end(), control, control + w);
+    }
+    (void)h;
+    return out;
+}
+
+} // namespace
+
+// The picture from the console program is an 8-bit palette PNG of the three views side by side.
+TEST(Snapshot, ConsoleProgramWritesAPalettePng)
+{
+    if (run("python3 -c 'import zlib, struct' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is not available";
+    folder scratch("snapshot_program");
+    const std::string picture = (scratch.path / "world.png").string();
+    ASSERT_EQ(run("cd '" + scratch.path.string() + "' && " + program + " --seed 42 -e 'run " + RUN +
+                  "' -e 'snapshot all world.png' > out.txt 2> err.txt"),
+              0);
+    EXPECT_NE(contents_of(scratch.path / "out.txt").find("Snapshot of all written to world.png"), std::string::npos);
+    ASSERT_EQ(run("python3 " + reader + " " + picture + " " + (scratch.path / "pixels.raw").string() + " > " +
+                  (scratch.path / "shape.txt").string()),
+              0);
+    EXPECT_EQ(contents_of(scratch.path / "shape.txt"), "1536 512 8 3 256\n");
+    EXPECT_EQ(std::filesystem::file_size(scratch.path / "pixels.raw"), 1536u * 512u);
+    if (run("command -v pngcheck > /dev/null 2>&1") == 0) {
+        EXPECT_EQ(run("pngcheck -q " + picture + " > /dev/null"), 0);
+    }
+}
+
+// Read back by the same reader, the picture holds exactly the drawing's pixels and its palette.
+TEST(Snapshot, PicturePixelsAreTheDrawingsBuffers)
+{
+    if (run("python3 -c 'import zlib, struct' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is not available";
+    folder scratch("snapshot_pixels");
+    console_mode_set(true);
+    ASSERT_NE(sim_init(MODE_START, 42, SIM_DRAW_SIZE), nullptr);
+    sim_cycle();
+    command_run(sim_group(), "1 hour", capture);
+    const std::string picture = (scratch.path / "here.png").string();
+    command_snapshot(sim_group(), ("all " + picture).c_str(), capture);
+    const std::string decoded = (scratch.path / "pixels.raw").string();
+    ASSERT_EQ(run("python3 " + reader + " " + picture + " " + decoded + " > /dev/null"), 0);
+    const std::string pixels = contents_of(decoded);
+    const std::vector<uint8_t> drawn = views_side_by_side();
+    ASSERT_EQ(pixels.size(), drawn.size());
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), reinterpret_cast<const uint8_t *>(pixels.data())));
+    const std::string png = contents_of(picture);
+    uint8_t palette[DRAW_PALETTE_VALUES];
+    draw_palette_bytes(palette);
+    const size_t plte = png.find("PLTE");
+    ASSERT_NE(plte, std::string::npos);
+    EXPECT_EQ(png.compare(plte + 4, DRAW_PALETTE_VALUES,
+                          std::string(reinterpret_cast<const char *>(palette), DRAW_PALETTE_VALUES)),
+              0);
+}
+
+TEST(Snapshot, EachViewAloneAndItsMistakes)
+{
+    console_mode_set(false);
+    error_report(nullptr, "tests/sim", __LINE__);
+    ASSERT_NE(sim_init(MODE_START, 7, SIM_DRAW_SIZE), nullptr);
+    sim_cycle();
+    struct row {
+        const char *views;
+        int32_t flags;
+        int32_t width;
+    };
+    const row cases[] = {{"map", SNAPSHOT_MAP, 512}, {"terrain", SNAPSHOT_TERRAIN, 512},
+                         {"control", SNAPSHOT_CONTROL, 512}, {"all", SNAPSHOT_ALL, 1536}};
+    for (const row &r : cases) {
+        std::vector<uint8_t> pixels;
+        int32_t width = 0;
+        int32_t height = 0;
+        ASSERT_EQ(snapshot_pixels(r.flags, &pixels, &width, &height), 0) << r.views;
+        EXPECT_EQ(width, r.width) << r.views;
+        EXPECT_EQ(height, 512) << r.views;
+        EXPECT_EQ(pixels.size(), static_cast<size_t>(width * height)) << r.views;
+    }
+    // The control picture shows the watched being's description, its name first.
+    EXPECT_NE(sim_watch_text()[0], 0);
+    EXPECT_EQ(sim_group()->watch_text_busy, 0);
+
+    folder scratch("snapshot_wrong");
+    const std::string file = (scratch.path / "x.png").string();
+    for (const std::string &argument : {std::string(""), std::string("map"), std::string("maps ") + file,
+                                        std::string("side ") + file}) {
+        lines.clear();
+        error_report(nullptr, "tests/sim", __LINE__);
+        command_snapshot(sim_group(), argument.empty() ? nullptr : argument.c_str(), capture);
+        EXPECT_TRUE(lines.empty()) << argument;
+        EXPECT_EQ(error_log_count(), 1) << argument;
+        EXPECT_FALSE(std::filesystem::exists(file)) << argument;
+    }
+    lines.clear();
+    command_snapshot(sim_group(), ("Terrain " + file).c_str(), capture);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    // A folder that does not exist is refused by the writer, and nothing is claimed.
+    lines.clear();
+    error_report(nullptr, "tests/sim", __LINE__);
+    command_snapshot(sim_group(), ("map " + (scratch.path / "none" / "x.png").string()).c_str(), capture);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(error_log_count(), 1);
+}
