@@ -52,6 +52,12 @@ event_log events_of_run(uint32_t threads, uint32_t cycles)
     return log;
 }
 
+#ifdef QUILLMOOR_SANITIZED
+constexpr uint32_t EVENT_CYCLES = 60;  // a sanitized cycle is slow; these still make dozens of lines
+#else
+constexpr uint32_t EVENT_CYCLES = 240;
+#endif
+
 uint64_t ticks = 0;
 uint64_t tick_clock()
 {
@@ -64,8 +70,8 @@ uint64_t tick_clock()
 // calling thread, in the order a single thread makes them.
 TEST(Cycle, EventLinesComeInTheOrderOfOneThread)
 {
-    const event_log alone = events_of_run(1, 240);
-    const event_log shared = events_of_run(4, 240);
+    const event_log alone = events_of_run(1, EVENT_CYCLES);
+    const event_log shared = events_of_run(4, EVENT_CYCLES);
     ASSERT_GT(alone.lines.size(), 20u);
     EXPECT_EQ(shared.from_other_threads, 0u);
     EXPECT_EQ(shared.lines, alone.lines);
