@@ -15,6 +15,7 @@
 #include "universe/loop.h"
 #include "universe/sim.h"
 #include "universe/transfer.h"
+#include "universe/world.h"
 
 namespace {
 
@@ -27,18 +28,42 @@ void command_remember_name(const char *name)
     std::snprintf(state.current_file_name, sizeof(state.current_file_name), "%s", name);
 }
 
-// "Simulation file NAME open\n" and the like.
-void command_file_message(command_output output, const char *name, const char *ending)
+// "Simulation file NAME open\n" and the like; the name is the user's text, shown with its control bytes escaped.
+void command_file_message(command_output output, const char *kind, const char *name, const char *ending)
 {
+    char shown[COMMAND_FILE_NAME_SIZE];
+    text_escape_controls(shown, name);
     char message[COMMAND_FILE_NAME_SIZE + 64];
-    std::snprintf(message, sizeof(message), "Simulation file %s%s", name, ending);
+    std::snprintf(message, sizeof(message), "%s file %s%s", kind, shown, ending);
     output(message);
 }
 
-// Replaces the beings with the file's, then re-initialises for a loaded simulation.
+// The JSON that save writes opens with a brace; a packed file never does.
+bool command_is_summary(const file_buffer *buffer)
+{
+    for (uint32_t i = 0; i < buffer->location; i++) {
+        const uint8_t c = buffer->data[i];
+        if (c == ' ' || (c >= 9 && c <= 13))
+            continue;
+        return c == '{';
+    }
+    return false;
+}
+
+// A world file is restored whole; a packed file replaces the beings, then
+// re-initialises for a loaded simulation.
 int32_t command_load_simulation(Simulation *group, file_buffer *buffer)
 {
     (void)group;
+    if (world_recognised({buffer->data, buffer->location})) {
+        if (world_load({buffer->data, buffer->location}) != 0)
+            return error_report("Failed to read in file", UNIT, __LINE__);
+        return 0;
+    }
+    if (command_is_summary(buffer))
+        return error_report("This is a JSON summary written by save, which cannot be read back: "
+                            "write a world file with checkpoint to resume a world",
+                            UNIT, __LINE__);
     if (simulation_load(buffer) != 0)
         return error_report("Failed to read in file", UNIT, __LINE__);
     if (sim_init(MODE_FILE, 0, COMMAND_DRAW_SIZE) == nullptr)
@@ -80,8 +105,11 @@ void command_write_format(command_output output, const char *format, ...)
 
 int32_t command_load(Simulation *group, const char *argument, command_output output, command_loader loader)
 {
+    const bool script = loader != command_load_simulation;
     if (argument == nullptr || argument[0] == 0)
-        return 0;
+        return error_report(script ? "No file name given, example: script program.qs"
+                                   : "No file name given, example: open island.txt",
+                            UNIT, __LINE__) + 1;
     if (state.file_in_use) {
         command_write(output, "File interaction in use: open");
         return 0;
@@ -89,15 +117,14 @@ int32_t command_load(Simulation *group, const char *argument, command_output out
     state.running = 0;
     command_write(output, "Simulation stopped");
     state.file_in_use = 1;
-    if (!file_exists(argument)) {
-        state.file_in_use = 0;
-        return 0;
-    }
+    // file_read names the cause of a failed read: a missing file, a directory, an empty file.
     file_buffer *buffer = file_buffer_new();
     if (buffer == nullptr || file_read(buffer, argument) != 0) {
+        if (buffer == nullptr)
+            error_report("Failed to open file", UNIT, __LINE__);
         file_buffer_free(buffer);
         state.file_in_use = 0;
-        return error_report("Failed to open file", UNIT, __LINE__);
+        return -1;
     }
     const int32_t loaded = loader(group, buffer);
     file_buffer_free(buffer);
@@ -107,7 +134,7 @@ int32_t command_load(Simulation *group, const char *argument, command_output out
         return -1;
     if (output != nullptr) {
         command_remember_name(argument);
-        command_file_message(output, argument, " open\n");
+        command_file_message(output, script ? "Quillscript" : "Simulation", argument, " open\n");
     }
     return 0;
 }
@@ -121,7 +148,7 @@ int32_t command_save(Simulation *group, const char *argument, command_output out
 {
     (void)group;
     if (argument == nullptr || argument[0] == 0)
-        return 0;
+        return error_report("No file name given, example: save island.json", UNIT, __LINE__) + 1;
     if (state.file_in_use) {
         command_write(output, "File interaction in use: save");
         return 0;
@@ -138,7 +165,7 @@ int32_t command_save(Simulation *group, const char *argument, command_output out
     file_buffer_free(buffer);
     if (written == 0 && output != nullptr) {
         command_remember_name(argument);
-        command_file_message(output, argument, " saved\n");
+        command_file_message(output, "Simulation", argument, " saved\n");
     }
     state.file_in_use = 0;
     return 0;
