@@ -357,6 +357,8 @@ uint8_t being_family_second(const being *local);
 void being_set_family_name(being *local, uint8_t first, uint8_t second);
 // 1 when both codes are the being's; a null being has the codes 0 and 0.
 int32_t being_name_matches(const being *local, uint16_t first_code, uint16_t family_code);
+// Room for any being's name text, NUL included (the longest is 22 letters).
+constexpr size_t BEING_NAME_SIZE = 64;
 // "First Family-Second" into text (size bytes, NUL included); "Unknown" for a null being.
 void being_name_text(const being *local, char *text, size_t size);
 // The same from codes: female first names when the first code's high byte is 3.

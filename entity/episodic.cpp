@@ -129,9 +129,9 @@ void send_event_line(const being *local, int32_t index) {
     const bool names_other = episodic_describe(local, index, description, sizeof(description));
     if (event_output_social_only && !names_other) return;
     if (description[0] == 0) return;
-    char name[EPISODIC_TEXT_SIZE];
+    char name[BEING_NAME_SIZE];
     char stamp[TIME_STAMP_SIZE];
-    char line[EPISODIC_TEXT_SIZE * 2 + TIME_STAMP_SIZE];
+    char line[EPISODIC_TEXT_SIZE + BEING_NAME_SIZE + TIME_STAMP_SIZE];
     being_name_text(local, name, sizeof(name));
     time_stamp_text(stamp, sizeof(stamp));
     std::snprintf(line, sizeof(line), "%s %s %s", name, stamp, description);
@@ -393,7 +393,7 @@ bool episodic_describe(const being *local, int32_t index, char *text, size_t siz
         out.add("Intends ");
         kind = static_cast<uint8_t>(kind - EPISODIC_INTENTION);
     }
-    char name[EPISODIC_TEXT_SIZE];
+    char name[BEING_NAME_SIZE];
     name_text_from_codes(entry.first_name[1], entry.family_name[1], name, sizeof(name));
 
     const event_text form = kind < EVENTS ? event_texts[kind] : event_text{"", FORM_ERROR};

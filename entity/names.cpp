@@ -92,6 +92,22 @@ constexpr std::array<const char *, 256> male_names = {
     "Wilbur", "Willis", "Wyatt", "Wylie",
 };
 
+constexpr size_t longest(const std::array<const char *, 256> &names) {
+    size_t most = 0;
+    for (const char *name : names) {
+        size_t length = 0;
+        while (name[length] != 0) length++;
+        most = length > most ? length : most;
+    }
+    return most;
+}
+
+// "First Family-Second": a space, a hyphen and the NUL besides the three names.
+static_assert((longest(female_names) > longest(male_names) ? longest(female_names) : longest(male_names)) +
+                      2 * longest(family_names) + 3 <=
+                  BEING_NAME_SIZE,
+              "a being's name text must fit BEING_NAME_SIZE");
+
 } // namespace
 
 const char *name_family(uint32_t index) { return family_names[index & 255]; }

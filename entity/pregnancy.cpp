@@ -22,7 +22,6 @@ constexpr uint16_t SUCKLE_FROM_ENERGY = 1280;
 constexpr int32_t SUCKLE_ENERGY = 2;
 constexpr int32_t MOTHER_MATCH_MIN = 48;       // equal genome bits that mark the mother
 constexpr uint32_t MOTHER_OLDER_DAYS = 30;
-constexpr size_t NAME_SIZE = 64;
 
 uint32_t distance_squared(const being *a, const being *b) {
     const int64_t dx = static_cast<int64_t>(a->delta.location[0]) - b->delta.location[0];
@@ -245,9 +244,9 @@ void family_link(const population_ops &ops, being *mother, being *child) {
 }
 
 void birth_printout(being *child, being *mother) {
-    char child_name[NAME_SIZE];
-    char mother_name[NAME_SIZE];
-    char father_name[NAME_SIZE];
+    char child_name[BEING_NAME_SIZE];
+    char mother_name[BEING_NAME_SIZE];
+    char father_name[BEING_NAME_SIZE];
     being_name_text(child, child_name, sizeof child_name);
     being_name_text(mother, mother_name, sizeof mother_name);
     name_text_from_codes(mother->changes.father_name[0], mother->changes.father_name[1], father_name,
@@ -256,7 +255,7 @@ void birth_printout(being *child, being *mother) {
 }
 
 void death_printout(being *local) {
-    char name[NAME_SIZE];
+    char name[BEING_NAME_SIZE];
     being_name_text(local, name, sizeof name);
     std::printf("*** Dead: %s\n", name);
 }

@@ -111,12 +111,12 @@ void draw_lists(int32_t target)
     uint8_t *pixels = draw_view_pixels(DRAW_KIND_MAP);
     if (target == DRAW_MAP && pixels == nullptr)
         return;
-    const int32_t lists[2] = {WATCH_FRIENDS, WATCH_ENEMIES};
+    const int32_t lists[2] = {WATCH_LIST_FRIENDS, WATCH_LIST_ENEMIES};
     const uint8_t colours[2] = {DRAW_WHITE, DRAW_BLACK};
     for (int32_t l = 0; l < 2; l++) {
-        const uint32_t count = friend_list_count(lists[l]);
+        const uint32_t count = watch_list_count(lists[l]);
         for (uint32_t k = 0; k < count; k++) {
-            const being *local = friend_list_being(group, lists[l], k);
+            const being *local = watch_list_being(group, lists[l], k);
             if (local == nullptr)
                 continue;
             const bool is_watched = local == group->selected;

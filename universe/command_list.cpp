@@ -82,7 +82,7 @@ bool epic_name_passes(Simulation *group, sex_filter filter, uint16_t first, uint
     case sex_filter::female: return (first >> 8) == 3;
     case sex_filter::male: return (first >> 8) != 3;
     case sex_filter::juvenile: {
-        char name[TEXT_LINE_SIZE];
+        char name[BEING_NAME_SIZE];
         name_text_from_codes(first, family, name, sizeof name);
         const being *named = being_find_by_name(group, name);
         return named != nullptr && age_days(named) < JUVENILE_DAYS;
@@ -243,7 +243,7 @@ int32_t command_list(Simulation *group, const char *argument, command_output out
     size_t length = 0;
     line[0] = 0;
     for (uint32_t i = 0; i < group->being_count; i++) {
-        char name[TEXT_LINE_SIZE];
+        char name[BEING_NAME_SIZE];
         char padded[TEXT_LINE_SIZE];
         being_name_text(&group->beings[i], name, sizeof name);
         std::snprintf(padded, sizeof padded, "%-24s", name);
@@ -283,7 +283,7 @@ int32_t command_top(Simulation *group, const char *argument, command_output outp
             break;
         taken[best_index] = true;
 
-        char name[TEXT_LINE_SIZE];
+        char name[BEING_NAME_SIZE];
         being_name_text(best, name, sizeof name);
         char line[TEXT_LINE_SIZE];
         int used = std::snprintf(line, sizeof line, "%03d   %-25s%s", best->delta.honor, name,
@@ -340,7 +340,7 @@ int32_t command_epic(Simulation *group, const char *argument, command_output out
         }
         if (tables.count[j] == 0)
             continue;
-        char name[TEXT_LINE_SIZE];
+        char name[BEING_NAME_SIZE];
         name_text_from_codes(tables.first[j], tables.family[j], name, sizeof name);
         command_write_format(output, "%06d %s", tables.count[j], name);
     }
@@ -388,7 +388,7 @@ int32_t command_ape(Simulation *group, const char *argument, command_output outp
 {
     (void)argument;
     group = group_or_static(group);
-    char name[TEXT_LINE_SIZE];
+    char name[BEING_NAME_SIZE];
     selected_name_text(group, name, sizeof name);
     command_write(output, name);
     return 0;

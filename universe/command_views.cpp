@@ -50,7 +50,7 @@ int32_t view_run(Simulation *group, const char *argument, command_output output,
         group = sim_group();
     command_state_get()->watch_length = 0;
     view_text view{};
-    char name[VIEW_SIZE];
+    char name[BEING_NAME_SIZE];
     being *local = nullptr;
     if (text_length(argument, TEXT_BOUND) <= 0) {
         if (group->selected == nullptr)
@@ -85,9 +85,9 @@ void write_stats(Simulation *group, const char *name, being *local, view_text *v
 void write_graph(Simulation *, const char *, being *local, view_text *view)
 {
     view_append(view, "\nFriends:\n");
-    watch_social_lines(local, WATCH_FRIENDS, "        ", view->text, VIEW_SIZE, &view->length);
+    watch_social_lines(local, WATCH_LIST_FRIENDS, "        ", view->text, VIEW_SIZE, &view->length);
     view_append(view, "\nEnemies:\n");
-    watch_social_lines(local, WATCH_ENEMIES, "        ", view->text, VIEW_SIZE, &view->length);
+    watch_social_lines(local, WATCH_LIST_ENEMIES, "        ", view->text, VIEW_SIZE, &view->length);
 }
 
 void write_episodic(Simulation *, const char *, being *local, view_text *view)

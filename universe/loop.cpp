@@ -11,12 +11,11 @@
 namespace {
 
 constexpr const char *UNIT = "universe/loop";
-constexpr uint32_t NAME_SIZE = 4096;
 constexpr int32_t NEAREST_START = 31;
 
 uint32_t bounded_length(const char *text)
 {
-    const int32_t length = text_length(text, static_cast<int32_t>(NAME_SIZE));
+    const int32_t length = text_length(text, TEXT_BOUND);
     return length < 0 ? 0 : static_cast<uint32_t>(length);
 }
 
@@ -102,7 +101,7 @@ being *being_find_by_name(Simulation *group, char *text)
         return nullptr;
     const uint32_t length = bounded_length(text);
     text_lower(text, static_cast<int32_t>(length));
-    char name[NAME_SIZE];
+    char name[BEING_NAME_SIZE];
     for (uint32_t i = 0; i < group->being_count; i++) {
         being *local = &group->beings[i];
         being_name_text(local, name, sizeof(name));
@@ -129,7 +128,7 @@ being *being_find_exact_name(Simulation *group, const char *text)
     if (group == nullptr || text == nullptr)
         return nullptr;
     const uint32_t hash = hash_bytes(reinterpret_cast<const uint8_t *>(text), bounded_length(text));
-    char name[NAME_SIZE];
+    char name[BEING_NAME_SIZE];
     for (uint32_t i = 0; i < group->being_count; i++) {
         being *local = &group->beings[i];
         being_name_text(local, name, sizeof(name));

@@ -49,34 +49,30 @@ object_member *save_string(save_builder &builder, object_member *object, const c
     return object != nullptr ? object : member;
 }
 
-object_member *save_object(save_builder &builder, object_member *object, const char *name, object_member *nested)
+// Links a nested object or array, which the member takes over, under name.
+// After any failure, earlier or this one, the nested part is freed here.
+template <typename Nested>
+object_member *save_nested(save_builder &builder, object_member *object, const char *name, Nested *nested,
+                           object_member *(*link)(object_member *, const char *, Nested *),
+                           void (*release)(Nested *))
 {
-    if (builder.failed || nested == nullptr) {
-        builder.failed = true;
-        object_free(nested);
-        return object;
-    }
-    object_member *member = object_object(object, name, nested);
+    object_member *member = builder.failed || nested == nullptr ? nullptr : link(object, name, nested);
     if (member == nullptr) {
         builder.failed = true;
-        object_free(nested);
+        release(nested);
+        return object;
     }
     return object != nullptr ? object : member;
 }
 
+object_member *save_object(save_builder &builder, object_member *object, const char *name, object_member *nested)
+{
+    return save_nested(builder, object, name, nested, object_object, object_free);
+}
+
 object_member *save_array(save_builder &builder, object_member *object, const char *name, object_value *array)
 {
-    if (builder.failed || array == nullptr) {
-        builder.failed = true;
-        object_value_free(array);
-        return object;
-    }
-    object_member *member = object_array(object, name, array);
-    if (member == nullptr) {
-        builder.failed = true;
-        object_value_free(array);
-    }
-    return object != nullptr ? object : member;
+    return save_nested(builder, object, name, array, object_array, object_value_free);
 }
 
 // Every value goes out as a signed 32-bit number, so a word with its top bit set is negative.
@@ -177,7 +173,7 @@ object_member *save_constant(save_builder &builder, const being *local)
 
 object_member *save_being(save_builder &builder, const being *local)
 {
-    char name[SAVE_TEXT_SIZE];
+    char name[BEING_NAME_SIZE];
     being_name_text(local, name, sizeof(name));
     object_member *object = save_string(builder, nullptr, "name", name);
     save_object(builder, object, "delta", save_delta(builder, local));

@@ -109,8 +109,8 @@ const char *watch_drive_text(const being *local)
 void watch_social_lines(const being *local, int32_t list, const char *prefix, char *text, size_t size,
                         size_t *length)
 {
-    assert(list == WATCH_FRIENDS || list == WATCH_ENEMIES);
-    watch_list &kept = watch_lists[list == WATCH_ENEMIES ? 1 : 0];
+    assert(list == WATCH_LIST_FRIENDS || list == WATCH_LIST_ENEMIES);
+    watch_list &kept = watch_lists[list == WATCH_LIST_ENEMIES ? 1 : 0];
     kept.count = 0;
     if (local == nullptr)
         return;
@@ -122,7 +122,7 @@ void watch_social_lines(const being *local, int32_t list, const char *prefix, ch
         if (!social_names_being(&entry))
             continue;
         const bool friendly = entry.friend_foe >= mean;
-        if (friendly != (list == WATCH_FRIENDS))
+        if (friendly != (list == WATCH_LIST_FRIENDS))
             continue;
         char name[WATCH_PART_SIZE];
         char relationship[2 * WATCH_PART_SIZE + 16];
@@ -194,25 +194,25 @@ void watch_write(Simulation *group, const char *name, being *local, char *text, 
                  social_body_text(local->braindata.attention[ATTENTION_BODY]), link);
 
     watch_append(text, size, &length, "Friend\n");
-    watch_social_lines(local, WATCH_FRIENDS, "    ", text, size, &length);
+    watch_social_lines(local, WATCH_LIST_FRIENDS, "    ", text, size, &length);
     watch_append(text, size, &length, "Enemy\n");
-    watch_social_lines(local, WATCH_ENEMIES, "    ", text, size, &length);
+    watch_social_lines(local, WATCH_LIST_ENEMIES, "    ", text, size, &length);
     watch_append(text, size, &length, "\n");
     watch_episodic_lines(local, text, size, &length);
     state->watch_length = static_cast<uint32_t>(length);
 }
 
-uint32_t friend_list_count(int32_t list)
+uint32_t watch_list_count(int32_t list)
 {
-    if (list != WATCH_FRIENDS && list != WATCH_ENEMIES)
+    if (list != WATCH_LIST_FRIENDS && list != WATCH_LIST_ENEMIES)
         return 0;
-    return watch_lists[list == WATCH_ENEMIES ? 1 : 0].count;
+    return watch_lists[list == WATCH_LIST_ENEMIES ? 1 : 0].count;
 }
 
-being *friend_list_being(Simulation *group, int32_t list, uint32_t k)
+being *watch_list_being(Simulation *group, int32_t list, uint32_t k)
 {
-    if (group == nullptr || k >= friend_list_count(list))
+    if (group == nullptr || k >= watch_list_count(list))
         return nullptr;
-    const name_codes &codes = watch_lists[list == WATCH_ENEMIES ? 1 : 0].entries[k];
+    const name_codes &codes = watch_lists[list == WATCH_LIST_ENEMIES ? 1 : 0].entries[k];
     return being_find_by_codes(group, codes.first_name, codes.family_name);
 }

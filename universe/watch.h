@@ -14,8 +14,10 @@ struct being;
 constexpr size_t WATCH_TEXT_SIZE = 4096;
 // Entries 1-5 of the social graph can be listed.
 constexpr uint32_t WATCH_LIST_MAX = 5;
-constexpr int32_t WATCH_FRIENDS = 0;
-constexpr int32_t WATCH_ENEMIES = 1;
+// The two lists the friend and enemy lines keep (the watch kinds, WATCH_NONE
+// ..., are what a watch shows: universe/command_info.h).
+constexpr int32_t WATCH_LIST_FRIENDS = 0;
+constexpr int32_t WATCH_LIST_ENEMIES = 1;
 
 // Three characters of the sixteen-point compass: "E  " for 0 (east), "S  " for 64.
 const char *watch_compass_text(uint8_t facing);
@@ -27,7 +29,7 @@ const char *watch_drive_text(const being *local);
 // the length written. A null being reports "No being for stats" and writes nothing.
 void watch_write(Simulation *group, const char *name, being *local, char *text, size_t size);
 
-// Appends the friend (list WATCH_FRIENDS) or enemy lines of local at *length,
+// Appends the friend (list WATCH_LIST_FRIENDS) or enemy lines of local at *length,
 // the first line with prefix before its number, and refills that list.
 void watch_social_lines(const being *local, int32_t list, const char *prefix, char *text, size_t size,
                         size_t *length);
@@ -35,6 +37,6 @@ void watch_social_lines(const being *local, int32_t list, const char *prefix, ch
 void watch_episodic_lines(const being *local, char *text, size_t size, size_t *length);
 
 // Entries of the friend or enemy list kept by the last watch_social_lines.
-uint32_t friend_list_count(int32_t list);
+uint32_t watch_list_count(int32_t list);
 // The being of group named by entry k of the list, or null when none has those codes.
-being *friend_list_being(Simulation *group, int32_t list, uint32_t k);
+being *watch_list_being(Simulation *group, int32_t list, uint32_t k);

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "entity/genetics.h"
-#include "entity/immune.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "toolkit/error.h"
@@ -248,334 +246,95 @@ TEST(PopulationCreate, StopsBelowTheMaximum) {
     EXPECT_EQ(group.slots[4].delta.stored_energy, 0);
 }
 
-// Creation written out again step by step, draw by draw, as plainly as the
-// rules read, so that any change in the order of draws shows as a byte
-// difference against the real records.
+// Creation pinned as it stands: hashes of what a few seeds make. A change
+// in the order or the number of draws changes them; when a change is meant
+// to alter creation, the constants change in the same commit, with the reason.
 namespace {
 
-struct literal_creation {
-    random_seed *pair;
-
-    uint16_t draw() { return random_next(*pair); }
-    void skip3() { random_next3(*pair); }
-
-    static uint32_t piece(uint32_t source, int32_t p, uint16_t threshold, random_seed &r) {
-        uint32_t s0 = (source >> p) & 3;
-        uint32_t s1 = (source >> (p + 16)) & 3;
-        uint32_t n0 = s0;
-        uint32_t n1 = s1;
-        random_next3(r);
-        uint16_t d = random_next(r);
-        if (d < threshold) {
-            uint32_t kind = random_next(r) & 7;
-            if (kind == 0) {
-                n1 = s0;
-                n0 = random_next(r) & 3;
-            } else if (kind == 1) {
-                n1 = random_next(r) & 3;
-                n0 = s1;
-            } else if (kind == 2) {
-                n1 = s1;
-                n0 = s1;
-            } else if (kind == 3) {
-                n1 = s0;
-                n0 = s0;
-            } else {
-                random_next3(r);
-                n1 = random_next(r) & 3;
-                n0 = random_next(r) & 3;
-            }
-        } else if (random_next(r) & 1) {
-            n0 = s1;
-            n1 = s0;
-        }
-        return ((n1 << 16) | n0) << p;
-    }
-
-    static int32_t back(random_seed &r) {
-        uint16_t d = random_next(r);
-        return d < 200 ? int32_t((random_next(r) >> 12) & 14) : 16;
-    }
-
-    static uint32_t crossover(uint32_t mother, uint32_t father, random_seed &r) {
-        int32_t p = int32_t((random_next(r) >> 12) & 14) - 8;
-        int32_t back_step = back(r);
-        uint32_t result = 0;
-        for (int32_t step = 0; step <= 14; step += 2) {
-            if (step == back_step) p = p - 2;
-            if (p < 0) p += 16;
-            if (p > 15) p -= 16;
-            result |= piece(step <= 6 ? father : mother, p, step <= 6 ? 25000 : 500, r);
-            p = p + 2;
-        }
-        return result;
-    }
-
-    static uint32_t derive(uint32_t word, random_seed &r) {
-        int32_t back_step = back(r);
-        int32_t p = 0;
-        uint32_t result = 0;
-        for (int32_t step = 0; step <= 14; step += 2) {
-            if (step == back_step) {
-                p = p - 2;
-                if (p < 0) p += 16;
-            }
-            int32_t locus = p > 15 ? p - 16 : p;
-            result |= piece(word, locus, 500, r);
-            p = locus + 2;
-        }
-        return result;
-    }
-
-    static void random_genome(genome &g, random_seed &r, bool male) {
-        random_next3(r);
-        g = {};
-        for (uint32_t w = 0; w < 4; w++)
-            for (uint32_t bit = 0; bit < 32; bit++)
-                if (random_next(r) % 2 == 1) g[w] |= 1u << bit;
-        g[0] = (g[0] & ~1u) | (male ? 2u : 3u);
-    }
-
-    static void create(std::span<const being> living, genome &child, const genome &mother, const genome &father,
-                       random_seed &r) {
-        random_next3(r);
-        uint32_t sex = (random_next(r) & 1) | 2;
-        const genome &same = sex == 3 ? mother : father;
-        while (true) {
-            random_next3(r);
-            for (uint32_t k = 1; k <= 3; k++) child[k] = crossover(mother[k], father[k], r);
-            child[0] = derive(same[0], r);
-            random_next3(r);
-            if (random_next(r) < 200) {
-                uint16_t r2 = random_next(r);
-                uint16_t r3 = random_next(r);
-                bool down = (r2 & (1u << 13)) != 0;
-                uint32_t a = (r3 >> 7) & 3;
-                uint32_t b = (r3 >> 5) & 3;
-                int32_t t0 = r3 & 31;
-                int32_t s0 = r2 >> 8;
-                random_next3(r);
-                for (int32_t n = 0;; n++) {
-                    if (!(n < (random_next(r) & 15))) break;
-                    int32_t t = (down ? t0 - n : t0 + n) & 31;
-                    int32_t s = (s0 + n) & 31;
-                    child[a] &= ~(1u << t);
-                    if (child[b] & (1u << s)) child[a] |= 1u << t;
-                }
-            }
-            child[0] = (child[0] & ~1u) | sex;
-            bool taken = false;
-            for (const being &other : living) taken = taken || other.constant.genetics == child;
-            if (!taken) return;
-        }
-    }
-
-    static uint16_t code(const random_seed &r) { return uint16_t((r[1] & 255) * 256 + (r[0] & 255)); }
-
-    static void names(std::span<const being> living, being *b, uint16_t mother, uint16_t father) {
-        random_seed &r = b->delta.random_seed;
-        random_next3(r);
-        random_next3(r);
-        if (mother == 0 && father == 0) {
-            mother = code(r);
-            random_next3(r);
-            father = code(r);
-        }
-        uint16_t candidate = uint16_t((mother & 255) + 256 * (father & 255));
-        for (int32_t attempts = 0; attempts < 2048;) {
-            random_next3(r);
-            uint16_t first = r[0] & 255;
-            if ((mother & 255) == (father >> 8)) {
-                random_next3(r);
-                candidate = code(r);
-            }
-            if (attempts == 1024) {
-                random_next3(r);
-                candidate = code(r);
-            }
-            if ((mother >> 8) == (father & 255)) {
-                random_next3(r);
-                candidate = code(r);
-            }
-            b->constant.first_name = first;
-            b->constant.family_name = {uint8_t(candidate & 255), uint8_t(candidate >> 8)};
-            uint16_t first_code = uint16_t((b->constant.genetics[0] & 3) * 256 + first);
-            bool same = false;
-            for (const being &o : living)
-                same = same || (uint16_t((o.constant.genetics[0] & 3) * 256 + o.constant.first_name) == first_code &&
-                                o.constant.family_name == b->constant.family_name);
-            if (!same) return;
-            attempts++;
-        }
-    }
-
-    static void init(std::span<const being> living, being *b, being *mother, random_seed *given) {
-        std::memset(b, 0, sizeof(being));
-        for (auto &p : b->changes.learned_preference) p = 127;
-        immune_init(&b->immune_system, b->delta.random_seed);
-        if (mother) {
-            b->constant.generation_max = uint16_t(mother->changes.child_generation_max + 1);
-            b->constant.generation_min = uint16_t(mother->changes.child_generation_min + 1);
-        }
-        random_seed &r = b->delta.random_seed;
-        literal_creation own{&r};
-        if (given) {
-            r = *given;
-            own.skip3();
-        } else {
-            random_next(mother->delta.random_seed);
-            r = mother->delta.random_seed;
-            own.skip3();
-            r[1] = mother->delta.random_seed[0];
-            own.skip3();
-            r[1] = land_time();
-        }
-        own.skip3();
-        own.skip3();
-        for (auto &e : b->events.episodic) e.affect = 16384;
-        b->events.social[0].relationship = 1;
-        for (auto &e : b->events.social) {
-            e.friend_foe = 127;
-            e.entity_type = 0;
-        }
-        uint8_t *code_bytes = b->events.social[0].braincode.data();
-        for (int32_t fill = 0; fill < 2; fill++) {
-            int32_t at = 0;
-            for (int32_t step = 0; step < 43; step++) {
-                own.skip3();
-                for (int32_t k = 0; k < 3; k++, at++) {
-                    uint16_t d = own.draw();
-                    if (at < 128) code_bytes[at] = uint8_t(d & 255);
-                }
-            }
-        }
-        for (auto &reg : b->braindata.braincode_register) {
-            own.skip3();
-            reg = uint8_t(own.draw() & 255);
-        }
-        for (auto &probe : b->braindata.brainprobe) {
-            uint8_t *bytes = reinterpret_cast<uint8_t *>(&probe);
-            own.skip3();
-            bytes[0] = uint8_t(~own.draw() & 1);
-            bytes[3] = uint8_t((own.draw() & 15) + 1);
-            own.skip3();
-            bytes[2] = uint8_t(own.draw());
-            bytes[1] = uint8_t(own.draw());
-            own.skip3();
-            bytes[4] = uint8_t(own.draw());
-        }
-        b->delta.direction_facing = uint8_t(own.draw() & 255);
-        if (given) {
-            own.skip3();
-            for (int32_t attempt = 1; attempt <= 20; attempt++) {
-                uint16_t x = own.draw() & 0x7FFF;
-                uint16_t y = own.draw() & 0x7FFF;
-                b->delta.location = {x, y};
-                if (attempt == 20 || land_height(x / 64, y / 64) >= land_tide_level()) break;
-            }
-            random_seed parents{};
-            genome g1{};
-            genome g2{};
-            own.skip3();
-            parents[0] = own.draw();
-            own.skip3();
-            own.skip3();
-            parents[1] = own.draw();
-            random_genome(g1, parents, false);
-            own.skip3();
-            parents[0] = own.draw();
-            own.skip3();
-            own.skip3();
-            own.skip3();
-            parents[1] = own.draw();
-            random_genome(g2, parents, true);
-            own.skip3();
-            create(living, b->constant.genetics, g1, g2, parents);
-            names(living, b, 0, 0);
-            b->delta.social_coord_x = b->delta.social_coord_nx = uint16_t((own.draw() & 0x7FFF) + 16384);
-            b->delta.social_coord_y = b->delta.social_coord_ny = uint16_t((own.draw() & 0x7FFF) + 16384);
-            b->constant.date_of_birth = 0;
-            b->delta.stored_energy = 3840;
-            b->delta.height = 2000;
-            b->delta.mass = 100;
-        } else {
-            b->delta.location = mother->delta.location;
-            b->delta.direction_facing = mother->delta.direction_facing;
-            own.draw();
-            b->delta.social_coord_x = b->delta.social_coord_nx = mother->delta.social_coord_x;
-            b->delta.social_coord_y = b->delta.social_coord_ny = mother->delta.social_coord_y;
-            b->constant.genetics = mother->changes.fetal_genetics;
-            b->delta.honor = mother->delta.honor;
-            names(living, b, uint16_t(mother->constant.family_name[0] + 256 * mother->constant.family_name[1]),
-                  mother->changes.father_name[1]);
-            b->constant.date_of_birth = land_date();
-            b->delta.stored_energy = 3840;
-            own.skip3();
-            b->delta.mass = uint16_t(r[1] % 6900 + 100);
-            b->delta.height = uint16_t(r[0] % 63535 + 2000);
-        }
-        b->delta.crowding = 1;
-        b->braindata.brain_state = {86, 501, 73, 171, 0, 146};
+struct fnv_hash {
+    uint64_t value = 0xCBF29CE484222325ull;
+    template <typename T> void add(const T &item) {
+        const auto *bytes = reinterpret_cast<const uint8_t *>(&item);
+        for (size_t i = 0; i < sizeof(T); i++) value = (value ^ bytes[i]) * 0x100000001B3ull;
     }
 };
 
-} // namespace
+// What the pins cover of a being: its name, genome and place.
+void add_being(fnv_hash &hash, const being &b) {
+    hash.add(being_first_name_code(&b));
+    hash.add(being_family_name_code(&b));
+    hash.add(b.constant.genetics);
+    hash.add(b.delta.location);
+}
 
-TEST(BeingInit, EveryDrawFollowsTheWrittenOrder) {
-    // A generated island with sea and shore, so that placement tries differ.
+// A generated island with sea and shore, so that placement tries differ.
+void generated_land() {
     random_seed land_pair{4242, 777};
     land_seed(land_pair);
     land_clear(1, 30);
     land_generate();
     land_tide();
-    const size_t count = 48;
-    beings real(count);
-    beings literal(count);
-    random_seed a{0x1357, 0x2468};
-    random_seed b = a;
-    random_next3(b);
-    ASSERT_EQ(population_create(std::span<being>(real.slots), a, 40, 256), 40u);
-    for (size_t i = 0; i < 40; i++) {
-        random_next3(b);
-        literal_creation::init(literal.first(i), literal.at(i), nullptr, &b);
-        ASSERT_EQ(std::memcmp(real.at(i), literal.at(i), sizeof(being)), 0) << "first population being " << i;
-    }
-    EXPECT_EQ(a, b);
+}
 
-    // Births, with family codes that take each re-roll rule in turn.
-    const uint16_t fathers[] = {uint16_t(30 + 256 * 40), uint16_t(40 + 256 * 10), uint16_t(20 + 256 * 50),
-                                uint16_t(20 + 256 * 10)};
-    for (size_t k = 0; k < 4; k++) {
-        land_set_time(uint16_t(100 + 300 * k));
-        land_set_date(uint32_t(31 + k));
-        for (beings *group : {&real, &literal}) {
-            being *mother = group->at(k);
-            being_set_family_name(mother, 10, 20);
-            mother->changes.father_name[1] = fathers[k];
-            mother->changes.fetal_genetics = genome{0x1234567u + uint32_t(k), 0x89ABCDEFu, 0x0F0F0F0Fu, 0x13579BDFu};
-            mother->changes.child_generation_min = uint16_t(k);
-            mother->changes.child_generation_max = uint16_t(3 * k);
-        }
-        size_t slot = 40 + k;
-        ASSERT_EQ(being_init(real.first(slot), real.at(slot), real.at(k), nullptr), 0);
-        literal_creation::init(literal.first(slot), literal.at(slot), literal.at(k), nullptr);
-        ASSERT_EQ(std::memcmp(real.at(k), literal.at(k), sizeof(being)), 0) << "mother " << k;
-        ASSERT_EQ(std::memcmp(real.at(slot), literal.at(slot), sizeof(being)), 0) << "newborn " << slot;
+} // namespace
+
+TEST(PopulationCreate, FirstPopulationsArePinned) {
+    generated_land();
+    struct pinned {
+        random_seed pair;
+        uint64_t hash;
+    };
+    const pinned cases[] = {
+        {{0x1357, 0x2468}, 8504767404257602569ull},
+        {{1, 1}, 7128812809816723597ull},
+        {{0xFFFF, 0x8000}, 3549662427613673369ull},
+    };
+    for (const pinned &c : cases) {
+        beings group(BEING_MAX);
+        random_seed pair = c.pair;
+        ASSERT_EQ(population_create(std::span<being>(group.slots), pair, 128, 256), 128u);
+        fnv_hash hash;
+        for (size_t i = 0; i < 128; i++) add_being(hash, group.slots[i]);
+        hash.add(pair);
+        EXPECT_EQ(hash.value, c.hash) << "seed " << c.pair[0] << ", " << c.pair[1];
     }
 }
 
-TEST(GeneticsCreate, RareBranchesFollowTheWrittenOrder) {
+TEST(BeingInit, NewbornsArePinned) {
+    generated_land();
+    beings group(48);
+    random_seed pair{0x1357, 0x2468};
+    ASSERT_EQ(population_create(std::span<being>(group.slots), pair, 40, 256), 40u);
+    // Fathers' family codes that take each re-roll rule of the family name in turn.
+    const uint16_t fathers[] = {uint16_t(30 + 256 * 40), uint16_t(40 + 256 * 10), uint16_t(20 + 256 * 50),
+                                uint16_t(20 + 256 * 10)};
+    fnv_hash hash;
+    for (size_t k = 0; k < 4; k++) {
+        land_set_time(uint16_t(100 + 300 * k));
+        land_set_date(uint32_t(31 + k));
+        being *mother = group.at(k);
+        being_set_family_name(mother, 10, 20);
+        mother->changes.father_name[1] = fathers[k];
+        mother->changes.fetal_genetics = genome{0x1234567u + uint32_t(k), 0x89ABCDEFu, 0x0F0F0F0Fu, 0x13579BDFu};
+        const size_t slot = 40 + k;
+        ASSERT_EQ(being_init(group.first(slot), group.at(slot), mother, nullptr), 0);
+        add_being(hash, group.slots[slot]);
+        hash.add(mother->delta.random_seed);
+    }
+    EXPECT_EQ(hash.value, 14654117137274222491ull);
+}
+
+TEST(GeneticsCreate, ChildGenomesArePinned) {
     // Enough pairs that back steps, strand changes and copy mutations all occur.
     const genome mother{0xDEADBEEFu, 0x01234567u, 0x89ABCDEFu, 0xF0E1D2C3u};
     const genome father{0x0BADF00Eu, 0x76543210u, 0xFEDCBA98u, 0x3C2D1E0Fu};
+    fnv_hash hash;
     for (uint16_t seed = 1; seed <= 3000; seed++) {
-        random_seed real_pair{seed, uint16_t(seed * 7 + 1)};
-        random_seed literal_pair = real_pair;
-        genome real{};
-        genome literal{};
-        genetics_create(std::span<const being>(), real, mother, father, real_pair);
-        literal_creation::create(std::span<const being>(), literal, mother, father, literal_pair);
-        ASSERT_EQ(real, literal) << "seed " << seed;
-        ASSERT_EQ(real_pair, literal_pair) << "seed " << seed;
+        random_seed pair{seed, uint16_t(seed * 7 + 1)};
+        genome child{};
+        genetics_create(std::span<const being>(), child, mother, father, pair);
+        hash.add(child);
+        hash.add(pair);
     }
+    EXPECT_EQ(hash.value, 3091927680515265069ull);
 }

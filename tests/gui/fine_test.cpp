@@ -167,8 +167,8 @@ TEST(FineLists, FriendsInWhiteAndEnemiesInBlack)
         social[i].familiarity = 1;
     }
     shared_watch_refresh();
-    ASSERT_EQ(friend_list_count(WATCH_FRIENDS), 1u);
-    ASSERT_EQ(friend_list_count(WATCH_ENEMIES), 1u);
+    ASSERT_EQ(watch_list_count(WATCH_LIST_FRIENDS), 1u);
+    ASSERT_EQ(watch_list_count(WATCH_LIST_ENEMIES), 1u);
     EXPECT_EQ(shared_menu(MENU_LISTS), 1);
     draw_views(DRAW_MAP | DRAW_TERRAIN);
     EXPECT_EQ(map_at(100, 100), DRAW_WHITE);

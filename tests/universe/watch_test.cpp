@@ -179,22 +179,22 @@ TEST(Watch, FriendsEnemiesAndMemories)
     EXPECT_EQ(text.substr(at), expected_social);
 
     // The lists follow the lines; a name that no living being has gives none.
-    ASSERT_EQ(friend_list_count(WATCH_FRIENDS), 2u);
-    ASSERT_EQ(friend_list_count(WATCH_ENEMIES), 1u);
+    ASSERT_EQ(watch_list_count(WATCH_LIST_FRIENDS), 2u);
+    ASSERT_EQ(watch_list_count(WATCH_LIST_ENEMIES), 1u);
     group->beings[0] = plain_being();
     group->beings[0].constant.genetics[0] = SEX_MALE;
     group->beings[0].constant.first_name = 7;
     group->beings[0].constant.family_name = {3, 4};
     group->being_count = 1;
-    EXPECT_EQ(friend_list_being(group, WATCH_ENEMIES, 0), &group->beings[0]);
-    EXPECT_EQ(friend_list_being(group, WATCH_FRIENDS, 0), nullptr);
-    EXPECT_EQ(friend_list_being(group, WATCH_FRIENDS, 2), nullptr);
+    EXPECT_EQ(watch_list_being(group, WATCH_LIST_ENEMIES, 0), &group->beings[0]);
+    EXPECT_EQ(watch_list_being(group, WATCH_LIST_FRIENDS, 0), nullptr);
+    EXPECT_EQ(watch_list_being(group, WATCH_LIST_FRIENDS, 2), nullptr);
 
     // The attended friend takes the marked layout; later lines keep four spaces.
     local.braindata.attention[ATTENTION_ACTOR] = 4;
     char lines[WATCH_TEXT_SIZE] = {0};
     size_t length = 0;
-    watch_social_lines(&local, WATCH_FRIENDS, "        ", lines, sizeof(lines), &length);
+    watch_social_lines(&local, WATCH_LIST_FRIENDS, "        ", lines, sizeof(lines), &length);
     EXPECT_EQ(std::string(lines), "        00012  *" + name_of(friend_first, friend_family) + "*  1\n"
                                   "    00001 *" + name_of(gossip_first, gossip_family) + "* Mother of *" +
                                       name_of(whose_first, whose_family) + "* 1\n");
