@@ -335,7 +335,7 @@ void world_commit(world_staging &s)
     w.wind_aim_y = s.weather.wind_aim_y;
     w.wind_dissipation = s.weather.wind_dissipation;
     std::memcpy(w.pressure.data(), s.weather.pressure, sizeof(w.pressure));
-    // After every step the work map equals the map.
+    // The work map is only scratch of the next step; it carries nothing over.
     w.pressure_work = w.pressure;
 
     if (s.count > 0)

@@ -105,7 +105,16 @@ world_pieces world_state()
     add(pieces, "heights", land->heights.data(), land->heights.size());
     add(pieces, "fine heights", land->fine_heights.data(), land->fine_heights.size());
     add(pieces, "shore", land->shore_bits.data(), sizeof land->shore_bits);
-    add(pieces, "weather", land->weather);
+    // Every part of the weather but the work map, which only a step uses.
+    const weather_state &weather = land->weather;
+    add(pieces, "pressure", weather.pressure);
+    add(pieces, "pressure source", weather.pressure_source);
+    const std::array<int32_t, 10> weather_values = {
+        weather.source_highest, weather.source_lowest, weather.pressure_highest, weather.pressure_lowest,
+        weather.pressure_average, weather.wind_x, weather.wind_y, weather.wind_aim_x, weather.wind_aim_y,
+        weather.wind_dissipation};
+    add(pieces, "weather values", weather_values);
+    add(pieces, "weather seed", weather.seed);
     add(pieces, "script loaded", group->interpreter != nullptr);
     const std::span<const uint8_t> source = sim_script_source();
     add(pieces, "script", source.data(), source.size());
