@@ -59,12 +59,12 @@ struct folder {
     ~folder() { fs::remove_all(path); }
 };
 
-// Runs the console in where with commands on its input; its output, or "" when it failed.
-std::string console(const fs::path &where, uint32_t seed, const std::string &commands)
+// Runs the console in where with commands on its input, on threads threads; its output.
+std::string console(const fs::path &where, uint32_t seed, const std::string &commands, uint32_t threads = 1)
 {
     std::ofstream(where / "commands.txt") << commands;
     const std::string line = "cd '" + where.string() + "' && '" + program + "' --seed " + std::to_string(seed) +
-                             " < commands.txt > out.txt 2> err.txt";
+                             " --threads " + std::to_string(threads) + " < commands.txt > out.txt 2> err.txt";
     const int status = std::system(line.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << contents_of(where / "err.txt");
     return contents_of(where / "out.txt");
@@ -112,10 +112,11 @@ TEST_P(WorldProgram, ResumedInANewProcessAsIfNeverStopped)
     const std::string span = s.script ? HOURS : DAY;
     // One process runs both halves, writing the world file between them.
     const std::string both = console(whole.path, s.seed,
-                                     start + watching + "run " + span + "\ncheckpoint w.qmw\nrun " + span + "\n" + ending);
+                                     start + watching + "run " + span + "\ncheckpoint w.qmw\nrun " + span + "\n" + ending,
+                                     3);
     ASSERT_NE(both.find("World file w.qmw saved"), std::string::npos) << both.substr(0, 2000);
     fs::copy_file(whole.path / "w.qmw", resumed.path / "w.qmw");
-    // A new process, with another seed, opens it and runs the second half.
+    // A new process, with another seed and another thread count, opens it and runs the second half.
     const std::string second = console(resumed.path, 99, "open w.qmw\n" + watching + "run " + span + "\n" + ending);
     ASSERT_NE(second.find("Simulation file w.qmw open"), std::string::npos) << second.substr(0, 2000);
 
