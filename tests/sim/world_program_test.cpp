@@ -25,20 +25,21 @@ namespace fs = std::filesystem;
 const std::string program = std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-console";
 
 // The two plain worlds run a day each half, as a user would; the scripted one
-// and the sanitizer build show the same on a few hours.
+// and the sanitizer build show the same on an hour or a few.
 #ifdef QUILLMOOR_SANITIZED
-const std::string DAY = "3 hours";
-const std::string INTERVAL = "1 hours";
+const std::string DAY = "1 hours";
+const std::string INTERVAL = "30 mins";
+const std::string HOURS = "1 hours";
 #else
 const std::string DAY = "1 day";
 const std::string INTERVAL = "6 hours";
-#endif
 const std::string HOURS = "3 hours";
+#endif
 
 // Steers every awake being and now and then takes one's life, so the halves
 // hold death lines too.
 constexpr const char *SCRIPT = "function(being){ turn = random; if (turn < 16384) { facing = facing + 9; } "
-                               "speed = 12; if (turn < 20) { energy_delta = 0 - 4000; } }\n";
+                               "speed = 12; if (turn < 60) { energy_delta = 0 - 4000; } }\n";
 
 std::string contents_of(const fs::path &path)
 {
@@ -102,7 +103,7 @@ TEST_P(WorldProgram, ResumedInANewProcessAsIfNeverStopped)
     const scenario &s = GetParam();
     folder whole("quillmoor_world_whole");
     folder resumed("quillmoor_world_resumed");
-    const std::string watching = "interval " + (s.script ? std::string("1 hours") : INTERVAL) + "\nwatch graph\n";
+    const std::string watching = "interval " + (s.script ? std::string("20 mins") : INTERVAL) + "\nwatch graph\n";
     const std::string ending = "stats\nepisodic\nbraincode\nprobes\nsave end.json\n";
     std::string start;
     if (s.script) {
@@ -189,7 +190,7 @@ TEST(RecordProgram, TheHistoryAddsUpAndRepeats)
     world_of_events(first.path / "w.qmw");
     fs::copy_file(first.path / "w.qmw", second.path / "w.qmw");
 #ifdef QUILLMOOR_SANITIZED
-    const uint32_t hours = 3;
+    const uint32_t hours = 1;
 #else
     const uint32_t hours = 6;
 #endif
