@@ -22,7 +22,7 @@ void sim_script_install(Simulation *group, compiled_script *script);
 // Parses text (location = its length; compacted in place, still the caller's)
 // and installs the result: 0, or -1 after the parser's report, with no script
 // loaded (one loaded before is freed).
-int32_t sim_script_load_text(Simulation *group, file_buffer *text);
+[[nodiscard]] int32_t sim_script_load_text(Simulation *group, file_buffer *text);
 // Reads the file at path and loads it as above: 0, or -1 after a report. The
 // command layer's `script` command adds "Failed to interpret file" on -1.
-int32_t sim_script_load(Simulation *group, const char *path);
+[[nodiscard]] int32_t sim_script_load(Simulation *group, const char *path);
