@@ -10,7 +10,7 @@ WERROR     ?= OFF
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
 PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck \
-              qt6-base-dev qt6-wayland xvfb xauth imagemagick
+              qt6-base-dev qt6-wayland xvfb xauth imagemagick libzstd-dev parallel
 # Only `make fuzz` needs these: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -62,7 +62,6 @@ bool terrain_start(uint8_t **pixels, int32_t *w, int32_t *h, const being **watch
 
 // The lowest row of each column still to be filled, -1 once it is full.
 std::array<int32_t, DRAW_SIDE_LIMIT> ray_row;
-uint8_t spare;
 
 } // namespace
 
@@ -113,31 +112,39 @@ void draw_terrain()
     const being *watched;
     if (!terrain_start(&pixels, &w, &h, &watched))
         return;
-    const uint8_t *fine = land_fine_heights();
     const view_rays v = rays_of(watched, h);
+    // Locals, so the byte stores into the view need not make the compiler read these again.
+    const uint8_t *const fine = land_fine_heights();
+    uint8_t *const view = pixels;
+    int32_t *const rows = ray_row.data();
+    const int32_t cx = v.cx;
+    const int32_t cy = v.cy;
+    const int32_t dx = v.d.x;
+    const int32_t dy = v.d.y;
     const int32_t half = w / 2;
     int32_t skip = v.eye - HEIGHT_TOP - (h - 1);
     if (skip < 0)
         skip = 0;
-    int32_t *rows = ray_row.data();
     for (int32_t i = 0; i < w; i++)
         rows[i] = h - 1;
     const size_t stride = static_cast<size_t>(w);
+    uint8_t spare = 0;
     for (int32_t band = 0; band < w; band += BAND) {
         int32_t first = band; // columns outside first .. last are filled to the top
         int32_t last = band + BAND - 1 < w - 1 ? band + BAND - 1 : w - 1;
         int32_t k = v.eye - skip;
-        // Column c's ray is at (base_x + d.y c, base_y - d.x c) after the steps so far.
-        int32_t base_x = v.behind * v.d.x - skip * 2 * v.d.x;
-        int32_t base_y = v.behind * v.d.y - skip * 2 * v.d.y;
+        // Column c's ray is at (base_x + dy c, base_y - dx c) after the steps so far.
+        int32_t base_x = v.behind * dx - skip * 2 * dx;
+        int32_t base_y = v.behind * dy - skip * 2 * dy;
         while (first <= last) {
-            int32_t px = base_x + v.d.y * (first - half);
-            int32_t py = base_y - v.d.x * (first - half);
-            for (int32_t i = first; i <= last; i++, px += v.d.y, py -= v.d.x) {
+            int32_t px = base_x + dy * (first - half);
+            int32_t py = base_y - dx * (first - half);
+            for (int32_t i = first; i <= last; i++, px += dy, py -= dx) {
                 const int32_t row = rows[i];
                 if (row < 0)
                     continue;
-                const size_t cell = cell_of(v, px, py);
+                const size_t cell =
+                    static_cast<size_t>(((cy + (py >> 8)) & FINE_MASK) * LAND_FINE_MAP + ((cx + (px >> 8)) & FINE_MASK)) * 2;
                 int32_t top = k - fine[cell];
                 if (top < -1)
                     top = -1;
@@ -145,7 +152,7 @@ void draw_terrain()
                 // when nothing is filled, so only taller rises take a branch.
                 const bool fill = top < row;
                 const uint8_t colour = fine[cell + 1];
-                uint8_t *out = pixels + static_cast<size_t>(i) + static_cast<size_t>(row) * stride;
+                uint8_t *out = view + static_cast<size_t>(i) + static_cast<size_t>(row) * stride;
                 *(fill ? out : &spare) = colour;
                 for (int32_t r = row - 1; r > top; r--) {
                     out -= stride;
@@ -157,8 +164,8 @@ void draw_terrain()
                 first++;
             while (last >= first && rows[last] < 0)
                 last--;
-            base_x -= 2 * v.d.x;
-            base_y -= 2 * v.d.y;
+            base_x -= 2 * dx;
+            base_y -= 2 * dy;
             k -= 1;
         }
     }

@@ -6,6 +6,9 @@ namespace {
 
 // Zero at program start (static storage); rebuilt by land_clear, never freed.
 land_record land_data;
+// The seed the heights now in the record grew from: generation advances
+// genetics, so the island can only be grown again from this copy.
+random_seed generated_from{};
 
 constexpr int32_t LAND_LEVELS = 7;
 constexpr int32_t LAND_SMOOTHING_PASSES = 6;
@@ -103,6 +106,11 @@ land_record *land_get()
     return &land_data;
 }
 
+const random_seed &land_generation_seed()
+{
+    return generated_from;
+}
+
 void land_seed(random_seed &seed)
 {
     for (int32_t word = 0; word < 2; word++) {
@@ -126,6 +134,7 @@ void land_clear(int32_t kind, uint32_t start_date)
 
 void land_generate()
 {
+    generated_from = land_data.genetics;
     uint8_t *heights = land_data.heights.data();
     uint8_t *work = land_data.heights_work.data();
     for (int32_t level = 0; level < LAND_LEVELS; level++) {

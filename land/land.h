@@ -61,6 +61,9 @@ void land_seed(random_seed &seed);
 void land_clear(int32_t kind, uint32_t start_date);
 // Builds the heights from genetics, advancing genetics by 5460 draws.
 void land_generate();
+// The genetics the last land_generate started from: the same heights grow
+// from it again.
+const random_seed &land_generation_seed();
 // Builds the fine heights and the shore bits from the heights.
 void land_refine();
 

@@ -246,6 +246,12 @@ void weather_init()
     (void)random_next3(*land_genetics());
 
     w.pressure_average = 0;
+    weather_source_build();
+}
+
+void weather_source_build()
+{
+    weather_state &w = weather();
     w.source_highest = 1;
     w.source_lowest = 65535;
     w.pressure.fill(0);

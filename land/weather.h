@@ -23,6 +23,9 @@ constexpr int32_t WEATHER_RAIN = 6144;   // pressure above this is rain
 // Wind, pressure and source for a freshly generated land (draws on the
 // weather seed and one triple draw on the land genetics).
 void weather_init();
+// The part of the set-up that follows from the heights alone: pressure
+// 4 x height and the source term with its bounds. No draws.
+void weather_source_build();
 // One step: diffusion, then wind and drift.
 void weather_cycle();
 // The two halves of a step, in the order weather_cycle runs them.

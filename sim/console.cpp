@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "toolkit/error.h"
+#include "gui/plot.h"
 #include "sim/snapshot.h"
 #include "toolkit/io.h"
 #include "universe/command_info.h"
+#include "universe/command_world.h"
 
 namespace {
 
@@ -70,6 +72,11 @@ constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
     {command_debug, "debug", "", "Run debug check"},
     {command_memory, "memory", "", "Memory information for the simulation"},
     {command_snapshot, "snapshot", "(view) [file]", "Write a picture of the views as a PNG file"},
+    {command_checkpoint, "checkpoint", "[file]", "Save the whole world, to resume it with open"},
+    {command_autosave, "autosave", "(time) [file]|off", "Save the world now and then during a run"},
+    {command_record, "record", "[file]|off", "Record the population's history as CSV"},
+    {command_history, "history", "[file]", "Save the population's history so far as CSV"},
+    {command_plot, "plot", "[file]", "Draw the population's history as a PNG picture"},
     {nullptr, nullptr, nullptr, nullptr},
 }};
 

@@ -19,8 +19,8 @@ struct command_row {
 // Width of the name and arguments column of the help listing.
 constexpr int32_t CONSOLE_HELP_WIDTH = 28;
 // Rows of the table before its ending row, and those help lists.
-constexpr uint32_t CONSOLE_COMMAND_ROWS = 53;
-constexpr uint32_t CONSOLE_HELP_ROWS = 36;
+constexpr uint32_t CONSOLE_COMMAND_ROWS = 58;
+constexpr uint32_t CONSOLE_HELP_ROWS = 41;
 
 // The command table in its fixed order, ended by a row whose operation is null.
 const command_row *console_commands();

@@ -15,6 +15,7 @@
 #include "universe/loop.h"
 #include "universe/sim.h"
 #include "universe/transfer.h"
+#include "universe/world.h"
 
 namespace {
 
@@ -35,10 +36,32 @@ void command_file_message(command_output output, const char *name, const char *e
     output(message);
 }
 
-// Replaces the beings with the file's, then re-initialises for a loaded simulation.
+// The JSON that save writes opens with a brace; a packed file never does.
+bool command_is_summary(const file_buffer *buffer)
+{
+    for (uint32_t i = 0; i < buffer->location; i++) {
+        const uint8_t c = buffer->data[i];
+        if (c == ' ' || (c >= 9 && c <= 13))
+            continue;
+        return c == '{';
+    }
+    return false;
+}
+
+// A world file is restored whole; a packed file replaces the beings, then
+// re-initialises for a loaded simulation.
 int32_t command_load_simulation(Simulation *group, file_buffer *buffer)
 {
     (void)group;
+    if (world_recognised({buffer->data, buffer->location})) {
+        if (world_load({buffer->data, buffer->location}) != 0)
+            return error_report("Failed to read in file", UNIT, __LINE__);
+        return 0;
+    }
+    if (command_is_summary(buffer))
+        return error_report("This is a JSON summary written by save, which cannot be read back: "
+                            "write a world file with checkpoint to resume a world",
+                            UNIT, __LINE__);
     if (simulation_load(buffer) != 0)
         return error_report("Failed to read in file", UNIT, __LINE__);
     if (sim_init(MODE_FILE, 0, COMMAND_DRAW_SIZE) == nullptr)

@@ -10,6 +10,7 @@
 #include "toolkit/io.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
+#include "universe/history.h"
 #include "universe/loop.h"
 #include "universe/sim.h"
 
@@ -333,6 +334,7 @@ int32_t command_interval(Simulation *group, const char *argument, command_output
         // A huge count would overflow the 32-bit interval: keep the longest one.
         const uint64_t minutes = static_cast<uint64_t>(count) * time_unit_minutes(unit);
         info_state.log_interval = minutes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(minutes);
+        history_interval_set(info_state.log_interval);
         command_write_format(output, "Logging interval set to %d%s", count, time_unit_text(unit));
         return 0;
     }

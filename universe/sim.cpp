@@ -17,6 +17,7 @@
 #include "land/weather.h"
 #include "toolkit/error.h"
 #include "toolkit/math.h"
+#include "universe/history.h"
 #include "universe/loop.h"
 #include "universe/sim_script.h"
 #include "universe/sim_validate.h"
@@ -33,6 +34,9 @@ void *memory_block = nullptr;
 size_t memory_size = 0;
 bool removal_busy = false;
 bool watch_output_busy = false;
+sim_tally tally{};
+uint32_t world_serial = 0;
+sim_cycle_hook cycle_hook = nullptr;
 
 // What a being's life may ask of the container (entity/population.h).
 being *sim_birth_slot(void *owner)
@@ -50,6 +54,7 @@ void sim_birth_add(void *owner, being *child, being *mother)
     if (group->birth_report != nullptr)
         group->birth_report(child, mother);
     group->being_count++;
+    tally.births++;
 }
 
 being *sim_find_by_codes(void *owner, uint16_t first_code, uint16_t family_code)
@@ -109,6 +114,7 @@ bool sim_remove_dead(Simulation *group)
                 deaths.count++;
             if (local == selection)
                 selected_died = true;
+            tally.deaths++;
             continue;
         }
         if (survivors != i)
@@ -192,6 +198,7 @@ void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
     group->recent_deaths.next = 0;
     error_clock_set(time_stamp_text);
     pending_mode = mode;
+    world_serial++;
     return memory_block;
 }
 
@@ -250,6 +257,9 @@ void sim_cycle()
 #ifdef QUILLMOOR_VALIDATE
     sim_validate_cycle(group);
 #endif
+    history_cycle(group);
+    if (cycle_hook != nullptr)
+        cycle_hook(group);
 }
 
 void sim_close()
@@ -331,4 +341,25 @@ void sim_watch_output_mark(bool in_progress)
 bool sim_watch_output_in_progress()
 {
     return watch_output_busy;
+}
+
+sim_tally *sim_tally_get()
+{
+    return &tally;
+}
+
+uint32_t sim_world_serial()
+{
+    return world_serial;
+}
+
+void sim_cycle_hook_set(sim_cycle_hook hook)
+{
+    cycle_hook = hook;
+}
+
+void sim_resume()
+{
+    group_state.initialising = 0;
+    pending_mode = MODE_RUNNING;
 }

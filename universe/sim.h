@@ -96,3 +96,19 @@ void sim_follow_selection(Simulation *group, const char *name);
 bool sim_removal_in_progress();
 void sim_watch_output_mark(bool in_progress);
 bool sim_watch_output_in_progress();
+
+// Births and deaths of every cycle since the program started (a new
+// population or a loaded file adds none); a world file carries them on.
+struct sim_tally {
+    uint64_t births;
+    uint64_t deaths;
+};
+sim_tally *sim_tally_get();
+// Grows by one at every sim_init: a new world is on its way.
+uint32_t sim_world_serial();
+// Called at the end of every cycle (null: nothing); one at a time.
+using sim_cycle_hook = void (*)(Simulation *group);
+void sim_cycle_hook_set(sim_cycle_hook hook);
+// A world restored whole (from a world file) runs on from the next cycle
+// without an initialisation step.
+void sim_resume();

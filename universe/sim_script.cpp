@@ -1,17 +1,33 @@
 #include "universe/sim_script.h"
 
+#include <cstring>
+
 #include "entity/being.h"
 #include "script/bindings.h"
 #include "script/interpret.h"
 #include "script/parse.h"
 #include "toolkit/error.h"
 #include "toolkit/file.h"
+#include "toolkit/math.h"
 #include "universe/loop.h"
 #include "universe/sim.h"
 
 namespace {
 
 constexpr uint32_t SCRIPT_CHUNK = 16;
+
+// The text the loaded script was parsed from, as read: a world file carries
+// it so that a resumed world goes on under the same program.
+uint8_t *source_text = nullptr;
+uint32_t source_length = 0;
+
+void source_forget()
+{
+    void *block = source_text;
+    block_free(&block);
+    source_text = nullptr;
+    source_length = 0;
+}
 
 int32_t script_pass(Simulation *group, being *local, void *data)
 {
@@ -45,6 +61,7 @@ void sim_script_free(Simulation *group)
     }
     script_free(group->interpreter);
     group->interpreter = nullptr;
+    source_forget();
 }
 
 void sim_script_install(Simulation *group, compiled_script *script)
@@ -59,15 +76,41 @@ void sim_script_install(Simulation *group, compiled_script *script)
 
 int32_t sim_script_load_text(Simulation *group, file_buffer *text)
 {
+    if (text == nullptr || text->data == nullptr) {
+        return error_report("File data could not be allocated", "universe/sim_script", __LINE__);
+    }
+    // Kept before parsing, which compacts the text in place.
+    const uint32_t length = text->location < text->size ? text->location : text->size;
+    uint8_t *copy = static_cast<uint8_t *>(block_new(length + 1u));
+    if (copy == nullptr) {
+        return error_report("File data could not be allocated", "universe/sim_script", __LINE__);
+    }
+    std::memcpy(copy, text->data, length);
     compiled_script *script = script_parse(text, SCRIPT_MAIN_NAME, script_names());
     if (script == nullptr) {
+        void *block = copy;
+        block_free(&block);
         // The failed parse has rewritten the shared name table under any
         // script loaded before, which could no longer name its own variables.
         sim_script_free(group);
         return -1;
     }
     sim_script_install(group, script);
+    source_text = copy;
+    source_length = length;
     return 0;
+}
+
+void sim_script_adopt(Simulation *group, compiled_script *script, uint8_t *text, uint32_t length)
+{
+    sim_script_install(group, script);
+    source_text = text;
+    source_length = length;
+}
+
+std::span<const uint8_t> sim_script_source()
+{
+    return {source_text, source_text != nullptr ? source_length : 0u};
 }
 
 int32_t sim_script_load(Simulation *group, const char *path)

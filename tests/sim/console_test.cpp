@@ -47,7 +47,8 @@ TEST(ConsoleTable, RowsInOrderWithAliases)
         "watch",     "monitor",   "idea",      "ape",         "pwd",      "pathogen",  "friends", "social",
         "socialgraph", "graph",   "braincode", "speech",      "episodic", "probes",    "stats",  "status",
         "appearance", "physical", "genome",    "genetics",    "list",     "ls",        "dir",    "next",
-        "previous",  "prev",      "debug",     "memory",      "snapshot"};
+        "previous",  "prev",      "debug",     "memory",      "snapshot",  "checkpoint", "autosave", "record",
+        "history",   "plot"};
     const command_row *table = console_commands();
     std::vector<std::string> found;
     uint32_t listed = 0;
@@ -79,7 +80,7 @@ TEST(ConsoleHelp, ListingLeavesOutAliases)
 {
     fresh();
     ASSERT_EQ(command_help(nullptr, nullptr, capture), 0);
-    ASSERT_EQ(written.size(), 1u + 36u);
+    ASSERT_EQ(written.size(), 1u + CONSOLE_HELP_ROWS);
     EXPECT_EQ(written[0], "Commands:");
     EXPECT_EQ(written[1], " help [(command)]            Displays a list of all the commands");
     EXPECT_EQ(written[35], " memory                      Memory information for the simulation");
@@ -90,7 +91,7 @@ TEST(ConsoleHelp, ListingLeavesOutAliases)
     // An empty argument lists too.
     written.clear();
     ASSERT_EQ(command_help(nullptr, "", capture), 0);
-    EXPECT_EQ(written.size(), 37u);
+    EXPECT_EQ(written.size(), 1u + CONSOLE_HELP_ROWS);
 }
 
 TEST(ConsoleHelp, OneCommand)

@@ -67,7 +67,6 @@ void capture(const char *text)
 std::vector<uint8_t> views_side_by_side()
 {
     const int32_t w = draw_width();
-    const int32_t h = draw_height();
     std::vector<uint8_t> out;
     for (int32_t y = 0; y < 512; y++) {
         const uint8_t *map = draw_view_pixels(DRAW_KIND_MAP) + y * 512;
@@ -77,7 +76,6 @@ std::vector<uint8_t> views_side_by_side()
         const uint8_t *control = draw_view_pixels(DRAW_KIND_CONTROL) + y * w;
         out.insert(out.end(), control, control + w);
     }
-    (void)h;
     return out;
 }
 

@@ -1,0 +1,71 @@
+// The README's sweep over seeds with GNU parallel, run as written (a few
+// seeds, an hour each), so that the recipe keeps working.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents_of(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+TEST(Sweep, GnuParallelOverSeedsThenOneTable)
+{
+    const fs::path out = fs::temp_directory_path() / ("quillmoor_sweep_" + std::to_string(getpid()));
+    fs::remove_all(out);
+    const std::string source = QUILLMOOR_SOURCE_DIR;
+    const std::string run = "SEEDS='3 5 8' SPAN='2 hours' JOBS=3 OUT='" + out.string() + "' CONSOLE='" +
+                            std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-console' sh '" + source +
+                            "/sweep/parallel.sh' > '" + out.string() + ".log' 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << contents_of(out.string() + ".log");
+    const std::string table = "python3 '" + source + "/sweep/table.py' '" + out.string() + "' > '" + out.string() +
+                              ".table'";
+    ASSERT_EQ(std::system(table.c_str()), 0);
+
+    // One line per seed in seed order, its population the one the run's own sim printed.
+    std::istringstream lines(contents_of(out.string() + ".table"));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "seed,rows,date,time,population,births,deaths,energy_mean");
+    std::map<int, std::string> seen;
+    std::string order;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string seed;
+        std::string rows;
+        std::string date;
+        std::string time;
+        std::string population;
+        std::getline(fields, seed, ',');
+        std::getline(fields, rows, ',');
+        std::getline(fields, date, ',');
+        std::getline(fields, time, ',');
+        std::getline(fields, population, ',');
+        order += seed + " ";
+        EXPECT_EQ(rows, "3") << line;   // the first row, 06:00 and 07:00
+        EXPECT_EQ(time, "07:00") << line;
+        const std::string printed = contents_of(out / (seed + ".txt"));
+        EXPECT_NE(printed.find("Population: " + population + "\r\n"), std::string::npos) << seed;
+        EXPECT_NE(printed.find("World file " + (out / (seed + ".qmw")).string() + " saved"), std::string::npos);
+    }
+    EXPECT_EQ(order, "3 5 8 ");
+    fs::remove_all(out);
+    fs::remove(out.string() + ".log");
+    fs::remove(out.string() + ".table");
+}

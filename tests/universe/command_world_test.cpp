@@ -1,0 +1,265 @@
+// The console's world and history commands: checkpoint and open, autosave
+// during a run, the history recorded as CSV.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console_world.h"
+#include "land/time.h"
+#include "universe/command.h"
+#include "universe/command_info.h"
+#include "universe/command_world.h"
+#include "universe/history.h"
+#include "universe/sim.h"
+#include "toolkit/error.h"
+
+using namespace console_world;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct scratch {
+    fs::path path = fs::temp_directory_path() / ("quillmoor_command_world_" + std::to_string(getpid()));
+    scratch()
+    {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~scratch() { fs::remove_all(path); }
+    std::string file(const char *name) const { return (path / name).string(); }
+};
+
+std::string contents_of(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The message part of every stored report, oldest first.
+std::vector<std::string> reports()
+{
+    std::vector<std::string> messages;
+    for (int i = 0; i < error_log_count(); i++) {
+        const std::string line = error_log_line(i);
+        const size_t clock_space = line.find(' ');
+        const size_t message_space = line.find(' ', clock_space + 1);
+        messages.push_back(message_space == std::string::npos ? "" : line.substr(message_space + 1));
+    }
+    return messages;
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class CommandWorld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world(42);
+        fresh();
+        history_interval_set(COMMAND_LOG_INTERVAL);
+    }
+    void TearDown() override
+    {
+        command_autosave(sim_group(), "off", nullptr);
+        command_record(sim_group(), "off", nullptr);
+    }
+    scratch folder;
+};
+
+} // namespace
+
+TEST_F(CommandWorld, CheckpointThenOpenBringsTheWorldBack)
+{
+    Simulation *group = sim_group();
+    const std::string path = folder.file("w.qmw");
+    for (int i = 0; i < 30; i++)
+        sim_cycle();
+    const uint32_t time = land_time();
+    const std::string name = name_of(group->selected);
+    ASSERT_EQ(command_checkpoint(group, path.c_str(), capture), 0);
+    EXPECT_EQ(all_written(), "World file " + path + " saved");
+    EXPECT_STREQ(command_state_get()->current_file_name, path.c_str());
+
+    world(7);
+    written().clear();
+    ASSERT_EQ(command_open(group, path.c_str(), capture), 0);
+    EXPECT_EQ(all_written(), "Simulation stopped" "Simulation file " + path + " open\n");
+    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(land_time(), time);
+    EXPECT_EQ(name_of(group->selected), name);
+    // It runs on from there, with no initialisation step.
+    EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
+}
+
+TEST_F(CommandWorld, WhatCheckpointAndOpenRefuse)
+{
+    Simulation *group = sim_group();
+    const std::string summary = folder.file("summary.json");
+    ASSERT_EQ(command_save(group, summary.c_str(), nullptr), 0);
+    const uint32_t count = group->being_count;
+    const uint32_t date = land_date();
+    const uint16_t time = land_time();
+    const being *selected = group->selected;
+    struct refusal {
+        command_operation operation;
+        std::string argument;
+        std::string report;
+    };
+    const std::vector<refusal> refusals = {
+        {command_checkpoint, "", "A world file needs a name: checkpoint FILE"},
+        {command_checkpoint, folder.file("no/such/folder/w.qmw"), "Error opening file to write"},
+        {command_open, summary,
+         "This is a JSON summary written by save, which cannot be read back: write a world file with checkpoint to "
+         "resume a world"},
+    };
+    for (const refusal &r : refusals) {
+        fresh();
+        r.operation(group, r.argument.empty() ? nullptr : r.argument.c_str(), capture);
+        ASSERT_FALSE(reports().empty()) << r.argument;
+        EXPECT_EQ(reports().front(), r.report) << r.argument;
+        EXPECT_EQ(group->being_count, count);
+        EXPECT_EQ(land_date(), date);
+        EXPECT_EQ(land_time(), time);
+        EXPECT_EQ(group->selected, selected);
+    }
+    EXPECT_FALSE(fs::exists(folder.file("no")));
+}
+
+TEST_F(CommandWorld, AutosaveWritesOnTheIntervalOfTheClock)
+{
+    Simulation *group = sim_group();
+    const std::string path = folder.file("auto.qmw");
+    struct setting {
+        const char *argument;
+        const char *said;
+    };
+    // What it accepts, what it refuses, and what it shows.
+    const std::vector<setting> settings = {
+        {nullptr, "Autosave is off"},
+        {"2 hours", ""},
+        {"days auto.qmw", ""},
+        {"0 days auto.qmw", ""},
+        {"off", "Autosave turned off"},
+    };
+    for (const setting &s : settings) {
+        fresh();
+        command_autosave(group, s.argument, capture);
+        EXPECT_EQ(all_written(), s.said) << (s.argument ? s.argument : "none");
+        if (s.said[0] == 0) {
+            ASSERT_EQ(reports().size(), 1u) << s.argument;
+            EXPECT_EQ(reports()[0], "Autosave needs a time and a file: autosave 2 days world.qmw, or autosave off");
+        }
+    }
+    fresh();
+    const std::string argument = "1 hours " + path;
+    command_autosave(group, argument.c_str(), capture);
+    EXPECT_EQ(all_written(), "Autosaving to " + path + " every 1 hours");
+    written().clear();
+    command_autosave(group, nullptr, capture);
+    EXPECT_EQ(all_written(), "Autosaving to " + path + " every 1 hours");
+
+    // Nothing until the clock reaches a whole hour; then the world as it is then.
+    while (land_time() % 60 != 59)
+        sim_cycle();
+    EXPECT_FALSE(fs::exists(path));
+    sim_cycle();
+    ASSERT_TRUE(fs::exists(path));
+    const uint16_t saved_at = land_time();
+    sim_cycle();
+    written().clear();
+    ASSERT_EQ(command_open(group, path.c_str(), capture), 0);
+    EXPECT_EQ(land_time(), saved_at);
+
+    // Off: no more files.
+    command_autosave(group, "off", nullptr);
+    fs::remove(path);
+    for (int i = 0; i < 61; i++)
+        sim_cycle();
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(CommandWorld, RecordKeepsTheFileUpToDate)
+{
+    Simulation *group = sim_group();
+    const std::string path = folder.file("h.csv");
+    command_record(group, nullptr, capture);
+    EXPECT_EQ(all_written(), "Not recording");
+    written().clear();
+    ASSERT_EQ(command_record(group, path.c_str(), capture), 0);
+    EXPECT_EQ(all_written(), "Recording the history to " + path);
+    // The world's first row is there at once.
+    std::vector<std::string> lines = lines_of(contents_of(path));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "date,time,population,adults,juveniles,females,males,births,deaths,pregnancies,energy_mean,"
+                        "energy_min,hunger_mean,social_mean,fatigue_mean,sex_mean,awake_percent,generation_max");
+    EXPECT_EQ(lines[1].rfind("30,05:01,128,128,0,", 0), 0u) << lines[1];
+
+    // A row at every whole hour.
+    for (int i = 0; i < 120; i++)
+        sim_cycle();
+    lines = lines_of(contents_of(path));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2].rfind("30,06:00,", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("30,07:00,", 0), 0u) << lines[3];
+    EXPECT_EQ(history_count(), 3u);
+
+    // The interval follows the console's.
+    command_interval(group, "30 mins", nullptr);
+    EXPECT_EQ(history_interval(), 30u);
+    for (int i = 0; i < 30; i++)
+        sim_cycle();
+    EXPECT_EQ(lines_of(contents_of(path)).back().rfind("30,07:30,", 0), 0u);
+    command_interval(group, "1 hours", nullptr);
+
+    written().clear();
+    command_record(group, "off", capture);
+    EXPECT_EQ(all_written(), "Recording stopped");
+    const std::string stopped = contents_of(path);
+    for (int i = 0; i < 61; i++)
+        sim_cycle();
+    EXPECT_EQ(contents_of(path), stopped);
+
+    // The history command writes the rows so far once.
+    const std::string once = folder.file("once.csv");
+    written().clear();
+    command_history(group, once.c_str(), capture);
+    EXPECT_EQ(lines_of(contents_of(once)).size(), 1u + history_count());
+}
+
+TEST_F(CommandWorld, HistoryRowsCountAndAverage)
+{
+    Simulation *group = sim_group();
+    group->being_count = 3;
+    for (uint32_t i = 0; i < 3; i++) {
+        plain_being(group, i);
+        group->beings[i].delta.stored_energy = static_cast<uint16_t>(1000 + i);
+        group->beings[i].changes.drives = {static_cast<uint8_t>(i), 10, 20, 255};
+        group->beings[i].delta.awake = i == 0 ? 0 : 2;
+    }
+    group->beings[1].constant.genetics[0] = 0x0000FFFE; // male
+    group->beings[2].constant.date_of_birth = land_date() - 30; // adult from 30 days
+    group->beings[2].changes.date_of_conception = land_date();
+    group->beings[2].constant.generation_max = 7;
+    const history_row row = history_measure(group);
+    char line[HISTORY_LINE_SIZE];
+    history_csv_line(row, line, sizeof line);
+    // 1000, 1001 and 1002 average to 1001.00; hunger 0, 1, 2 to 1.00; two of three awake is 66.6 %.
+    EXPECT_EQ(std::string(line).substr(9), "3,1,2,2,1,0,0,1,1001.00,1000,1.00,10.00,20.00,255.00,66.6,7");
+    group->being_count = 0;
+    history_csv_line(history_measure(group), line, sizeof line);
+    EXPECT_EQ(std::string(line).substr(9), "0,0,0,0,0,0,0,0,0.00,0,0.00,0.00,0.00,0.00,0.0,0");
+}

@@ -1,0 +1,469 @@
+// The world file: a world written and read back is the same world, it goes
+// on exactly as the original would have, and every damaged file is refused
+// with the running world left as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "land/land.h"
+#include "land/time.h"
+#include "script/parse.h"
+#include "toolkit/checksum.h"
+#include "toolkit/file.h"
+#include "toolkit/math.h"
+#include "toolkit/report_capture.h"
+#include "universe/history.h"
+#include "universe/loop.h"
+#include "universe/sim.h"
+#include "universe/sim_script.h"
+#include "universe/world.h"
+#include "universe/world_being.h"
+#include "universe/world_bytes.h"
+
+namespace {
+
+constexpr const char *SCRIPT = "function(being){ turn = random; if (turn < 16384) { facing = facing + 9; } "
+                               "speed = 12; if (drive_hunger > 200) { energy_delta = 3; } }";
+
+// A fresh world from seed after its first cycle; the container is made once per process.
+Simulation *world(uint32_t seed)
+{
+    static bool started = false;
+    sim_init(started ? MODE_NEW : MODE_START, seed, SIM_DRAW_SIZE);
+    started = true;
+    sim_cycle();
+    return sim_group();
+}
+
+void cycles(uint32_t count)
+{
+    for (uint32_t i = 0; i < count; i++)
+        sim_cycle();
+}
+
+int32_t load_script(const char *text)
+{
+    file_buffer *buffer = file_buffer_new();
+    if (file_put_text(buffer, text, false) != 0) {
+        file_buffer_free(buffer);
+        return -1;
+    }
+    const int32_t result = sim_script_load_text(sim_group(), buffer);
+    file_buffer_free(buffer);
+    return result;
+}
+
+std::vector<uint8_t> saved()
+{
+    file_buffer *buffer = world_save_contents();
+    EXPECT_NE(buffer, nullptr);
+    if (buffer == nullptr)
+        return {};
+    std::vector<uint8_t> bytes(buffer->data, buffer->data + buffer->location);
+    file_buffer_free(buffer);
+    return bytes;
+}
+
+// Each piece of the world by name with the checksum of its bytes, so that a
+// difference says where it is.
+using world_pieces = std::vector<std::pair<std::string, uint32_t>>;
+
+void add(world_pieces &pieces, const char *name, const void *bytes, size_t count)
+{
+    pieces.emplace_back(name, checksum_crc32(static_cast<const uint8_t *>(bytes), count));
+}
+
+template <class T> void add(world_pieces &pieces, const char *name, const T &value)
+{
+    add(pieces, name, &value, sizeof value);
+}
+
+// Everything the world's future depends on, and what the seed rebuilds.
+world_pieces world_state()
+{
+    const Simulation *group = sim_group();
+    world_pieces pieces;
+    add(pieces, "count", group->being_count);
+    for (uint32_t i = 0; i < group->being_count; i++)
+        add(pieces, "being", group->beings[i]);
+    add(pieces, "selected", being_index(group, group->selected));
+    add(pieces, "recent deaths", group->recent_deaths);
+    const std::array<uint32_t, 6> statistics = {group->real_time,    group->last_time,     group->window_being_cycles,
+                                                group->being_cycles, group->window_cycles, group->cycles};
+    add(pieces, "statistics", statistics);
+    add(pieces, "end reported", group->population_end_reported);
+    add(pieces, "tally", *sim_tally_get());
+    add(pieces, "mode", sim_pending_mode());
+    const land_record *land = land_get();
+    add(pieces, "land seed", land->genetics);
+    add(pieces, "generation seed", land_generation_seed());
+    add(pieces, "date", land->date);
+    add(pieces, "time", land->time);
+    add(pieces, "tide", land->tide_level);
+    add(pieces, "heights", land->heights.data(), land->heights.size());
+    add(pieces, "fine heights", land->fine_heights.data(), land->fine_heights.size());
+    add(pieces, "shore", land->shore_bits.data(), sizeof land->shore_bits);
+    add(pieces, "weather", land->weather);
+    add(pieces, "script loaded", group->interpreter != nullptr);
+    const std::span<const uint8_t> source = sim_script_source();
+    add(pieces, "script", source.data(), source.size());
+    add(pieces, "history", history_rows(), history_count() * sizeof(history_row));
+    return pieces;
+}
+
+class WorldFile : public ::testing::Test {
+protected:
+    void SetUp() override { reports_clear(); }
+    void TearDown() override { sim_script_free(sim_group()); }
+};
+
+} // namespace
+
+TEST(WorldBeing, EveryByteOfARecordComesBack)
+{
+    random_seed seed = {0x1234, 0xABCD};
+    std::vector<being> records(3);
+    for (being &record : records) {
+        uint8_t *bytes = reinterpret_cast<uint8_t *>(&record);
+        for (size_t i = 0; i < sizeof record; i++)
+            bytes[i] = static_cast<uint8_t>(random_next(seed));
+    }
+    std::vector<uint8_t> encoded(records.size() * WORLD_BEING_BYTES);
+    world_writer w{encoded.data(), encoded.size(), 0, false};
+    for (const being &record : records)
+        world_being_put(w, record);
+    ASSERT_FALSE(w.failed);
+    ASSERT_EQ(w.used, encoded.size());
+    // Little-endian whatever the machine: the first field is location x.
+    EXPECT_EQ(encoded[0], records[0].delta.location[0] & 0xFF);
+    EXPECT_EQ(encoded[1], records[0].delta.location[0] >> 8);
+
+    world_reader r{encoded.data(), encoded.size(), 0, false};
+    for (const being &record : records) {
+        being back{};
+        world_being_get(r, back);
+        EXPECT_EQ(std::memcmp(&back, &record, sizeof record), 0);
+    }
+    EXPECT_FALSE(r.failed);
+    // One byte short: the reader says so and never reads past its block.
+    world_reader short_reader{encoded.data(), WORLD_BEING_BYTES - 1, 0, false};
+    being partial{};
+    world_being_get(short_reader, partial);
+    EXPECT_TRUE(short_reader.failed);
+}
+
+TEST(WorldChecksum, SlicedFormEqualsTheBytewiseOne)
+{
+    EXPECT_EQ(checksum_crc32(reinterpret_cast<const uint8_t *>("123456789"), 9), 0xCBF43926u);
+    random_seed seed = {7, 9};
+    std::vector<uint8_t> bytes(4200);
+    for (uint8_t &b : bytes)
+        b = static_cast<uint8_t>(random_next(seed));
+    for (size_t start : {0, 1, 3, 7})
+        for (size_t count : {0, 1, 7, 8, 9, 63, 4096})
+            EXPECT_EQ(checksum_crc32(bytes.data() + start, count, 0x5A5A5A5Au),
+                      checksum_crc32_bytewise(bytes.data() + start, count, 0x5A5A5A5Au))
+                << start << " " << count;
+}
+
+TEST_F(WorldFile, RestoresEveryPieceOfTheWorld)
+{
+    world(42);
+    cycles(121);
+    ASSERT_EQ(load_script(SCRIPT), 0);
+    cycles(30);
+    Simulation *group = sim_group();
+    group->selected = &group->beings[5];
+    group->recent_deaths.count = 3;
+    group->recent_deaths.next = 3;
+    group->recent_deaths.location[2] = {123, 4567};
+    group->population_end_reported = 1;
+    // A pregnant mother keeps her child's genome and father.
+    bool pregnant = false;
+    for (uint32_t i = 0; i < group->being_count; i++)
+        pregnant = pregnant || group->beings[i].changes.date_of_conception != 0;
+    EXPECT_TRUE(pregnant);
+
+    const world_pieces before = world_state();
+    const std::vector<uint8_t> file = saved();
+    ASSERT_FALSE(file.empty());
+    // Writing the file changes nothing.
+    EXPECT_EQ(world_state(), before);
+
+    // Another world, with no script, in its place; then the file brings the first back.
+    world(7);
+    cycles(10);
+    group->recent_deaths.location.fill({9, 9});
+    group->population_end_reported = 0;
+    *sim_tally_get() = {12345, 678};
+    ASSERT_NE(world_state(), before);
+    ASSERT_EQ(world_load(file), 0);
+    EXPECT_EQ(world_state(), before);
+    EXPECT_EQ(sim_group()->selected, &sim_group()->beings[5]);
+}
+
+TEST_F(WorldFile, AResumedWorldGoesOnAsTheOriginal)
+{
+    world(7);
+    cycles(40);
+    ASSERT_EQ(load_script(SCRIPT), 0);
+    const std::vector<uint8_t> file = saved();
+    // Odd and even minutes: brains and braincode, the script, the weather, the history.
+    cycles(65);
+    const world_pieces going_on = world_state();
+    world(42);
+    ASSERT_EQ(world_load(file), 0);
+    cycles(65);
+    EXPECT_EQ(world_state(), going_on);
+}
+
+TEST_F(WorldFile, AWorldWithoutAScriptDropsTheLoadedOne)
+{
+    world(42);
+    const std::vector<uint8_t> file = saved();
+    ASSERT_EQ(load_script(SCRIPT), 0);
+    ASSERT_NE(sim_group()->interpreter, nullptr);
+    ASSERT_EQ(world_load(file), 0);
+    EXPECT_EQ(sim_group()->interpreter, nullptr);
+    EXPECT_TRUE(sim_script_source().empty());
+}
+
+TEST_F(WorldFile, AWorldNotStartedIsNotWritten)
+{
+    world(42);
+    sim_init(MODE_NEW, 99, SIM_DRAW_SIZE);
+    file_buffer *buffer = world_save_contents();
+    EXPECT_EQ(buffer, nullptr);
+    file_buffer_free(buffer);
+    EXPECT_EQ(last_report(), "The world has not started: run it before writing a world file");
+    sim_cycle();
+}
+
+namespace {
+
+// Where each section of a world file lies.
+struct section_place {
+    size_t header;
+    size_t body;
+    uint32_t stored;
+};
+
+uint32_t u32_at(const std::vector<uint8_t> &file, size_t at)
+{
+    return uint32_t{file[at]} | uint32_t{file[at + 1]} << 8 | uint32_t{file[at + 2]} << 16 |
+           uint32_t{file[at + 3]} << 24;
+}
+
+void u32_put(std::vector<uint8_t> &file, size_t at, uint32_t value)
+{
+    for (int k = 0; k < 4; k++)
+        file[at + k] = static_cast<uint8_t>(value >> (8 * k));
+}
+
+std::vector<section_place> sections_of(const std::vector<uint8_t> &file)
+{
+    std::vector<section_place> places;
+    size_t at = WORLD_HEADER_SIZE;
+    while (at + WORLD_SECTION_HEADER_SIZE <= file.size()) {
+        const uint32_t stored = u32_at(file, at + 8);
+        places.push_back({at, at + WORLD_SECTION_HEADER_SIZE, stored});
+        at += WORLD_SECTION_HEADER_SIZE + stored;
+    }
+    return places;
+}
+
+// Checksums made right again after a deliberate change, as a program that
+// wrote such a file would have made them.
+void reseal(std::vector<uint8_t> &file)
+{
+    u32_put(file, WORLD_HEADER_SIZE - 4, checksum_crc32(file.data(), WORLD_HEADER_SIZE - 4));
+    for (const section_place &place : sections_of(file)) {
+        const size_t stored = std::min<size_t>(place.stored, file.size() - place.body);
+        const uint32_t crc = checksum_crc32(file.data() + place.body, stored, checksum_crc32(file.data() + place.header, 16));
+        u32_put(file, place.header + 16, crc);
+    }
+}
+
+// The population, clock and selection that a refused file must leave alone.
+struct world_face {
+    uint32_t count;
+    uint32_t date;
+    uint16_t time;
+    int32_t selected;
+    bool operator==(const world_face &) const = default;
+};
+
+world_face face()
+{
+    const Simulation *group = sim_group();
+    return {group->being_count, land_date(), land_time(), being_index(group, group->selected)};
+}
+
+class WorldDamage : public WorldFile {
+protected:
+    // A small world: two beings and calm weather, so the file is a few kilobytes;
+    // then another world runs, which every refused file must leave as it is.
+    void SetUp() override
+    {
+        WorldFile::SetUp();
+        Simulation *group = world(42);
+        group->being_count = 2;
+        group->selected = &group->beings[1];
+        land_get()->weather.pressure.fill(512);
+        file = saved();
+        world(7);
+        cycles(3);
+        running = world_state();
+        reports_clear();
+    }
+
+    // Loads bytes, expecting a refusal: the report made, and the running world untouched.
+    std::string refused(const std::vector<uint8_t> &bytes)
+    {
+        reports_clear();
+        EXPECT_EQ(world_load(bytes), -1);
+        return last_report();
+    }
+
+    std::vector<uint8_t> file;
+    world_pieces running;
+};
+
+} // namespace
+
+TEST_F(WorldDamage, EveryFlippedByteIsRefused)
+{
+    ASSERT_LT(file.size(), 16384u) << "the small world is meant to be small: " << file.size();
+    const world_face before = face();
+    for (size_t i = 0; i < file.size(); i++) {
+        std::vector<uint8_t> damaged = file;
+        damaged[i] ^= 0xFF;
+        reports_clear();
+        ASSERT_EQ(world_load(damaged), -1) << "byte " << i;
+        ASSERT_FALSE(last_report().empty()) << "byte " << i;
+        ASSERT_EQ(face(), before) << "byte " << i;
+    }
+    EXPECT_EQ(world_state(), running);
+}
+
+TEST_F(WorldDamage, EveryCutIsRefused)
+{
+    const world_face before = face();
+    for (size_t length = 0; length < file.size(); length++) {
+        reports_clear();
+        ASSERT_EQ(world_load({file.data(), length}), -1) << "length " << length;
+        ASSERT_FALSE(last_report().empty()) << "length " << length;
+        ASSERT_EQ(face(), before) << "length " << length;
+    }
+    EXPECT_EQ(world_state(), running);
+}
+
+TEST_F(WorldDamage, FilesChangedOnPurposeAreRefusedWithTheirReason)
+{
+    const std::vector<section_place> places = sections_of(file);
+    ASSERT_EQ(places.size(), WORLD_SECTIONS);
+    struct change {
+        const char *what;
+        void (*make)(std::vector<uint8_t> &bytes, const std::vector<section_place> &at);
+        bool sealed;  // checksums made right afterwards
+        std::string report;
+    };
+    const std::vector<change> changes = {
+        {"a newer format", [](auto &b, auto &) { u32_put(b, 8, WORLD_FORMAT_VERSION + 1); }, true,
+         "World file is from a newer version of the program: it cannot be opened here"},
+        {"a newer format, unsealed", [](auto &b, auto &) { u32_put(b, 8, WORLD_FORMAT_VERSION + 1); }, false,
+         "World file is from a newer version of the program: it cannot be opened here"},
+        {"format 0", [](auto &b, auto &) { u32_put(b, 8, 0); }, true, "World file has an unknown format version"},
+        {"another magic", [](auto &b, auto &) { b[1] = 'X'; }, true, "Not a world file"},
+        {"a section length past the end", [](auto &b, auto &at) { u32_put(b, at[2].header + 8, 0xFFFFFFF0u); }, false,
+         "World file is damaged: a section runs past the end of the file"},
+        {"a section length past the end, sealed", [](auto &b, auto &at) { u32_put(b, at[5].header + 8, at[5].stored + 1); },
+         true, "World file is damaged: a section runs past the end of the file"},
+        {"one section too few", [](auto &b, auto &) { u32_put(b, WORLD_HEADER_SIZE - 8, WORLD_SECTIONS - 1); }, true,
+         "World file has the wrong number of sections"},
+        {"sections out of order", [](auto &b, auto &at) { b[at[1].header] = 'X'; }, true,
+         "World file has its sections out of order"},
+        {"a compressed section stored plain", [](auto &b, auto &at) { u32_put(b, at[2].header + 4, 0); }, true,
+         "World file has its sections out of order"},
+        {"an impossible decoded length", [](auto &b, auto &at) { u32_put(b, at[2].header + 12, 0xFFFFFFFFu); }, true,
+         "World file has a section of an impossible length"},
+        {"a decoded length the data does not have",
+         [](auto &b, auto &at) { u32_put(b, at[2].header + 12, u32_at(b, at[2].header + 12) - WORLD_BEING_BYTES); },
+         true, "World file is damaged: a section does not decompress"},
+        {"data past the last section", [](auto &b, auto &) { b.push_back(0); }, true,
+         "World file has data past its last section"},
+    };
+    for (const change &c : changes) {
+        std::vector<uint8_t> bytes = file;
+        c.make(bytes, places);
+        if (c.sealed)
+            reseal(bytes);
+        EXPECT_EQ(refused(bytes), c.report) << c.what;
+    }
+    EXPECT_EQ(world_state(), running);
+    // The file as written still opens.
+    ASSERT_EQ(world_load(file), 0);
+    EXPECT_EQ(sim_group()->being_count, 2u);
+}
+
+TEST_F(WorldDamage, ValuesTheSimulationCannotHoldAreRefused)
+{
+    struct holdable {
+        const char *what;
+        void (*make)(Simulation *group);
+        std::string report;
+    };
+    const std::vector<holdable> cases = {
+        {"a being off the island", [](Simulation *g) { g->beings[1].delta.location[1] = 0x8000; },
+         "World file holds a being outside the island"},
+        {"a wind past its aims", [](Simulation *) { land_get()->weather.wind_x = 98; },
+         "World file holds a wind out of range"},
+        {"a dissipation past 3", [](Simulation *) { land_get()->weather.wind_dissipation = 4; },
+         "World file holds a wind out of range"},
+        {"a minute past midnight", [](Simulation *) { land_get()->time = 1440; },
+         "World file holds a time of day past midnight"},
+        {"eleven recent deaths", [](Simulation *g) { g->recent_deaths.count = 11; },
+         "World file holds too many recent deaths"},
+        // More than the longest section of beings; refused before its records are read.
+        {"every slot full", [](Simulation *g) { g->being_count = BEING_MAX; },
+         "World file has a section of an impossible length"},
+    };
+    for (const holdable &c : cases) {
+        // Each case is a small world of its own, written with the bad value.
+        Simulation *group = world(42);
+        group->being_count = 2;
+        land_get()->weather.pressure.fill(512);
+        c.make(group);
+        const std::vector<uint8_t> bad = saved();
+        world(7);
+        cycles(3);
+        EXPECT_EQ(refused(bad), c.report) << c.what;
+        EXPECT_EQ(world_state(), running) << c.what;
+    }
+}
+
+TEST_F(WorldDamage, AScriptThatDoesNotParseIsRefused)
+{
+    std::vector<uint8_t> bytes = file;
+    const section_place script = sections_of(bytes)[4];
+    const std::string text = "function(being){ lost = 1; speed = 2147483648; }";
+    std::vector<uint8_t> body = {1, 0, 0, 0};
+    body.insert(body.end(), text.begin(), text.end());
+    bytes.erase(bytes.begin() + static_cast<long>(script.body), bytes.begin() + static_cast<long>(script.body + script.stored));
+    bytes.insert(bytes.begin() + static_cast<long>(script.body), body.begin(), body.end());
+    u32_put(bytes, script.header + 8, static_cast<uint32_t>(body.size()));
+    u32_put(bytes, script.header + 12, static_cast<uint32_t>(body.size()));
+    reseal(bytes);
+    // The script running now, and the names of its variables, stay as they are.
+    ASSERT_EQ(load_script(SCRIPT), 0);
+    const world_pieces with_script = world_state();
+    const script_name_table names = *script_names();
+    EXPECT_EQ(refused(bytes), "World file holds a script that does not parse");
+    EXPECT_EQ(world_state(), with_script);
+    EXPECT_NE(sim_group()->interpreter, nullptr);
+    EXPECT_TRUE(*script_names() == names);
+}

@@ -1,0 +1,345 @@
+#include "universe/history.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "entity/being.h"
+#include "land/time.h"
+#include "toolkit/error.h"
+#include "toolkit/file.h"
+#include "toolkit/math.h"
+#include "universe/command_info.h"
+#include "toolkit/write.h"
+#include "universe/sim.h"
+
+namespace {
+
+constexpr const char *UNIT = "universe/history";
+constexpr uint32_t ADULT_DAYS = 30;
+constexpr size_t PATH_SIZE = 4096;
+
+struct history_state {
+    history_row *rows;
+    uint32_t count;
+    uint32_t room;
+    uint32_t interval;
+    uint32_t serial;         // the world the rows belong to
+    bool started;
+    uint64_t births_seen;    // tallies when the last row was taken
+    uint64_t deaths_seen;
+    uint64_t births_before;  // tallies after the cycle before this one
+    uint64_t deaths_before;
+    char record_path[PATH_SIZE];
+};
+
+history_state state = {nullptr, 0, 0, COMMAND_LOG_INTERVAL, 0, false, 0, 0, 0, 0, {0}};
+
+void rows_free(history_row **rows)
+{
+    void *block = *rows;
+    block_free(&block);
+    *rows = nullptr;
+}
+
+// Room for one more row: 0, or -1 when no memory could be had (the row is
+// then not kept, the history otherwise intact).
+int32_t rows_make_room()
+{
+    if (state.count == HISTORY_MAX_ROWS) {
+        // A run this long keeps its later half.
+        const uint32_t kept = HISTORY_MAX_ROWS / 2;
+        std::memmove(state.rows, state.rows + (state.count - kept), kept * sizeof(history_row));
+        state.count = kept;
+    }
+    if (state.count < state.room)
+        return 0;
+    const uint32_t room = state.room == 0 ? 1024u : state.room * 2u;
+    auto *grown = static_cast<history_row *>(block_new(room * sizeof(history_row)));
+    if (grown == nullptr)
+        return error_report("No memory for the history", UNIT, __LINE__);
+    if (state.count > 0)
+        std::memcpy(grown, state.rows, state.count * sizeof(history_row));
+    rows_free(&state.rows);
+    state.rows = grown;
+    state.room = room;
+    return 0;
+}
+
+// hundredths of sum / count, exactly.
+uint32_t mean_hundredths(uint64_t sum, uint32_t count)
+{
+    return count == 0 ? 0u : static_cast<uint32_t>(sum * 100u / count);
+}
+
+void record_write()
+{
+    if (state.record_path[0] == 0)
+        return;
+    if (history_write_csv(state.record_path) != 0) {
+        error_report("Recording stopped: the history file could not be written", UNIT, __LINE__);
+        state.record_path[0] = 0;
+    }
+}
+
+void history_take_row(const Simulation *group)
+{
+    if (rows_make_room() != 0)
+        return;
+    state.rows[state.count++] = history_measure(group);
+    const sim_tally *tally = sim_tally_get();
+    state.births_seen = tally->births;
+    state.deaths_seen = tally->deaths;
+    record_write();
+}
+
+} // namespace
+
+history_row history_measure(const Simulation *group)
+{
+    history_row row{};
+    row.date = land_date();
+    row.time = land_time();
+    const sim_tally *tally = sim_tally_get();
+    row.births = static_cast<uint32_t>(tally->births - state.births_seen);
+    row.deaths = static_cast<uint32_t>(tally->deaths - state.deaths_seen);
+    const uint32_t count = group->being_count;
+    row.population = count;
+    uint64_t energy = 0;
+    std::array<uint64_t, DRIVES> drives{};
+    uint32_t awake = 0;
+    row.energy_min = count > 0 ? UINT32_MAX : 0;
+    for (uint32_t i = 0; i < count; i++) {
+        const being *local = &group->beings[i];
+        // A birth date after today (a loaded file restarts the clock) is age 0.
+        const uint32_t dob = being_dob(local);
+        const uint32_t age = row.date > dob ? row.date - dob : 0;
+        if (age >= ADULT_DAYS)
+            row.adults++;
+        else
+            row.juveniles++;
+        if (being_female(local))
+            row.females++;
+        else
+            row.males++;
+        if (being_conception(local) != 0)
+            row.pregnancies++;
+        const uint32_t e = being_energy(local);
+        energy += e;
+        if (e < row.energy_min)
+            row.energy_min = e;
+        for (uint32_t d = 0; d < DRIVES; d++)
+            drives[d] += local->changes.drives[d];
+        if (local->delta.awake != 0)
+            awake++;
+        if (local->constant.generation_max > row.generation_max)
+            row.generation_max = local->constant.generation_max;
+    }
+    row.energy_mean = mean_hundredths(energy, count);
+    for (uint32_t d = 0; d < DRIVES; d++)
+        row.drive_mean[d] = mean_hundredths(drives[d], count);
+    row.awake = count == 0 ? 0u : static_cast<uint32_t>(uint64_t{awake} * 1000u / count);
+    return row;
+}
+
+void history_cycle(Simulation *group)
+{
+    const sim_tally *tally = sim_tally_get();
+    if (!state.started || state.serial != sim_world_serial()) {
+        // A new world: its first cycle's births and deaths belong to its first row.
+        state.count = 0;
+        state.serial = sim_world_serial();
+        state.started = true;
+        state.births_seen = state.births_before;
+        state.deaths_seen = state.deaths_before;
+        history_take_row(group);
+    } else {
+        const uint64_t minutes = uint64_t{land_date()} * TIME_DAY_MINUTES + land_time();
+        if (minutes % state.interval == 0)
+            history_take_row(group);
+    }
+    state.births_before = tally->births;
+    state.deaths_before = tally->deaths;
+}
+
+void history_interval_set(uint32_t minutes)
+{
+    state.interval = minutes == 0 ? 1u : minutes;
+}
+
+uint32_t history_interval()
+{
+    return state.interval;
+}
+
+uint32_t history_count()
+{
+    return state.count;
+}
+
+const history_row *history_rows()
+{
+    return state.rows;
+}
+
+void history_csv_header(char *text, size_t size)
+{
+    std::snprintf(text, size,
+                  "date,time,population,adults,juveniles,females,males,births,deaths,pregnancies,"
+                  "energy_mean,energy_min,hunger_mean,social_mean,fatigue_mean,sex_mean,awake_percent,"
+                  "generation_max");
+}
+
+void history_csv_line(const history_row &row, char *text, size_t size)
+{
+    const auto &d = row.drive_mean;
+    std::snprintf(text, size,
+                  "%u,%02u:%02u,%u,%u,%u,%u,%u,%u,%u,%u,%u.%02u,%u,%u.%02u,%u.%02u,%u.%02u,%u.%02u,%u.%u,%u",
+                  row.date, row.time / 60, row.time % 60, row.population, row.adults, row.juveniles, row.females,
+                  row.males, row.births, row.deaths, row.pregnancies, row.energy_mean / 100, row.energy_mean % 100,
+                  row.energy_min, d[0] / 100, d[0] % 100, d[1] / 100, d[1] % 100, d[2] / 100, d[2] % 100, d[3] / 100,
+                  d[3] % 100, row.awake / 10, row.awake % 10, row.generation_max);
+}
+
+file_buffer *history_csv()
+{
+    file_buffer *buffer = file_buffer_new();
+    if (buffer == nullptr)
+        return nullptr;
+    char line[HISTORY_LINE_SIZE];
+    history_csv_header(line, sizeof line);
+    int32_t result = file_put_text(buffer, line, false) | file_put_byte(buffer, '\n');
+    for (uint32_t i = 0; i < state.count && result == 0; i++) {
+        history_csv_line(state.rows[i], line, sizeof line);
+        result = file_put_text(buffer, line, false) | file_put_byte(buffer, '\n');
+    }
+    if (result != 0) {
+        file_buffer_free(buffer);
+        return nullptr;
+    }
+    return buffer;
+}
+
+int32_t history_write_csv(const char *path)
+{
+    file_buffer *buffer = history_csv();
+    if (buffer == nullptr)
+        return error_report("No memory for the history text", UNIT, __LINE__);
+    const int32_t result = write_file(path, {buffer->data, buffer->location});
+    file_buffer_free(buffer);
+    return result;
+}
+
+int32_t history_record_start(const char *path)
+{
+    if (path == nullptr || path[0] == 0 || std::strlen(path) >= PATH_SIZE)
+        return error_report("A recording needs a file name", UNIT, __LINE__);
+    if (history_write_csv(path) != 0)
+        return -1;
+    std::snprintf(state.record_path, sizeof state.record_path, "%s", path);
+    return 0;
+}
+
+void history_record_stop()
+{
+    state.record_path[0] = 0;
+}
+
+const char *history_record_path()
+{
+    return state.record_path[0] != 0 ? state.record_path : nullptr;
+}
+
+size_t history_encoded_size()
+{
+    return 4 + 8 + 8 + size_t{state.count} * HISTORY_ROW_BYTES;
+}
+
+namespace {
+
+template <class C, class R> constexpr void visit_row(C &&value, R &row)
+{
+    value(row.date);
+    value(row.time);
+    value(row.population);
+    value(row.adults);
+    value(row.juveniles);
+    value(row.females);
+    value(row.males);
+    value(row.births);
+    value(row.deaths);
+    value(row.pregnancies);
+    value(row.energy_mean);
+    value(row.energy_min);
+    for (auto &d : row.drive_mean)
+        value(d);
+    value(row.awake);
+    value(row.generation_max);
+}
+
+constexpr size_t row_bytes()
+{
+    history_row row{};
+    size_t bytes = 0;
+    visit_row([&bytes](uint32_t) { bytes += 4; }, row);
+    return bytes;
+}
+
+static_assert(row_bytes() == HISTORY_ROW_BYTES && sizeof(history_row) == HISTORY_ROW_BYTES,
+              "every value of a row is written");
+
+} // namespace
+
+void history_put(world_writer &w)
+{
+    world_put_u32(w, state.count);
+    world_put_u64(w, state.births_seen);
+    world_put_u64(w, state.deaths_seen);
+    for (uint32_t i = 0; i < state.count; i++)
+        visit_row([&w](uint32_t v) { world_put_u32(w, v); }, state.rows[i]);
+}
+
+int32_t history_get(world_reader &r, history_staging *staging)
+{
+    *staging = {};
+    const uint32_t count = world_get_u32(r);
+    staging->births_seen = world_get_u64(r);
+    staging->deaths_seen = world_get_u64(r);
+    if (r.failed || count > HISTORY_MAX_ROWS || uint64_t{count} * HISTORY_ROW_BYTES != r.size - r.used)
+        return error_report("World file history does not fit its section", UNIT, __LINE__);
+    if (count > 0) {
+        staging->rows = static_cast<history_row *>(block_new(count * sizeof(history_row)));
+        if (staging->rows == nullptr)
+            return error_report("No memory for the history", UNIT, __LINE__);
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        history_row &row = staging->rows[i];
+        row = {};
+        visit_row([&r](uint32_t &v) { v = world_get_u32(r); }, row);
+    }
+    staging->count = count;
+    return 0;
+}
+
+void history_staging_free(history_staging *staging)
+{
+    rows_free(&staging->rows);
+    staging->count = 0;
+}
+
+void history_adopt(history_staging *staging)
+{
+    rows_free(&state.rows);
+    state.rows = staging->rows;
+    state.count = staging->count;
+    state.room = staging->count;
+    state.serial = sim_world_serial();
+    state.started = true;
+    state.births_seen = staging->births_seen;
+    state.deaths_seen = staging->deaths_seen;
+    const sim_tally *tally = sim_tally_get();
+    state.births_before = tally->births;
+    state.deaths_before = tally->deaths;
+    staging->rows = nullptr;
+    staging->count = 0;
+    record_write();
+}

@@ -1,0 +1,88 @@
+// The population's history: one row of counts and means at every logging
+// interval of the clock (and one when a world begins), kept in memory for the
+// whole run, written as CSV and drawn by the plot. Rows fall on whole
+// multiples of the interval counted from minute 0 of day 0, so a run split
+// into pieces, or stopped and resumed from a world file, gives the same rows.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "universe/world_bytes.h"
+
+struct Simulation;
+struct file_buffer;
+
+struct history_row {
+    uint32_t date;                 // days
+    uint32_t time;                 // minute of the day
+    uint32_t population;
+    uint32_t adults;               // 30 days old or older
+    uint32_t juveniles;
+    uint32_t females;
+    uint32_t males;
+    uint32_t births;               // since the row before
+    uint32_t deaths;
+    uint32_t pregnancies;
+    uint32_t energy_mean;          // hundredths
+    uint32_t energy_min;
+    std::array<uint32_t, 4> drive_mean; // hunger, social, fatigue, sex; hundredths
+    uint32_t awake;                // tenths of a percent of the population
+    uint32_t generation_max;
+};
+
+// Bytes of one row in a world file: its 18 values.
+constexpr size_t HISTORY_ROW_BYTES = 18 * 4;
+// Rows the history keeps at most; past that the oldest half is dropped.
+constexpr uint32_t HISTORY_MAX_ROWS = 1u << 20;
+// A CSV line is never longer than this.
+constexpr size_t HISTORY_LINE_SIZE = 256;
+
+// After every cycle (called by the cycle itself): a new world clears the
+// history and takes its first row; otherwise a row when the clock is on the
+// interval. Keeps the recording file up to date.
+void history_cycle(Simulation *group);
+// Minutes between rows (1 or more); follows the console's `interval`.
+void history_interval_set(uint32_t minutes);
+uint32_t history_interval();
+
+uint32_t history_count();
+const history_row *history_rows();
+// The row of the world as it is now (births and deaths since the last row).
+history_row history_measure(const Simulation *group);
+
+// The column names, and one row, as CSV lines without the line end.
+void history_csv_header(char *text, size_t size);
+void history_csv_line(const history_row &row, char *text, size_t size);
+// Every row as CSV text (header first, LF line ends) in a new buffer with
+// location at its end; null when it cannot be made. The caller frees it.
+file_buffer *history_csv();
+// Writes history_csv() to path through the safe writer: 0, or -1 after a report.
+int32_t history_write_csv(const char *path);
+
+// Keeps path up to date with the CSV from now on (written at once and after
+// every new row); a failed write reports and stops the recording. 0 or -1.
+int32_t history_record_start(const char *path);
+void history_record_stop();
+// The recording file, or null.
+const char *history_record_path();
+
+// ---- in the world file ----
+// Bytes history_put writes: the count, two tallies, the rows.
+size_t history_encoded_size();
+void history_put(world_writer &w);
+// A history read from a world file, not yet in use.
+struct history_staging {
+    history_row *rows;
+    uint32_t count;
+    uint64_t births_seen;  // the tallies at the last row
+    uint64_t deaths_seen;
+};
+// Reads what history_put wrote into staging (rows allocated): 0, or -1 after
+// a report (staging then holds nothing).
+int32_t history_get(world_reader &r, history_staging *staging);
+void history_staging_free(history_staging *staging);
+// The staged rows become the history (staging is emptied); the recording, if
+// any, goes on with them.
+void history_adopt(history_staging *staging);

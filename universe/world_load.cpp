@@ -1,0 +1,373 @@
+// Reading a world file: the header and every section are checked (magic,
+// version, lengths, checksums), decoded into staging and checked for values
+// the simulation cannot hold; the script is parsed. Only when all of that has
+// passed is the running world replaced, in one step that cannot fail.
+#include <cstring>
+
+#include "land/land.h"
+#include "land/time.h"
+#include "land/weather.h"
+#include "script/parse.h"
+#include "toolkit/checksum.h"
+#include "toolkit/compress.h"
+#include "toolkit/error.h"
+#include "toolkit/file.h"
+#include "toolkit/math.h"
+#include "universe/history.h"
+#include "universe/sim.h"
+#include "universe/sim_script.h"
+#include "universe/world.h"
+#include "universe/world_sections.h"
+
+namespace {
+
+constexpr const char *UNIT = "universe/world";
+constexpr uint32_t NO_SELECTION = 0xFFFFFFFFu;
+constexpr int32_t WIND_LOWEST = -96;
+constexpr int32_t WIND_HIGHEST = 97;
+constexpr int32_t DISSIPATION_HIGHEST = 3;
+
+// The name table a world file's script is parsed against until it is adopted.
+script_name_table staged_names{};
+
+struct weather_staging {
+    int32_t pressure_highest;
+    int32_t pressure_lowest;
+    int32_t pressure_average;
+    random_seed seed;
+    int32_t wind_x;
+    int32_t wind_y;
+    int32_t wind_aim_x;
+    int32_t wind_aim_y;
+    int32_t wind_dissipation;
+    int32_t *pressure;  // LAND_TILES values
+};
+
+struct sim_staging {
+    uint32_t selected;
+    sim_recent_deaths deaths;
+    std::array<uint32_t, 6> statistics;  // real_time ... cycles
+    int32_t population_end_reported;
+    sim_tally tally;
+};
+
+struct world_staging {
+    std::array<uint8_t *, WORLD_SECTIONS> bodies;
+    std::array<size_t, WORLD_SECTIONS> sizes;
+    random_seed generation;
+    random_seed genetics;
+    uint32_t date;
+    uint16_t time;
+    weather_staging weather;
+    uint32_t count;
+    being *beings;
+    sim_staging sim;
+    bool has_script;
+    uint8_t *script_text;   // as written, for the script's source
+    uint32_t script_length;
+    compiled_script *script;
+    history_staging history;
+};
+
+void block_release(void *block)
+{
+    block_free(&block);
+}
+
+void staging_free(world_staging &s)
+{
+    for (uint8_t *body : s.bodies)
+        block_release(body);
+    block_release(s.weather.pressure);
+    block_release(s.beings);
+    block_release(s.script_text);
+    script_free(s.script);
+    history_staging_free(&s.history);
+    s = {};
+}
+
+int32_t refuse(const char *message, int line)
+{
+    return error_report(message, UNIT, line);
+}
+
+int32_t read_header(world_reader &r)
+{
+    if (r.size < WORLD_MAGIC.size() || std::memcmp(r.data, WORLD_MAGIC.data(), WORLD_MAGIC.size()) != 0)
+        return refuse("Not a world file", __LINE__);
+    if (r.size < WORLD_HEADER_SIZE)
+        return refuse("World file is cut short", __LINE__);
+    r.used = WORLD_MAGIC.size();
+    // The version is read before the checksum: a newer format may lay the rest out differently.
+    const uint32_t version = world_get_u32(r);
+    if (version > WORLD_FORMAT_VERSION)
+        return refuse("World file is from a newer version of the program: it cannot be opened here", __LINE__);
+    if (version == 0)
+        return refuse("World file has an unknown format version", __LINE__);
+    r.used = WORLD_HEADER_SIZE - 8;
+    const uint32_t sections = world_get_u32(r);
+    const uint32_t crc = world_get_u32(r);
+    if (crc != checksum_crc32(r.data, WORLD_HEADER_SIZE - 4))
+        return refuse("World file is damaged: its header checksum does not match", __LINE__);
+    if (sections != WORLD_SECTIONS)
+        return refuse("World file has the wrong number of sections", __LINE__);
+    return 0;
+}
+
+// One section: its header, its stored body checked and decoded into a block of its own.
+int32_t read_section(world_reader &r, uint32_t index, world_staging &s)
+{
+    const world_section_kind &kind = WORLD_SECTION_KINDS[index];
+    const uint8_t *header = world_take(r, WORLD_SECTION_HEADER_SIZE);
+    if (header == nullptr)
+        return refuse("World file is cut short", __LINE__);
+    world_reader h{header, WORLD_SECTION_HEADER_SIZE, 0, false};
+    char tag[4];
+    world_get_bytes(h, tag, sizeof tag);
+    const uint32_t flags = world_get_u32(h);
+    const uint32_t stored_size = world_get_u32(h);
+    const uint32_t size = world_get_u32(h);
+    const uint32_t crc = world_get_u32(h);
+    if (stored_size > r.size - r.used)
+        return refuse("World file is damaged: a section runs past the end of the file", __LINE__);
+    const uint8_t *stored = world_take(r, stored_size);
+    if (crc != checksum_crc32(stored, stored_size, checksum_crc32(header, 16)))
+        return refuse("World file is damaged: a section checksum does not match", __LINE__);
+    // The checksum held, so what follows is as written, by some program.
+    if (std::memcmp(tag, kind.tag.data(), sizeof tag) != 0 || flags != kind.flags)
+        return refuse("World file has its sections out of order", __LINE__);
+    if (size < kind.shortest || size > kind.longest)
+        return refuse("World file has a section of an impossible length", __LINE__);
+    uint8_t *body = static_cast<uint8_t *>(block_new(size_t{size} + 1));
+    if (body == nullptr)
+        return refuse("No memory to read the world file", __LINE__);
+    s.bodies[index] = body;
+    s.sizes[index] = size;
+    if ((flags & WORLD_FLAG_COMPRESSED) != 0) {
+        if (decompress_block({stored, stored_size}, {body, size}) != 0)
+            return refuse("World file is damaged: a section does not decompress", __LINE__);
+    } else {
+        if (stored_size != size)
+            return refuse("World file has a section of an impossible length", __LINE__);
+        std::memcpy(body, stored, size);
+    }
+    return 0;
+}
+
+world_reader body_reader(const world_staging &s, uint32_t index)
+{
+    return world_reader{s.bodies[index], s.sizes[index], 0, false};
+}
+
+int32_t decode_land(world_staging &s)
+{
+    world_reader r = body_reader(s, WORLD_LAND);
+    s.generation = {world_get_u16(r), world_get_u16(r)};
+    s.genetics = {world_get_u16(r), world_get_u16(r)};
+    s.date = world_get_u32(r);
+    s.time = world_get_u16(r);
+    if (s.time >= TIME_DAY_MINUTES)
+        return refuse("World file holds a time of day past midnight", __LINE__);
+    return 0;
+}
+
+int32_t decode_weather(world_staging &s)
+{
+    world_reader r = body_reader(s, WORLD_WEATHER);
+    weather_staging &w = s.weather;
+    w.pressure_highest = static_cast<int32_t>(world_get_u32(r));
+    w.pressure_lowest = static_cast<int32_t>(world_get_u32(r));
+    w.pressure_average = static_cast<int32_t>(world_get_u32(r));
+    w.seed = {world_get_u16(r), world_get_u16(r)};
+    w.wind_x = static_cast<int32_t>(world_get_u32(r));
+    w.wind_y = static_cast<int32_t>(world_get_u32(r));
+    w.wind_aim_x = static_cast<int32_t>(world_get_u32(r));
+    w.wind_aim_y = static_cast<int32_t>(world_get_u32(r));
+    w.wind_dissipation = static_cast<int32_t>(world_get_u32(r));
+    // The wind only ever turns toward an aim of -96..97, and the drift relies on it.
+    for (const int32_t wind : {w.wind_x, w.wind_y, w.wind_aim_x, w.wind_aim_y})
+        if (wind < WIND_LOWEST || wind > WIND_HIGHEST)
+            return refuse("World file holds a wind out of range", __LINE__);
+    if (w.wind_dissipation < 0 || w.wind_dissipation > DISSIPATION_HIGHEST)
+        return refuse("World file holds a wind out of range", __LINE__);
+    w.pressure = static_cast<int32_t *>(block_new(size_t{LAND_TILES} * sizeof(int32_t)));
+    if (w.pressure == nullptr)
+        return refuse("No memory to read the world file", __LINE__);
+    for (int32_t i = 0; i < LAND_TILES; i++)
+        w.pressure[i] = static_cast<int32_t>(world_get_u32(r));
+    return 0;
+}
+
+// Values that index the island or the tables, which nothing in the cycle
+// checks again: a location past the island would reach past the territory.
+bool being_holdable(const being &local)
+{
+    return local.delta.location[0] <= LOCATION_MASK && local.delta.location[1] <= LOCATION_MASK;
+}
+
+int32_t decode_beings(world_staging &s)
+{
+    world_reader r = body_reader(s, WORLD_BEINGS);
+    s.count = world_get_u32(r);
+    if (s.count > WORLD_BEINGS_MAX)
+        return refuse("World file holds more beings than the simulation can", __LINE__);
+    if (size_t{s.count} * WORLD_BEING_BYTES != r.size - r.used)
+        return refuse("World file has a section of an impossible length", __LINE__);
+    if (s.count == 0)
+        return 0;
+    s.beings = static_cast<being *>(block_new(size_t{s.count} * sizeof(being)));
+    if (s.beings == nullptr)
+        return refuse("No memory to read the world file", __LINE__);
+    for (uint32_t i = 0; i < s.count; i++) {
+        world_being_get(r, s.beings[i]);
+        if (!being_holdable(s.beings[i]))
+            return refuse("World file holds a being outside the island", __LINE__);
+    }
+    return 0;
+}
+
+int32_t decode_sim(world_staging &s)
+{
+    world_reader r = body_reader(s, WORLD_SIM);
+    sim_staging &m = s.sim;
+    m.selected = world_get_u32(r);
+    for (location_pair &place : m.deaths.location)
+        place = {world_get_u16(r), world_get_u16(r)};
+    m.deaths.count = world_get_u16(r);
+    m.deaths.next = world_get_u16(r);
+    for (uint32_t &value : m.statistics)
+        value = world_get_u32(r);
+    m.population_end_reported = world_get_u32(r) != 0 ? 1 : 0;
+    m.tally.births = world_get_u64(r);
+    m.tally.deaths = world_get_u64(r);
+    if (m.selected != NO_SELECTION && m.selected >= s.count)
+        return refuse("World file selects a being it does not hold", __LINE__);
+    if (m.deaths.count > SIM_RECENT_DEATHS || m.deaths.next >= SIM_RECENT_DEATHS)
+        return refuse("World file holds too many recent deaths", __LINE__);
+    return 0;
+}
+
+int32_t decode_script(world_staging &s)
+{
+    world_reader r = body_reader(s, WORLD_SCRIPT);
+    const uint32_t loaded = world_get_u32(r);
+    if (loaded > 1 || (loaded == 0 && r.used != r.size))
+        return refuse("World file has a damaged script section", __LINE__);
+    s.has_script = loaded == 1;
+    if (!s.has_script)
+        return 0;
+    s.script_length = static_cast<uint32_t>(r.size - r.used);
+    s.script_text = static_cast<uint8_t *>(block_new(size_t{s.script_length} + 1));
+    if (s.script_text == nullptr)
+        return refuse("No memory to read the world file", __LINE__);
+    world_get_bytes(r, s.script_text, s.script_length);
+    // The parser compacts its text in place and wants room behind it; the source is kept as written.
+    file_buffer *text = file_buffer_new();
+    if (text == nullptr)
+        return refuse("No memory to read the world file", __LINE__);
+    for (uint32_t i = 0; i < s.script_length && text != nullptr; i++) {
+        if (file_put_byte(text, s.script_text[i]) != 0) {
+            file_buffer_free(text);
+            text = nullptr;
+        }
+    }
+    if (text == nullptr)
+        return refuse("No memory to read the world file", __LINE__);
+    // Parsed against a copy of the name table: a script that fails must not
+    // rename the variables of the one running now.
+    staged_names = *script_names();
+    s.script = script_parse(text, SCRIPT_MAIN_NAME, &staged_names);
+    file_buffer_free(text);
+    if (s.script == nullptr)
+        return refuse("World file holds a script that does not parse", __LINE__);
+    return 0;
+}
+
+int32_t decode_history(world_staging &s)
+{
+    world_reader r = body_reader(s, WORLD_HISTORY);
+    return history_get(r, &s.history);
+}
+
+// Everything checked: the running world becomes the staged one. Nothing here can fail.
+void world_commit(world_staging &s)
+{
+    Simulation *group = sim_group();
+    // The island grows again from the seed it grew from; the land seed itself has moved on since.
+    *land_genetics() = s.generation;
+    land_clear(0, 0);
+    land_generate();
+    land_refine();
+    *land_genetics() = s.genetics;
+    land_set_date(s.date);
+    land_set_time(s.time);
+    land_tide();
+
+    weather_source_build();
+    weather_state &w = land_get()->weather;
+    w.pressure_highest = s.weather.pressure_highest;
+    w.pressure_lowest = s.weather.pressure_lowest;
+    w.pressure_average = s.weather.pressure_average;
+    w.seed = s.weather.seed;
+    w.wind_x = s.weather.wind_x;
+    w.wind_y = s.weather.wind_y;
+    w.wind_aim_x = s.weather.wind_aim_x;
+    w.wind_aim_y = s.weather.wind_aim_y;
+    w.wind_dissipation = s.weather.wind_dissipation;
+    std::memcpy(w.pressure.data(), s.weather.pressure, sizeof(w.pressure));
+    // After every step the work map equals the map.
+    w.pressure_work = w.pressure;
+
+    if (s.count > 0)
+        std::memcpy(group->beings.data(), s.beings, size_t{s.count} * sizeof(being));
+    std::memset(group->beings.data() + s.count, 0, size_t{BEING_MAX - s.count} * sizeof(being));
+    group->being_count = s.count;
+    group->selected = s.sim.selected == NO_SELECTION ? nullptr : &group->beings[s.sim.selected];
+    group->recent_deaths = s.sim.deaths;
+    group->real_time = s.sim.statistics[0];
+    group->last_time = s.sim.statistics[1];
+    group->window_being_cycles = s.sim.statistics[2];
+    group->being_cycles = s.sim.statistics[3];
+    group->window_cycles = s.sim.statistics[4];
+    group->cycles = s.sim.statistics[5];
+    group->population_end_reported = s.sim.population_end_reported;
+    *sim_tally_get() = s.sim.tally;
+
+    if (s.has_script) {
+        *script_names() = staged_names;
+        s.script->names = script_names();
+        sim_script_adopt(group, s.script, s.script_text, s.script_length);
+        s.script = nullptr;
+        s.script_text = nullptr;
+    } else {
+        sim_script_free(group);
+    }
+    history_adopt(&s.history);
+    sim_resume();
+}
+
+} // namespace
+
+int32_t world_load(std::span<const uint8_t> bytes)
+{
+    world_reader r{bytes.data(), bytes.size(), 0, false};
+    if (read_header(r) != 0)
+        return -1;
+    world_staging s{};
+    int32_t result = 0;
+    for (uint32_t i = 0; i < WORLD_SECTIONS && result == 0; i++)
+        result = read_section(r, i, s);
+    if (result == 0 && r.used != r.size)
+        result = refuse("World file has data past its last section", __LINE__);
+    using decoder = int32_t (*)(world_staging &);
+    // The script is parsed last: a parsed script that is then not used would,
+    // when freed, end the trace of the one running now.
+    constexpr std::array<decoder, WORLD_SECTIONS> decoders = {decode_land, decode_weather, decode_beings,
+                                                              decode_sim,  decode_history, decode_script};
+    for (uint32_t i = 0; i < WORLD_SECTIONS && result == 0; i++)
+        result = decoders[i](s);
+    if (result == 0)
+        world_commit(s);
+    staging_free(s);
+    return result;
+}
