@@ -8,6 +8,7 @@
 #include <string>
 
 class QAction;
+class QImage;
 class QWidget;
 
 constexpr int SHELL_WINDOWS = 3;
@@ -110,6 +111,11 @@ void shell_freeze(void (*still)());
 // (512, a multiple of 4, so the image keeps no padding). The layer's own
 // buffer may differ by then: every draw redraws all views, and the brain spins.
 const uint8_t *shell_pixels(int index);
+// A window's copy of the layer's pixels (Format_Indexed8, the palette's high
+// bytes as colour table) and the colour picture painted from it (Format_RGB32);
+// null outside.
+const QImage *shell_image(int index);
+const QImage *shell_screen(int index);
 // Where a window's view sits inside the window, in pixels.
 void shell_view_origin(int index, int32_t *x, int32_t *y);
 // The view size from the layer's geometry.

@@ -141,12 +141,11 @@ int32_t emit_name(parser &p, const std::array<char, SCRIPT_NAME_SIZE> &token)
 
 int32_t emit_number(parser &p, const std::array<char, SCRIPT_NAME_SIZE> &token, int32_t length)
 {
-    // Built unsigned so the wrap is defined; only a value that turns negative
-    // on the way is refused, a literal that wraps past 2^32 is taken as it lands.
-    uint32_t value = 0;
+    // Wider than the value, so that no literal past 2147483647 can wrap back into range.
+    uint64_t value = 0;
     for (int32_t i = 0; i < length; i++) {
         value = value * 10u + static_cast<uint32_t>(token[static_cast<size_t>(i)] - '0');
-        if (static_cast<int32_t>(value) < 0) {
+        if (value > INT32_MAX) {
             return script_error(nullptr, SCRIPT_ERROR_NUMBER_RANGE);
         }
     }

@@ -16,69 +16,134 @@ namespace {
 constexpr const char *UNIT = "sim/console";
 constexpr const char *NOT_FOUND = "Command not found, type help for more information";
 
+// What help COMMAND adds below the command's line; shared by the views of one being.
+constexpr const char *VIEW_DETAILS =
+    "   With no name, the watched being; with a name, or a part of one, the first\n"
+    "   being whose name holds it, which becomes the watched one.\n"
+    "   Examples: stats, graph ana";
+
 // Aliases follow or precede the row they share an operation with; help lists
-// only the rows with a help text.
+// only the rows with a help text. The last field is what help COMMAND explains:
+// arguments, units and an example, a few lines each indented by three spaces.
 constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
-    {command_help, "help", "[(command)]", "Displays a list of all the commands"},
-    {command_reset, "reset", "", "Reset the simulation"},
+    {command_help, "help", "[(command)]", "Displays a list of all the commands",
+     "   With a command's name, explains that command. Example: help run"},
+    {command_reset, "reset", "", "Reset the simulation",
+     "   A new island and population, from a seed made from this island's seed.\n"
+     "   A loaded Quillscript program is dropped."},
     {command_reset, "clear", "", nullptr},
-    {command_open, "open", "[file]", "Load a simulation file"},
+    {command_open, "open", "[file]", "Load a simulation file",
+     "   Reads a simulation file in the packed text format (see file) and takes its\n"
+     "   beings; the island is made again from the file's seed. A file that does not\n"
+     "   load leaves the simulation as it was. Example: open island.txt"},
     {command_open, "load", "", ""},
-    {command_script, "script", "[file]", "Load an Quillscript simulation file"},
-    {command_save, "save", "[file]", "Save a simulation file"},
-    {command_quit, "quit", "", "Quits the console"},
+    {command_script, "script", "[file]", "Load a Quillscript simulation file",
+     "   Reads a Quillscript program; from the next cycle on it runs for every awake\n"
+     "   being in place of the being's own behaviour. Example: script program.qs"},
+    {command_save, "save", "[file]", "Save a simulation file",
+     "   Writes the simulation as one line of JSON, whole or not at all. A link is\n"
+     "   followed; an existing file keeps its mode; a file you may not write is\n"
+     "   refused. Example: save island.json"},
+    {command_quit, "quit", "", "Quits the console", "   exit and close do the same."},
     {command_quit, "exit", "", ""},
     {command_quit, "close", "", ""},
-    {command_stop, "stop", "", "Stop the simulation during step or run"},
-    {command_speak, "speak", "[file]", "Create an AIFF file of Ape speech"},
-    {command_alpha, "alpha", "[file]", "Create an AIFF file of Ape alphabet"},
-    {command_file, "file", "[(component)]", "Information on the file format"},
-    {command_run, "run", "(time format)|forever", "Simulate for a given number of days or forever"},
-    {command_step, "step", "", "Run for a single logging interval"},
-    {command_top, "top", "", "List the top apes"},
-    {command_epic, "epic", "", "List the most talked about apes"},
-    {command_interval, "interval", "(days)", "Set the simulation logging interval in days"},
-    {command_event, "event", "on|social|off", "Episodic events (all) on, social on or all off"},
-    {command_logging, "logging", "on|off", "Turn logging of images and data on or off"},
+    {command_stop, "stop", "", "Stop the simulation during step or run",
+     "   On a terminal, type it while a run goes on (or press Ctrl-C)."},
+    {command_speak, "speak", "[file]", "Create an AIFF file of Ape speech",
+     "   The watched being's braincode spoken as syllables, in a mono 16-bit\n"
+     "   44100 Hz AIFF sound file. Example: speak speech.aiff"},
+    {command_alpha, "alpha", "[file]", "Create an AIFF file of Ape alphabet",
+     "   Every sound of the speech alphabet in an AIFF sound file.\n"
+     "   Example: alpha alphabet.aiff"},
+    {command_file, "file", "[(component)]", "Information on the file format",
+     "   Every token of the packed simulation file format, or with a five-letter\n"
+     "   token only that token, or that section. Example: file landd"},
+    {command_run, "run", "(time format)|forever", "Simulate for a given number of days or forever",
+     "   One cycle is one minute. A whole number and a unit: m or mins, h or hours,\n"
+     "   d or days (the unit when none is given), M or months (28 days), y or years\n"
+     "   (13 months); at most 8194 years. forever runs until stop or Ctrl-C.\n"
+     "   Examples: run 2 days, run 6 hours, run 90 m, run forever"},
+    {command_step, "step", "", "Run for a single logging interval",
+     "   As long as interval says (one hour at start), then the watch output."},
+    {command_top, "top", "", "List the top apes",
+     "   The ten most honored beings; fem, male or juv keeps to females, males or\n"
+     "   beings under 30 days. Example: top fem"},
+    {command_epic, "epic", "", "List the most talked about apes",
+     "   The ten beings remembered most in their own memories; fem, male or juv\n"
+     "   as for top."},
+    {command_interval, "interval", "(days)", "Set the simulation logging interval in days",
+     "   A time as for run: the minutes between watch outputs during a run, and the\n"
+     "   length of a step. Without one, shows it. Example: interval 2 hours"},
+    {command_event, "event", "on|social|off", "Episodic events (all) on, social on or all off",
+     "   Prints each episodic memory as beings make it: all of them, only the social\n"
+     "   ones, or none. Example: event social"},
+    {command_logging, "logging", "on|off", "Turn logging of images and data on or off",
+     "   off also stops the watch output. Example: logging off"},
     {command_logging, "log", "", ""},
     {command_sim, "simulation", "", ""},
-    {command_sim, "sim", "", "Show simulation parameters"},
-    {command_watch, "watch", "(ape name)|all|off|*", "Watch (specific *) for the current ape"},
+    {command_sim, "sim", "", "Show simulation parameters",
+     "   Map size, land seed, population by age and sex, tide level and the clock."},
+    {command_watch, "watch", "(ape name)|all|off|*", "Watch (specific *) for the current ape",
+     "   What a run shows at every logging interval: a being's name (its statistics),\n"
+     "   a view marked * in help (braincode, probes, graph, episodic, pathogen,\n"
+     "   speech, appearance) of the watched being, states (the share of each\n"
+     "   activity), or off. Example: watch braincode"},
     {command_watch, "monitor", "", ""},
-    {command_idea, "idea", "", "Track shared braincode between apes"},
-    {command_ape, "ape", "", "Name of the currently watched ape"},
+    {command_idea, "idea", "", "Track shared braincode between apes",
+     "   How often pairs of beings share runs of 3 to 8 braincode instructions."},
+    {command_ape, "ape", "", "Name of the currently watched ape", "   pwd does the same."},
     {command_ape, "pwd", "", ""},
-    {command_pathogen, "pathogen", "(ape name)", "* Show pathogens for a named ape"},
+    {command_pathogen, "pathogen", "(ape name)", "* Show pathogens for a named ape", VIEW_DETAILS},
     {command_graph, "friends", "", ""},
     {command_graph, "social", "", ""},
     {command_graph, "socialgraph", "", ""},
-    {command_graph, "graph", "(ape name)", "* Show social graph for a named ape"},
-    {command_braincode, "braincode", "(ape name)", "* Show braincode for a named ape"},
-    {command_speech, "speech", "(ape name)", "* Show speech for a named ape"},
-    {command_episodic, "episodic", "(ape name)", "* Show episodic memory for a named ape"},
-    {command_probes, "probes", "(ape name)", "* Show brain probes for a named ape"},
-    {command_stats, "stats", "(ape name)", "* Show parameters for a named ape"},
+    {command_graph, "graph", "(ape name)", "* Show social graph for a named ape", VIEW_DETAILS},
+    {command_braincode, "braincode", "(ape name)", "* Show braincode for a named ape", VIEW_DETAILS},
+    {command_speech, "speech", "(ape name)", "* Show speech for a named ape", VIEW_DETAILS},
+    {command_episodic, "episodic", "(ape name)", "* Show episodic memory for a named ape", VIEW_DETAILS},
+    {command_probes, "probes", "(ape name)", "* Show brain probes for a named ape", VIEW_DETAILS},
+    {command_stats, "stats", "(ape name)", "* Show parameters for a named ape", VIEW_DETAILS},
     {command_stats, "status", "", ""},
-    {command_appearance, "appearance", "(ape name)", "* Show appearance values for a named ape"},
+    {command_appearance, "appearance", "(ape name)", "* Show appearance values for a named ape", VIEW_DETAILS},
     {command_appearance, "physical", "", ""},
-    {command_genome, "genome", "(ape name)", "Show genome for a named ape"},
+    {command_genome, "genome", "(ape name)", "Show genome for a named ape", VIEW_DETAILS},
     {command_genome, "genetics", "", ""},
-    {command_list, "list", "", "List all ape names"},
+    {command_list, "list", "", "List all ape names", "   Three to a line. ls and dir do the same."},
     {command_list, "ls", "", ""},
     {command_list, "dir", "", ""},
-    {select_next, "next", "", "Next ape"},
-    {select_previous, "previous", "", "Previous ape"},
+    {select_next, "next", "", "Next ape", "   Watches the next being, after the last the first."},
+    {select_previous, "previous", "", "Previous ape", "   Watches the being before, before the first the last."},
     {select_previous, "prev", "", ""},
-    {command_debug, "debug", "", "Run debug check"},
-    {command_memory, "memory", "", "Memory information for the simulation"},
-    {command_snapshot, "snapshot", "(view) [file]", "Write a picture of the views as a PNG file"},
-    {command_checkpoint, "checkpoint", "[file]", "Save the whole world, to resume it with open"},
-    {command_autosave, "autosave", "(time) [file]|off", "Save the world now and then during a run"},
-    {command_record, "record", "[file]|off", "Record the population's history as CSV"},
-    {command_history, "history", "[file]", "Save the population's history so far as CSV"},
-    {command_plot, "plot", "[file]", "Draw the population's history as a PNG picture"},
+    {command_debug, "debug", "", "Run debug check", "   Prints the byte offset of every field of the being record."},
+    {command_memory, "memory", "", "Memory information for the simulation",
+     "   The memory the simulation may use, the memory it uses, and the most\n"
+     "   beings it holds."},
+    {command_snapshot, "snapshot", "(view) [file]", "Write a picture of the views as a PNG file",
+     "   The view is map, terrain, control, or all for the three side by side.\n"
+     "   Example: snapshot all island.png"},
+    {command_checkpoint, "checkpoint", "[file]", "Save the whole world, to resume it with open",
+     "   The whole world in a world file, which open resumes exactly where it was.\n"
+     "   Example: checkpoint world.qmw"},
+    {command_autosave, "autosave", "(time) [file]|off", "Save the world now and then during a run",
+     "   A checkpoint every so often while the simulation runs, the time as for\n"
+     "   run; without an argument, shows it. Example: autosave 2 days world.qmw"},
+    {command_record, "record", "[file]|off", "Record the population's history as CSV",
+     "   Writes the population's history to a CSV file as it is measured, until\n"
+     "   record off. Example: record history.csv"},
+    {command_history, "history", "[file]", "Save the population's history so far as CSV",
+     "   The population's history measured so far, as a CSV file.\n"
+     "   Example: history history.csv"},
+    {command_plot, "plot", "[file]", "Draw the population's history as a PNG picture",
+     "   The population's history drawn as a PNG picture. Example: plot history.png"},
     {nullptr, nullptr, nullptr, nullptr},
 }};
+
+// The commands whose argument is a file name, so that Tab completes file names
+// after them. A new command that reads or writes a file belongs here.
+constexpr std::array<command_operation, 11> file_commands = {
+    command_open,     command_script,     command_save,     command_speak,   command_alpha, command_snapshot,
+    command_checkpoint, command_autosave, command_record, command_history, command_plot,
+};
 
 const command_row *installed_table = nullptr;
 
@@ -95,6 +160,16 @@ void help_line(const command_row &row, command_output output)
         output(line);
 }
 
+bool is_separator(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+char lowered(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 } // namespace
 
 const command_row *console_commands()
@@ -109,6 +184,11 @@ int32_t command_help(Simulation *group, const char *argument, command_output out
     const bool listing = argument_length <= 0;
     if (listing && output != nullptr)
         output("Commands:");
+    // Names are matched without regard to case, as the console matches commands.
+    char wanted[TEXT_LINE_SIZE] = {0};
+    const int32_t wanted_length = listing ? 0 : text_length(argument, static_cast<int32_t>(sizeof(wanted) - 1));
+    for (int32_t i = 0; i < wanted_length; i++)
+        wanted[i] = lowered(argument[i]);
     bool found = false;
     for (const command_row *row = console_table(); row->operation != nullptr; row++) {
         if (!row_listed(*row))
@@ -119,8 +199,10 @@ int32_t command_help(Simulation *group, const char *argument, command_output out
         }
         // The argument begins with the name: "simulation" finds "sim".
         const int32_t name_length = text_length(row->name, TEXT_BOUND);
-        if (text_find(argument, 0, text_length(argument, TEXT_BOUND), row->name, name_length) == name_length) {
+        if (text_find(wanted, 0, wanted_length, row->name, name_length) == name_length) {
             help_line(*row, output);
+            if (row->details != nullptr && row->details[0] != 0 && output != nullptr)
+                output(row->details);
             found = true;
         }
     }
@@ -131,7 +213,16 @@ int32_t command_help(Simulation *group, const char *argument, command_output out
 
 void console_print(const char *text)
 {
-    std::fputs(text != nullptr ? text : "", stdout);
+    // Line breaks and tabs are the commands' own layout; any other control byte
+    // can only have come from outside (a file name in a message) and is escaped.
+    for (const char *p = text != nullptr ? text : ""; *p != 0; p++) {
+        const auto byte = static_cast<uint8_t>(*p);
+        const bool layout = byte == '\n' || byte == '\t' || (byte == '\r' && p[1] == '\n');
+        if ((byte < 32 || byte == 127) && !layout)
+            std::fprintf(stdout, "\\x%02X", byte);
+        else
+            std::fputc(*p, stdout);
+    }
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
@@ -163,7 +254,7 @@ const command_row *console_find(const command_row *table, const char *line, cons
     if (table == nullptr || line == nullptr)
         return nullptr;
     int32_t word = 0;
-    while (word < TEXT_BOUND && line[word] != 0 && line[word] != ' ')
+    while (word < TEXT_BOUND && line[word] != 0 && !is_separator(line[word]))
         word++;
     if (word == 0)
         return nullptr;
@@ -172,10 +263,10 @@ const command_row *console_find(const command_row *table, const char *line, cons
             continue;
         bool same = true;
         for (int32_t i = 0; i < word && same; i++)
-            same = row->name[i] == line[i];
+            same = row->name[i] == lowered(line[i]);
         if (!same)
             continue;
-        if (argument != nullptr && line[word] == ' ' && line[word + 1] != 0)
+        if (argument != nullptr && is_separator(line[word]) && line[word + 1] != 0)
             *argument = line + word + 1;
         return row;
     }
@@ -187,7 +278,7 @@ int32_t console_execute(Simulation *group, const char *line, command_output outp
     if (line == nullptr)
         return 0;
     int32_t start = 0;
-    while (start < TEXT_BOUND && line[start] == ' ')
+    while (start < TEXT_BOUND && is_separator(line[start]))
         start++;
     if (start == TEXT_BOUND || line[start] == 0)
         return 0;
@@ -198,4 +289,42 @@ int32_t console_execute(Simulation *group, const char *line, command_output outp
         return 0;
     }
     return row->operation(group, argument, output);
+}
+
+const char *console_complete(const char *prefix, int32_t *state)
+{
+    if (prefix == nullptr || state == nullptr || *state < 0)
+        return nullptr;
+    const int32_t length = text_length(prefix, TEXT_BOUND);
+    const command_row *table = console_table();
+    int32_t index = 0;
+    for (const command_row *row = table; row->operation != nullptr; row++, index++) {
+        if (index < *state)
+            continue;
+        const int32_t name_length = text_length(row->name, TEXT_BOUND);
+        bool same = name_length >= length;
+        for (int32_t i = 0; i < length && same; i++)
+            same = row->name[i] == lowered(prefix[i]);
+        if (same) {
+            *state = index + 1;
+            return row->name;
+        }
+    }
+    *state = -1;
+    return nullptr;
+}
+
+bool console_takes_file(const char *line)
+{
+    if (line == nullptr)
+        return false;
+    while (is_separator(*line))
+        line++;
+    const command_row *row = console_find(console_table(), line, nullptr);
+    if (row == nullptr)
+        return false;
+    for (command_operation operation : file_commands)
+        if (row->operation == operation)
+            return true;
+    return false;
 }

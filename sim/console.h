@@ -14,6 +14,9 @@ struct command_row {
     const char *name;            // the word the user types
     const char *arguments;       // syntax shown by help, may be ""
     const char *help;            // null or "" for an alias, which help leaves out
+    // What help COMMAND prints below the help line: arguments, units and an
+    // example, a few lines indented by three spaces. Null or "" for none.
+    const char *details;
 };
 
 // Width of the name and arguments column of the help listing.
@@ -26,11 +29,13 @@ constexpr uint32_t CONSOLE_HELP_ROWS = 41;
 const command_row *console_commands();
 
 // "Commands:" and one line per listed row with no argument; with an argument,
-// the line of every listed row whose name the argument begins with, or the
-// report "Command not found, type help for more information". Returns 0.
+// the line and the details of every listed row whose name the argument begins
+// with (in any case), or the report "Command not found, type help for more
+// information". Returns 0.
 int32_t command_help(Simulation *group, const char *argument, command_output output);
 
-// Prints text and a line break on standard output and flushes it.
+// Prints text and a line break on standard output and flushes it; control
+// bytes other than line breaks and tabs are shown escaped (\xNN).
 void console_print(const char *text);
 
 // Console mode: every error report is printed as a line instead of being kept.
@@ -41,12 +46,21 @@ bool console_mode();
 void console_table_set(const command_row *table);
 const command_row *console_table();
 
-// The row of table whose name is the first word of line (up to a space or
-// the end), or null. *argument becomes the rest after the separating space,
-// or null when nothing follows.
+// The row of table whose name is the first word of line (up to a space, a
+// tab or the end), in any case, or null. *argument becomes the rest after the
+// separating space or tab, or null when nothing follows.
 const command_row *console_find(const command_row *table, const char *line, const char **argument);
 
 // Runs one line against the installed table: the operation's result, 0 for a
 // line of nothing but spaces, or 0 after reporting a line that names no
 // command ("Command not found, type help for more information").
 int32_t console_execute(Simulation *group, const char *line, command_output output);
+
+// Tab completion of the first word: the next command name (aliases included)
+// that begins with prefix in any case, in table order, or null after the last.
+// *state starts at 0 and is advanced by each call.
+const char *console_complete(const char *prefix, int32_t *state);
+// Whether the command that line begins with takes a file name (open, load,
+// script, save, speak, alpha, snapshot, checkpoint, autosave, record, history,
+// plot), so that Tab completes file names after it.
+bool console_takes_file(const char *line);

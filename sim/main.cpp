@@ -1,7 +1,9 @@
 // The console program: a new island with its first population, then commands
-// from -e options, from a terminal (prompt, line editing, history) or from a
-// pipe or file (a batch job). Standard output carries only the commands' own
-// text, so a batch job writes the same bytes on every run with the same seed.
+// from -e options, from a terminal (prompt, line editing, history, Tab
+// completion, stop typed during a run) or from a pipe or file (a batch job).
+// Standard output carries only the commands' own text, so a batch job writes
+// the same bytes on every run with the same seed; its exit status is 1 when
+// any command reported an error.
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,10 @@
 #include "entity/pregnancy.h"
 #include "land/time.h"
 #include "sim/console.h"
+#include "sim/recall.h"
+#include "sim/typeahead.h"
+#include "toolkit/error.h"
+#include "toolkit/io.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
 #include "universe/sim.h"
@@ -38,7 +45,9 @@ constexpr const char *USAGE =
     "  -e COMMAND    run COMMAND; repeat for more, in order; the program ends after the last\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
-    "Without -e, commands are read one a line from standard input; type help for the list.\n";
+    "Without -e, commands are read one a line from standard input; type help for the list.\n"
+    "With -e or input that is not a terminal, the exit status is 1 when any command\n"
+    "reported an error, 0 otherwise.\n";
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -50,7 +59,24 @@ struct progress_state {
 };
 
 progress_state progress{};
+
+void read_typed();
 bool progress_visible = false; // standard error is a terminal
+
+// The session at a terminal.
+struct terminal_session {
+    bool on;                         // commands come from a terminal
+    FILE *prompt;                    // where the prompt and notes go: never into redirected output
+    std::string typed;               // a part line typed during a run
+    std::deque<std::string> waiting; // whole lines typed during a run, to run once it is over
+    bool ended;                      // Ctrl-D typed during a run
+    bool deaf;                       // the terminal hung up: nothing more to read during runs
+    std::vector<std::string> history;
+    char history_file[4096];         // "" while no history is kept
+    pid_t given_back;                // the process group the terminal returns to at the end, or 0
+};
+
+terminal_session terminal{};
 
 void on_interrupt(int)
 {
@@ -66,6 +92,58 @@ void progress_clear()
     progress = {};
 }
 
+// A typed line enters the history kept across runs of the program; a history
+// that cannot be written is given up after the one report.
+void remember(const char *line)
+{
+#ifdef QUILLMOOR_HAVE_LIBEDIT
+    if (!recall_add(terminal.history, line))
+        return;
+    add_history(line);
+    if (terminal.history_file[0] != 0 && recall_save(terminal.history_file, terminal.history) != 0)
+        terminal.history_file[0] = 0;
+#else
+    (void)line;
+#endif
+}
+
+// One line typed while a run goes on.
+void take_typed(const char *line)
+{
+    switch (typed_line_kind(line)) {
+    case TYPED_STOP:
+        progress_clear();
+        remember(line);
+        command_stop(sim_group(), nullptr, console_print);
+        break;
+    case TYPED_QUIT:
+        // Ends the run at once; the quit itself waits its turn and says "Simulation stopped".
+        command_stop(sim_group(), nullptr, nullptr);
+        terminal.waiting.emplace_back(line);
+        break;
+    case TYPED_LATER: {
+        progress_clear();
+        terminal.waiting.emplace_back(line);
+        char shown[TEXT_LINE_SIZE];
+        text_escape_controls(shown, line);
+        std::fprintf(terminal.prompt, "(runs when this run is over: %s)\n", shown);
+        std::fflush(terminal.prompt);
+        break;
+    }
+    case TYPED_NOTHING:
+        break;
+    }
+}
+
+void read_typed()
+{
+    const int32_t got = typed_read(STDIN_FILENO, terminal.typed, take_typed);
+    if (got == 1)
+        terminal.ended = true;
+    else if (got < 0)
+        terminal.deaf = true;
+}
+
 // Between cycles of run and step: Ctrl-C stops the loop as stop does, and a
 // terminal sees how far the loop has come a few times a second.
 void on_progress(uint64_t done, uint64_t total)
@@ -76,6 +154,8 @@ void on_progress(uint64_t done, uint64_t total)
         command_stop(sim_group(), nullptr, console_print);
         return;
     }
+    if (terminal.on && !terminal.deaf)
+        read_typed();
     if (!progress_visible)
         return;
     const auto now = std::chrono::steady_clock::now();
@@ -166,43 +246,149 @@ void read_pipe()
     std::free(buffer);
 }
 
+// Lines typed during the last run, in order, as if typed at the prompt now. 1 when one ended the program.
+int32_t run_waiting()
+{
+    while (!terminal.waiting.empty()) {
+        const std::string line = terminal.waiting.front();
+        terminal.waiting.pop_front();
+        char shown[TEXT_LINE_SIZE];
+        text_escape_controls(shown, line.c_str());
+        std::fprintf(terminal.prompt, "%s%s\n", PROMPT, shown);
+        std::fflush(terminal.prompt);
+        remember(line.c_str());
+        if (run_line(line) == 1)
+            return 1;
+    }
+    if (terminal.ended) {
+        std::fputc('\n', terminal.prompt);
+        return 1;
+    }
+    return 0;
+}
+
+#ifdef QUILLMOOR_HAVE_LIBEDIT
+char *complete_command(const char *text, int state)
+{
+    static int32_t at = 0;
+    if (state == 0)
+        at = 0;
+    const char *name = console_complete(text, &at);
+    return name != nullptr ? strdup(name) : nullptr;
+}
+
+// Tab: command names for the first word, file names after a file command, nothing after others.
+char **complete(const char *text, int start, int end)
+{
+    (void)end;
+    bool first_word = true;
+    for (int i = 0; i < start && rl_line_buffer[i] != 0; i++)
+        if (rl_line_buffer[i] != ' ' && rl_line_buffer[i] != '\t')
+            first_word = false;
+    if (first_word) {
+        rl_attempted_completion_over = 1;
+        return rl_completion_matches(text, complete_command);
+    }
+    // Left to the line editor, which completes file names.
+    rl_attempted_completion_over = console_takes_file(rl_line_buffer) ? 0 : 1;
+    return nullptr;
+}
+
+void recall_start()
+{
+    char path[sizeof(terminal.history_file)];
+    if (recall_path(path, sizeof(path), std::getenv("XDG_STATE_HOME"), std::getenv("HOME")) != 0 ||
+        recall_folder_make(path) != 0)
+        return;
+    std::snprintf(terminal.history_file, sizeof(terminal.history_file), "%s", path);
+    terminal.history = recall_load(path);
+    for (const std::string &line : terminal.history)
+        add_history(line.c_str());
+}
+#endif
+
 void read_terminal()
 {
+    std::fprintf(terminal.prompt, "Quillmoor %s, type help for the commands\n", QUILLMOOR_VERSION_TEXT);
+    std::fflush(terminal.prompt);
 #ifdef QUILLMOOR_HAVE_LIBEDIT
-    // The prompt must not mix into redirected output.
-    if (isatty(STDOUT_FILENO) == 0)
-        rl_outstream = stderr;
+    rl_outstream = terminal.prompt;
+    rl_attempted_completion_function = complete;
+    recall_start();
     for (;;) {
         interrupted = 0;
         char *line = readline(PROMPT);
         if (line == nullptr && interrupted != 0) {
             // Ctrl-C at the prompt drops the line typed so far.
-            std::fputc('\n', rl_outstream != nullptr ? rl_outstream : stdout);
+            std::fputc('\n', terminal.prompt);
             continue;
         }
-        if (line == nullptr)
+        if (line == nullptr) {
+            // Ctrl-D: the shell's prompt starts on a line of its own.
+            std::fputc('\n', terminal.prompt);
             break;
-        if (line[0] != 0)
-            add_history(line);
+        }
+        remember(line);
         const int32_t result = run_line(line);
         std::free(line);
-        if (result == 1)
+        if (result == 1 || run_waiting() == 1)
             break;
     }
 #else
-    FILE *prompt_stream = isatty(STDOUT_FILENO) != 0 ? stdout : stderr;
     char *buffer = nullptr;
     size_t size = 0;
     for (;;) {
-        std::fputs(PROMPT, prompt_stream);
-        std::fflush(prompt_stream);
-        if (getline(&buffer, &size, stdin) < 0)
+        std::fputs(PROMPT, terminal.prompt);
+        std::fflush(terminal.prompt);
+        if (getline(&buffer, &size, stdin) < 0) {
+            std::fputc('\n', terminal.prompt);
             break;
-        if (run_line(buffer) == 1)
+        }
+        if (run_line(buffer) == 1 || run_waiting() == 1)
             break;
     }
     std::free(buffer);
 #endif
+}
+
+// Under make the program shares make's process group, so Ctrl-C would end make
+// too: the program takes a group of its own to the front of the terminal and
+// gives the terminal back at the end. Started by a shell it leads its group already.
+void terminal_take()
+{
+    const pid_t group = getpgrp();
+    if (group == getpid() || tcgetpgrp(STDIN_FILENO) != group)
+        return;
+    // Asking for the terminal from behind would otherwise stop the program.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &before);
+    if (setpgid(0, 0) == 0) {
+        if (tcsetpgrp(STDIN_FILENO, getpid()) == 0)
+            terminal.given_back = group;
+        else
+            setpgid(0, group);
+    }
+    sigaction(SIGTTOU, &before, nullptr);
+    // Stopped in a group of its own, the program could not be woken by the shell's job control.
+    if (terminal.given_back != 0)
+        sigaction(SIGTSTP, &ignore, nullptr);
+}
+
+void terminal_give_back()
+{
+    if (terminal.given_back == 0)
+        return;
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &before);
+    tcsetpgrp(STDIN_FILENO, terminal.given_back);
+    sigaction(SIGTTOU, &before, nullptr);
+    terminal.given_back = 0;
 }
 
 } // namespace
@@ -251,7 +437,11 @@ int main(int argc, char **argv)
     const bool interactive = !from_options && isatty(STDIN_FILENO) != 0;
     progress_visible = isatty(STDERR_FILENO) != 0;
     command_progress_set(on_progress);
+    terminal.on = interactive;
+    terminal.prompt = isatty(STDOUT_FILENO) != 0 ? stdout : stderr;
     if (interactive) {
+        terminal_take();
+        std::atexit(terminal_give_back);
         struct sigaction action {};
         action.sa_handler = on_interrupt;
         sigemptyset(&action.sa_mask);
@@ -259,6 +449,8 @@ int main(int argc, char **argv)
         sigaction(SIGINT, &action, nullptr);
     }
 
+    // A batch job learns from its exit status whether any command reported an error.
+    const uint32_t reports_before = error_report_total();
     if (from_options) {
         for (const char *command : commands)
             if (run_line(command) == 1)
@@ -268,6 +460,8 @@ int main(int argc, char **argv)
     } else {
         read_pipe();
     }
+    const bool failed = error_report_total() != reports_before;
     sim_close();
-    return 0;
+    terminal_give_back();
+    return !interactive && failed ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include "gui/png.h"
 #include "gui/shared.h"
 #include "toolkit/error.h"
+#include "toolkit/io.h"
 #include "universe/sim.h"
 
 namespace {
@@ -26,14 +27,14 @@ constexpr view_word words[] = {
     {"all", SNAPSHOT_ALL},
 };
 
-// The views named by the first word of argument (any case), or 0; *file is what follows the space.
+// The views named by the first word of argument (any case), or 0; *file is what follows the space or tab.
 int32_t snapshot_parse(const char *argument, const char **file)
 {
     *file = nullptr;
     if (argument == nullptr)
         return 0;
     size_t length = 0;
-    while (argument[length] != 0 && argument[length] != ' ')
+    while (argument[length] != 0 && argument[length] != ' ' && argument[length] != '\t')
         length++;
     for (const view_word &w : words) {
         if (std::strlen(w.word) != length)
@@ -45,7 +46,7 @@ int32_t snapshot_parse(const char *argument, const char **file)
         }
         if (!same)
             continue;
-        if (argument[length] == ' ' && argument[length + 1] != 0)
+        if ((argument[length] == ' ' || argument[length] == '\t') && argument[length + 1] != 0)
             *file = argument + length + 1;
         return w.views;
     }
@@ -132,7 +133,10 @@ int32_t command_snapshot(Simulation *group, const char *argument, command_output
     std::string line = "Snapshot of ";
     line.append(argument, static_cast<size_t>(file - argument - 1));
     line += " written to ";
-    line += file;
+    // The name is the user's own text: a terminal gets none of its control bytes.
+    char shown[TEXT_LINE_SIZE];
+    text_escape_controls(shown, file);
+    line += shown;
     command_write(output, line.c_str());
     return 0;
 }

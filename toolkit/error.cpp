@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "toolkit/io.h"
+
 namespace {
 
 struct error_log {
@@ -11,6 +13,7 @@ struct error_log {
     uint8_t count;
     bool console;
     error_clock_text clock;
+    uint32_t total;
 };
 
 error_log log_state;
@@ -30,13 +33,18 @@ int error_report(const char *message, const char *unit, int line)
         log_state.count = 0;
         return 0;
     }
+    if (log_state.total != UINT32_MAX)
+        log_state.total++;
     char text[ERROR_LINE_SIZE] = {0};
     (log_state.clock ? log_state.clock : default_clock)(text, 24);
     size_t used = std::strlen(text);
     const char *body = (log_state.count == ERROR_LOG_LINES - 1) ? " ** Maximum errors reached **" : message;
     std::snprintf(text + used, sizeof(text) - used, " %s", body);
     if (log_state.console) {
-        std::fputs(text, stdout);
+        // Messages may carry outside text (a file's bytes); a terminal gets none of its control bytes.
+        char shown[ERROR_LINE_SIZE];
+        text_escape_controls(shown, text);
+        std::fputs(shown, stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
         return -1;
@@ -54,6 +62,11 @@ const char *error_log_line(int index)
     if (index < 0 || index >= ERROR_LOG_LINES)
         return "";
     return log_state.lines[static_cast<size_t>(index)].data();
+}
+
+uint32_t error_report_total()
+{
+    return log_state.total;
 }
 
 uint8_t error_log_count()

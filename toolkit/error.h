@@ -19,7 +19,11 @@ int error_report(const char *message, const char *unit, int line);
 const char *error_log_line(int index);
 // Messages stored, 0-35.
 uint8_t error_log_count();
-// Console mode prints each report as a line on standard output instead of storing it.
+// Reports made since the program started (null reports not counted, nor
+// capped): a batch job's exit status is taken from it.
+uint32_t error_report_total();
+// Console mode prints each report as a line on standard output instead of
+// storing it; control bytes in the message are shown escaped (\xNN).
 void error_console_set(bool on);
 bool error_console();
 // Where the clock text comes from; the land's clock once a simulation exists.

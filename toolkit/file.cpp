@@ -1,8 +1,10 @@
 #include "toolkit/file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "toolkit/error.h"
 #include "toolkit/io.h"
@@ -48,19 +50,39 @@ int32_t file_read(file_buffer *buffer, const char *path)
     if (buffer == nullptr || path == nullptr)
         return error_report("File does not exist", "toolkit/file", __LINE__);
     FILE *file = std::fopen(path, "rb");
-    if (file == nullptr)
+    if (file == nullptr) {
+        // Each message names the cause the system gave.
+        const int cause = errno;
+        if (cause == EACCES || cause == EPERM)
+            return error_report("File may not be read", "toolkit/file", __LINE__);
+        if (cause == EISDIR)
+            return error_report("File is a directory", "toolkit/file", __LINE__);
         return error_report("File does not exist", "toolkit/file", __LINE__);
+    }
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        return error_report("File is a directory", "toolkit/file", __LINE__);
+    }
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
         length = std::ftell(file);
     std::rewind(file);
-    if (length < 0 || static_cast<unsigned long>(length) > UINT32_MAX / 2) {
+    if (length < 0) {
+        std::fclose(file);
+        return error_report("File could not be read", "toolkit/file", __LINE__);
+    }
+    if (static_cast<unsigned long>(length) > UINT32_MAX / 2) {
         std::fclose(file);
         return error_report("File too large to be read", "toolkit/file", __LINE__);
     }
+    if (length == 0) {
+        std::fclose(file);
+        return error_report("File is empty", "toolkit/file", __LINE__);
+    }
     const uint32_t n = static_cast<uint32_t>(length);
     // The new block is made before the old one goes, so a failure leaves the buffer as it was.
-    uint8_t *data = n == 0 ? nullptr : static_cast<uint8_t *>(std::calloc(2 * static_cast<size_t>(n), 1));
+    auto *data = static_cast<uint8_t *>(std::calloc(2 * static_cast<size_t>(n), 1));
     if (data == nullptr) {
         std::fclose(file);
         return error_report("File data could not be allocated", "toolkit/file", __LINE__);

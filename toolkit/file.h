@@ -26,9 +26,10 @@ void file_buffer_free(file_buffer *buffer);
 // 1 when path opens for reading and closes again, else 0; reports nothing.
 int32_t file_exists(const char *path);
 // Replaces the contents with the whole file: size = 2 * file length, location =
-// file length, the back half zero so a NUL follows the text. An empty file, or
-// one whose doubled length does not fit 32 bits, is refused; on any failure the
-// buffer keeps what it held.
+// file length, the back half zero so a NUL follows the text. Each refusal
+// names its cause: "File does not exist", "File may not be read", "File is a
+// directory", "File is empty", "File too large to be read" (the doubled length
+// does not fit 32 bits), "File could not be read"; the buffer keeps what it held.
 [[nodiscard]] int32_t file_read(file_buffer *buffer, const char *path);
 // Writes the first location bytes as the whole of path, through write_file.
 [[nodiscard]] int32_t file_write(const file_buffer *buffer, const char *path);

@@ -165,3 +165,27 @@ void text_join(char *destination, size_t size, const char *first, const char *se
     }
     destination[at] = 0;
 }
+
+void text_escape_controls(char *destination, size_t size, const char *text)
+{
+    if (destination == nullptr || size == 0)
+        return;
+    constexpr char hex[] = "0123456789ABCDEF";
+    size_t used = 0;
+    for (const char *p = text != nullptr ? text : ""; *p != 0; p++) {
+        const auto byte = static_cast<uint8_t>(*p);
+        const bool control = byte < 32 || byte == 127;
+        // An escape is cut whole rather than half written.
+        if (used + (control ? 4 : 1) >= size)
+            break;
+        if (control) {
+            destination[used++] = '\\';
+            destination[used++] = 'x';
+            destination[used++] = hex[byte >> 4];
+            destination[used++] = hex[byte & 15];
+        } else {
+            destination[used++] = *p;
+        }
+    }
+    destination[used] = 0;
+}

@@ -52,6 +52,10 @@ void text_column_line(char *destination, size_t size, const char *first, const c
 void text_join(char *destination, size_t size, const char *first, const char *second, const char *third,
                bool line_end);
 
+// Copies text with every control byte (0-31 and 127) written as \xNN, so
+// that text from outside (file names, file contents) cannot drive a terminal.
+void text_escape_controls(char *destination, size_t size, const char *text);
+
 // Array forms that take the size from the array itself.
 template <size_t N>
 void text_from_unsigned(char (&buffer)[N], uint32_t value)
@@ -67,6 +71,11 @@ template <size_t N>
 void text_column_line(char (&destination)[N], const char *first, const char *second, const char *third, int32_t width)
 {
     text_column_line(destination, N, first, second, third, width);
+}
+template <size_t N>
+void text_escape_controls(char (&destination)[N], const char *text)
+{
+    text_escape_controls(destination, N, text);
 }
 template <size_t N>
 void text_join(char (&destination)[N], const char *first, const char *second, const char *third, bool line_end)

@@ -104,10 +104,13 @@ int32_t packed_read_token(file_buffer *buffer, const packed_token_row *table)
     std::printf("String length : %ld\n", length);
     std::printf("Actual size : %lu\n", static_cast<unsigned long>(buffer->size));
     std::printf("String location : %lu\n", static_cast<unsigned long>(buffer->location));
-    std::printf("Failed text %s\n", token);
+    // The six bytes are the file's own: shown with their control bytes escaped.
+    char shown[6 * 4 + 1];
+    text_escape_controls(shown, token);
+    std::printf("Failed text %s\n", shown);
     for (int i = 0; i < 6; i++)
         std::printf("Failed text %d\n", static_cast<uint8_t>(token[i]));
-    return error_report(token, UNIT, __LINE__);
+    return error_report(shown, UNIT, __LINE__);
 }
 
 int32_t packed_read_value(file_buffer *buffer, uint8_t kind, bool more, uint8_t *destination, uint32_t room)

@@ -28,11 +28,13 @@ void command_remember_name(const char *name)
     std::snprintf(state.current_file_name, sizeof(state.current_file_name), "%s", name);
 }
 
-// "Simulation file NAME open\n" and the like.
-void command_file_message(command_output output, const char *name, const char *ending)
+// "Simulation file NAME open\n" and the like; the name is the user's text, shown with its control bytes escaped.
+void command_file_message(command_output output, const char *kind, const char *name, const char *ending)
 {
+    char shown[COMMAND_FILE_NAME_SIZE];
+    text_escape_controls(shown, name);
     char message[COMMAND_FILE_NAME_SIZE + 64];
-    std::snprintf(message, sizeof(message), "Simulation file %s%s", name, ending);
+    std::snprintf(message, sizeof(message), "%s file %s%s", kind, shown, ending);
     output(message);
 }
 
@@ -103,8 +105,11 @@ void command_write_format(command_output output, const char *format, ...)
 
 int32_t command_load(Simulation *group, const char *argument, command_output output, command_loader loader)
 {
+    const bool script = loader != command_load_simulation;
     if (argument == nullptr || argument[0] == 0)
-        return 0;
+        return error_report(script ? "No file name given, example: script program.qs"
+                                   : "No file name given, example: open island.txt",
+                            UNIT, __LINE__) + 1;
     if (state.file_in_use) {
         command_write(output, "File interaction in use: open");
         return 0;
@@ -112,15 +117,14 @@ int32_t command_load(Simulation *group, const char *argument, command_output out
     state.running = 0;
     command_write(output, "Simulation stopped");
     state.file_in_use = 1;
-    if (!file_exists(argument)) {
-        state.file_in_use = 0;
-        return 0;
-    }
+    // file_read names the cause of a failed read: a missing file, a directory, an empty file.
     file_buffer *buffer = file_buffer_new();
     if (buffer == nullptr || file_read(buffer, argument) != 0) {
+        if (buffer == nullptr)
+            error_report("Failed to open file", UNIT, __LINE__);
         file_buffer_free(buffer);
         state.file_in_use = 0;
-        return error_report("Failed to open file", UNIT, __LINE__);
+        return -1;
     }
     const int32_t loaded = loader(group, buffer);
     file_buffer_free(buffer);
@@ -130,7 +134,7 @@ int32_t command_load(Simulation *group, const char *argument, command_output out
         return -1;
     if (output != nullptr) {
         command_remember_name(argument);
-        command_file_message(output, argument, " open\n");
+        command_file_message(output, script ? "Quillscript" : "Simulation", argument, " open\n");
     }
     return 0;
 }
@@ -144,7 +148,7 @@ int32_t command_save(Simulation *group, const char *argument, command_output out
 {
     (void)group;
     if (argument == nullptr || argument[0] == 0)
-        return 0;
+        return error_report("No file name given, example: save island.json", UNIT, __LINE__) + 1;
     if (state.file_in_use) {
         command_write(output, "File interaction in use: save");
         return 0;
@@ -161,7 +165,7 @@ int32_t command_save(Simulation *group, const char *argument, command_output out
     file_buffer_free(buffer);
     if (written == 0 && output != nullptr) {
         command_remember_name(argument);
-        command_file_message(output, argument, " saved\n");
+        command_file_message(output, "Simulation", argument, " saved\n");
     }
     state.file_in_use = 0;
     return 0;

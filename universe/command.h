@@ -36,10 +36,13 @@ void command_write(command_output output, const char *text);
 void command_write_format(command_output output, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // Stops the simulation and loads a packed simulation file (argument: its name).
-// A missing file writes only "Simulation stopped"; on success the container is
+// A file that cannot be read is reported with its cause ("File does not
+// exist", "File is a directory", ...); on success the container is
 // re-initialised for a loaded simulation, its island rebuilt at once so the
-// next command sees the loaded world, and "Simulation file NAME open\n" written.
-// -1 when the file could not be read or was refused (after the report), else 0.
+// next command sees the loaded world, and "Simulation file NAME open\n"
+// written ("Quillscript file NAME open\n" for a script). No name reports what
+// is needed. -1 when the file could not be read or was refused (after the
+// report), else 0.
 int32_t command_open(Simulation *group, const char *argument, command_output output);
 // Stops the simulation and loads a Quillscript program that from the next cycle
 // on runs for every awake being (with a note when every ape is asleep); -1 as

@@ -46,10 +46,12 @@ command_info_state *command_info_get();
 // Minutes of a unit (1, 60, 1440, 40320, 524160) and its text (" mins" ... " years").
 uint32_t time_unit_minutes(int32_t unit);
 const char *time_unit_text(int32_t unit);
-// "COUNT UNIT ...": the first word is the count (text_number: "1.5" reads 15),
-// the second the unit (days when missing or not recognised; see the source
-// for the words). 0 with *count and *unit set, or -1 when no number was read.
-int32_t time_parse(const char *text, int32_t *count, int32_t *unit);
+// "COUNT [UNIT]", words separated by spaces or tabs: a whole number, then
+// m, h/H, d/D, M or y/Y, or a word containing min, hour, hr, day, mon, year or
+// yr in any case (days when the unit is left out). 0 with *count and *unit
+// set; -1 after reporting what is accepted, for no count, a decimal point, an
+// unknown unit, a third word, or more than 4294967295 minutes in all.
+int32_t time_parse(const char *text, uint32_t *count, int32_t *unit);
 
 // 0 for an argument containing off, 0, false or no; else 1 for on, 1, true
 // or yes; else -1 (also for a null argument).

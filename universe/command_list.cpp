@@ -419,7 +419,7 @@ int32_t command_speak(Simulation *group, const char *argument, command_output ou
     (void)output;
     group = group_or_static(group);
     if (text_length(argument, TEXT_BOUND) <= 0)
-        return 0;
+        return error_report("No file name given, example: speak speech.aiff", UNIT, __LINE__) + 1;
     if (group->selected == nullptr)
         return error_report("No being was specified", UNIT, __LINE__) + 1;
     char text[SPEECH_TEXT_SIZE];
@@ -433,7 +433,7 @@ int32_t command_alpha(Simulation *group, const char *argument, command_output ou
     (void)group;
     (void)output;
     if (text_length(argument, TEXT_BOUND) <= 0)
-        return 0;
+        return error_report("No file name given, example: alpha alphabet.aiff", UNIT, __LINE__) + 1;
     (void)speak_to_file(argument, COMMAND_ALPHABET_TEXT); // reported by the writer; the console goes on
     return 0;
 }

@@ -19,6 +19,12 @@ namespace {
 constexpr const char *UNIT = "universe/command";
 constexpr const char *NO_TIME = "Time not specified, examples: run 2 days, run 6 hours";
 constexpr int32_t TIME_TEXT_BOUND = 256;
+constexpr const char *TIME_WHOLE_NUMBER = "Time must be a whole number, examples: run 90 mins, run 36 hours";
+constexpr const char *TIME_UNKNOWN_UNIT = "Time unit not known, use mins, hours, days, months or years (or m, h, d, M, y)";
+constexpr const char *TIME_EXTRA_WORDS = "Time is one number and one unit, examples: run 2 days, run 6 hours";
+constexpr const char *TIME_TOO_LONG = "Time too long, at most 4294967295 mins (8194 years)";
+// Lengths are counted in 32-bit minutes, by run as by the logging interval.
+constexpr uint64_t TIME_LONGEST_MINUTES = UINT32_MAX;
 
 struct time_unit_row {
     uint32_t minutes;
@@ -35,6 +41,17 @@ constexpr std::array<time_unit_row, TIME_UNITS> time_units = {{
 
 command_info_state info_state = {COMMAND_LOG_INTERVAL, WATCH_NONE, 0};
 command_progress progress_hook = nullptr;
+
+struct time_word {
+    const char *word;
+    int32_t unit;
+};
+
+// A unit word of two letters or more, lowered, names the first unit it contains.
+constexpr std::array<time_word, 7> time_words = {{
+    {"min", TIME_UNIT_MINUTE}, {"hour", TIME_UNIT_HOUR}, {"hr", TIME_UNIT_HOUR}, {"day", TIME_UNIT_DAY},
+    {"mon", TIME_UNIT_MONTH},  {"year", TIME_UNIT_YEAR}, {"yr", TIME_UNIT_YEAR},
+}};
 
 struct watch_word {
     const char *word;
@@ -157,35 +174,51 @@ const char *time_unit_text(int32_t unit)
     return unit >= 0 && unit < TIME_UNITS ? time_units[unit].text : "";
 }
 
-int32_t time_parse(const char *text, int32_t *count, int32_t *unit)
+int32_t time_parse(const char *text, uint32_t *count, int32_t *unit)
 {
-    if (text == nullptr)
-        return -1;
     const int32_t length = text_length(text, TIME_TEXT_BOUND);
-    std::array<std::array<char, TIME_TEXT_BOUND + 1>, 2> words{};
+    if (text == nullptr || length <= 0)
+        return error_report(NO_TIME, UNIT, __LINE__);
+    // Spaces and tabs both separate words; a third word is refused, not ignored.
+    std::array<std::array<char, TIME_TEXT_BOUND + 1>, 3> words{};
     int32_t found = 0;
     int32_t at = 0;
-    while (at < length && found < 2) {
-        while (at < length && text[at] == ' ')
+    while (at < length && found < 3) {
+        while (at < length && (text[at] == ' ' || text[at] == '\t'))
             at++;
         int32_t size = 0;
-        while (at < length && text[at] != ' ')
+        while (at < length && text[at] != ' ' && text[at] != '\t')
             words[found][size++] = text[at++];
         if (size > 0)
             words[found++][size] = 0;
     }
     if (found == 0)
-        return -1;
-    int32_t value = 0;
-    int32_t decimals = 0;
-    if (text_number(words[0].data(), &value, &decimals) < 0)
-        return -1;
+        return error_report(NO_TIME, UNIT, __LINE__);
+    if (found > 2)
+        return error_report(TIME_EXTRA_WORDS, UNIT, __LINE__);
+
+    // The count: digits only, held wide enough that no count can wrap.
+    const char *digits = words[0].data();
+    uint64_t value = 0;
+    bool point = false;
+    for (const char *c = digits; *c != 0; c++) {
+        if (*c == '.')
+            point = true;
+        else if (*c >= '0' && *c <= '9')
+            value = value > TIME_LONGEST_MINUTES ? value : value * 10 + static_cast<uint64_t>(*c - '0');
+        else
+            return error_report(NO_TIME, UNIT, __LINE__);
+    }
+    if (point)
+        return error_report(TIME_WHOLE_NUMBER, UNIT, __LINE__);
 
     int32_t chosen = TIME_UNIT_DAY;
     if (found == 2) {
+        chosen = -1;
         char *word = words[1].data();
         const int32_t word_length = text_length(word, TEXT_BOUND);
         if (word_length == 1) {
+            // One letter keeps its case: m is a minute, M a month.
             switch (word[0]) {
             case 'm': chosen = TIME_UNIT_MINUTE; break;
             case 'h': case 'H': chosen = TIME_UNIT_HOUR; break;
@@ -195,20 +228,18 @@ int32_t time_parse(const char *text, int32_t *count, int32_t *unit)
             default: break;
             }
         } else {
-            // Only the first letter is lowered, so "Days" reads but "DAYS" stays the default.
-            text_lower(word, 1);
-            if (contains(word, word_length, "min"))
-                chosen = TIME_UNIT_MINUTE;
-            else if (contains(word, word_length, "hour") || contains(word, word_length, "hr"))
-                chosen = TIME_UNIT_HOUR;
-            else if (contains(word, word_length, "day"))
-                chosen = TIME_UNIT_DAY;
-            else if (contains(word, word_length, "mon"))
-                chosen = TIME_UNIT_MONTH;
+            text_lower(word, word_length);
+            for (const time_word &row : time_words)
+                if (chosen < 0 && contains(word, word_length, row.word))
+                    chosen = row.unit;
         }
+        if (chosen < 0)
+            return error_report(TIME_UNKNOWN_UNIT, UNIT, __LINE__);
     }
+    if (value * time_unit_minutes(chosen) > TIME_LONGEST_MINUTES)
+        return error_report(TIME_TOO_LONG, UNIT, __LINE__);
     if (count != nullptr)
-        *count = value;
+        *count = static_cast<uint32_t>(value);
     if (unit != nullptr)
         *unit = chosen;
     return 0;
@@ -272,15 +303,18 @@ int32_t command_run(Simulation *group, const char *argument, command_output outp
     if (forever) {
         std::snprintf(message, sizeof message, "Running forever (type \"stop\" to end)");
     } else {
-        int32_t count = 0;
+        uint32_t count = 0;
         int32_t unit = TIME_UNIT_DAY;
-        if (time_parse(argument, &count, &unit) != 0 || count <= 0) {
+        // time_parse has said what was wrong; a count of 0 has nothing to run.
+        const int32_t parsed = time_parse(argument, &count, &unit);
+        if (parsed != 0 || count == 0) {
             state->busy = 0;
-            error_report(NO_TIME, UNIT, __LINE__);
+            if (parsed == 0)
+                error_report(NO_TIME, UNIT, __LINE__);
             return 0;
         }
         length = static_cast<uint64_t>(count) * time_unit_minutes(unit);
-        std::snprintf(message, sizeof message, "Running for %d%s", count, time_unit_text(unit));
+        std::snprintf(message, sizeof message, "Running for %u%s", count, time_unit_text(unit));
     }
     command_write(output, message);
 
@@ -328,14 +362,13 @@ int32_t command_step(Simulation *group, const char *argument, command_output out
 int32_t command_interval(Simulation *group, const char *argument, command_output output)
 {
     (void)group;
-    int32_t count = 0;
+    uint32_t count = 0;
     int32_t unit = TIME_UNIT_DAY;
-    if (time_parse(argument, &count, &unit) == 0 && count > 0) {
-        // A huge count would overflow the 32-bit interval: keep the longest one.
-        const uint64_t minutes = static_cast<uint64_t>(count) * time_unit_minutes(unit);
-        info_state.log_interval = minutes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(minutes);
+    // A time that does not parse has been reported; the interval then stays as it was and is shown.
+    if (text_length(argument, TEXT_BOUND) > 0 && time_parse(argument, &count, &unit) == 0 && count > 0) {
+        info_state.log_interval = count * time_unit_minutes(unit);
         history_interval_set(info_state.log_interval);
-        command_write_format(output, "Logging interval set to %d%s", count, time_unit_text(unit));
+        command_write_format(output, "Logging interval set to %u%s", count, time_unit_text(unit));
         return 0;
     }
     const uint32_t interval = info_state.log_interval;

@@ -17,7 +17,7 @@ constexpr const char *UNIT = "universe/command";
 
 struct autosave_state {
     uint64_t interval;  // minutes; 0 is off
-    int32_t count;
+    uint32_t count;
     int32_t unit;
     char path[COMMAND_FILE_NAME_SIZE];
 };
@@ -84,7 +84,7 @@ int32_t command_autosave(Simulation *group, const char *argument, command_output
         if (autosave.interval == 0)
             command_write(output, "Autosave is off");
         else
-            command_write_format(output, "Autosaving to %s every %d%s", autosave.path, autosave.count,
+            command_write_format(output, "Autosaving to %s every %u%s", autosave.path, autosave.count,
                                  time_unit_text(autosave.unit));
         return 0;
     }
@@ -110,9 +110,9 @@ int32_t command_autosave(Simulation *group, const char *argument, command_output
     time_text[used] = 0;
     while (*at == ' ')
         at++;
-    int32_t count = 0;
+    uint32_t count = 0;
     int32_t unit = TIME_UNIT_DAY;
-    if (*at == 0 || time_parse(time_text, &count, &unit) != 0 || count <= 0) {
+    if (*at == 0 || time_parse(time_text, &count, &unit) != 0 || count == 0) {
         error_report(usage, UNIT, __LINE__);
         return 0;
     }
@@ -125,7 +125,7 @@ int32_t command_autosave(Simulation *group, const char *argument, command_output
     autosave.unit = unit;
     std::snprintf(autosave.path, sizeof autosave.path, "%s", at);
     sim_cycle_hook_set(autosave_cycle);
-    command_write_format(output, "Autosaving to %s every %d%s", autosave.path, count, time_unit_text(unit));
+    command_write_format(output, "Autosaving to %s every %u%s", autosave.path, count, time_unit_text(unit));
     return 0;
 }
 

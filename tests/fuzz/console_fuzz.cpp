@@ -114,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (line.find('/') != std::string::npos || is_sound_command(line))
             continue;
         const int32_t result = console_execute(group, line.c_str(), discard);
-        FUZZ_CHECK(result == 0 || result == 1);
+        // -1 is a refused file load (open, script), reported and otherwise harmless.
+        FUZZ_CHECK(result == 0 || result == 1 || result == -1);
         if (result == 1)
             break;
     }

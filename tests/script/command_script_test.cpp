@@ -102,13 +102,15 @@ TEST(CommandScript, LoadsAProgramOrSaysWhatIsLeft)
             write_file(path, c.file_text);
         command_fresh();
         const bool refused = c.file_text == bad;
-        EXPECT_EQ(command_script(group, path.c_str(), capture), refused ? -1 : 0);
+        const bool missing = c.file_text == nullptr;
+        EXPECT_EQ(command_script(group, path.c_str(), capture), refused || missing ? -1 : 0);
         std::vector<std::string> expected = {"Simulation stopped"};
         if (c.opened)
-            expected.push_back("Simulation file " + path + " open\n");
+            expected.push_back("Quillscript file " + path + " open\n");
         expected.insert(expected.end(), c.notes.begin(), c.notes.end());
         EXPECT_EQ(written, expected);
         EXPECT_EQ(!report_messages().empty() && report_messages().back() == "Failed to interpret file", refused);
+        EXPECT_EQ(!report_messages().empty() && report_messages().back() == "File does not exist", missing);
         switch (c.script) {
         case after::none: EXPECT_EQ(group->interpreter, nullptr); break;
         case after::kept: EXPECT_EQ(group->interpreter, before); break;

@@ -163,15 +163,16 @@ TEST_F(ScriptParse, NumberLiterals)
     EXPECT_EQ(tail_numbers(largest), std::vector<int32_t>{2147483647});
     script_free(largest);
 
-    expect_parse_error("x = 2147483648;", SCRIPT_ERROR_NUMBER_RANGE);
-    expect_parse_error("x = 4294967295;", SCRIPT_ERROR_NUMBER_RANGE);
-
-    // A literal that passes 2^32 without ever turning negative lands on its wrapped value.
-    compiled_script *wrapped = compile("x = 9999999999; y = 4294967296;");
-    ASSERT_NE(wrapped, nullptr);
-    EXPECT_EQ(tail_numbers(wrapped), std::vector<int32_t>{1410065407});
-    EXPECT_EQ(token_code(wrapped)[12], 0);  // 2^32 wraps to 0, index 0
-    script_free(wrapped);
+    // Past 2^31 - 1 is refused, also where 32-bit arithmetic would wrap back into range.
+    for (const char *literal : {"2147483648", "4294967295", "4294967296", "4294967297", "9999999999",
+                                "000000000000002147483648", "99999999999999999999999999999"}) {
+        SCOPED_TRACE(literal);
+        expect_parse_error("x = " + std::string(literal) + ";", SCRIPT_ERROR_NUMBER_RANGE);
+    }
+    compiled_script *padded = compile("x = 0000000000002147483647;");
+    ASSERT_NE(padded, nullptr);
+    EXPECT_EQ(tail_numbers(padded), std::vector<int32_t>{2147483647});
+    script_free(padded);
 }
 
 TEST_F(ScriptParse, TextsAreHashedNumbers)

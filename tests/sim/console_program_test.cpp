@@ -168,8 +168,8 @@ TEST(ConsoleProgram, OptionsAndUnknownCommands)
         EXPECT_NE(run_in(f.path, "'" + program + "' " + bad + " < /dev/null", nullptr), 0) << bad;
     EXPECT_EQ(run_in(f.path, "'" + program + "' --seed 4294967295 -e quit", &out), 0);
 
-    // -e commands run in order and end the program; a line naming no command is reported.
-    EXPECT_EQ(run_in(f.path, "'" + program + "' --seed 7 -e ape -e 'frobnicate now' -e 'help stop'", &out), 0);
+    // -e commands run in order and end the program; a line naming no command is reported, and fails the job.
+    EXPECT_EQ(run_in(f.path, "'" + program + "' --seed 7 -e ape -e 'frobnicate now' -e 'help stop'", &out), 1);
     std::istringstream lines(out);
     std::string name, missing, help;
     std::getline(lines, name);
@@ -184,4 +184,54 @@ TEST(ConsoleProgram, OptionsAndUnknownCommands)
     std::string again;
     EXPECT_EQ(run_in(f.path, "printf 'ape\\nquit\\nape\\n' | '" + program + "' --seed 7", &again), 0);
     EXPECT_EQ(again, name + "\nSimulation stopped\n");
+}
+
+// A batch job can tell from the exit status whether any command reported an
+// error; each report names its cause.
+TEST(ConsoleProgram, ExitStatusSaysWhetherAnyCommandFailed)
+{
+    folder f("quillmoor_status");
+    std::filesystem::create_directory(f.path / "a_folder");
+    std::ofstream(f.path / "empty.txt").flush();
+    std::ofstream(f.path / "commands_ok.txt") << "ape\nsim\ninterval 2 hours\n";
+    // Tabs separate; a file name's control bytes reach the terminal escaped.
+    std::ofstream(f.path / "commands_tabs.txt") << "SnapShot\tmap\todd\x1b.png\nSAVE\tnamed\r.json\n";
+    struct job {
+        std::string command; // after the program and --seed 3
+        int status;
+        std::string shown;   // part of standard output ("" for no check)
+    };
+    const std::vector<job> jobs = {
+        {"-e ape -e sim", 0, "Population: "},
+        {"< commands_ok.txt", 0, "Logging interval set to 2 hours"},
+        {"< commands_tabs.txt", 0, "Snapshot of map written to odd\\x1B.png\nSimulation stopped\n"
+                                   "Simulation file named\\x0D.json saved\n"},
+        {"-e 'open missing.txt'", 1, " File does not exist\n"},
+        {"-e 'script missing.qs'", 1, " File does not exist\n"},
+        {"-e 'open a_folder'", 1, " File is a directory\n"},
+        {"-e 'open empty.txt'", 1, " File is empty\n"},
+        {"-e 'save a_folder'", 1, " Error opening file to write\n"},
+        {"-e save", 1, " No file name given, example: save island.json\n"},
+        {"-e open", 1, " No file name given, example: open island.txt\n"},
+        {"-e 'run 1.5 days'", 1, " Time must be a whole number"},
+        {"-e 'RUN 2 m' -e 'Ape'", 0, "Running for 2 mins\n"},
+        {"-e 'frobnicate'", 1, " Command not found, type help for more information\n"},
+        {"< /dev/null", 0, ""},
+        // A job that quits before the bad line never reaches it.
+        {"-e quit -e frobnicate", 0, "Simulation stopped\n"},
+    };
+    for (const job &j : jobs) {
+        SCOPED_TRACE(j.command);
+        std::string out;
+        EXPECT_EQ(run_in(f.path, "'" + program + "' --seed 3 " + j.command, &out), j.status) << out;
+        if (!j.shown.empty()) {
+            EXPECT_NE(out.find(j.shown), std::string::npos) << out;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(f.path / "odd\x1b.png"));
+    EXPECT_TRUE(std::filesystem::exists(f.path / "named\r.json"));
+    // The same through a pipe.
+    std::string out;
+    EXPECT_EQ(run_in(f.path, "printf 'ape\\nopen missing.txt\\nape\\n' | '" + program + "' --seed 3", &out), 1);
+    EXPECT_NE(out.find(" File does not exist\n"), std::string::npos);
 }

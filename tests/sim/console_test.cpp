@@ -94,22 +94,32 @@ TEST(ConsoleHelp, ListingLeavesOutAliases)
     EXPECT_EQ(written.size(), 1u + CONSOLE_HELP_ROWS);
 }
 
-TEST(ConsoleHelp, OneCommand)
+TEST(ConsoleHelp, OneCommandWithItsDetails)
 {
     struct row {
         const char *argument;
         std::string line;
+        std::string detail; // a part of the lines below it
     };
     const std::vector<row> rows = {
-        {"stop", " stop                        Stop the simulation during step or run"},
-        {"simulation", " sim                         Show simulation parameters"},
-        {"watch", " watch (ape name)|all|off|*  Watch (specific *) for the current ape"},
-        {"run", " run (time format)|forever   Simulate for a given number of days or forever"},
+        {"stop", " stop                        Stop the simulation during step or run", "Ctrl-C"},
+        {"simulation", " sim                         Show simulation parameters", "tide level"},
+        {"watch", " watch (ape name)|all|off|*  Watch (specific *) for the current ape", "Example: watch braincode"},
+        {"run", " run (time format)|forever   Simulate for a given number of days or forever",
+         "Examples: run 2 days, run 6 hours, run 90 m, run forever"},
+        {"run", " run (time format)|forever   Simulate for a given number of days or forever",
+         "M or months (28 days), y or years"},
+        {"STOP", " stop                        Stop the simulation during step or run", "Ctrl-C"},
+        {"Save", " save [file]                 Save a simulation file", "Example: save island.json"},
+        {"script", " script [file]               Load a Quillscript simulation file", "Example: script program.qs"},
     };
     for (const row &r : rows) {
+        SCOPED_TRACE(r.argument);
         fresh();
         ASSERT_EQ(command_help(nullptr, r.argument, capture), 0);
-        EXPECT_EQ(written, std::vector<std::string>{r.line}) << r.argument;
+        ASSERT_EQ(written.size(), 2u);
+        EXPECT_EQ(written[0], r.line);
+        EXPECT_NE(written[1].find(r.detail), std::string::npos) << written[1];
         EXPECT_EQ(error_log_count(), 0);
     }
     EXPECT_EQ(rows[0].line.find("Stop"), 29u);
@@ -118,6 +128,29 @@ TEST(ConsoleHelp, OneCommand)
     ASSERT_EQ(command_help(nullptr, "clear", capture), 0);
     EXPECT_TRUE(written.empty());
     EXPECT_EQ(last_report(), "Command not found, type help for more information");
+}
+
+// Every listed command explains itself in a few lines that fit a terminal.
+TEST(ConsoleHelp, EveryListedCommandHasDetails)
+{
+    for (const command_row *row = console_commands(); row->operation != nullptr; row++) {
+        if (row->help == nullptr || row->help[0] == 0)
+            continue;
+        SCOPED_TRACE(row->name);
+        ASSERT_NE(row->details, nullptr);
+        const std::string details = row->details;
+        size_t lines = 0;
+        for (size_t start = 0; start <= details.size(); lines++) {
+            size_t end = details.find('\n', start);
+            if (end == std::string::npos)
+                end = details.size();
+            const std::string line = details.substr(start, end - start);
+            EXPECT_EQ(line.rfind("   ", 0), 0u) << line;
+            EXPECT_LE(line.size(), 80u) << line;
+            start = end + 1;
+        }
+        EXPECT_LE(lines, 4u);
+    }
 }
 
 TEST(ConsoleLine, FindsTheRowAndTheArgument)
@@ -131,6 +164,9 @@ TEST(ConsoleLine, FindsTheRowAndTheArgument)
         {"run 2 days", "run", "2 days"}, {"run", "run", nullptr},       {"run ", "run", nullptr},
         {"runner", nullptr, nullptr},    {"sim", "sim", nullptr},       {"simulation x", "simulation", "x"},
         {"", nullptr, nullptr},          {"watch  all", "watch", " all"},
+        // Any case, and a tab separates like a space.
+        {"RUN 2 days", "run", "2 days"}, {"Run\t2\tdays", "run", "2\tdays"}, {"sAvE\tx.json", "save", "x.json"},
+        {"runner\tx", nullptr, nullptr}, {"HeLp", "help", nullptr},
     };
     for (const row &r : rows) {
         const char *argument = "unset";
@@ -160,6 +196,8 @@ TEST(ConsoleLine, ExecuteRunsTheInstalledTable)
     EXPECT_EQ(console_execute(nullptr, "bye", capture), 1);
     EXPECT_EQ(console_execute(nullptr, "  echo hello there", capture), 0);
     EXPECT_STREQ(seen_argument, "hello there");
+    EXPECT_EQ(console_execute(nullptr, "\t ECHO\tloud", capture), 0);
+    EXPECT_STREQ(seen_argument, "loud");
     EXPECT_EQ(console_execute(nullptr, "echo", capture), 0);
     EXPECT_EQ(seen_argument, nullptr);
     EXPECT_EQ(error_log_count(), 0);
@@ -190,4 +228,63 @@ TEST(ConsoleMode, ErrorsArePrintedNotKept)
     EXPECT_EQ(error_log_count(), 0);
     EXPECT_NE(out.find(" Something\n"), std::string::npos);
     EXPECT_NE(out.find("plain text\n"), std::string::npos);
+}
+
+// A report can carry a file's own bytes: the terminal gets them escaped.
+TEST(ConsoleMode, ControlBytesInReportsAreEscaped)
+{
+    reports_clear();
+    console_mode_set(true);
+    testing::internal::CaptureStdout();
+    error_report("bad\x1b[2J\r\x7f\tend", "tests/sim", __LINE__);
+    const std::string out = testing::internal::GetCapturedStdout();
+    console_mode_set(false);
+    EXPECT_NE(out.find(" bad\\x1B[2J\\x0D\\x7F\\x09end\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+
+    // A command's own text keeps its line breaks (CR LF too) and tabs; nothing else passes.
+    testing::internal::CaptureStdout();
+    console_print("World file a\x1b[31mb\r\nc\td\re\x07 saved");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "World file a\\x1B[31mb\r\nc\td\\x0De\\x07 saved\n");
+}
+
+TEST(ConsoleComplete, CommandNamesThenFileNames)
+{
+    struct row {
+        const char *prefix;
+        std::vector<std::string> names;
+    };
+    const std::vector<row> rows = {
+        {"he", {"help"}},
+        {"HE", {"help"}},
+        {"s", {"script", "save", "stop", "speak", "step", "simulation", "sim", "social", "socialgraph", "speech",
+               "stats", "status", "snapshot"}},
+        {"sim", {"simulation", "sim"}},
+        {"zz", {}},
+        {"", {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.prefix);
+        std::vector<std::string> found;
+        int32_t state = 0;
+        for (const char *name = console_complete(r.prefix, &state); name != nullptr;
+             name = console_complete(r.prefix, &state))
+            found.push_back(name);
+        if (r.prefix[0] == 0)
+            EXPECT_EQ(found.size(), CONSOLE_COMMAND_ROWS);
+        else
+            EXPECT_EQ(found, r.names);
+        EXPECT_EQ(console_complete(r.prefix, &state), nullptr);
+    }
+
+    struct file_row {
+        const char *line;
+        bool file;
+    };
+    const std::vector<file_row> lines = {
+        {"open wor", true}, {"load ", true},    {"SCRIPT p", true}, {"save\tx", true}, {"  speak a", true},
+        {"alpha ", true},   {"snapshot map p", true}, {"checkpoint w", true}, {"plot p", true}, {"run 2", false},   {"watch a", false}, {"opener x", false}, {"", false},
+    };
+    for (const file_row &l : lines)
+        EXPECT_EQ(console_takes_file(l.line), l.file) << l.line;
 }

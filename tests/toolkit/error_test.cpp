@@ -95,6 +95,22 @@ TEST_F(ErrorLog, ConsoleModePrintsAndStoresNothing)
     EXPECT_STREQ(error_log_line(0), "05:00 03/02/0 kept");
 }
 
+// Every report counts, stored or printed, past the log's 35 lines too; a null report does not.
+TEST_F(ErrorLog, TotalCountsEveryReport)
+{
+    const uint32_t start = error_report_total();
+    for (int i = 0; i < 40; i++)
+        error_report("again", "tests/toolkit", __LINE__);
+    error_report(nullptr, "tests/toolkit", __LINE__);
+    EXPECT_EQ(error_report_total(), start + 40);
+    error_console_set(true);
+    ::testing::internal::CaptureStdout();
+    error_report("printed", "tests/toolkit", __LINE__);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error_report_total(), start + 41);
+    EXPECT_EQ(error_log_count(), 0);
+}
+
 TEST_F(ErrorLog, DefaultClockWithoutLand)
 {
     error_clock_set(nullptr);

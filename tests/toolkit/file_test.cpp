@@ -3,7 +3,15 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "toolkit/file.h"
 #include "toolkit/report_capture.h"
@@ -141,7 +149,7 @@ TEST(FileDisk, FailuresReportAndKeepTheBuffer)
     const std::string empty = temp_path("empty");
     write_raw(empty, "");
     EXPECT_EQ(file_read(buffer, empty.c_str()), -1);
-    EXPECT_EQ(last_report(), "File data could not be allocated");
+    EXPECT_EQ(last_report(), "File is empty");
     EXPECT_EQ(buffer->location, 4u);
     EXPECT_EQ(std::memcmp(buffer->data, "kept", 4), 0);
     std::remove(empty.c_str());
@@ -155,6 +163,63 @@ TEST(FileDisk, FailuresReportAndKeepTheBuffer)
     EXPECT_EQ(last_report(), "No data in file to be written");
     std::remove(target.c_str());
     file_buffer_free(buffer);
+}
+
+// Each refusal names its cause; the unreadable file is tried by an unprivileged
+// user, since root may read anything.
+TEST(FileDisk, ReadRefusalsNameTheirCause)
+{
+    const std::string folder = temp_path("causes");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder + "/a_directory");
+    chmod(folder.c_str(), 0755);
+    write_raw(folder + "/empty", "");
+    write_raw(folder + "/secret", "landd{dated=1;};");
+    chmod((folder + "/secret").c_str(), 0000); // not even its owner, unless root
+    struct row {
+        std::string name;
+        std::string message;
+    };
+    const std::vector<row> rows = {
+        {"missing", "File does not exist"},
+        {"missing/deeper", "File does not exist"},
+        {"a_directory", "File is a directory"},
+        {"empty", "File is empty"},
+        {"secret", "File may not be read"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string path = folder + "/" + r.name;
+        int pipe_ends[2];
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            const passwd *nobody = getpwnam("nobody");
+            if (geteuid() == 0 && (nobody == nullptr || setgroups(0, nullptr) != 0 ||
+                                   setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+                _exit(77);
+            reports_clear();
+            file_buffer *buffer = file_buffer_new();
+            const int32_t result = file_read(buffer, path.c_str());
+            const bool kept = buffer->location == 0 && buffer->size == FILE_BUFFER_START_SIZE;
+            file_buffer_free(buffer);
+            const std::string report = last_report();
+            if (write(pipe_ends[1], report.data(), report.size()) < 0)
+                _exit(3);
+            _exit(result == -1 && kept ? 0 : 1);
+        }
+        close(pipe_ends[1]);
+        char report[256] = {0};
+        const ssize_t got = read(pipe_ends[0], report, sizeof(report) - 1);
+        close(pipe_ends[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "cannot become an unprivileged user";
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+        EXPECT_EQ(std::string(report, got > 0 ? static_cast<size_t>(got) : 0), r.message);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(FileDisk, RefusesAFileWhoseDoubledSizeWouldNotFitThirtyTwoBits)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "toolkit/io.h"
 #include "toolkit/report_capture.h"
@@ -172,4 +173,31 @@ TEST(TextJoin, JoinsAppendsAndEndsLines)
     EXPECT_STREQ(small, "abcde");
     text_join(small, small, "x", "", false);
     EXPECT_STREQ(small, "abcde");
+}
+
+TEST(TextEscapeControls, ControlBytesBecomeHexAndTheRestStays)
+{
+    struct row {
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<row> rows = {
+        {"plain name.json", "plain name.json"},
+        {"a\x1b[2Jb", "a\\x1B[2Jb"},
+        {"\r\n\t", "\\x0D\\x0A\\x09"},
+        {"\x7f\x01", "\\x7F\\x01"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"}, // bytes above 127 are text, such as UTF-8
+        {"", ""},
+    };
+    for (const row &r : rows) {
+        char shown[64];
+        text_escape_controls(shown, r.text.c_str());
+        EXPECT_EQ(std::string(shown), r.shown) << r.shown;
+    }
+    // Cut whole: an escape that does not fit is left out, never half written.
+    char small[6];
+    text_escape_controls(small, "ab\x1b");
+    EXPECT_STREQ(small, "ab");
+    text_escape_controls(small, sizeof(small), nullptr);
+    EXPECT_STREQ(small, "");
 }

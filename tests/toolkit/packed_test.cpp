@@ -135,6 +135,16 @@ TEST_F(PackedReader, TokensAndTheirResults)
     EXPECT_EQ(packed_read_token(buffer, box_table), PACKED_END);
     EXPECT_EQ(buffer->location, 14u);
 
+    // The file's own bytes go to the terminal with their control bytes escaped.
+    load(std::string("ab\x1b[2\x7f", 6));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(packed_read_token(buffer, box_table), -1);
+    const std::string shown = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown.find("Failed text ab\\x1B[2\\x7F\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Failed text 27\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+    EXPECT_EQ(last_report(), "ab\\x1B[2\\x7F");
+
     // A NUL ends the data and is consumed.
     load(std::string("\0boxes{", 7));
     EXPECT_EQ(packed_read_token(buffer, box_table), PACKED_END);

@@ -44,32 +44,75 @@ TEST(TimeParse, CountsAndUnits)
 {
     struct row {
         const char *text;
-        int32_t count;
+        uint32_t count;
         int32_t unit;
     };
     const std::vector<row> rows = {
-        {"2 days", 2, TIME_UNIT_DAY},     {"6 hours", 6, TIME_UNIT_HOUR},  {"3 y", 3, TIME_UNIT_YEAR},
-        {"3 Y", 3, TIME_UNIT_YEAR},       {"10 yrs", 10, TIME_UNIT_DAY},   {"3 years", 3, TIME_UNIT_DAY},
-        {"5 m", 5, TIME_UNIT_MINUTE},     {"5 M", 5, TIME_UNIT_MONTH},     {"4 mins", 4, TIME_UNIT_MINUTE},
-        {"2 Hr", 2, TIME_UNIT_HOUR},      {"2 months", 2, TIME_UNIT_MONTH}, {"2 Days", 2, TIME_UNIT_DAY},
-        {"1.5 h", 15, TIME_UNIT_HOUR},    {"7", 7, TIME_UNIT_DAY},         {"  8   H  extra", 8, TIME_UNIT_HOUR},
-        {"2 x", 2, TIME_UNIT_DAY},        {"-3 days", -3, TIME_UNIT_DAY},
+        {"2 days", 2, TIME_UNIT_DAY},      {"6 hours", 6, TIME_UNIT_HOUR},     {"3 y", 3, TIME_UNIT_YEAR},
+        {"3 Y", 3, TIME_UNIT_YEAR},        {"3 years", 3, TIME_UNIT_YEAR},     {"1 year", 1, TIME_UNIT_YEAR},
+        {"10 yrs", 10, TIME_UNIT_YEAR},    {"5 m", 5, TIME_UNIT_MINUTE},       {"5 M", 5, TIME_UNIT_MONTH},
+        {"4 mins", 4, TIME_UNIT_MINUTE},   {"2 Hr", 2, TIME_UNIT_HOUR},        {"2 months", 2, TIME_UNIT_MONTH},
+        {"2 Days", 2, TIME_UNIT_DAY},      {"2 DAYS", 2, TIME_UNIT_DAY},       {"9 HOURS", 9, TIME_UNIT_HOUR},
+        {"7", 7, TIME_UNIT_DAY},           {"  8   H  ", 8, TIME_UNIT_HOUR},   {"4\thours", 4, TIME_UNIT_HOUR},
+        {"0 days", 0, TIME_UNIT_DAY},      {"007 d", 7, TIME_UNIT_DAY},
+        // The longest run: 4294967295 minutes.
+        {"4294967295 m", 4294967295u, TIME_UNIT_MINUTE}, {"8194 y", 8194, TIME_UNIT_YEAR},
+        {"2982616 days", 2982616, TIME_UNIT_DAY},
     };
     for (const row &r : rows) {
-        int32_t count = -99;
+        reports_clear();
+        uint32_t count = 99;
         int32_t unit = -99;
         EXPECT_EQ(time_parse(r.text, &count, &unit), 0) << r.text;
         EXPECT_EQ(count, r.count) << r.text;
         EXPECT_EQ(unit, r.unit) << r.text;
+        EXPECT_EQ(error_log_count(), 0) << r.text;
     }
     EXPECT_EQ(3 * time_unit_minutes(TIME_UNIT_YEAR), 3u * 524160u);
     EXPECT_EQ(time_unit_minutes(TIME_UNIT_MONTH), 28u * 1440u);
+}
 
-    reports_clear();
-    for (const char *bad : {"", "   ", "days 2", "2x days"}) {
-        int32_t count = -99;
-        EXPECT_EQ(time_parse(bad, &count, nullptr), -1) << bad;
-        EXPECT_EQ(count, -99);
+// Each refusal says what is accepted, and nothing is set.
+TEST(TimeParse, RefusalsSayWhatIsAccepted)
+{
+    const std::string no_time = "Time not specified, examples: run 2 days, run 6 hours";
+    const std::string whole = "Time must be a whole number, examples: run 90 mins, run 36 hours";
+    const std::string unknown = "Time unit not known, use mins, hours, days, months or years (or m, h, d, M, y)";
+    const std::string extra = "Time is one number and one unit, examples: run 2 days, run 6 hours";
+    const std::string too_long = "Time too long, at most 4294967295 mins (8194 years)";
+    struct row {
+        const char *text;
+        const std::string &message;
+    };
+    const std::vector<row> rows = {
+        {"", no_time},
+        {"   ", no_time},
+        {"days 2", no_time},
+        {"2x days", no_time},
+        {"-3 days", no_time},
+        {"1.5 days", whole},
+        {"1.5", whole},
+        {"2.0 h", whole},
+        {"5 parsecs", unknown},
+        {"2 x", unknown},
+        {"3 Q", unknown},
+        {"2 days 3 hours", extra},
+        {"8 H extra", extra},
+        {"99999999999999999999", too_long},
+        {"4294967296 m", too_long},
+        {"8195 y", too_long},
+        {"2982617 days", too_long},
+        {"3000000 days", too_long},
+    };
+    for (const row &r : rows) {
+        reports_clear();
+        uint32_t count = 99;
+        int32_t unit = -99;
+        EXPECT_EQ(time_parse(r.text, &count, &unit), -1) << r.text;
+        EXPECT_EQ(last_report(), r.message) << r.text;
+        EXPECT_EQ(error_log_count(), 1) << r.text;
+        EXPECT_EQ(count, 99u) << r.text;
+        EXPECT_EQ(unit, -99) << r.text;
     }
     EXPECT_EQ(time_parse(nullptr, nullptr, nullptr), -1);
 }
@@ -115,10 +158,27 @@ TEST(CommandRun, RefusalsAndMissingTimes)
     Simulation *group = world();
     fresh();
     const uint64_t start = clock_minutes();
-    for (const char *argument : {static_cast<const char *>(nullptr), "", "0 days", "-2 days", "soon"}) {
+    const std::string no_time = "Time not specified, examples: run 2 days, run 6 hours";
+    struct refusal {
+        const char *argument;
+        std::string message;
+    };
+    const std::vector<refusal> refusals = {
+        {nullptr, no_time},
+        {"", no_time},
+        {"0 days", no_time},
+        {"-2 days", no_time},
+        {"soon", no_time},
+        {"1.5 days", "Time must be a whole number, examples: run 90 mins, run 36 hours"},
+        {"5 parsecs", "Time unit not known, use mins, hours, days, months or years (or m, h, d, M, y)"},
+        {"2 days 3 hours", "Time is one number and one unit, examples: run 2 days, run 6 hours"},
+        {"99999999999999999999", "Time too long, at most 4294967295 mins (8194 years)"},
+    };
+    for (const refusal &r : refusals) {
         reports_clear();
-        EXPECT_EQ(command_run(group, argument, capture), 0);
-        EXPECT_EQ(last_report(), "Time not specified, examples: run 2 days, run 6 hours") << (argument ? argument : "");
+        EXPECT_EQ(command_run(group, r.argument, capture), 0);
+        EXPECT_EQ(last_report(), r.message) << (r.argument ? r.argument : "");
+        EXPECT_EQ(error_log_count(), 1) << (r.argument ? r.argument : "");
         EXPECT_EQ(command_state_get()->busy, 0);
     }
     EXPECT_TRUE(written().empty());
@@ -201,6 +261,10 @@ TEST(CommandInterval, SetAndShown)
         {"2 d", {"Logging interval set to 2 days", "Current time interval is 2 day(s)"}},
         {"0 days", {"Current time interval is 2 day(s)"}},
         {"3 M", {"Logging interval set to 3 months", "Current time interval is 84 day(s)"}},
+        {"4294967295 m", {"Logging interval set to 4294967295 mins", "Current time interval is 2982616 day(s)"}},
+        // What does not parse is reported, and the interval kept is shown unchanged.
+        {"3000000 days", {"Current time interval is 2982616 day(s)"}},
+        {"1.5 hours", {"Current time interval is 2982616 day(s)"}},
     };
     for (const row &r : rows) {
         written().clear();
@@ -210,9 +274,8 @@ TEST(CommandInterval, SetAndShown)
         }
         EXPECT_EQ(written(), r.expected) << (r.argument ? r.argument : "(none)");
     }
-    // A count too big for the 32-bit interval keeps the longest one.
-    ASSERT_EQ(command_interval(group, "2000000000 M", capture), 0);
     EXPECT_EQ(command_info_get()->log_interval, UINT32_MAX);
+    EXPECT_EQ(last_report(), "Time must be a whole number, examples: run 90 mins, run 36 hours");
 }
 
 TEST(CommandSwitches, OnOffWords)

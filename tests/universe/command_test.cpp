@@ -36,9 +36,9 @@ TEST(CommandOpen, MissingFileThenAGoodOne)
     command_fresh();
     temporary_folder folder;
     const fingerprint before = container_fingerprint(group);
-    EXPECT_EQ(command_open(group, folder.file("nothing.txt").c_str(), capture), 0);
+    EXPECT_EQ(command_open(group, folder.file("nothing.txt").c_str(), capture), -1);
     EXPECT_EQ(written, std::vector<std::string>{"Simulation stopped"});
-    EXPECT_TRUE(report_messages().empty());
+    EXPECT_EQ(report_messages(), std::vector<std::string>{"File does not exist"});
     EXPECT_EQ(command_state_get()->running, 0);
     EXPECT_EQ(command_state_get()->file_in_use, 0);
     EXPECT_EQ(container_fingerprint(group), before);
@@ -54,33 +54,67 @@ TEST(CommandOpen, MissingFileThenAGoodOne)
     EXPECT_STREQ(command_state_get()->current_file_name, path.c_str());
     EXPECT_EQ(command_state_get()->file_in_use, 0);
 
-    // No name: nothing at all.
+    // No name: what is needed is said, and nothing else happens.
+    for (const char *none : {static_cast<const char *>(nullptr), ""}) {
+        written.clear();
+        reports_clear();
+        command_state_get()->running = 1;
+        EXPECT_EQ(command_open(group, none, capture), 0);
+        EXPECT_TRUE(written.empty());
+        EXPECT_EQ(report_messages(), std::vector<std::string>{"No file name given, example: open island.txt"});
+        EXPECT_EQ(command_state_get()->running, 1);
+    }
+}
+
+// A file name is the user's own text: a terminal gets none of its control bytes.
+TEST(CommandSave, FileNameIsShownWithControlBytesEscaped)
+{
+    group_with_beings(0);
+    command_fresh();
+    temporary_folder folder;
+    const std::string path = folder.file("odd\x1b[2J\rname.json");
+    EXPECT_EQ(command_save(sim_group(), path.c_str(), capture), 0);
+    EXPECT_EQ(written, (std::vector<std::string>{"Simulation stopped",
+                                                 "Simulation file " + folder.file("odd\\x1B[2J\\x0Dname.json") +
+                                                     " saved\n"}));
+    EXPECT_FALSE(contents_of(path).empty());
     written.clear();
-    EXPECT_EQ(command_open(group, nullptr, capture), 0);
-    EXPECT_EQ(command_open(group, "", capture), 0);
+    reports_clear();
+    EXPECT_EQ(command_save(sim_group(), nullptr, capture), 0);
     EXPECT_TRUE(written.empty());
+    EXPECT_EQ(report_messages(), std::vector<std::string>{"No file name given, example: save island.json"});
 }
 
 TEST(CommandOpen, RefusedFilesLeaveTheSimulationAsItWas)
 {
     Simulation *group = group_with_beings(6);
     temporary_folder folder;
-    const std::vector<std::pair<std::string, std::string>> files = {
-        {"empty.txt", ""},
-        {"foreign.txt", signature_section(1) + being_section("honor=1;")},
-        {"broken.txt", signature_section() + being_section("honor=1;") + being_section("honor=999;")},
+    struct refused {
+        std::string name;
+        std::string text; // the file's contents; a directory when "/"
+        std::string message;
     };
-    for (const auto &[name, text] : files) {
+    const std::vector<refused> files = {
+        {"empty.txt", "", "File is empty"},
+        {"folder", "/", "File is a directory"},
+        {"foreign.txt", signature_section(1) + being_section("honor=1;"), "Failed to read in file"},
+        {"broken.txt", signature_section() + being_section("honor=1;") + being_section("honor=999;"),
+         "Failed to read in file"},
+    };
+    for (const auto &[name, text, message] : files) {
         SCOPED_TRACE(name);
         command_fresh();
         const std::string path = folder.file(name);
-        write_file(path, text);
+        if (text == "/")
+            std::filesystem::create_directory(path);
+        else
+            write_file(path, text);
         const fingerprint before = container_fingerprint(group);
         const int32_t mode = sim_pending_mode();
         EXPECT_EQ(command_open(group, path.c_str(), capture), -1);
         EXPECT_EQ(written, std::vector<std::string>{"Simulation stopped"});
         ASSERT_FALSE(report_messages().empty());
-        EXPECT_EQ(report_messages().back(), name == "empty.txt" ? "Failed to open file" : "Failed to read in file");
+        EXPECT_EQ(report_messages().back(), message);
         EXPECT_EQ(container_fingerprint(group), before);
         EXPECT_EQ(sim_pending_mode(), mode);
         EXPECT_EQ(command_state_get()->file_in_use, 0);
