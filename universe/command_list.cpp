@@ -214,6 +214,7 @@ int32_t command_sim(Simulation *group, const char *argument, command_output outp
         add_line(true, "Females: %u (%u%%)   Males: %u (%u%%)", females, females * 100 / count, count - females,
                  (count - females) * 100 / count);
     add_line(true, "Tide level: %u", static_cast<unsigned>(land_tide_level()));
+    add_line(true, "Threads: %u", static_cast<unsigned>(sim_threads()));
     // The console has no interface clock, so it shows no brain timing line.
     char stamp[TIME_STAMP_SIZE];
     time_stamp_text(stamp, sizeof stamp);

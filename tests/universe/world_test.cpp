@@ -107,7 +107,16 @@ world_pieces world_state()
     add(pieces, "heights", land->heights.data(), land->heights.size());
     add(pieces, "fine heights", land->fine_heights.data(), land->fine_heights.size());
     add(pieces, "shore", land->shore_bits.data(), sizeof land->shore_bits);
-    add(pieces, "weather", land->weather);
+    // Every part of the weather but the work map, which only a step uses.
+    const weather_state &weather = land->weather;
+    add(pieces, "pressure", weather.pressure);
+    add(pieces, "pressure source", weather.pressure_source);
+    const std::array<int32_t, 10> weather_values = {
+        weather.source_highest, weather.source_lowest, weather.pressure_highest, weather.pressure_lowest,
+        weather.pressure_average, weather.wind_x, weather.wind_y, weather.wind_aim_x, weather.wind_aim_y,
+        weather.wind_dissipation};
+    add(pieces, "weather values", weather_values);
+    add(pieces, "weather seed", weather.seed);
     add(pieces, "script loaded", group->interpreter != nullptr);
     const std::span<const uint8_t> source = sim_script_source();
     add(pieces, "script", source.data(), source.size());
@@ -428,6 +437,12 @@ TEST_F(WorldDamage, ValuesTheSimulationCannotHoldAreRefused)
          "World file holds a time of day past midnight"},
         {"eleven recent deaths", [](Simulation *g) { g->recent_deaths.count = 11; },
          "World file holds too many recent deaths"},
+        {"a being with no energy", [](Simulation *g) { g->beings[0].delta.stored_energy = 0; },
+         "World file holds beings the simulation could not have made"},
+        {"a being whose own entry is another's", [](Simulation *g) { g->beings[1].events.social[0].relationship = 5; },
+         "World file holds beings the simulation could not have made"},
+        {"two beings of one genome", [](Simulation *g) { g->beings[1].constant.genetics = g->beings[0].constant.genetics; },
+         "World file holds beings the simulation could not have made"},
         // More than the longest section of beings; refused before its records are read.
         {"every slot full", [](Simulation *g) { g->being_count = BEING_MAX; },
          "World file has a section of an impossible length"},
