@@ -1,7 +1,9 @@
 #!/bin/bash
 # A sweep over many machines: a Slurm job array, one seed per task, the seed
-# taken from the task id. Submit from the project folder:
+# taken from the task id. Submit from the project folder (the log folder
+# must exist first):
 #
+#   mkdir -p sweep-out
 #   sbatch --array=1-100 sweep/slurm.sbatch
 #   SPAN="90 days" sbatch --array=1-500%50 sweep/slurm.sbatch   # at most 50 at once
 #   python3 sweep/table.py sweep-out

@@ -435,6 +435,12 @@ TEST_F(WorldDamage, ValuesTheSimulationCannotHoldAreRefused)
          "World file holds a time of day past midnight"},
         {"eleven recent deaths", [](Simulation *g) { g->recent_deaths.count = 11; },
          "World file holds too many recent deaths"},
+        {"a being with no energy", [](Simulation *g) { g->beings[0].delta.stored_energy = 0; },
+         "World file holds beings the simulation could not have made"},
+        {"a being whose own entry is another's", [](Simulation *g) { g->beings[1].events.social[0].relationship = 5; },
+         "World file holds beings the simulation could not have made"},
+        {"two beings of one genome", [](Simulation *g) { g->beings[1].constant.genetics = g->beings[0].constant.genetics; },
+         "World file holds beings the simulation could not have made"},
         // More than the longest section of beings; refused before its records are read.
         {"every slot full", [](Simulation *g) { g->being_count = BEING_MAX; },
          "World file has a section of an impossible length"},
