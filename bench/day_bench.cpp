@@ -117,9 +117,12 @@ void BM_DayEndlessScript(benchmark::State &state)
         Simulation *group = sim_group();
         script_trace_reset();  // each day traces its watched being's first run
         file_buffer *text = file_buffer_new();
-        file_put_text(text, endless, false);
-        sim_script_load_text(group, text);
+        const bool loaded = file_put_text(text, endless, false) == 0 && sim_script_load_text(group, text) == 0;
         file_buffer_free(text);
+        if (!loaded) {
+            state.SkipWithError("the script did not load");
+            break;
+        }
         state.ResumeTiming();
         for (int32_t minute = 0; minute < DAY; minute++)
             sim_cycle();

@@ -85,7 +85,11 @@ void BM_WorldOpen(benchmark::State &state)
     world_save_file(path.c_str());
     for (auto _ : state) {
         file_buffer *buffer = file_buffer_new();
-        file_read(buffer, path.c_str());
+        if (file_read(buffer, path.c_str()) != 0) {
+            file_buffer_free(buffer);
+            state.SkipWithError("the world file could not be read");
+            break;
+        }
         benchmark::DoNotOptimize(world_load({buffer->data, buffer->location}));
         file_buffer_free(buffer);
     }

@@ -48,8 +48,10 @@ void cycles(uint32_t count)
 int32_t load_script(const char *text)
 {
     file_buffer *buffer = file_buffer_new();
-    for (const char *c = text; *c != 0; c++)
-        file_put_byte(buffer, static_cast<uint8_t>(*c));
+    if (file_put_text(buffer, text, false) != 0) {
+        file_buffer_free(buffer);
+        return -1;
+    }
     const int32_t result = sim_script_load_text(sim_group(), buffer);
     file_buffer_free(buffer);
     return result;
