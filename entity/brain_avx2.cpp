@@ -22,7 +22,6 @@ constexpr uint32_t BRAIN_LAYER = BRAIN_LANE_LAYER;
 constexpr uint32_t BRAIN_ROW = 32;
 constexpr uint32_t BRAIN_PLANE = 1024;
 constexpr uint32_t BRAIN_MASK = BRAIN_LAYER - 1;
-constexpr uint32_t BRAIN_BLOCK = 16;  // cells per transposed block
 static_assert(BRAIN_BATCH == 8, "one byte of each of eight brains makes a cell of 64 bits");
 
 // Eight brains side by side, one byte of each per cell (cell i at bytes
@@ -37,32 +36,49 @@ static_assert(BRAIN_BATCH == 8, "one byte of each of eight brains makes a cell o
 // the value a cell gets, times a, is both the next cell's term from before
 // and the term from below of the cell one row up.
 
-// One step of the byte transposition network on sixteen-byte rows: three
-// steps take eight rows of sixteen cells to sixteen cells of eight lanes,
-// four steps take them back.
-inline void brain_shuffle_step(__m128i *v)
+// One step of the byte transposition network on two blocks of sixteen cells
+// at once (one in each 128-bit half): three steps take eight lanes of
+// sixteen cells to sixteen cells of eight lanes, four steps take them back.
+inline void brain_shuffle_step(__m256i *v)
 {
-    __m128i w[BRAIN_BATCH];
+    __m256i w[BRAIN_BATCH];
     for (uint32_t m = 0; m < BRAIN_BATCH / 2; m++) {
-        w[2 * m] = _mm_unpacklo_epi8(v[m], v[m + BRAIN_BATCH / 2]);
-        w[2 * m + 1] = _mm_unpackhi_epi8(v[m], v[m + BRAIN_BATCH / 2]);
+        w[2 * m] = _mm256_unpacklo_epi8(v[m], v[m + BRAIN_BATCH / 2]);
+        w[2 * m + 1] = _mm256_unpackhi_epi8(v[m], v[m + BRAIN_BATCH / 2]);
     }
     for (uint32_t m = 0; m < BRAIN_BATCH; m++)
         v[m] = w[m];
 }
 
-// Sixteen cells from index start of one layer of each lane, interleaved.
+// The 32 cells of the row from index start of one layer of each lane, interleaved.
 inline void brain_gather(const brain_lane *lanes, uint32_t count, bool previous, uint32_t start, uint8_t *out)
 {
-    __m128i v[BRAIN_BATCH];
+    __m256i v[BRAIN_BATCH];
     for (uint32_t k = 0; k < BRAIN_BATCH; k++) {
         const uint8_t *layer = previous ? lanes[k].previous : lanes[k].current;
-        v[k] = k < count ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(layer + start)) : _mm_setzero_si128();
+        v[k] = k < count ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(layer + start))
+                         : _mm256_setzero_si256();
     }
     for (uint32_t step = 0; step < 3; step++)
         brain_shuffle_step(v);
+    auto *half = reinterpret_cast<__m128i *>(out);
+    for (uint32_t k = 0; k < BRAIN_BATCH; k++) {
+        _mm_storeu_si128(half + k, _mm256_castsi256_si128(v[k]));
+        _mm_storeu_si128(half + BRAIN_BATCH + k, _mm256_extracti128_si256(v[k], 1));
+    }
+}
+
+// The 32 interleaved cells at in, back to the row from index start of each lane's current layer.
+inline void brain_scatter(const uint8_t *in, const brain_lane *lanes, uint32_t count, uint32_t start)
+{
+    const auto *half = reinterpret_cast<const __m128i *>(in);
+    __m256i v[BRAIN_BATCH];
     for (uint32_t k = 0; k < BRAIN_BATCH; k++)
-        _mm_store_si128(reinterpret_cast<__m128i *>(out) + k, v[k]);
+        v[k] = _mm256_set_m128i(_mm_loadu_si128(half + BRAIN_BATCH + k), _mm_loadu_si128(half + k));
+    for (uint32_t step = 0; step < 4; step++)
+        brain_shuffle_step(v);
+    for (uint32_t k = 0; k < count && k < BRAIN_BATCH; k++)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(lanes[k].current + start), v[k]);
 }
 
 inline __m256i brain_bytes_wide(const uint8_t *cells)
@@ -81,74 +97,70 @@ struct brain_weights {
     __m256i c;
 };
 
-// Everything of cells x and x + 1 of row start but the terms from before and
-// from below, as two vectors of eight 32-bit lanes. previous holds the row's
-// cells of the previous layers, interleaved.
-inline void brain_pair_ahead(const uint8_t *w, const uint8_t *previous, uint32_t start, uint32_t x,
-                             const brain_weights &k, __m256i *first, __m256i *second)
+// Where the cells a row's work ahead reads lie in the interleaved layer.
+struct brain_row {
+    const uint8_t *self;  // the row itself; its next cells follow directly
+    const uint8_t *up;
+    const uint8_t *back;
+    const uint8_t *front;
+    const uint8_t *previous;  // the row's cells of the previous layers, interleaved
+};
+
+brain_row brain_row_at(const uint8_t *w, const uint8_t *previous, uint32_t start)
 {
-    const uint32_t up = (start + BRAIN_ROW) & BRAIN_MASK;
-    const uint32_t back = (start - BRAIN_PLANE) & BRAIN_MASK;
-    const uint32_t front = (start + BRAIN_PLANE) & BRAIN_MASK;
-    // The row's last cell is followed by the row above; the layer's last by cell 0.
-    const uint8_t *next = w + (start + x + 1) * BRAIN_BATCH;
-    alignas(16) uint8_t wrapped[2 * BRAIN_BATCH];
-    if (start + x + 2 >= BRAIN_LAYER) {
-        std::memcpy(wrapped, next, BRAIN_BATCH);
-        std::memcpy(wrapped + BRAIN_BATCH, w, BRAIN_BATCH);
-        next = wrapped;
-    }
-    __m256i sum = brain_bytes_wide(next);
-    sum = _mm256_add_epi16(sum, brain_bytes_wide(w + (up + x) * BRAIN_BATCH));
-    sum = _mm256_add_epi16(sum, brain_bytes_wide(w + (back + x) * BRAIN_BATCH));
-    sum = _mm256_add_epi16(sum, brain_bytes_wide(w + (front + x) * BRAIN_BATCH));
+    return {w + start * BRAIN_BATCH, w + ((start + BRAIN_ROW) & BRAIN_MASK) * BRAIN_BATCH,
+            w + ((start - BRAIN_PLANE) & BRAIN_MASK) * BRAIN_BATCH,
+            w + ((start + BRAIN_PLANE) & BRAIN_MASK) * BRAIN_BATCH, previous};
+}
+
+// Everything of cells x and x + 1 of a row but the terms from before and from
+// below, as two vectors of eight 32-bit lanes.
+inline void brain_pair_ahead(const brain_row &row, uint32_t x, const brain_weights &k, __m256i *first,
+                             __m256i *second)
+{
+    const uint32_t at = x * BRAIN_BATCH;
+    __m256i sum = brain_bytes_wide(row.self + at + BRAIN_BATCH);
+    sum = _mm256_add_epi16(sum, brain_bytes_wide(row.up + at));
+    sum = _mm256_add_epi16(sum, brain_bytes_wide(row.back + at));
+    sum = _mm256_add_epi16(sum, brain_bytes_wide(row.front + at));
     const __m256i sum_first = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(sum));
     const __m256i sum_second = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(sum, 1));
-    const uint8_t *self = w + (start + x) * BRAIN_BATCH;
-    const uint8_t *old = previous + x * BRAIN_BATCH;
-    *first = _mm256_sub_epi32(
-        _mm256_add_epi32(_mm256_mullo_epi32(k.a, sum_first), _mm256_mullo_epi32(k.bc, brain_cell_wide(self))),
-        _mm256_mullo_epi32(k.c, brain_cell_wide(old)));
-    *second = _mm256_sub_epi32(_mm256_add_epi32(_mm256_mullo_epi32(k.a, sum_second),
-                                                _mm256_mullo_epi32(k.bc, brain_cell_wide(self + BRAIN_BATCH))),
-                               _mm256_mullo_epi32(k.c, brain_cell_wide(old + BRAIN_BATCH)));
+    *first = _mm256_sub_epi32(_mm256_add_epi32(_mm256_mullo_epi32(k.a, sum_first),
+                                               _mm256_mullo_epi32(k.bc, brain_cell_wide(row.self + at))),
+                              _mm256_mullo_epi32(k.c, brain_cell_wide(row.previous + at)));
+    *second = _mm256_sub_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(k.a, sum_second),
+                         _mm256_mullo_epi32(k.bc, brain_cell_wide(row.self + at + BRAIN_BATCH))),
+        _mm256_mullo_epi32(k.c, brain_cell_wide(row.previous + at + BRAIN_BATCH)));
 }
 
-inline void brain_previous_row(const brain_lane *lanes, uint32_t count, uint32_t start, uint8_t *previous)
-{
-    brain_gather(lanes, count, true, start, previous);
-    brain_gather(lanes, count, true, start + BRAIN_BLOCK, previous + BRAIN_BLOCK * BRAIN_BATCH);
-}
-
-// The stored bytes of 32 cells from their values (each below 256).
-inline void brain_row_store(const __m256i *value, uint8_t *row)
+// The stored bytes of four cells from their values (each below 256).
+inline void brain_store_four(const __m256i *value, uint8_t *cells)
 {
     // The packs work within 128-bit halves; this puts the cells back in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    for (uint32_t x = 0; x < BRAIN_ROW; x += 4) {
-        const __m256i words_first = _mm256_packus_epi32(value[x], value[x + 1]);
-        const __m256i words_second = _mm256_packus_epi32(value[x + 2], value[x + 3]);
-        const __m256i bytes = _mm256_packus_epi16(words_first, words_second);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + x * BRAIN_BATCH),
-                            _mm256_permutevar8x32_epi32(bytes, order));
-    }
+    const __m256i words_first = _mm256_packus_epi32(value[0], value[1]);
+    const __m256i words_second = _mm256_packus_epi32(value[2], value[3]);
+    const __m256i bytes = _mm256_packus_epi16(words_first, words_second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells), _mm256_permutevar8x32_epi32(bytes, order));
 }
 
 } // namespace
 
 void brain_update_eight(const brain_lane *lanes, uint32_t count)
 {
-    // The current layers, interleaved and updated in place.
-    alignas(64) uint8_t w[BRAIN_LAYER * BRAIN_BATCH];
-    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_BLOCK)
+    // The current layers, interleaved and updated in place, and one cell more:
+    // the last cell's next is cell 0 as updated, copied there once it is.
+    alignas(64) uint8_t w[(BRAIN_LAYER + 1) * BRAIN_BATCH];
+    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_ROW)
         brain_gather(lanes, count, false, start, w + start * BRAIN_BATCH);
     alignas(32) uint32_t a[BRAIN_BATCH] = {};
     alignas(32) uint32_t bc[BRAIN_BATCH] = {};
     alignas(32) uint32_t c[BRAIN_BATCH] = {};
-    for (uint32_t k = 0; k < count && k < BRAIN_BATCH; k++) {
-        a[k] = lanes[k].a;
-        bc[k] = lanes[k].bc;
-        c[k] = lanes[k].c;
+    for (uint32_t lane = 0; lane < count && lane < BRAIN_BATCH; lane++) {
+        a[lane] = lanes[lane].a;
+        bc[lane] = lanes[lane].bc;
+        c[lane] = lanes[lane].c;
     }
     brain_weights k;
     k.a = _mm256_load_si256(reinterpret_cast<const __m256i *>(a));
@@ -156,15 +168,15 @@ void brain_update_eight(const brain_lane *lanes, uint32_t count)
     k.c = _mm256_load_si256(reinterpret_cast<const __m256i *>(c));
 
     alignas(32) __m256i ahead[BRAIN_ROW];
-    alignas(32) __m256i value[BRAIN_ROW];
     alignas(16) uint8_t previous[BRAIN_ROW * BRAIN_BATCH];
 
     // Row 0 sees the last row, and cell 0 the last cell, before they are updated.
-    brain_previous_row(lanes, count, 0, previous);
+    brain_gather(lanes, count, true, 0, previous);
+    const brain_row first_row = brain_row_at(w, previous, 0);
     for (uint32_t x = 0; x < BRAIN_ROW; x += 2) {
         __m256i first;
         __m256i second;
-        brain_pair_ahead(w, previous, 0, x, k, &first, &second);
+        brain_pair_ahead(first_row, x, k, &first, &second);
         const uint8_t *below = w + (BRAIN_LAYER - BRAIN_ROW + x) * BRAIN_BATCH;
         ahead[x] = _mm256_add_epi32(first, _mm256_mullo_epi32(k.a, brain_cell_wide(below)));
         ahead[x + 1] = _mm256_add_epi32(second, _mm256_mullo_epi32(k.a, brain_cell_wide(below + BRAIN_BATCH)));
@@ -173,38 +185,40 @@ void brain_update_eight(const brain_lane *lanes, uint32_t count)
 
     // The serial chain, each cell needing the one just before it, with the
     // next row's work ahead done alongside: it reads nothing the chain
-    // writes, and so fills the chain's waits.
+    // writes, and so fills the chain's waits. Four cells at a time go back
+    // to bytes as soon as they are known.
+    __m256i value[4];
     const auto chain = [&](__m256i partial, uint32_t x) {
-        value[x] = _mm256_srli_epi32(_mm256_add_epi32(ahead[x], before), 24);
-        before = _mm256_mullo_epi32(k.a, value[x]);
+        __m256i &v = value[x & 3];
+        v = _mm256_srli_epi32(_mm256_add_epi32(ahead[x], before), 24);
+        before = _mm256_mullo_epi32(k.a, v);
         ahead[x] = _mm256_add_epi32(partial, before);
     };
     const uint32_t last = BRAIN_LAYER - BRAIN_ROW;
     for (uint32_t start = 0; start < last; start += BRAIN_ROW) {
         const uint32_t next = start + BRAIN_ROW;
-        brain_previous_row(lanes, count, next, previous);
-        for (uint32_t x = 0; x < BRAIN_ROW; x += 2) {
-            __m256i first;
-            __m256i second;
-            brain_pair_ahead(w, previous, next, x, k, &first, &second);
-            chain(first, x);
-            chain(second, x + 1);
+        brain_gather(lanes, count, true, next, previous);
+        const brain_row row = brain_row_at(w, previous, next);
+        uint8_t *cells = w + start * BRAIN_BATCH;
+        for (uint32_t x = 0; x < BRAIN_ROW; x += 4) {
+            __m256i partial[4];
+            brain_pair_ahead(row, x, k, &partial[0], &partial[1]);
+            brain_pair_ahead(row, x + 2, k, &partial[2], &partial[3]);
+            for (uint32_t j = 0; j < 4; j++)
+                chain(partial[j], x + j);
+            brain_store_four(value, cells + x * BRAIN_BATCH);
         }
-        brain_row_store(value, w + start * BRAIN_BATCH);
+        if (start == 0)
+            std::memcpy(w + BRAIN_LAYER * BRAIN_BATCH, w, BRAIN_BATCH);
     }
-    for (uint32_t x = 0; x < BRAIN_ROW; x++)
-        chain(_mm256_setzero_si256(), x);
-    brain_row_store(value, w + last * BRAIN_BATCH);
+    for (uint32_t x = 0; x < BRAIN_ROW; x += 4) {
+        for (uint32_t j = 0; j < 4; j++)
+            chain(_mm256_setzero_si256(), x + j);
+        brain_store_four(value, w + (last + x) * BRAIN_BATCH);
+    }
 
     for (uint32_t lane = 0; lane < count; lane++)
         std::memcpy(lanes[lane].previous, lanes[lane].current, BRAIN_LAYER);
-    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_BLOCK) {
-        __m128i v[BRAIN_BATCH];
-        for (uint32_t lane = 0; lane < BRAIN_BATCH; lane++)
-            v[lane] = _mm_load_si128(reinterpret_cast<const __m128i *>(w + start * BRAIN_BATCH) + lane);
-        for (uint32_t step = 0; step < 4; step++)
-            brain_shuffle_step(v);
-        for (uint32_t lane = 0; lane < count && lane < BRAIN_BATCH; lane++)
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes[lane].current + start), v[lane]);
-    }
+    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_ROW)
+        brain_scatter(w + start * BRAIN_BATCH, lanes, count, start);
 }
