@@ -2,6 +2,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 DEBUG_BUILD ?= build-debug
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # Warnings as errors: ON in CI.
@@ -15,7 +16,7 @@ PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-de
 FUZZ_PACKAGES := clang libclang-rt-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-fuzz install-packages configure build run console test test-asan test-debug fuzz bench screenshot clean
+.PHONY: all deps deps-fuzz install-packages configure build run console test test-asan test-debug test-tsan fuzz bench screenshot clean
 
 all: build
 
@@ -59,11 +60,19 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-debug
 	$(MAKE) test-asan
+	$(MAKE) test-tsan
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_SANITIZE=ON -DQUILLMOOR_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQUILLMOOR_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# The thread pool and the same world on every thread count, under
+# ThreadSanitizer: only the two test programs that hold them are built.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_THREAD_SANITIZE=ON -DQUILLMOOR_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tests_toolkit tests_universe
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j $(JOBS) -R 'PoolTest|Determinism.*_threads[38]'
 
 # Fuzzes each harness of tests/fuzz for FUZZ_SECONDS with clang's libFuzzer.
 fuzz: deps-fuzz
@@ -90,4 +99,4 @@ screenshot: build
 	cd $(BUILD) && QUILLMOOR_SCREENSHOT=$(CURDIR)/docs/desktop.png ./tests_qt --gtest_filter='ScreenTest.*'
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEBUG_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEBUG_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

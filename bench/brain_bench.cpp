@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -9,7 +10,20 @@
 #include "entity/brain.h"
 #include "toolkit/math.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
 namespace {
+
+uint64_t time_stamp()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return 0;
+#endif
+}
 
 // The update as a plain loop: every cell in order, every neighbour masked.
 void plain_brain_update(uint8_t *brain, int32_t a, int32_t b, int32_t c)
@@ -101,16 +115,25 @@ void BM_BrainCycleBeings(benchmark::State &state)
             return;
         }
     }
+    const uint64_t ticks_before = time_stamp();
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         brain_cycle_beings(group.data(), count);
         benchmark::DoNotOptimize(group[0].braindata.brain[0]);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double ticks = static_cast<double>(time_stamp() - ticks_before);
+    const double brains = static_cast<double>(state.iterations()) * count;
+    state.SetItemsProcessed(static_cast<int64_t>(brains));
+    state.counters["us/brain"] = 1e6 * seconds / brains;
+    // Time-stamp ticks run at the processor's base clock.
+    if (ticks > 0)
+        state.counters["cycles/cell"] = ticks / (brains * BRAIN_LAYER);
 }
 
 } // namespace
 
 BENCHMARK(BM_BrainCycle);
-BENCHMARK(BM_BrainCycleBeings)->Arg(16);
+BENCHMARK(BM_BrainCycleBeings)->Arg(16)->Arg(128);
 BENCHMARK(BM_BrainPlainLoop);

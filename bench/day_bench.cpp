@@ -1,72 +1,131 @@
-// One simulated day (1440 cycles) of the first population from a fixed seed.
-// BM_Day runs the real cycle; BM_DayShares runs the same passes in the same
-// order with a clock around each group, to show where the day's time goes;
+// One simulated day (1440 cycles) of the first population from seed 42 on
+// 1, 2, 4 and 8 threads and on every core of the machine. The cycle times its
+// own steps into its profile (the clock hook is set only here), so the
+// shares below come from the real cycle and its real order of steps.
 // BM_DayEndlessScript runs the day with a script no being ever finishes.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
+#include <string>
+#include <thread>
 
-#include "entity/brain.h"
-#include "entity/braincode.h"
-#include "entity/drives.h"
-#include "entity/episodic.h"
-#include "entity/immune.h"
-#include "entity/social.h"
-#include "entity/universal.h"
-#include "land/land.h"
-#include "land/time.h"
-#include "land/weather.h"
 #include "script/trace.h"
 #include "toolkit/file.h"
-#include "universe/loop.h"
+#include "universe/cycle.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
 
 namespace {
 
-constexpr uint32_t SEED = 0x2A5F1C37;
+constexpr uint32_t SEED = 42;
 constexpr int32_t DAY = 1440;
 
 void quiet_birth(being *, being *) {}
 void quiet_death(being *, Simulation *) {}
 
-Simulation *fresh_population() {
-    sim_init(MODE_START, SEED, SIM_DRAW_SIZE);
-    sim_cycle();   // makes the island and the first 128 beings
+uint64_t steady_nanoseconds()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+void fresh_population()
+{
+    static bool started = false;
+    sim_init(started ? MODE_NEW : MODE_START, SEED, SIM_DRAW_SIZE);
+    started = true;
+    sim_cycle();  // the island and the first 128 beings
     Simulation *group = sim_group();
     group->birth_report = quiet_birth;
     group->death_report = quiet_death;
-    return group;
 }
 
-void BM_Day(benchmark::State &state) {
+double one_thread_seconds = 0;  // a day on one thread, for the speed-up of the rows after it
+
+uint32_t step_index(const char *name)
+{
+    const auto &table = cycle_table();
+    for (uint32_t i = 0; i < CYCLE_STEPS; i++) {
+        if (std::string(table[i].name) == name)
+            return i;
+    }
+    return 0;
+}
+
+void BM_Day(benchmark::State &state)
+{
+    const auto threads = static_cast<uint32_t>(state.range(0));
+    if (sim_threads_set(threads) != 0) {
+        state.SkipWithError("threads could not be started");
+        return;
+    }
+    cycle_clock_set(steady_nanoseconds);
+    std::array<uint64_t, CYCLE_STEPS> steps{};
+    uint64_t ordered = 0;
+    uint64_t total = 0;
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fresh_population();
         state.ResumeTiming();
+        const uint64_t started = steady_nanoseconds();
         for (int32_t minute = 0; minute < DAY; minute++) {
             sim_cycle();
+            const cycle_profile &profile = cycle_profile_last();
+            for (uint32_t i = 0; i < CYCLE_STEPS; i++)
+                steps[i] += profile.step[i];
+            ordered += profile.ordered;
+            total += profile.total;
         }
+        seconds += 1e-9 * static_cast<double>(steady_nanoseconds() - started);
     }
+    cycle_clock_set(nullptr);
+    sim_threads_set(1);
+    seconds /= static_cast<double>(state.iterations());
+    if (threads == 1)
+        one_thread_seconds = seconds;
+    const auto share = [total](uint64_t part) { return total > 0 ? 100.0 * static_cast<double>(part) / total : 0.0; };
+    state.counters["threads"] = threads;
     state.counters["beings"] = static_cast<double>(sim_group()->being_count);
+    if (one_thread_seconds > 0)
+        state.counters["speedup"] = one_thread_seconds / seconds;
+    state.counters["serial%"] = share(ordered);
+    state.counters["universal%"] = share(steps[step_index("universal")]);
+    state.counters["brain%"] = share(steps[step_index("brain")]);
+    state.counters["braincode%"] = share(steps[step_index("braincode")]);
+    state.counters["weather%"] = share(steps[step_index("weather diffusion")] + steps[step_index("weather drift")]);
 }
-BENCHMARK(BM_Day)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void day_threads(benchmark::internal::Benchmark *bench)
+{
+    for (int64_t threads : {1, 2, 4, 8})
+        bench->Arg(threads);
+    const int64_t cores = std::thread::hardware_concurrency();
+    if (cores > 8)
+        bench->Arg(cores < static_cast<int64_t>(SIM_THREADS_MAX) ? cores : static_cast<int64_t>(SIM_THREADS_MAX));
+}
 
 // Every awake being's run stops at the 4096-statement limit, every cycle.
-void BM_DayEndlessScript(benchmark::State &state) {
+void BM_DayEndlessScript(benchmark::State &state)
+{
     const char *endless = "function(being){ while (1) { v = v + 1; } }";
     for (auto _ : state) {
         state.PauseTiming();
-        Simulation *group = fresh_population();
+        fresh_population();
+        Simulation *group = sim_group();
         script_trace_reset();  // each day traces its watched being's first run
         file_buffer *text = file_buffer_new();
-        file_put_text(text, endless, false);
-        sim_script_load_text(group, text);
+        const bool loaded = file_put_text(text, endless, false) == 0 && sim_script_load_text(group, text) == 0;
         file_buffer_free(text);
-        state.ResumeTiming();
-        for (int32_t minute = 0; minute < DAY; minute++) {
-            sim_cycle();
+        if (!loaded) {
+            state.SkipWithError("the script did not load");
+            break;
         }
+        state.ResumeTiming();
+        for (int32_t minute = 0; minute < DAY; minute++)
+            sim_cycle();
         state.PauseTiming();
         const file_buffer *trace = script_trace_buffer();
         state.counters["trace_bytes"] = trace != nullptr ? static_cast<double>(trace->size) : 0.0;
@@ -76,78 +135,8 @@ void BM_DayEndlessScript(benchmark::State &state) {
     }
     state.counters["beings"] = static_cast<double>(sim_group()->being_count);
 }
+
+} // namespace
+
+BENCHMARK(BM_Day)->Apply(day_threads)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_DayEndlessScript)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-using clock_type = std::chrono::steady_clock;
-
-struct pass_clock {
-    double seconds = 0;
-    clock_type::time_point started;
-    void start() { started = clock_type::now(); }
-    void stop() { seconds += std::chrono::duration<double>(clock_type::now() - started).count(); }
-};
-
-// The cycle's passes in its order; the selection is not followed.
-void BM_DayShares(benchmark::State &state) {
-    pass_clock brain;
-    pass_clock braincode;
-    pass_clock universal;
-    pass_clock weather;
-    pass_clock rest;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Simulation *group = fresh_population();
-        const population_ops ops = sim_population_ops(group);
-        state.ResumeTiming();
-        for (int32_t minute = 0; minute < DAY; minute++) {
-            rest.start();
-            land_cycle();
-            rest.stop();
-            weather.start();
-            weather_cycle();
-            weather.stop();
-            rest.start();
-            group_loop_population(group, &ops, universal_awake_pass, BEING_MAX, nullptr);
-            group_loop_population(group, &ops, immune_pass, BEING_MAX, nullptr);
-            group_loop_population(group, &ops, social_listen, 64, nullptr);
-            group_loop_population(group, &ops, episodic_cycle, BEING_MAX, nullptr);
-            rest.stop();
-            universal.start();
-            group_loop_population(group, &ops, universal_cycle_pass, 8, nullptr);
-            universal.stop();
-            rest.start();
-            group_loop_population(group, &ops, drives_pass, 32, nullptr);
-            rest.stop();
-            if (land_time() & 1) {
-                brain.start();
-                brain_cycle_beings(group->beings.data(), group->being_count);
-                brain.stop();
-            } else {
-                braincode.start();
-                group_loop_population(group, &ops, braincode_pass, 8, nullptr);
-                braincode.stop();
-            }
-            rest.start();
-            int32_t honor_decay = 0;
-            group_loop_population(group, &ops, universal_energy_pass, BEING_MAX, &honor_decay);
-            group_loop_population(group, &ops, social_coordinates, 32, nullptr);
-            if (honor_decay) {
-                group_loop_population(group, &ops, social_honor_decay, BEING_MAX, nullptr);
-            }
-            group_loop_population(group, &ops, social_coordinates_copy, BEING_MAX, nullptr);
-            sim_remove_dead(group);
-            group_loop_population(group, &ops, universal_velocity_pass, BEING_MAX, nullptr);
-            rest.stop();
-        }
-    }
-    const double total = brain.seconds + braincode.seconds + universal.seconds + weather.seconds + rest.seconds;
-    const auto share = [total](const pass_clock &c) { return total > 0 ? 100.0 * c.seconds / total : 0.0; };
-    state.counters["brain%"] = share(brain);
-    state.counters["braincode%"] = share(braincode);
-    state.counters["universal%"] = share(universal);
-    state.counters["weather%"] = share(weather);
-    state.counters["rest%"] = share(rest);
-}
-BENCHMARK(BM_DayShares)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-}  // namespace

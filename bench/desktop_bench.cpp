@@ -14,10 +14,13 @@ namespace {
 
 constexpr int DESKTOP_SECONDS = 10;
 
+// The argument is the thread count, 0 for the program's own choice.
 void BM_DesktopPaints(benchmark::State &state)
 {
+    const std::string chosen = state.range(0) > 0 ? " --threads " + std::to_string(state.range(0)) : "";
     const std::string command = "xvfb-run -a -s '-screen 0 1600x1200x24' env QUILLMOOR_PAINT_TIMES=" +
-                                std::to_string(DESKTOP_SECONDS) + " '" QUILLMOOR_DESKTOP_PROGRAM "' --seed 42 2>&1";
+                                std::to_string(DESKTOP_SECONDS) + " '" QUILLMOOR_DESKTOP_PROGRAM "' --seed 42" +
+                                chosen + " 2>&1";
     for (auto _ : state) {
         FILE *run = popen(command.c_str(), "r");
         if (run == nullptr) {
@@ -25,20 +28,23 @@ void BM_DesktopPaints(benchmark::State &state)
             return;
         }
         unsigned long long paints = 0;
+        unsigned threads = 0;
         double seconds = 0, rate = 0, simulation = 0, drawing = 0, screen = 0, rest = 0;
         bool found = false;
         char line[1024];
         while (std::fgets(line, sizeof(line), run) != nullptr)
             found = found || std::sscanf(line,
-                                         "%llu paints in %lf s: %lf per second; simulation %lf%%, drawing %lf%%, "
-                                         "screen %lf%%, rest %lf%%",
-                                         &paints, &seconds, &rate, &simulation, &drawing, &screen, &rest) == 7;
+                                         "%llu paints in %lf s: %lf per second on %u threads; simulation %lf%%, "
+                                         "drawing %lf%%, screen %lf%%, rest %lf%%",
+                                         &paints, &seconds, &rate, &threads, &simulation, &drawing, &screen,
+                                         &rest) == 8;
         if (pclose(run) != 0 || !found) {
             state.SkipWithError("no paint figures: is xvfb-run there?");
             return;
         }
         state.SetIterationTime(seconds);
         state.counters["paints"] = static_cast<double>(paints);
+        state.counters["threads"] = threads;
         state.counters["paints_per_s"] = rate;
         state.counters["simulation_%"] = simulation;
         state.counters["drawing_%"] = drawing;
@@ -46,7 +52,7 @@ void BM_DesktopPaints(benchmark::State &state)
         state.counters["rest_%"] = rest;
     }
 }
-BENCHMARK(BM_DesktopPaints)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_DesktopPaints)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -24,8 +24,10 @@ constexpr const char *walker =
 compiled_script *bench_compile(const char *text)
 {
     file_buffer *buffer = file_buffer_new();
-    for (const char *c = text; *c != 0; c++)
-        file_put_byte(buffer, static_cast<uint8_t>(*c));
+    if (file_put_text(buffer, text, false) != 0) {
+        file_buffer_free(buffer);
+        return nullptr;
+    }
     compiled_script *script = script_parse(buffer, SCRIPT_MAIN_NAME, script_names());
     file_buffer_free(buffer);
     return script;

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "toolkit/file.h"
@@ -51,7 +52,8 @@ std::string bench_text()
 file_buffer *bench_buffer(const std::string &text)
 {
     file_buffer *buffer = file_buffer_new();
-    file_put_text(buffer, text.c_str(), false);
+    if (file_put_text(buffer, text.c_str(), false) != 0)
+        std::abort(); // no memory for the input: no figure is worth reporting
     buffer->size = buffer->location;
     buffer->location = 0;
     return buffer;

@@ -51,7 +51,10 @@ void BM_simulation_load(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         buffer->location = 0;
-        file_put_text(buffer, text.c_str(), false);
+        if (file_put_text(buffer, text.c_str(), false) != 0) {
+            state.SkipWithError("no memory for the file");
+            break;
+        }
         std::memset(buffer->data + buffer->location, 0, buffer->size - buffer->location);
         state.ResumeTiming();
         benchmark::DoNotOptimize(simulation_load(buffer));

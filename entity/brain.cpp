@@ -19,7 +19,8 @@ static_assert(BRAIN_LANE_LAYER == BRAIN_LAYER);
 // loader picks the one the machine runs. No vector value crosses its
 // boundary, so the two builds may call each other freely.
 #if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
+// ThreadSanitizer cannot run the loader's chooser, which runs before it starts.
+#if __has_attribute(target_clones) && !defined(QUILLMOOR_THREAD_SANITIZED)
 #define BRAIN_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 #endif

@@ -2,8 +2,11 @@
 // entered only through brain_update_eight, whose arguments are plain, so no
 // vector is ever passed to or from code built for another target.
 //
-// It uses no inline function or template from another header: a copy of one
-// built here for AVX2 could be the copy the linker keeps for every caller.
+// It uses no inline function or template from another header (the
+// intrinsics are the compiler's own): a copy of one built here for AVX2
+// could be the copy the linker keeps for every caller.
+#include <immintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -19,135 +22,203 @@ constexpr uint32_t BRAIN_LAYER = BRAIN_LANE_LAYER;
 constexpr uint32_t BRAIN_ROW = 32;
 constexpr uint32_t BRAIN_PLANE = 1024;
 constexpr uint32_t BRAIN_MASK = BRAIN_LAYER - 1;
+static_assert(BRAIN_BATCH == 8, "one byte of each of eight brains makes a cell of 64 bits");
 
-// Eight brains side by side, one byte of each per cell: the rule then runs in
-// its own in-place order over vectors of eight lanes, and the chain step is
-// three vector operations for all of them. Lanes past count hold zeros and
-// are never copied out.
-using brain_vector = uint32_t __attribute__((vector_size(32)));
-using brain_block = uint8_t __attribute__((vector_size(16)));
-constexpr uint32_t BRAIN_BLOCK = 16;  // cells per transposed block
-static_assert(BRAIN_BATCH == 8 && BRAIN_BLOCK == 16, "the transposition network is built for 8 x 16 bytes");
+// Eight brains side by side, one byte of each per cell (cell i at bytes
+// 8 i .. 8 i + 7): the rule then runs in its own in-place order for all of
+// them at once. Lanes past count hold zeros and are never copied out.
+//
+// Each row of 32 cells is worked out in two parts. Everything but the terms
+// of the cell before and of the cell below (a * (up + back + front + next) +
+// (b + c) * self - c * previous) reads only cells the row's own chain does
+// not change, so it is done a row ahead, four neighbours summed in 16 bits
+// (at most 1020). The chain then adds the two missing terms cell by cell:
+// the value a cell gets, times a, is both the next cell's term from before
+// and the term from below of the cell one row up.
 
-#if defined(__clang__)
-#define BRAIN_SHUFFLE(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
-#else
-#define BRAIN_SHUFFLE(a, b, ...) __builtin_shuffle(a, b, brain_block{__VA_ARGS__})
-#endif
-
-// One step of the byte transposition network: three steps take eight rows of
+// One step of the byte transposition network on two blocks of sixteen cells
+// at once (one in each 128-bit half): three steps take eight lanes of
 // sixteen cells to sixteen cells of eight lanes, four steps take them back.
-inline void brain_shuffle_step(brain_block *v)
+inline void brain_shuffle_step(__m256i *v)
 {
-    brain_block w[BRAIN_BATCH];
+    __m256i w[BRAIN_BATCH];
     for (uint32_t m = 0; m < BRAIN_BATCH / 2; m++) {
-        const brain_block a = v[m];
-        const brain_block b = v[m + BRAIN_BATCH / 2];
-        w[2 * m] = BRAIN_SHUFFLE(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-        w[2 * m + 1] = BRAIN_SHUFFLE(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+        w[2 * m] = _mm256_unpacklo_epi8(v[m], v[m + BRAIN_BATCH / 2]);
+        w[2 * m + 1] = _mm256_unpackhi_epi8(v[m], v[m + BRAIN_BATCH / 2]);
     }
-    std::memcpy(v, w, sizeof(w));
+    for (uint32_t m = 0; m < BRAIN_BATCH; m++)
+        v[m] = w[m];
 }
 
-// Sixteen cells from index start of the given layer of each lane, interleaved.
-inline void brain_gather(const brain_lane *lanes, uint32_t count, bool previous, uint32_t start, void *out)
+// The 32 cells of the row from index start of one layer of each lane, interleaved.
+inline void brain_gather(const brain_lane *lanes, uint32_t count, bool previous, uint32_t start, uint8_t *out)
 {
-    brain_block v[BRAIN_BATCH];
+    __m256i v[BRAIN_BATCH];
     for (uint32_t k = 0; k < BRAIN_BATCH; k++) {
-        if (k < count)
-            std::memcpy(&v[k], (previous ? lanes[k].previous : lanes[k].current) + start, BRAIN_BLOCK);
-        else
-            v[k] = brain_block{};
+        const uint8_t *layer = previous ? lanes[k].previous : lanes[k].current;
+        v[k] = k < count ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(layer + start))
+                         : _mm256_setzero_si256();
     }
     for (uint32_t step = 0; step < 3; step++)
         brain_shuffle_step(v);
-    std::memcpy(out, v, sizeof(v));
-}
-
-// The eight lanes of a cell, widened; written element by element, which
-// compilers turn into one zero-extending load.
-inline brain_vector brain_widen(const uint8_t *cell)
-{
-    using brain_cell = uint8_t __attribute__((vector_size(BRAIN_BATCH)));
-    brain_cell b;
-    std::memcpy(&b, cell, sizeof(b));
-    return brain_vector{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]};
-}
-
-// The low byte of each lane, back to the eight bytes of a cell.
-inline void brain_narrow(brain_vector value, uint8_t *cell)
-{
-    using brain_wide_bytes = uint8_t __attribute__((vector_size(32)));
-    brain_wide_bytes bytes;
-    std::memcpy(&bytes, &value, sizeof(bytes));
-#if defined(__clang__)
-    bytes = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 16, 20, 24, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-#else
-    bytes = __builtin_shuffle(bytes, brain_wide_bytes{0, 4, 8, 12, 16, 20, 24, 28, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-#endif
-    std::memcpy(cell, &bytes, BRAIN_BATCH);
-}
-
-// Cells from..to of all lanes; WRAP for the first and last plane, whose
-// neighbours wrap around the layer.
-template <bool WRAP>
-[[gnu::always_inline]] inline brain_vector brain_cells(const brain_lane *lanes, uint32_t count, uint8_t *w,
-                                                       uint32_t from, uint32_t to, brain_vector before,
-                                                       brain_vector a, brain_vector bc, brain_vector c)
-{
-    for (uint32_t block = from; block < to; block += BRAIN_BLOCK) {
-        alignas(16) uint8_t p[BRAIN_BLOCK * BRAIN_BATCH];
-        brain_gather(lanes, count, true, block, p);
-        for (uint32_t j = 0; j < BRAIN_BLOCK; j++) {
-            const uint32_t i = block + j;
-            // Offsets wrap as unsigned: 0 - d is the cell d before.
-            const auto at = [w, i](uint32_t offset) {
-                const uint32_t n = i + offset;
-                return brain_widen(w + (WRAP ? n & BRAIN_MASK : n) * BRAIN_BATCH);
-            };
-            const brain_vector others =
-                at(1) + at(0 - BRAIN_ROW) + at(BRAIN_ROW) + at(0 - BRAIN_PLANE) + at(BRAIN_PLANE);
-            const brain_vector y =
-                before + a * others + bc * brain_widen(w + i * BRAIN_BATCH) - c * brain_widen(p + j * BRAIN_BATCH);
-            const brain_vector value = y >> 24;
-            brain_narrow(value, w + i * BRAIN_BATCH);
-            before = a * value;
-        }
+    auto *half = reinterpret_cast<__m128i *>(out);
+    for (uint32_t k = 0; k < BRAIN_BATCH; k++) {
+        _mm_storeu_si128(half + k, _mm256_castsi256_si128(v[k]));
+        _mm_storeu_si128(half + BRAIN_BATCH + k, _mm256_extracti128_si256(v[k], 1));
     }
-    return before;
+}
+
+// The 32 interleaved cells at in, back to the row from index start of each lane's current layer.
+inline void brain_scatter(const uint8_t *in, const brain_lane *lanes, uint32_t count, uint32_t start)
+{
+    const auto *half = reinterpret_cast<const __m128i *>(in);
+    __m256i v[BRAIN_BATCH];
+    for (uint32_t k = 0; k < BRAIN_BATCH; k++)
+        v[k] = _mm256_set_m128i(_mm_loadu_si128(half + BRAIN_BATCH + k), _mm_loadu_si128(half + k));
+    for (uint32_t step = 0; step < 4; step++)
+        brain_shuffle_step(v);
+    for (uint32_t k = 0; k < count && k < BRAIN_BATCH; k++)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(lanes[k].current + start), v[k]);
+}
+
+inline __m256i brain_bytes_wide(const uint8_t *cells)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(cells)));
+}
+
+inline __m256i brain_cell_wide(const uint8_t *cell)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cell)));
+}
+
+struct brain_weights {
+    __m256i a;
+    __m256i bc;
+    __m256i c;
+};
+
+// Where the cells a row's work ahead reads lie in the interleaved layer.
+struct brain_row {
+    const uint8_t *self;  // the row itself; its next cells follow directly
+    const uint8_t *up;
+    const uint8_t *back;
+    const uint8_t *front;
+    const uint8_t *previous;  // the row's cells of the previous layers, interleaved
+};
+
+brain_row brain_row_at(const uint8_t *w, const uint8_t *previous, uint32_t start)
+{
+    return {w + start * BRAIN_BATCH, w + ((start + BRAIN_ROW) & BRAIN_MASK) * BRAIN_BATCH,
+            w + ((start - BRAIN_PLANE) & BRAIN_MASK) * BRAIN_BATCH,
+            w + ((start + BRAIN_PLANE) & BRAIN_MASK) * BRAIN_BATCH, previous};
+}
+
+// Everything of cells x and x + 1 of a row but the terms from before and from
+// below, as two vectors of eight 32-bit lanes.
+inline void brain_pair_ahead(const brain_row &row, uint32_t x, const brain_weights &k, __m256i *first,
+                             __m256i *second)
+{
+    const uint32_t at = x * BRAIN_BATCH;
+    __m256i sum = brain_bytes_wide(row.self + at + BRAIN_BATCH);
+    sum = _mm256_add_epi16(sum, brain_bytes_wide(row.up + at));
+    sum = _mm256_add_epi16(sum, brain_bytes_wide(row.back + at));
+    sum = _mm256_add_epi16(sum, brain_bytes_wide(row.front + at));
+    const __m256i sum_first = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(sum));
+    const __m256i sum_second = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(sum, 1));
+    *first = _mm256_sub_epi32(_mm256_add_epi32(_mm256_mullo_epi32(k.a, sum_first),
+                                               _mm256_mullo_epi32(k.bc, brain_cell_wide(row.self + at))),
+                              _mm256_mullo_epi32(k.c, brain_cell_wide(row.previous + at)));
+    *second = _mm256_sub_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(k.a, sum_second),
+                         _mm256_mullo_epi32(k.bc, brain_cell_wide(row.self + at + BRAIN_BATCH))),
+        _mm256_mullo_epi32(k.c, brain_cell_wide(row.previous + at + BRAIN_BATCH)));
+}
+
+// The stored bytes of four cells from their values (each below 256).
+inline void brain_store_four(const __m256i *value, uint8_t *cells)
+{
+    // The packs work within 128-bit halves; this puts the cells back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i words_first = _mm256_packus_epi32(value[0], value[1]);
+    const __m256i words_second = _mm256_packus_epi32(value[2], value[3]);
+    const __m256i bytes = _mm256_packus_epi16(words_first, words_second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells), _mm256_permutevar8x32_epi32(bytes, order));
 }
 
 } // namespace
 
 void brain_update_eight(const brain_lane *lanes, uint32_t count)
 {
-    // The current layers, interleaved and updated in place.
-    alignas(64) uint8_t w[BRAIN_LAYER * BRAIN_BATCH];
-    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_BLOCK)
+    // The current layers, interleaved and updated in place, and one cell more:
+    // the last cell's next is cell 0 as updated, copied there once it is.
+    alignas(64) uint8_t w[(BRAIN_LAYER + 1) * BRAIN_BATCH];
+    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_ROW)
         brain_gather(lanes, count, false, start, w + start * BRAIN_BATCH);
-    brain_vector a = {};
-    brain_vector bc = {};
-    brain_vector c = {};
-    for (uint32_t k = 0; k < count; k++) {
-        a[k] = lanes[k].a;
-        bc[k] = lanes[k].bc;
-        c[k] = lanes[k].c;
+    alignas(32) uint32_t a[BRAIN_BATCH] = {};
+    alignas(32) uint32_t bc[BRAIN_BATCH] = {};
+    alignas(32) uint32_t c[BRAIN_BATCH] = {};
+    for (uint32_t lane = 0; lane < count && lane < BRAIN_BATCH; lane++) {
+        a[lane] = lanes[lane].a;
+        bc[lane] = lanes[lane].bc;
+        c[lane] = lanes[lane].c;
     }
-    // Cell 0 sees the last cell before it is updated.
-    brain_vector before = a * brain_widen(w + (BRAIN_LAYER - 1) * BRAIN_BATCH);
-    before = brain_cells<true>(lanes, count, w, 0, BRAIN_PLANE, before, a, bc, c);
-    before = brain_cells<false>(lanes, count, w, BRAIN_PLANE, BRAIN_LAYER - BRAIN_PLANE, before, a, bc, c);
-    (void)brain_cells<true>(lanes, count, w, BRAIN_LAYER - BRAIN_PLANE, BRAIN_LAYER, before, a, bc, c);
-    for (uint32_t k = 0; k < count; k++)
-        std::memcpy(lanes[k].previous, lanes[k].current, BRAIN_LAYER);
-    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_BLOCK) {
-        brain_block v[BRAIN_BATCH];
-        std::memcpy(v, w + start * BRAIN_BATCH, sizeof(v));
-        for (uint32_t step = 0; step < 4; step++)
-            brain_shuffle_step(v);
-        for (uint32_t k = 0; k < count && k < BRAIN_BATCH; k++)
-            std::memcpy(lanes[k].current + start, &v[k], BRAIN_BLOCK);
+    brain_weights k;
+    k.a = _mm256_load_si256(reinterpret_cast<const __m256i *>(a));
+    k.bc = _mm256_load_si256(reinterpret_cast<const __m256i *>(bc));
+    k.c = _mm256_load_si256(reinterpret_cast<const __m256i *>(c));
+
+    alignas(32) __m256i ahead[BRAIN_ROW];
+    alignas(16) uint8_t previous[BRAIN_ROW * BRAIN_BATCH];
+
+    // Row 0 sees the last row, and cell 0 the last cell, before they are updated.
+    brain_gather(lanes, count, true, 0, previous);
+    const brain_row first_row = brain_row_at(w, previous, 0);
+    for (uint32_t x = 0; x < BRAIN_ROW; x += 2) {
+        __m256i first;
+        __m256i second;
+        brain_pair_ahead(first_row, x, k, &first, &second);
+        const uint8_t *below = w + (BRAIN_LAYER - BRAIN_ROW + x) * BRAIN_BATCH;
+        ahead[x] = _mm256_add_epi32(first, _mm256_mullo_epi32(k.a, brain_cell_wide(below)));
+        ahead[x + 1] = _mm256_add_epi32(second, _mm256_mullo_epi32(k.a, brain_cell_wide(below + BRAIN_BATCH)));
     }
+    __m256i before = _mm256_mullo_epi32(k.a, brain_cell_wide(w + (BRAIN_LAYER - 1) * BRAIN_BATCH));
+
+    // The serial chain, each cell needing the one just before it, with the
+    // next row's work ahead done alongside: it reads nothing the chain
+    // writes, and so fills the chain's waits. Four cells at a time go back
+    // to bytes as soon as they are known.
+    __m256i value[4];
+    const auto chain = [&](__m256i partial, uint32_t x) {
+        __m256i &v = value[x & 3];
+        v = _mm256_srli_epi32(_mm256_add_epi32(ahead[x], before), 24);
+        before = _mm256_mullo_epi32(k.a, v);
+        ahead[x] = _mm256_add_epi32(partial, before);
+    };
+    const uint32_t last = BRAIN_LAYER - BRAIN_ROW;
+    for (uint32_t start = 0; start < last; start += BRAIN_ROW) {
+        const uint32_t next = start + BRAIN_ROW;
+        brain_gather(lanes, count, true, next, previous);
+        const brain_row row = brain_row_at(w, previous, next);
+        uint8_t *cells = w + start * BRAIN_BATCH;
+        for (uint32_t x = 0; x < BRAIN_ROW; x += 4) {
+            __m256i partial[4];
+            brain_pair_ahead(row, x, k, &partial[0], &partial[1]);
+            brain_pair_ahead(row, x + 2, k, &partial[2], &partial[3]);
+            for (uint32_t j = 0; j < 4; j++)
+                chain(partial[j], x + j);
+            brain_store_four(value, cells + x * BRAIN_BATCH);
+        }
+        if (start == 0)
+            std::memcpy(w + BRAIN_LAYER * BRAIN_BATCH, w, BRAIN_BATCH);
+    }
+    for (uint32_t x = 0; x < BRAIN_ROW; x += 4) {
+        for (uint32_t j = 0; j < 4; j++)
+            chain(_mm256_setzero_si256(), x + j);
+        brain_store_four(value, w + (last + x) * BRAIN_BATCH);
+    }
+
+    for (uint32_t lane = 0; lane < count; lane++)
+        std::memcpy(lanes[lane].previous, lanes[lane].current, BRAIN_LAYER);
+    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_ROW)
+        brain_scatter(w + start * BRAIN_BATCH, lanes, count, start);
 }

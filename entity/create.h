@@ -16,7 +16,7 @@ constexpr int32_t PLACEMENT_TRIES = 20;
 // fetal_genetics) and pair (the first population: a random dry place, random
 // parents) is given; the pair advances, and so does a mother's own pair (one
 // draw). With both, the pair wins. 0, or -1 after a report when neither is.
-int32_t being_init(std::span<const being> living, being *local, being *mother, random_seed *pair);
+[[nodiscard]] int32_t being_init(std::span<const being> living, being *local, being *mother, random_seed *pair);
 
 // Chooses first_name and family_name from the being's own pair, the family
 // from the two parents' family codes (both 0: random ones). 1 when the name

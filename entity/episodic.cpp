@@ -449,3 +449,8 @@ void episodic_output_set(episodic_output receiver, bool social_only) {
     event_output = receiver;
     event_output_social_only = social_only;
 }
+
+episodic_output episodic_output_get(bool *social_only) {
+    if (social_only != nullptr) *social_only = event_output_social_only;
+    return event_output;
+}

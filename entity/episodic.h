@@ -115,6 +115,8 @@ using episodic_output = void (*)(const char *line);
 // Sets the receiver of event lines (null switches the output off); with
 // social_only, only events that name another being are passed on.
 void episodic_output_set(episodic_output receiver, bool social_only);
+// The receiver (null when off) and the filter now set.
+episodic_output episodic_output_get(bool *social_only);
 
 // Gene values 0..15 of the genes that set how fast bad feelings recover and good ones fade.
 uint8_t episodic_recovery_gene(const being *local);

@@ -123,7 +123,30 @@ bool being_line_of_sight_direct(const being *local, const vector2 *target) {
     return !line_walk(start.x, start.y, delta.x, delta.y, &walker);
 }
 
+namespace {
+
+// Squared distance to the nearest of the target's nine wrapped places.
+int64_t nearest_image_distance(const vector2 &location, const vector2 &target) {
+    const auto nearest = [](int64_t d) {
+        const int64_t a = d < 0 ? -d : d;
+        const int64_t b = a > WORLD ? a - WORLD : WORLD - a;
+        return a < b ? a : b;
+    };
+    const int64_t dx = nearest(static_cast<int64_t>(target.x) - location.x);
+    const int64_t dy = nearest(static_cast<int64_t>(target.y) - location.y);
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
 bool being_line_of_sight(const being *local, const vector2 *target) {
+    // Nearly every target is out of range of even its nearest place; then
+    // every place tried below would fail its range test too.
+    vector2 location;
+    being_location(local, &location);
+    if (nearest_image_distance(location, *target) > SIGHT_RANGE_SQUARED) {
+        return false;
+    }
     if (being_line_of_sight_direct(local, target)) {
         return true;
     }

@@ -17,4 +17,4 @@ uint32_t speak_character_samples(uint8_t character);
 uint32_t speak_character(uint8_t character, int16_t *samples, int16_t *tone);
 // Writes text (up to its first zero byte or line break) to file_name through
 // write_file, whole or not at all. 0, or -1 after a report.
-int32_t speak_to_file(const char *file_name, const char *text);
+[[nodiscard]] int32_t speak_to_file(const char *file_name, const char *text);

@@ -38,19 +38,20 @@ constexpr int32_t GLYPH_HEIGHT = 9;
 constexpr size_t LABEL_SIZE = 64;
 constexpr uint32_t MAX_SERIES = 2;
 
-// Each point of a walk becomes a scale x scale block at origin + scale * point.
+// Each point of a walk becomes a pen x pen block at origin + scale * point.
 struct brush {
     draw_target target;
     int32_t origin_x;
     int32_t origin_y;
     int32_t scale;
+    int32_t pen;
 };
 
 uint8_t brush_plot(int32_t x, int32_t y, int32_t step_x, int32_t step_y, void *context)
 {
     brush *b = static_cast<brush *>(context);
-    for (int32_t dy = 0; dy < b->scale; dy++)
-        for (int32_t dx = 0; dx < b->scale; dx++)
+    for (int32_t dy = 0; dy < b->pen; dy++)
+        for (int32_t dx = 0; dx < b->pen; dx++)
             draw_plot_solid(b->origin_x + b->scale * x + dx, b->origin_y + b->scale * y + dy, step_x, step_y,
                             &b->target);
     return 0;
@@ -63,12 +64,9 @@ struct canvas {
 
     void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour, int32_t thickness = 1) const
     {
-        brush b{target(colour), 0, 0, 1};
+        brush b{target(colour), 0, 0, 1, thickness};
         const line_walker walker{brush_plot, &b};
-        for (int32_t t = 0; t < thickness; t++) {
-            b.origin_y = t;
-            line_walk_between(x1, y1, x2, y2, &walker);
-        }
+        line_walk_between(x1, y1, x2, y2, &walker);
     }
 
     void dotted(int32_t x1, int32_t y, int32_t x2, uint8_t colour) const
@@ -81,7 +79,7 @@ struct canvas {
     // Text with its top left corner at (x, y), each font pixel scale x scale.
     void text(const char *words, int32_t x, int32_t y, uint8_t colour, int32_t scale = 1) const
     {
-        brush b{target(colour), x, y, scale};
+        brush b{target(colour), x, y, scale, scale};
         const line_walker walker{brush_plot, &b};
         draw_text(words, 0, 0, &walker);
     }

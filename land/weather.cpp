@@ -44,7 +44,8 @@ int32_t weather_wind_draw(random_seed &seed)
 // On x86 the two passes are built twice, plain and with AVX2, and the loader
 // picks the one the machine runs; the integer results are the same either way.
 #if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
+// ThreadSanitizer cannot run the loader's chooser, which runs before it starts.
+#if __has_attribute(target_clones) && !defined(QUILLMOOR_THREAD_SANITIZED)
 #define WEATHER_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 #endif
@@ -74,20 +75,6 @@ inline int32_t weather_divide(uint32_t n, weather_divider divider)
     return static_cast<int32_t>((uint64_t{n} * divider.magic) >> divider.shift);
 }
 
-// A finished row goes back to the pressure map once no later row reads it:
-// row y - 1 after row y, and rows 0 and 511, which the far edge reads through
-// the wrap, after the last. The map is so copied while still in cache.
-inline void weather_copy_back(int32_t *to, const int32_t *from, int32_t y)
-{
-    std::memcpy(to + y * LAND_MAP, from + y * LAND_MAP, LAND_MAP * sizeof(int32_t));
-}
-
-struct weather_extremes {
-    int64_t sum;
-    int32_t lowest;
-    int32_t highest;
-};
-
 inline int32_t weather_diffused(int32_t left, int32_t right, int32_t down, int32_t up, int32_t mid, int32_t weight,
                                 int32_t average, uint16_t source)
 {
@@ -95,11 +82,13 @@ inline int32_t weather_diffused(int32_t left, int32_t right, int32_t down, int32
     return wrap_add(wrap_add(wrap_sub(wrap_mul(2, slope), average) >> 9, wrap_mul(mid, weight) >> 10), source);
 }
 
-WEATHER_CLONES weather_extremes weather_diffuse_map(int32_t *p, int32_t *out, const uint16_t *source, int32_t weight,
-                                                    int32_t average)
+// Rows first .. end - 1 of the diffusion from p into out. Every read comes
+// from p, so rows may be worked out in any grouping.
+WEATHER_CLONES weather_rows_sum weather_diffuse_map(const int32_t *p, int32_t *out, const uint16_t *source,
+                                                    int32_t weight, int32_t average, int32_t first, int32_t end)
 {
-    weather_extremes e = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
-    for (int32_t y = 0; y < LAND_MAP; y++) {
+    weather_rows_sum e = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
+    for (int32_t y = first; y < end; y++) {
         const int32_t *up = p + ((y - 1) & LAND_MAP_MASK) * LAND_MAP;
         const int32_t *mid = p + y * LAND_MAP;
         const int32_t *down = p + ((y + 1) & LAND_MAP_MASK) * LAND_MAP;
@@ -124,38 +113,66 @@ WEATHER_CLONES weather_extremes weather_diffuse_map(int32_t *p, int32_t *out, co
         e.sum += row_sum;
         e.lowest = lowest;
         e.highest = highest;
-        if (y >= 2)
-            weather_copy_back(p, out, y - 1);
     }
-    weather_copy_back(p, out, 0);
-    weather_copy_back(p, out, LAND_MAP - 1);
     return e;
 }
 
+// What the drift of one step uses, fixed by weather_wind before any row runs.
+struct weather_drift_plan {
+    uint32_t wind_x;
+    uint32_t wind_y;
+    weather_divider divider;
+    uint32_t form;
+};
+
+weather_drift_plan drift_plan;
+
 } // namespace
 
-void weather_diffuse()
+void weather_diffuse_rows(int32_t first, int32_t end, weather_rows_sum *sum)
 {
     weather_state &w = weather();
-    const weather_extremes e =
-        weather_diffuse_map(w.pressure.data(), w.pressure_work.data(), w.pressure_source.data(),
-                            WEATHER_SELF_WEIGHT + w.wind_dissipation, w.pressure_average);
+    *sum = weather_diffuse_map(w.pressure.data(), w.pressure_work.data(), w.pressure_source.data(),
+                               WEATHER_SELF_WEIGHT + w.wind_dissipation, w.pressure_average, first, end);
+}
+
+void weather_diffuse_finish(const weather_rows_sum *sums, uint32_t count)
+{
+    weather_rows_sum e = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
+    for (uint32_t i = 0; i < count; i++) {
+        e.sum += sums[i].sum;
+        e.lowest = sums[i].lowest < e.lowest ? sums[i].lowest : e.lowest;
+        e.highest = sums[i].highest > e.highest ? sums[i].highest : e.highest;
+    }
+    weather_state &w = weather();
     w.pressure_lowest = e.lowest;
     w.pressure_highest = e.highest;
     w.pressure_average = static_cast<int32_t>(e.sum >> 9);
 }
 
+void weather_diffuse()
+{
+    weather_rows_sum sum;
+    weather_diffuse_rows(0, LAND_MAP, &sum);
+    weather_diffuse_finish(&sum, 1);
+    weather_state &w = weather();
+    w.pressure = w.pressure_work;
+}
+
 namespace {
 
 // One sign combination of the wind per instance, so the cell loop has no
-// branch on it. All reads come from the map as the diffusion left it; when
-// the diffusion ran out of bounds the values are damped to new * 253 / 256,
-// truncated toward zero.
+// branch on it. Rows first .. end - 1 of out; every read comes from p, the map
+// as the diffusion left it. When the diffusion ran out of bounds the values
+// are damped to new * 253 / 256, truncated toward zero.
 template <int32_t DX, int32_t DY, bool DAMP>
-[[gnu::always_inline]] inline void weather_drift_loop(int32_t *p, int32_t *out, const uint16_t *source,
-                                                      uint32_t wind_x, uint32_t wind_y, weather_divider divider)
+[[gnu::always_inline]] inline void weather_drift_loop(const int32_t *p, int32_t *out, const uint16_t *source,
+                                                      const weather_drift_plan &plan, int32_t first, int32_t end)
 {
-    for (int32_t y = 0; y < LAND_MAP; y++) {
+    const uint32_t wind_x = plan.wind_x;
+    const uint32_t wind_y = plan.wind_y;
+    const weather_divider divider = plan.divider;
+    for (int32_t y = first; y < end; y++) {
         const int32_t *mid = p + y * LAND_MAP;
         const int32_t *other = p + ((y + DY) & LAND_MAP_MASK) * LAND_MAP;
         const uint16_t *src = source + y * LAND_MAP;
@@ -172,37 +189,33 @@ template <int32_t DX, int32_t DY, bool DAMP>
         };
         // The edge column whose wind side lies across the wrap; the others read directly.
         constexpr int32_t edge = DX > 0 ? LAND_MAP - 1 : 0;
-        constexpr int32_t first = DX > 0 ? 0 : 1;
-        constexpr int32_t end = DX > 0 ? LAND_MAP - 1 : LAND_MAP;
+        constexpr int32_t start = DX > 0 ? 0 : 1;
+        constexpr int32_t stop = DX > 0 ? LAND_MAP - 1 : LAND_MAP;
         cell(edge, mid[(edge + DX) & LAND_MAP_MASK]);
-        for (int32_t x = first; x < end; x++)
+        for (int32_t x = start; x < stop; x++)
             cell(x, mid[x + DX]);
-        if (y >= 2)
-            weather_copy_back(p, out, y - 1);
     }
-    weather_copy_back(p, out, 0);
-    weather_copy_back(p, out, LAND_MAP - 1);
 }
 
 // form: east (wind x >= 0) 4, south (wind y >= 0) 2, damped 1.
-WEATHER_CLONES void weather_drift_map(int32_t *p, int32_t *out, const uint16_t *source, uint32_t wind_x,
-                                      uint32_t wind_y, weather_divider divider, uint32_t form)
+WEATHER_CLONES void weather_drift_map(const int32_t *p, int32_t *out, const uint16_t *source,
+                                      const weather_drift_plan &plan, int32_t first, int32_t end)
 {
-    switch (form) {
-    case 0: weather_drift_loop<-1, -1, false>(p, out, source, wind_x, wind_y, divider); break;
-    case 1: weather_drift_loop<-1, -1, true>(p, out, source, wind_x, wind_y, divider); break;
-    case 2: weather_drift_loop<-1, 1, false>(p, out, source, wind_x, wind_y, divider); break;
-    case 3: weather_drift_loop<-1, 1, true>(p, out, source, wind_x, wind_y, divider); break;
-    case 4: weather_drift_loop<1, -1, false>(p, out, source, wind_x, wind_y, divider); break;
-    case 5: weather_drift_loop<1, -1, true>(p, out, source, wind_x, wind_y, divider); break;
-    case 6: weather_drift_loop<1, 1, false>(p, out, source, wind_x, wind_y, divider); break;
-    default: weather_drift_loop<1, 1, true>(p, out, source, wind_x, wind_y, divider); break;
+    switch (plan.form) {
+    case 0: weather_drift_loop<-1, -1, false>(p, out, source, plan, first, end); break;
+    case 1: weather_drift_loop<-1, -1, true>(p, out, source, plan, first, end); break;
+    case 2: weather_drift_loop<-1, 1, false>(p, out, source, plan, first, end); break;
+    case 3: weather_drift_loop<-1, 1, true>(p, out, source, plan, first, end); break;
+    case 4: weather_drift_loop<1, -1, false>(p, out, source, plan, first, end); break;
+    case 5: weather_drift_loop<1, -1, true>(p, out, source, plan, first, end); break;
+    case 6: weather_drift_loop<1, 1, false>(p, out, source, plan, first, end); break;
+    default: weather_drift_loop<1, 1, true>(p, out, source, plan, first, end); break;
     }
 }
 
 } // namespace
 
-void weather_drift()
+void weather_wind()
 {
     weather_state &w = weather();
     if ((random_next(w.seed) & 31) == 0) {
@@ -223,14 +236,26 @@ void weather_drift()
     // A highest source of 0 (a land whose weather was never set up) means
     // every source is 0 and there is nothing to drift: divide by 1.
     uint32_t highest = w.source_highest == 0 ? 1u : w.source_highest;
-    weather_divider divider = weather_divider_make(highest);
-    uint32_t wind_x = static_cast<uint32_t>(std::abs(w.wind_x));
-    uint32_t wind_y = static_cast<uint32_t>(std::abs(w.wind_y));
-    assert(wind_x < 128 && wind_y < 128); // the wind stays within its aims, -96..97
+    drift_plan.divider = weather_divider_make(highest);
+    drift_plan.wind_x = static_cast<uint32_t>(std::abs(w.wind_x));
+    drift_plan.wind_y = static_cast<uint32_t>(std::abs(w.wind_y));
+    assert(drift_plan.wind_x < 128 && drift_plan.wind_y < 128); // the wind stays within its aims, -96..97
     const bool damp = w.pressure_lowest < WEATHER_BOUND_LOW || w.pressure_highest > WEATHER_BOUND_HIGH;
-    const uint32_t form = (w.wind_x >= 0 ? 4u : 0u) + (w.wind_y >= 0 ? 2u : 0u) + (damp ? 1u : 0u);
-    weather_drift_map(w.pressure.data(), w.pressure_work.data(), w.pressure_source.data(), wind_x, wind_y, divider,
-                      form);
+    drift_plan.form = (w.wind_x >= 0 ? 4u : 0u) + (w.wind_y >= 0 ? 2u : 0u) + (damp ? 1u : 0u);
+}
+
+void weather_drift_rows(int32_t first, int32_t end)
+{
+    weather_state &w = weather();
+    weather_drift_map(w.pressure_work.data(), w.pressure.data(), w.pressure_source.data(), drift_plan, first, end);
+}
+
+void weather_drift()
+{
+    weather_wind();
+    weather_state &w = weather();
+    weather_drift_map(w.pressure.data(), w.pressure_work.data(), w.pressure_source.data(), drift_plan, 0, LAND_MAP);
+    w.pressure = w.pressure_work;
 }
 
 void weather_init()
@@ -277,8 +302,11 @@ void weather_source_build()
 
 void weather_cycle()
 {
-    weather_diffuse();
-    weather_drift();
+    weather_rows_sum sum;
+    weather_diffuse_rows(0, LAND_MAP, &sum);
+    weather_diffuse_finish(&sum, 1);
+    weather_wind();
+    weather_drift_rows(0, LAND_MAP);
 }
 
 int32_t weather_pressure(int32_t x, int32_t y)

@@ -28,9 +28,26 @@ void weather_init();
 void weather_source_build();
 // One step: diffusion, then wind and drift.
 void weather_cycle();
-// The two halves of a step, in the order weather_cycle runs them.
+// The two halves of a step, each leaving its result in the pressure map.
 void weather_diffuse();
 void weather_drift();
+
+// The step in the form a parallel cycle splits by rows; weather_cycle is
+// diffuse_rows (all), diffuse_finish, wind, drift_rows (all). Rows of one
+// half may be done in any grouping and order.
+struct weather_rows_sum {
+    int64_t sum;  // of the rows' new pressures
+    int32_t lowest;
+    int32_t highest;
+};
+// Diffusion of rows first .. end - 1 from the pressure map into the work map.
+void weather_diffuse_rows(int32_t first, int32_t end, weather_rows_sum *sum);
+// The average and extremes of a diffusion from the sums of all its rows.
+void weather_diffuse_finish(const weather_rows_sum *sums, uint32_t count);
+// The wind's draws and turn, and what the drift of this step uses.
+void weather_wind();
+// Drift of rows first .. end - 1 from the work map back into the pressure map.
+void weather_drift_rows(int32_t first, int32_t end);
 // Pressure of tile (x & 511, y & 511).
 int32_t weather_pressure(int32_t x, int32_t y);
 // out = (p(x, y) - p(x - 1, y), p(x, y) - p(x, y - 1)) for a tile; nothing on null.

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sched.h>
+#include <unistd.h>
+
 #include "qt/probe.h"
 #include "qt/shell.h"
+#include "universe/sim.h"
 
 #ifndef QUILLMOOR_VERSION_TEXT
 #define QUILLMOOR_VERSION_TEXT "0"
@@ -15,13 +19,24 @@
 namespace {
 
 constexpr const char *USAGE =
-    "Usage: quillmoor [--seed N] [--help] [--version] [Qt options]\n"
+    "Usage: quillmoor [--seed N] [--threads N] [--help] [--version] [Qt options]\n"
     "  --seed N      start seed, 0-4294967295 (default: from the system clock)\n"
+    "  --threads N   threads the simulation runs on, 1-64 (default: the cores this program may use,\n"
+    "                at most as many as still help); every count gives the same world\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
     "Qt's own options, such as -platform offscreen, are also understood.\n";
 
-bool parse_seed(const char *text, uint32_t *seed)
+constexpr int OPTIONS_GO_ON = 0;
+constexpr int OPTIONS_DONE = 1;  // help or version shown
+constexpr int OPTIONS_WRONG = 2; // the exit status for a wrong command line
+
+struct options {
+    uint32_t seed;
+    uint32_t threads;
+};
+
+bool parse_number(const char *text, uint32_t *number)
 {
     if (text == nullptr || *text == 0 || std::strlen(text) > 10)
         return false;
@@ -33,50 +48,79 @@ bool parse_seed(const char *text, uint32_t *seed)
     }
     if (value > UINT32_MAX)
         return false;
-    *seed = static_cast<uint32_t>(value);
+    *number = static_cast<uint32_t>(value);
     return true;
+}
+
+// The cores this process may run on (taskset and the like narrow them).
+uint32_t usable_cores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<uint32_t>(CPU_COUNT(&set));
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<uint32_t>(online) : 1;
+}
+
+// Read twice: before Qt, so that help and wrong values need no display, and
+// after Qt has taken its own options, when anything left over is unknown.
+int read_options(int argc, char **argv, options *out, bool unknown_is_wrong)
+{
+    for (int i = 1; i < argc; i++) {
+        const char *option = argv[i];
+        if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
+            std::fputs(USAGE, stdout);
+            return OPTIONS_DONE;
+        }
+        if (std::strcmp(option, "--version") == 0) {
+            std::printf("quillmoor %s\n", QUILLMOOR_VERSION_TEXT);
+            return OPTIONS_DONE;
+        }
+        const bool seed = std::strcmp(option, "--seed") == 0;
+        if (seed || std::strcmp(option, "--threads") == 0) {
+            const char *value = i + 1 < argc ? argv[++i] : nullptr;
+            uint32_t number = 0;
+            if (seed && !parse_number(value, &number)) {
+                std::fprintf(stderr, "quillmoor: the seed must be a whole number from 0 to 4294967295, not '%s'\n",
+                             value != nullptr ? value : "");
+                return OPTIONS_WRONG;
+            }
+            if (!seed && (!parse_number(value, &number) || number < 1 || number > SIM_THREADS_MAX)) {
+                std::fprintf(stderr, "quillmoor: --threads needs a whole number from 1 to %u\n%s",
+                             static_cast<unsigned>(SIM_THREADS_MAX), USAGE);
+                return OPTIONS_WRONG;
+            }
+            (seed ? out->seed : out->threads) = number;
+            continue;
+        }
+        if (unknown_is_wrong) {
+            std::fprintf(stderr, "quillmoor: unknown option '%s'\n%s", option, USAGE);
+            return OPTIONS_WRONG;
+        }
+    }
+    return OPTIONS_GO_ON;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Answered before Qt looks for a display.
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("quillmoor %s\n", QUILLMOOR_VERSION_TEXT);
-            return 0;
-        }
-    }
+    options chosen{shell_clock_seed(), sim_threads_default(usable_cores())};
+    const int early = read_options(argc, argv, &chosen, false);
+    if (early != OPTIONS_GO_ON)
+        return early == OPTIONS_DONE ? 0 : early;
 
     QApplication application(argc, argv);
-    uint32_t seed = shell_clock_seed();
-    for (int i = 1; i < argc; i++) {
-        const char *option = argv[i];
-        if (std::strcmp(option, "--seed") == 0) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "quillmoor: %s needs a value\n%s", option, USAGE);
-                return 2;
-            }
-            const char *value = argv[++i];
-            if (!parse_seed(value, &seed)) {
-                std::fprintf(stderr, "quillmoor: the seed must be a whole number from 0 to 4294967295, not '%s'\n",
-                             value);
-                return 2;
-            }
-            continue;
-        }
-        std::fprintf(stderr, "quillmoor: unknown option '%s'\n%s", option, USAGE);
-        return 2;
-    }
-
+    const int late = read_options(argc, argv, &chosen, true);
+    if (late != OPTIONS_GO_ON)
+        return late == OPTIONS_DONE ? 0 : late;
     if (probe_begin() != 0)
-        return 2;
-    shell_start(seed);
+        return OPTIONS_WRONG;
+    if (sim_threads_set(chosen.threads) != 0)
+        return 1;
+
+    shell_start(chosen.seed);
     const int result = application.exec();
     shell_finish();
     shell_stop();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gui/shared.h"
+#include "gui/shared_world.h"
 #include "qt/shell.h"
 
 namespace {
@@ -68,6 +69,17 @@ void menu_save()
         shell_dialogs_get().message(menu.owner, "Unable to save file", "Quillmoor File Error");
 }
 
+// A world file that Open restores, or the history as CSV; both leave the world running.
+void menu_save_with(const char *title, int32_t (*save)(const char *name))
+{
+    const std::string name = shell_dialogs_get().choose_save(menu.owner, title, menu.path);
+    if (name.empty())
+        return;
+    menu.path = name;
+    if (save(name.c_str()) == 0)
+        shell_dialogs_get().message(menu.owner, "Unable to save file", "Quillmoor File Error");
+}
+
 void menu_about(QAction *)
 {
     // The mark goes on without pausing, so the next Pause really pauses.
@@ -77,7 +89,6 @@ void menu_about(QAction *)
     shared_about("Linux");
 }
 
-// Room is left in File for further save items.
 constexpr menu_item MENU_ITEMS[] = {
     {0, SHELL_NEW, "&New", 0, "Ctrl+N", [](QAction *) { shared_new(shell_clock_seed()); }},
     {0, 0, nullptr, 0, nullptr, nullptr},
@@ -87,6 +98,10 @@ constexpr menu_item MENU_ITEMS[] = {
     {0, SHELL_CLOSE, "&Close", ITEM_DISABLED, nullptr, nullptr},
     {0, 0, nullptr, 0, nullptr, nullptr},
     {0, SHELL_SAVE_AS, "&Save As...", 0, "Ctrl+S", [](QAction *) { menu_save(); }},
+    {0, SHELL_SAVE_WORLD, "Save &World...", 0, nullptr,
+     [](QAction *) { menu_save_with("Quillmoor World Save...", shared_save_world); }},
+    {0, SHELL_SAVE_HISTORY, "Save &History...", 0, nullptr,
+     [](QAction *) { menu_save_with("Quillmoor History Save...", shared_save_history); }},
     {0, 0, nullptr, 0, nullptr, nullptr},
     {0, SHELL_EXIT, "E&xit", 0, "Ctrl+Q", [](QAction *) { shell_finish(); }},
 

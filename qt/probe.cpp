@@ -16,6 +16,7 @@
 
 #include "qt/shell.h"
 #include "toolkit/write.h"
+#include "universe/sim.h"
 
 namespace {
 
@@ -55,10 +56,11 @@ void probe_report()
     const double rest = wall - profile.painting;
     auto share = [wall](double part) { return wall > 0 ? 100.0 * part / wall : 0.0; };
     std::fprintf(stderr,
-                 "%llu paints in %.2f s: %.1f per second; simulation %.1f%%, drawing %.1f%%, screen %.1f%%, "
-                 "rest %.1f%%\n",
+                 "%llu paints in %.2f s: %.1f per second on %u threads; simulation %.1f%%, drawing %.1f%%, "
+                 "screen %.1f%%, rest %.1f%%\n",
                  static_cast<unsigned long long>(profile.frames), wall, wall > 0 ? profile.frames / wall : 0.0,
-                 share(profile.simulation), share(profile.drawing), share(screen), share(rest));
+                 static_cast<unsigned>(sim_threads()), share(profile.simulation), share(profile.drawing),
+                 share(screen), share(rest));
     std::fflush(stderr);
     shell_finish();
 }

@@ -40,7 +40,10 @@ struct shell_state {
     std::array<shell_window_widget *, SHELL_WINDOWS> windows;
     std::array<shell_view_widget *, SHELL_WINDOWS> views;
     std::array<int32_t, SHELL_WINDOWS> kinds; // the layer's answer to each init; -1 takes no input
-    std::array<QImage, SHELL_WINDOWS> images;
+    std::array<QImage, SHELL_WINDOWS> images;  // the layer's pixel indices, with the palette as colour table
+    std::array<QImage, SHELL_WINDOWS> screens; // the same in colour, as they go to the screen
+    std::array<bool, SHELL_WINDOWS> coloured;  // screens match images
+    std::array<QRgb, DRAW_PALETTE_ENTRIES> colours;
     std::array<bool, SHELL_WINDOWS> shown; // the window shows the latest frame
     std::array<bool, SHELL_WINDOWS> drawn; // its image holds pixels of the layer
     bool control_down;
@@ -76,10 +79,26 @@ void shell_image_refresh(int index, const uint8_t *pixels)
     if (pixels == nullptr)
         return;
     shell.drawn[index] = true;
+    shell.coloured[index] = false;
     QImage &image = shell.images[index];
     for (int32_t row = 0; row < shell.height; row++)
         std::memcpy(image.scanLine(row), pixels + static_cast<size_t>(row) * shell.width,
                     static_cast<size_t>(shell.width));
+}
+
+// Qt would convert the indexed image on every paint into a fresh one, split
+// across its thread pool; one pass through the colour table is cheaper.
+void shell_image_colour(int index)
+{
+    const QImage &image = shell.images[index];
+    QImage &screen = shell.screens[index];
+    for (int32_t row = 0; row < shell.height; row++) {
+        const uint8_t *from = image.constScanLine(row);
+        auto *to = reinterpret_cast<QRgb *>(screen.scanLine(row));
+        for (int32_t x = 0; x < shell.width; x++)
+            to[x] = shell.colours[from[x]];
+    }
+    shell.coloured[index] = true;
 }
 
 void shell_frame()
@@ -119,8 +138,10 @@ struct shell_view_widget : QWidget {
             return;
         if (shell.shown[index] && !shell.frozen)
             shell_frame();
+        if (!shell.coloured[index])
+            shell_image_colour(index);
         QPainter painter(this);
-        painter.drawImage(0, 0, shell.images[index]);
+        painter.drawImage(0, 0, shell.screens[index]);
         shell.shown[index] = true;
         shell_request_paints();
     }
@@ -286,9 +307,9 @@ void shell_start(uint32_t seed)
 
     uint16_t palette[DRAW_PALETTE_VALUES];
     draw_palette(palette);
-    QList<QRgb> colours(DRAW_PALETTE_ENTRIES);
     for (int32_t i = 0; i < DRAW_PALETTE_ENTRIES; i++)
-        colours[i] = qRgb(palette[i * 3] >> 8, palette[i * 3 + 1] >> 8, palette[i * 3 + 2] >> 8);
+        shell.colours[i] = qRgb(palette[i * 3] >> 8, palette[i * 3 + 1] >> 8, palette[i * 3 + 2] >> 8);
+    const QList<QRgb> colour_table(shell.colours.begin(), shell.colours.end());
 
     constexpr std::array<const char *, SHELL_WINDOWS> titles = {"Quillmoor: Map", "Quillmoor: Terrain",
                                                                  "Quillmoor: Control"};
@@ -313,8 +334,10 @@ void shell_start(uint32_t seed)
         shell.windows[i] = window;
         shell.views[i] = view;
         shell.images[i] = QImage(shell.width, shell.height, QImage::Format_Indexed8);
-        shell.images[i].setColorTable(colours);
+        shell.images[i].setColorTable(colour_table);
         shell.images[i].fill(0);
+        shell.screens[i] = shell.images[i].convertToFormat(QImage::Format_RGB32);
+        shell.coloured[i] = true;
     }
     for (int i = 0; i < shell.count; i++) {
         shell.kinds[i] = shared_init(static_cast<uint8_t>(i), seed);
@@ -392,6 +415,16 @@ void shell_freeze(void (*still)())
 {
     shell.still = still;
     shell.freezing = true;
+}
+
+const QImage *shell_image(int index)
+{
+    return index >= 0 && index < shell.count ? &shell.images[index] : nullptr;
+}
+
+const QImage *shell_screen(int index)
+{
+    return index >= 0 && index < shell.count ? &shell.screens[index] : nullptr;
 }
 
 const uint8_t *shell_pixels(int index)

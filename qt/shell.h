@@ -8,6 +8,7 @@
 #include <string>
 
 class QAction;
+class QImage;
 class QWidget;
 
 constexpr int SHELL_WINDOWS = 3;
@@ -29,6 +30,8 @@ enum shell_command : int32_t {
     SHELL_CLOSE = 40104,
     SHELL_SAVE_AS = 40105,
     SHELL_EXIT = 40106,
+    SHELL_SAVE_WORLD = 40107,
+    SHELL_SAVE_HISTORY = 40108,
     SHELL_ABOUT = 40254,
     SHELL_UNDO = 40256,
     SHELL_CUT = 40257,
@@ -110,6 +113,11 @@ void shell_freeze(void (*still)());
 // (512, a multiple of 4, so the image keeps no padding). The layer's own
 // buffer may differ by then: every draw redraws all views, and the brain spins.
 const uint8_t *shell_pixels(int index);
+// A window's copy of the layer's pixels (Format_Indexed8, the palette's high
+// bytes as colour table) and the colour picture painted from it (Format_RGB32);
+// null outside.
+const QImage *shell_image(int index);
+const QImage *shell_screen(int index);
 // Where a window's view sits inside the window, in pixels.
 void shell_view_origin(int index, int32_t *x, int32_t *y);
 // The view size from the layer's geometry.

@@ -13,11 +13,11 @@ struct being;
 // variable (outputs computed from the world, operator constants 0-16,
 // brain_value a brain cell, the rest the run's slots). Keywords and other
 // token types fail without a report; errors 8, 9 and 10 are reported.
-int32_t script_get_value(script_run_state *state, uint8_t type, uint8_t index, int32_t *value);
+[[nodiscard]] int32_t script_get_value(script_run_state *state, uint8_t type, uint8_t index, int32_t *value);
 
 // Sets variable index (>= 42) with its immediate effect on the selected being;
 // -1 after error 8, 9 or 10, or silently for an index below 42.
-int32_t script_set_variable(script_run_state *state, int32_t index, int32_t value);
+[[nodiscard]] int32_t script_set_variable(script_run_state *state, int32_t index, int32_t value);
 
 // Slots from the running being (facing, speed, honor, ... select_being).
 void script_before_run(script_run_state *state, being *local);

@@ -37,6 +37,23 @@ int32_t code_length(const compiled_script *script)
     return static_cast<int32_t>(length);
 }
 
+// The guards every entry point makes before it runs: the length L of the
+// code part, or -1 after the report of what is missing.
+int32_t run_length(const compiled_script *script, const script_run_state *state)
+{
+    if (script == nullptr) {
+        return error_report("No code provided", "script/interpret", __LINE__);
+    }
+    if (state == nullptr) {
+        return error_report("No values provided", "script/interpret", __LINE__);
+    }
+    const int32_t length = code_length(script);
+    if (length == 0) {
+        return error_report("Nothing to evaluate", "script/interpret", __LINE__);
+    }
+    return length;
+}
+
 int32_t load_numbers(compiled_script *script, int32_t length)
 {
     const file_buffer *code = script->code;
@@ -311,9 +328,9 @@ int32_t script_evaluate(compiled_script *script, script_run_state *state, const 
 
 int32_t script_statement(compiled_script *script, script_run_state *state, int32_t position)
 {
-    const int32_t length = code_length(script);
-    if (length == 0) {
-        return error_report("Nothing to evaluate", "script/interpret", __LINE__);
+    const int32_t length = run_length(script, state);
+    if (length < 0) {
+        return -1;
     }
     if (position < SCRIPT_CODE_START || position >= length) {
         return script_error(state, SCRIPT_ERROR_FUNCTION_RANGE);
@@ -324,15 +341,9 @@ int32_t script_statement(compiled_script *script, script_run_state *state, int32
 
 int32_t script_run(compiled_script *script, script_run_state *state)
 {
-    if (script == nullptr) {
-        return error_report("No code provided", "script/interpret", __LINE__);
-    }
-    if (state == nullptr) {
-        return error_report("No values provided", "script/interpret", __LINE__);
-    }
-    const int32_t length = code_length(script);
-    if (length == 0) {
-        return error_report("Nothing to evaluate", "script/interpret", __LINE__);
+    const int32_t length = run_length(script, state);
+    if (length < 0) {
+        return -1;
     }
     state->script = script;
     // Only the traced being's run writes, and a run never changes which it is.
@@ -382,15 +393,9 @@ int32_t script_run(compiled_script *script, script_run_state *state)
 
 int32_t script_run_being(compiled_script *script, script_run_state *state, being *local)
 {
-    if (script == nullptr) {
-        return error_report("No code provided", "script/interpret", __LINE__);
-    }
-    if (state == nullptr) {
-        return error_report("No values provided", "script/interpret", __LINE__);
-    }
-    const int32_t length = code_length(script);
-    if (length == 0) {
-        return error_report("Nothing to evaluate", "script/interpret", __LINE__);
+    const int32_t length = run_length(script, state);
+    if (length < 0) {
+        return -1;
     }
     if (load_numbers(script, length) != 0) {
         return -1;

@@ -45,21 +45,21 @@ struct script_run_state {
 // Runs the whole script for local: resets the state (numbers, blocks, slots),
 // the before-run hook, the run, and the after-run hook when the run finished.
 // state->beings must be set by the caller. 0, or -1 after a report.
-int32_t script_run_being(compiled_script *script, script_run_state *state, being *local);
+[[nodiscard]] int32_t script_run_being(compiled_script *script, script_run_state *state, being *local);
 
 // The run loop on a prepared state, from resume (or the code start), for at
 // most 4096 statements; an unfinished run leaves resume at its position and
 // returns 0. -1 after a report. The traced being's run ends the trace either way.
-int32_t script_run(compiled_script *script, script_run_state *state);
+[[nodiscard]] int32_t script_run(compiled_script *script, script_run_state *state);
 
 // Executes the statement at code position: bytes used (> 0), 0 when the run
 // loop must handle the top of the block stack, or -1 after a report.
-int32_t script_statement(compiled_script *script, script_run_state *state, int32_t position);
+[[nodiscard]] int32_t script_statement(compiled_script *script, script_run_state *state, int32_t position);
 
 // Evaluates the expression in bytes (available of them) that ends in end (')'
 // or ';'): its length (3 or 7) with the value in *value, or -1 after a report.
 // Numbers and slot variables are read here; get_value is asked for the rest.
-int32_t script_evaluate(compiled_script *script, script_run_state *state, const uint8_t *bytes,
+[[nodiscard]] int32_t script_evaluate(compiled_script *script, script_run_state *state, const uint8_t *bytes,
                         int32_t available, uint8_t end, int32_t *value);
 
 // Operator index 0-17 applied to a and b in wrapping 32-bit arithmetic: 0 and

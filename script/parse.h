@@ -210,7 +210,7 @@ struct compiled_script {
 // compacted in place (size and location change). Returns a new record owned by
 // the caller (free with script_free), or null after a script error 1-7. The
 // caller sets last_output, keyword_count and the operations.
-compiled_script *script_parse(file_buffer *text, int32_t main_name, script_name_table *names);
+[[nodiscard]] compiled_script *script_parse(file_buffer *text, int32_t main_name, script_name_table *names);
 
 // Ends any trace, frees the code and the record; null is ignored.
 void script_free(compiled_script *script);

@@ -15,6 +15,13 @@ struct trace_record {
 
 trace_record trace{SCRIPT_TRACE_ARMED, nullptr, nullptr, 0};
 
+// The trace is only a record of the run: a write that fails for want of
+// memory leaves it short, and the run goes on regardless.
+void trace_put(const char *text, bool line_end)
+{
+    (void)file_put_text(trace.buffer, text, line_end);
+}
+
 } // namespace
 
 bool script_trace_active(const script_run_state *state)
@@ -82,14 +89,14 @@ void script_trace_reset()
 void script_trace_text(const script_run_state *state, const char *text)
 {
     if (script_trace_active(state)) {
-        file_put_text(trace.buffer, text, false);
+        trace_put(text, false);
     }
 }
 
 void script_trace_number(const script_run_state *state, int32_t value)
 {
     if (script_trace_active(state)) {
-        file_put_number(trace.buffer, value);
+        (void)file_put_number(trace.buffer, value); // as trace_put: a short trace is no failure
     }
 }
 
@@ -99,7 +106,7 @@ void script_trace_name(const script_run_state *state, const compiled_script *scr
         return;
     }
     // A name fills at most 30 of its 32 bytes, so it always ends in NUL.
-    file_put_text(trace.buffer, (*script->names)[static_cast<size_t>(index)].data(), false);
+    trace_put((*script->names)[static_cast<size_t>(index)].data(), false);
 }
 
 void script_trace_line(const script_run_state *state, int32_t change)
@@ -111,9 +118,9 @@ void script_trace_line(const script_run_state *state, int32_t change)
     if (trace.level < 0) {
         trace.level = 0;
     }
-    file_put_text(trace.buffer, nullptr, true);
+    trace_put(nullptr, true);
     for (int32_t i = 0; i < trace.level; i++) {
-        file_put_text(trace.buffer, "  ", false);
+        trace_put("  ", false);
     }
 }
 
@@ -122,9 +129,9 @@ void script_trace_error(const script_run_state *state, const char *message)
     if (!script_trace_active(state)) {
         return;
     }
-    file_put_text(trace.buffer, " [ ERROR : ", false);
-    file_put_text(trace.buffer, message, false);
-    file_put_text(trace.buffer, " ]", false);
+    trace_put(" [ ERROR : ", false);
+    trace_put(message, false);
+    trace_put(" ]", false);
     script_trace_line(state, 0);
     trace.phase = SCRIPT_TRACE_FINISHED;
 }

@@ -33,9 +33,10 @@ constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
      "   A loaded Quillscript program is dropped."},
     {command_reset, "clear", "", nullptr},
     {command_open, "open", "[file]", "Load a simulation file",
-     "   Reads a simulation file in the packed text format (see file) and takes its\n"
-     "   beings; the island is made again from the file's seed. A file that does not\n"
-     "   load leaves the simulation as it was. Example: open island.txt"},
+     "   Reads a world file written by checkpoint and goes on exactly where it was;\n"
+     "   or a simulation file in the packed text format (see file), whose beings are\n"
+     "   taken and whose island is made again from the file's seed. A file that does\n"
+     "   not load leaves the simulation as it was. Example: open world.qmw"},
     {command_open, "load", "", ""},
     {command_script, "script", "[file]", "Load a Quillscript simulation file",
      "   Reads a Quillscript program; from the next cycle on it runs for every awake\n"
@@ -122,19 +123,24 @@ constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
      "   The view is map, terrain, control, or all for the three side by side.\n"
      "   Example: snapshot all island.png"},
     {command_checkpoint, "checkpoint", "[file]", "Save the whole world, to resume it with open",
-     "   The whole world in a world file, which open resumes exactly where it was.\n"
-     "   Example: checkpoint world.qmw"},
+     "   Writes the whole world: every being, the land's seeds and clock, the weather,\n"
+     "   the loaded Quillscript program and the history. open resumes it exactly where\n"
+     "   it was, in this program or another. Example: checkpoint world.qmw"},
     {command_autosave, "autosave", "(time) [file]|off", "Save the world now and then during a run",
-     "   A checkpoint every so often while the simulation runs, the time as for\n"
-     "   run; without an argument, shows it. Example: autosave 2 days world.qmw"},
+     "   Writes the world file each time the clock reaches a whole multiple of the\n"
+     "   time (counted from day 0), replacing it atomically, so a run that is killed\n"
+     "   loses at most that time. Units as for run; off stops it; without an\n"
+     "   argument, shows it. Example: autosave 1 days world.qmw"},
     {command_record, "record", "[file]|off", "Record the population's history as CSV",
-     "   Writes the population's history to a CSV file as it is measured, until\n"
-     "   record off. Example: record history.csv"},
+     "   Keeps the file up to date with the population's history as CSV: every row\n"
+     "   so far, then one at each logging interval (see interval). off stops it;\n"
+     "   without an argument, shows it. Example: record history.csv"},
     {command_history, "history", "[file]", "Save the population's history so far as CSV",
-     "   The population's history measured so far, as a CSV file.\n"
+     "   Writes the rows of the population's history so far as CSV, once.\n"
      "   Example: history history.csv"},
     {command_plot, "plot", "[file]", "Draw the population's history as a PNG picture",
-     "   The population's history drawn as a PNG picture. Example: plot history.png"},
+     "   Draws the history so far as a 960 x 600 PNG picture: population, births and\n"
+     "   deaths, and mean energy over the days. Example: plot history.png"},
     {nullptr, nullptr, nullptr, nullptr},
 }};
 

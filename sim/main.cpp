@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 #ifdef QUILLMOOR_HAVE_LIBEDIT
@@ -40,8 +41,10 @@ namespace {
 
 constexpr const char *PROMPT = "quillmoor> ";
 constexpr const char *USAGE =
-    "Usage: quillmoor-console [--seed N] [-e COMMAND]... [--help] [--version]\n"
+    "Usage: quillmoor-console [--seed N] [--threads N] [-e COMMAND]... [--help] [--version]\n"
     "  --seed N      start seed, 0-4294967295 (default: from the system clock)\n"
+    "  --threads N   threads the simulation runs on, 1-64 (default: the cores this program may use,\n"
+    "                at most as many as still help); every count gives the same results\n"
     "  -e COMMAND    run COMMAND; repeat for more, in order; the program ends after the last\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
@@ -235,6 +238,17 @@ bool parse_seed(const char *text, uint32_t *seed)
     return true;
 }
 
+// The cores this process may run on (taskset and the like narrow them).
+uint32_t usable_cores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<uint32_t>(CPU_COUNT(&set));
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<uint32_t>(online) : 1;
+}
+
 void read_pipe()
 {
     char *buffer = nullptr;
@@ -396,6 +410,7 @@ void terminal_give_back()
 int main(int argc, char **argv)
 {
     uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
+    uint32_t threads = sim_threads_default(usable_cores());
     std::vector<const char *> commands;
     bool from_options = false;
     for (int i = 1; i < argc; i++) {
@@ -407,6 +422,17 @@ int main(int argc, char **argv)
         if (std::strcmp(option, "--version") == 0) {
             std::printf("quillmoor-console %s\n", QUILLMOOR_VERSION_TEXT);
             return 0;
+        }
+        if (std::strcmp(option, "--threads") == 0) {
+            uint32_t value = 0;
+            if (i + 1 >= argc || !parse_seed(argv[i + 1], &value) || value < 1 || value > SIM_THREADS_MAX) {
+                std::fprintf(stderr, "quillmoor-console: --threads needs a whole number from 1 to %u\n%s",
+                             static_cast<unsigned>(SIM_THREADS_MAX), USAGE);
+                return 2;
+            }
+            threads = value;
+            i++;
+            continue;
         }
         if (std::strcmp(option, "--seed") == 0 || std::strcmp(option, "-e") == 0) {
             if (i + 1 >= argc) {
@@ -430,6 +456,8 @@ int main(int argc, char **argv)
 
     console_mode_set(true);
     console_table_set(console_commands());
+    if (sim_threads_set(threads) != 0)
+        return 1;
     if (sim_init(MODE_START, seed, SIM_DRAW_SIZE) == nullptr)
         return 1;
     sim_cycle();

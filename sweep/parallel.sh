@@ -1,8 +1,9 @@
 #!/bin/sh
 # A sweep over seeds on one machine with GNU parallel: every seed is a
-# process of its own, writing its own history (SEED.csv), world file
-# (SEED.qmw, kept up to date every simulated day, so a killed sweep loses at
-# most a day of each run) and console output (SEED.txt).
+# process of its own on one thread (the cores go to the seeds), writing its
+# own history (SEED.csv), world file (SEED.qmw, kept up to date every
+# simulated day, so a killed sweep loses at most a day of each run) and
+# console output (SEED.txt).
 #
 #   sweep/parallel.sh                              # seeds 1-8, 30 days each
 #   SEEDS="$(seq 1 64)" SPAN="90 days" sweep/parallel.sh
@@ -20,5 +21,5 @@ jobs=${JOBS:-0}
 mkdir -p "$out"
 # --halt: the first run that fails stops the sweep with its status.
 parallel --will-cite --jobs "$jobs" --halt now,fail=1 \
-    "\"$console\" --seed {} -e \"record $out/{}.csv\" -e \"autosave 1 days $out/{}.qmw\" \
+    "\"$console\" --threads 1 --seed {} -e \"record $out/{}.csv\" -e \"autosave 1 days $out/{}.qmw\" \
      -e \"run $span\" -e \"checkpoint $out/{}.qmw\" -e sim > \"$out/{}.txt\"" ::: $seeds

@@ -30,18 +30,18 @@ int32_t file_exists(const char *path);
 // names its cause: "File does not exist", "File may not be read", "File is a
 // directory", "File is empty", "File too large to be read" (the doubled length
 // does not fit 32 bits), "File could not be read"; the buffer keeps what it held.
-int32_t file_read(file_buffer *buffer, const char *path);
+[[nodiscard]] int32_t file_read(file_buffer *buffer, const char *path);
 // Writes the first location bytes as the whole of path, through write_file.
-int32_t file_write(const file_buffer *buffer, const char *path);
+[[nodiscard]] int32_t file_write(const file_buffer *buffer, const char *path);
 
 // Appends one byte, growing the block first when it would fill up (x4 up to
 // 262144 bytes, x2 up to 536870912, then x3/2).
-int32_t file_put_byte(file_buffer *buffer, uint8_t byte);
+[[nodiscard]] int32_t file_put_byte(file_buffer *buffer, uint8_t byte);
 // Appends the text's bytes (not its NUL), then CR LF when line_end is set;
 // stops at the first failure. A null text appends nothing but the line end.
-int32_t file_put_text(file_buffer *buffer, const char *text, bool line_end);
+[[nodiscard]] int32_t file_put_text(file_buffer *buffer, const char *text, bool line_end);
 // Appends value in decimal, '-' first when negative.
-int32_t file_put_number(file_buffer *buffer, int32_t value);
+[[nodiscard]] int32_t file_put_number(file_buffer *buffer, int32_t value);
 
 // Strips white space (bytes 9-13 and space) and /* */ comments from the first
 // size bytes in place; size becomes the kept count and the freed tail is
@@ -90,19 +90,19 @@ constexpr packed_reader packed_reader_start()
 // Reads one token at location: the index of its row, PACKED_END at a NUL or
 // the end of the buffer, PACKED_SECTION_END at "};", or -1 after printing
 // diagnostics and reporting the unmatched token.
-int32_t packed_read_token(file_buffer *buffer, const packed_token_row *table);
+[[nodiscard]] int32_t packed_read_token(file_buffer *buffer, const packed_token_row *table);
 
 // Reads one whole section into staging (staging_size bytes; every value is
 // checked to fit). Returns the section code (kind byte with the low nibble
 // cleared: 16, 32, ...), PACKED_END, PACKED_NO_SECTION, or -1 after a report.
 // Values stored before a failure stay in staging; after PACKED_END the values
 // of an unfinished section stay too.
-int32_t packed_read_section(packed_reader *reader, file_buffer *buffer, uint8_t *staging, uint32_t staging_size,
+[[nodiscard]] int32_t packed_read_section(packed_reader *reader, file_buffer *buffer, uint8_t *staging, uint32_t staging_size,
                             const packed_token_row *table);
 
 // Reads one value of the element kind into destination (room bytes there),
 // then its ending byte: ',' when more values follow, ';' after the last.
-int32_t packed_read_value(file_buffer *buffer, uint8_t kind, bool more, uint8_t *destination, uint32_t room);
+[[nodiscard]] int32_t packed_read_value(file_buffer *buffer, uint8_t kind, bool more, uint8_t *destination, uint32_t room);
 
 // The largest offset + width * count over the table's rows, counting kinds 0,
 // 1, 3 and 5 as width 1 (so a table with a block row must add its blocks itself).

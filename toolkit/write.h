@@ -22,4 +22,4 @@
 //   rather than waited on.
 // - A directory, a block device, a socket, a file the user may not write, a
 //   missing folder: refused with "Error opening file to write".
-int32_t write_file(const char *path, std::span<const uint8_t> bytes);
+[[nodiscard]] int32_t write_file(const char *path, std::span<const uint8_t> bytes);

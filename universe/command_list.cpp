@@ -214,6 +214,7 @@ int32_t command_sim(Simulation *group, const char *argument, command_output outp
         add_line(true, "Females: %u (%u%%)   Males: %u (%u%%)", females, females * 100 / count, count - females,
                  (count - females) * 100 / count);
     add_line(true, "Tide level: %u", static_cast<unsigned>(land_tide_level()));
+    add_line(true, "Threads: %u", static_cast<unsigned>(sim_threads()));
     // The console has no interface clock, so it shows no brain timing line.
     char stamp[TIME_STAMP_SIZE];
     time_stamp_text(stamp, sizeof stamp);
@@ -424,7 +425,7 @@ int32_t command_speak(Simulation *group, const char *argument, command_output ou
         return error_report("No being was specified", UNIT, __LINE__) + 1;
     char text[SPEECH_TEXT_SIZE];
     speech_text(group->selected, text, sizeof text);
-    speak_to_file(argument, text);
+    (void)speak_to_file(argument, text); // reported by the writer; the console goes on
     return 0;
 }
 
@@ -434,6 +435,6 @@ int32_t command_alpha(Simulation *group, const char *argument, command_output ou
     (void)output;
     if (text_length(argument, TEXT_BOUND) <= 0)
         return error_report("No file name given, example: alpha alphabet.aiff", UNIT, __LINE__) + 1;
-    speak_to_file(argument, COMMAND_ALPHABET_TEXT);
+    (void)speak_to_file(argument, COMMAND_ALPHABET_TEXT); // reported by the writer; the console goes on
     return 0;
 }

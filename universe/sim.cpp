@@ -3,20 +3,15 @@
 #include <cassert>
 #include <cstring>
 
-#include "entity/brain.h"
-#include "entity/braincode.h"
 #include "entity/create.h"
-#include "entity/drives.h"
-#include "entity/episodic.h"
-#include "entity/immune.h"
 #include "entity/pregnancy.h"
-#include "entity/social.h"
-#include "entity/universal.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "land/weather.h"
 #include "toolkit/error.h"
 #include "toolkit/math.h"
+#include "toolkit/pool.h"
+#include "universe/cycle.h"
 #include "universe/history.h"
 #include "universe/loop.h"
 #include "universe/sim_script.h"
@@ -141,8 +136,6 @@ void sim_follow_selection(Simulation *group, const char *name)
         group->selected = found;
 }
 
-namespace {
-
 void sim_statistics_update(Simulation *group)
 {
     group->being_cycles += group->being_count;
@@ -156,7 +149,6 @@ void sim_statistics_update(Simulation *group)
     }
 }
 
-} // namespace
 
 void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
 {
@@ -215,51 +207,34 @@ void sim_cycle()
         return;
     if (pending_mode != MODE_RUNNING)
         sim_initialise(group, pending_mode);
-
-    land_cycle();
-    weather_cycle();
-
-    const population_ops ops = sim_population_ops(group);
-    group_loop_population(group, &ops, universal_awake_pass, BEING_MAX, nullptr);
-    group_loop_population(group, &ops, immune_pass, BEING_MAX, nullptr);
-
-    if (group->interpreter != nullptr) {
-        sim_script_cycle(group);
-    } else {
-        group_loop_population(group, &ops, social_listen, 64, nullptr);
-        group_loop_population(group, &ops, episodic_cycle, BEING_MAX, nullptr);
-        group_loop_population(group, &ops, universal_cycle_pass, 8, nullptr);
-        group_loop_population(group, &ops, drives_pass, 32, nullptr);
-    }
-
-    // Each brain touches only its own record, so the odd minutes run them as one batch.
-    if (land_time() & 1)
-        brain_cycle_beings(group->beings.data(), group->being_count);
-    else
-        group_loop_population(group, &ops, braincode_pass, 8, nullptr);
-
-    int32_t honor_decay = 0;
-    group_loop_population(group, &ops, universal_energy_pass, BEING_MAX, &honor_decay);
-    group_loop_population(group, &ops, social_coordinates, 32, nullptr);
-    if (honor_decay)
-        group_loop_population(group, &ops, social_honor_decay, BEING_MAX, nullptr);
-    group_loop_population(group, &ops, social_coordinates_copy, BEING_MAX, nullptr);
-
-    char name[BEING_NAME_SIZE] = {0};
-    if (group->selected != nullptr)
-        being_name_text(group->selected, name, sizeof(name));
-    const bool selected_died = sim_remove_dead(group);
-
-    group_loop_population(group, &ops, universal_velocity_pass, BEING_MAX, nullptr);
-    if (!selected_died)
-        sim_follow_selection(group, name);
-    sim_statistics_update(group);
+    cycle_run(group);
 #ifdef QUILLMOOR_VALIDATE
     sim_validate_cycle(group);
 #endif
     history_cycle(group);
     if (cycle_hook != nullptr)
         cycle_hook(group);
+}
+
+static_assert(SIM_THREADS_MAX == POOL_THREADS_MAX);
+
+int32_t sim_threads_set(uint32_t threads)
+{
+    if (threads == pool_threads())
+        return 0;
+    return pool_start(threads);
+}
+
+uint32_t sim_threads()
+{
+    return pool_threads();
+}
+
+uint32_t sim_threads_default(uint32_t cores)
+{
+    if (cores == 0)
+        return 1;
+    return cores < SIM_THREADS_HELPFUL ? cores : SIM_THREADS_HELPFUL;
 }
 
 void sim_close()

@@ -25,6 +25,8 @@ constexpr uint32_t SIM_MEMORY_SIZE = 45437373;
 constexpr uint32_t SIM_MEMORY_MARGIN = 17320573;
 constexpr uint32_t SIM_RECENT_DEATHS = 10;
 constexpr uint32_t SIM_WATCH_TEXT_SIZE = 4096;
+constexpr uint32_t SIM_THREADS_MAX = 64;      // the most a cycle can be split into
+constexpr uint32_t SIM_THREADS_HELPFUL = 16;  // beyond this a cycle of a few hundred beings gets no faster
 
 using sim_birth_report = void (*)(being *child, being *mother);
 using sim_death_report = void (*)(being *local, Simulation *group);
@@ -60,8 +62,17 @@ struct Simulation {
 // Prepares the next cycle to initialise in mode (MODE_START creates the memory
 // block). Returns the block, or null when none could be had ("Memory not available").
 void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size);
-// One minute of the world; does nothing before sim_init.
+// One minute of the world; does nothing before sim_init. Its steps and their
+// profile are those of universe/cycle.
 void sim_cycle();
+// Threads the cycle runs on, the calling one included (1, the default: no
+// other thread). The world after any cycle is the same for every count.
+// 0, or -1 after a report (the count then stays 1).
+int32_t sim_threads_set(uint32_t threads);
+uint32_t sim_threads();
+// The count a program starts with on a machine of cores usable cores: all
+// of them, up to the most that still make a cycle faster.
+uint32_t sim_threads_default(uint32_t cores);
 // Performs a pending initialisation at once, as the next cycle would before its
 // minute, so commands after a reset or a load see the new world; otherwise nothing.
 void sim_initialise_pending();
@@ -89,6 +100,9 @@ void sim_statistics(uint32_t *window_being_cycles, uint32_t *window_cycles);
 // The removal of the dead: survivors squeezed down in slot order, deaths
 // reported and remembered in recent_deaths. True when the selected being died.
 bool sim_remove_dead(Simulation *group);
+// The statistics step: being-cycles and cycles counted, the window closed
+// once more than 60 ticks have passed.
+void sim_statistics_update(Simulation *group);
 // Makes the live being named name the selection (none when it is gone).
 void sim_follow_selection(Simulation *group, const char *name);
 

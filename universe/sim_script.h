@@ -23,7 +23,7 @@ void sim_script_install(Simulation *group, compiled_script *script);
 // Parses text (location = its length; compacted in place, still the caller's)
 // and installs the result: 0, or -1 after the parser's report, with no script
 // loaded (one loaded before is freed).
-int32_t sim_script_load_text(Simulation *group, file_buffer *text);
+[[nodiscard]] int32_t sim_script_load_text(Simulation *group, file_buffer *text);
 // Installs script as sim_script_install does, with text (length bytes, from
 // block_new) as its source; the container owns both from here.
 void sim_script_adopt(Simulation *group, compiled_script *script, uint8_t *text, uint32_t length);
@@ -32,4 +32,4 @@ void sim_script_adopt(Simulation *group, compiled_script *script, uint8_t *text,
 std::span<const uint8_t> sim_script_source();
 // Reads the file at path and loads it as above: 0, or -1 after a report. The
 // command layer's `script` command adds "Failed to interpret file" on -1.
-int32_t sim_script_load(Simulation *group, const char *path);
+[[nodiscard]] int32_t sim_script_load(Simulation *group, const char *path);

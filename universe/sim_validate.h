@@ -13,7 +13,7 @@ struct Simulation;
 // from a file has an empty entry 0 instead and is held only to what a file
 // cannot break: its energy and location. Otherwise -1 after reporting the
 // first broken invariant with its slot.
-int32_t sim_validate(const Simulation *group);
+[[nodiscard]] int32_t sim_validate(const Simulation *group);
 
 // The end of a cycle in a validating build: stops the process on a broken
 // invariant, since every later result would build on it.

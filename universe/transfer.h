@@ -36,14 +36,14 @@ uint32_t simulation_staging_size();
 // slot 0 (none when n is 0). -1 after a report, and then the container is
 // exactly as it was: the file is read into a staging set first and committed
 // only once it has loaded whole. 256 or more beings are refused.
-int32_t simulation_load(file_buffer *buffer);
+[[nodiscard]] int32_t simulation_load(file_buffer *buffer);
 // The same into a given container (its being_max bounds the beings, 256 at most).
-int32_t simulation_load_group(Simulation *group, file_buffer *buffer);
+[[nodiscard]] int32_t simulation_load_group(Simulation *group, file_buffer *buffer);
 
 // A new buffer holding the container and the land as one line of JSON, with
 // location at its end, or null when the tree or the buffer cannot be made.
 // The caller owns the buffer.
-file_buffer *simulation_save_contents();
+[[nodiscard]] file_buffer *simulation_save_contents();
 
 // The build date "YYYY-MM-DD" as "Mon DD YYYY" (day right-aligned in two
 // characters, e.g. "Jul  4 2024"); any other text is copied unchanged.

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/transfer";
 constexpr size_t SAVE_TEXT_SIZE = 4096;
 
 // Gathers the tree; after the first failed allocation every step is skipped

@@ -16,6 +16,7 @@
 #include "universe/history.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
+#include "universe/sim_validate.h"
 #include "universe/world.h"
 #include "universe/world_sections.h"
 
@@ -247,6 +248,25 @@ int32_t decode_sim(world_staging &s)
     return 0;
 }
 
+// The invariants every cycle keeps, checked on the staged beings as they
+// would stand in the container: a file that breaks them would have the cycle
+// build on beings it never made.
+int32_t check_invariants(world_staging &s)
+{
+    Simulation *view = static_cast<Simulation *>(block_new(sizeof(Simulation)));
+    if (view == nullptr)
+        return refuse("No memory to read the world file", __LINE__);
+    if (s.count > 0)
+        std::memcpy(view->beings.data(), s.beings, size_t{s.count} * sizeof(being));
+    view->being_count = s.count;
+    view->being_max = BEING_MAX;
+    view->selected = s.sim.selected == NO_SELECTION ? nullptr : &view->beings[s.sim.selected];
+    view->recent_deaths = s.sim.deaths;
+    const int32_t result = sim_validate(view);
+    block_release(view);
+    return result == 0 ? 0 : refuse("World file holds beings the simulation could not have made", __LINE__);
+}
+
 int32_t decode_script(world_staging &s)
 {
     world_reader r = body_reader(s, WORLD_SCRIPT);
@@ -315,7 +335,7 @@ void world_commit(world_staging &s)
     w.wind_aim_y = s.weather.wind_aim_y;
     w.wind_dissipation = s.weather.wind_dissipation;
     std::memcpy(w.pressure.data(), s.weather.pressure, sizeof(w.pressure));
-    // After every step the work map equals the map.
+    // The work map is only scratch of the next step; it carries nothing over.
     w.pressure_work = w.pressure;
 
     if (s.count > 0)
@@ -350,6 +370,9 @@ void world_commit(world_staging &s)
 
 int32_t world_load(std::span<const uint8_t> bytes)
 {
+    // A world goes into a container that exists: its memory block and its slots.
+    if (sim_pending_mode() == MODE_IDLE)
+        return refuse("The simulation has not started: no world can be opened yet", __LINE__);
     world_reader r{bytes.data(), bytes.size(), 0, false};
     if (read_header(r) != 0)
         return -1;
@@ -362,9 +385,9 @@ int32_t world_load(std::span<const uint8_t> bytes)
     using decoder = int32_t (*)(world_staging &);
     // The script is parsed last: a parsed script that is then not used would,
     // when freed, end the trace of the one running now.
-    constexpr std::array<decoder, WORLD_SECTIONS> decoders = {decode_land, decode_weather, decode_beings,
-                                                              decode_sim,  decode_history, decode_script};
-    for (uint32_t i = 0; i < WORLD_SECTIONS && result == 0; i++)
+    constexpr std::array<decoder, WORLD_SECTIONS + 1> decoders = {
+        decode_land, decode_weather, decode_beings, decode_sim, check_invariants, decode_history, decode_script};
+    for (size_t i = 0; i < decoders.size() && result == 0; i++)
         result = decoders[i](s);
     if (result == 0)
         world_commit(s);

@@ -1,6 +1,7 @@
 // Writing the world file: each section's body is encoded value by value,
 // the large ones compressed, and the whole file assembled in one buffer so
 // that the safe writer puts it down complete or not at all.
+#include <cassert>
 #include <cstring>
 
 #include "land/land.h"
@@ -199,34 +200,36 @@ file_buffer *world_save_contents()
     }
     std::array<section_body, WORLD_SECTIONS> bodies{};
     size_t total = WORLD_HEADER_SIZE;
-    bool made = true;
-    for (uint32_t i = 0; i < WORLD_SECTIONS && made; i++) {
+    int32_t result = 0;
+    for (uint32_t i = 0; i < WORLD_SECTIONS && result == 0; i++) {
         const size_t size = body_size(i, group);
-        made = body_make(bodies[i], size);
-        if (made) {
-            world_writer w = body_writer(bodies[i]);
-            body_fill(i, w, group);
-            // Every byte of a body is written: a shortfall is a fault of this unit.
-            made = !w.failed && w.used == size;
+        if (!body_make(bodies[i], size)) {
+            result = error_report("No memory for the world file", UNIT, __LINE__);
+            break;
         }
+        world_writer w = body_writer(bodies[i]);
+        body_fill(i, w, group);
+        // Sized by body_size, so every body fills its block exactly.
+        assert(!w.failed && w.used == size);
         total += WORLD_SECTION_HEADER_SIZE + compress_bound(size);
     }
     section_body file{};
-    if (made && total < UINT32_MAX && body_make(file, total)) {
+    if (result == 0 && (total >= UINT32_MAX || !body_make(file, total)))
+        result = error_report("No memory for the world file", UNIT, __LINE__);
+    if (result == 0) {
         world_writer out{file.data, file.size, 0, false};
         header_put(out);
-        for (uint32_t i = 0; i < WORLD_SECTIONS && made; i++)
-            made = section_append(out, i, bodies[i]) == 0;
+        for (uint32_t i = 0; i < WORLD_SECTIONS && result == 0; i++)
+            result = section_append(out, i, bodies[i]);
         file.size = out.used;
-    } else {
-        made = false;
     }
     for (section_body &body : bodies)
         body_free(body);
-    file_buffer *buffer = made ? static_cast<file_buffer *>(block_new(sizeof(file_buffer))) : nullptr;
+    file_buffer *buffer = result == 0 ? static_cast<file_buffer *>(block_new(sizeof(file_buffer))) : nullptr;
     if (buffer == nullptr) {
         body_free(file);
-        error_report("No memory for the world file", UNIT, __LINE__);
+        if (result == 0)
+            error_report("No memory for the world file", UNIT, __LINE__);
         return nullptr;
     }
     *buffer = file_buffer{static_cast<uint32_t>(total + 1), static_cast<uint32_t>(file.size), file.data};

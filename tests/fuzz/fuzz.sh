@@ -10,10 +10,12 @@ seconds=$2
 jobs=${3:-1}
 seeds=$(cd "$(dirname "$0")/corpus" && pwd)
 
-# Longest input each harness takes: a few whole beings, one block row, a long script.
+# Longest input each harness takes: a few whole beings, one block row, a
+# small world's file, a few console lines.
 max_len() {
     case $1 in
     load) echo 65536 ;;
+    world) echo 1048576 ;;
     packed) echo 131072 ;;
     console) echo 1024 ;;
     *) echo 8192 ;;

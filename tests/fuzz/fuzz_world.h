@@ -83,6 +83,19 @@ inline world_snapshot &saved()
     return snapshot;
 }
 
+// Set when an input replaced the world wholesale (a world file, whose island
+// may have grown from another seed), so the next restore rebuilds it.
+inline bool &replaced()
+{
+    static bool flag = false;
+    return flag;
+}
+
+inline void touch()
+{
+    replaced() = true;
+}
+
 // The container apart from its beings: every field after the records.
 inline void copy_container_fields(Simulation *to, const Simulation *from)
 {
@@ -120,8 +133,8 @@ inline void build()
 }
 
 // Puts the world back as build() left it, so every input meets the same
-// world whatever the inputs before it did. A new island (reset, open) is
-// rebuilt whole; otherwise the beings, the clock, the weather and the
+// world whatever the inputs before it did. A new island (reset, open, a
+// world file) is rebuilt whole; otherwise the beings, the clock, the weather and the
 // command state are copied back.
 inline Simulation *restore()
 {
@@ -135,8 +148,9 @@ inline Simulation *restore()
     sim_script_free(group);
     world_snapshot &snapshot = saved();
     const random_seed *seed = land_genetics();
-    if (sim_pending_mode() != MODE_RUNNING || (*seed)[0] != snapshot.land_seed[0] ||
+    if (replaced() || sim_pending_mode() != MODE_RUNNING || (*seed)[0] != snapshot.land_seed[0] ||
         (*seed)[1] != snapshot.land_seed[1]) {
+        replaced() = false;
         build();
     }
     std::memcpy(static_cast<void *>(group->beings.data()), snapshot.group.beings.data(), sizeof(being) * BEINGS);

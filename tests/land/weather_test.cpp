@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "land/land.h"
@@ -178,7 +179,43 @@ TEST(WeatherCycle, MatchesPlainReferenceOverManySteps)
         ASSERT_EQ(land->weather.wind_y, reference.s.wind_y);
         ASSERT_EQ(land->weather.pressure_average, reference.s.pressure_average);
         ASSERT_TRUE(std::equal(reference.pressure.begin(), reference.pressure.end(), land->weather.pressure.begin()));
-        ASSERT_EQ(land->weather.pressure_work, land->weather.pressure);
+    }
+}
+
+// A step split into row groups, each half's groups done in reverse order as
+// workers might, leaves the same weather as the step in one piece.
+TEST(WeatherCycle, RowGroupsInAnyOrderGiveTheSameStep)
+{
+    island({0x3131, 0x0707});
+    land_record *land = land_get();
+    // Whole weather records are megabytes: kept off the stack.
+    const auto start = std::make_unique<weather_state>(land->weather);
+    auto whole = std::make_unique<weather_state>();
+    const uint32_t groupings[] = {1, 2, 3, 7, 15, 512};
+    for (uint32_t step = 0; step < 3; step++) {
+        weather_cycle();
+        *whole = land->weather;
+        for (uint32_t groups : groupings) {
+            SCOPED_TRACE(testing::Message() << "step " << step << ", " << groups << " groups");
+            land->weather = *start;
+            for (uint32_t again = 0; again <= step; again++) {
+                std::vector<weather_rows_sum> sums(groups);
+                for (uint32_t g = groups; g-- > 0;)
+                    weather_diffuse_rows(static_cast<int32_t>(512 * g / groups),
+                                         static_cast<int32_t>(512 * (g + 1) / groups), &sums[g]);
+                weather_diffuse_finish(sums.data(), groups);
+                weather_wind();
+                for (uint32_t g = groups; g-- > 0;)
+                    weather_drift_rows(static_cast<int32_t>(512 * g / groups), static_cast<int32_t>(512 * (g + 1) / groups));
+            }
+            ASSERT_EQ(land->weather.pressure, whole->pressure);
+            ASSERT_EQ(land->weather.pressure_average, whole->pressure_average);
+            ASSERT_EQ(land->weather.pressure_lowest, whole->pressure_lowest);
+            ASSERT_EQ(land->weather.pressure_highest, whole->pressure_highest);
+            ASSERT_EQ(land->weather.wind_x, whole->wind_x);
+            ASSERT_EQ(land->weather.wind_y, whole->wind_y);
+        }
+        land->weather = *whole;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "universe/sim.h"
 #include "universe/transfer.h"
 #include "universe/transfer_support.h"
+#include "universe/world.h"
 
 using namespace shell_support;
 
@@ -51,7 +52,7 @@ TEST_F(ShellTest, TheMenuHasItsItemsMarksAndShortcuts)
 {
     const std::vector<strings> expected = {
         {"&File", "&New|Ctrl+N|", "-", "&Open...|Ctrl+O|", "Open Script...||", "-", "&Close||d", "-",
-         "&Save As...|Ctrl+S|", "-", "E&xit|Ctrl+Q|"},
+         "&Save As...|Ctrl+S|", "Save &World...||", "Save &History...||", "-", "E&xit|Ctrl+Q|"},
         {"&Edit", "&Undo||", "-", "Cu&t||", "&Copy||", "&Paste||", "C&lear||"},
         {"&Control", "&Pause|Space|c", "-", "P&revious Ape||", "&Next Ape||", "-", "Clear Errors||", "-",
          "Draw &Weather||cx", "Draw Brain||cx", "Draw Brain Code||c", "Draw Territory||c", "Draw Daylight Tides||c"},
@@ -107,6 +108,15 @@ TEST_F(ShellTest, AboutMarksPauseWithoutPausingThenPausePauses)
     QTest::keyClick(shell_view(WINDOW_CONTROL), Qt::Key_Space);
     EXPECT_FALSE(pause->isChecked());
     EXPECT_EQ(shared_paused(), 0);
+}
+
+TEST_F(ShellTest, NewMakesAnotherIslandFromTheClock)
+{
+    const auto seed = land_get()->genetics;
+    shell_action(SHELL_NEW)->trigger();
+    ASSERT_TRUE(paint(1));
+    EXPECT_NE(land_get()->genetics, seed);
+    EXPECT_GT(sim_group()->being_count, 0u);
 }
 
 TEST_F(ShellTest, SelectionItemsStepThroughTheBeings)
@@ -191,6 +201,36 @@ TEST_F(ShellTest, SaveWritesTheSimulationAndReportsAFailure)
     EXPECT_FALSE(std::filesystem::exists(nowhere));
     EXPECT_EQ(dialog.asked, (strings{"Quillmoor File Save... []", "Quillmoor File Save... [" + path + "]"}));
     EXPECT_EQ(calls, (strings{"save " + path, "save " + nowhere}));
+}
+
+TEST_F(ShellTest, SaveWorldAndSaveHistoryWriteTheirFilesAndReportAFailure)
+{
+    using namespace transfer_support;
+    temporary_folder folder;
+    const std::string world = folder.file("world.qmw");
+    const std::string history = folder.file("history.csv");
+    const std::string nowhere = folder.file("missing/world.qmw");
+    dialog.names = {world, history, nowhere};
+    shell_action(SHELL_SAVE_WORLD)->trigger();
+    shell_action(SHELL_SAVE_HISTORY)->trigger();
+    EXPECT_EQ(dialog.messages, strings{});
+    // Neither pauses the world.
+    EXPECT_EQ(shared_paused(), 0);
+
+    file_buffer *written = file_buffer_new();
+    ASSERT_EQ(file_read(written, world.c_str()), 0);
+    EXPECT_TRUE(world_recognised({written->data, written->location}));
+    file_buffer_free(written);
+    std::ifstream csv(history, std::ios::binary);
+    std::string header;
+    std::getline(csv, header);
+    EXPECT_EQ(header.rfind("date,time,population,", 0), 0u);
+
+    shell_action(SHELL_SAVE_WORLD)->trigger();
+    EXPECT_EQ(dialog.messages, strings{"Quillmoor File Error: Unable to save file"});
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_EQ(dialog.asked, (strings{"Quillmoor World Save... []", "Quillmoor History Save... [" + world + "]",
+                                     "Quillmoor World Save... [" + history + "]"}));
 }
 
 TEST(ShellEnd, ClosingAnyWindowOrExitEndsTheProgramOnce)

@@ -21,37 +21,19 @@
 
 #include "gui/palette.h"
 #include "qt/probe.h"
+#include "tests/qt/process_support.h"
 #include "universe/transfer_support.h"
 
 namespace {
 
-constexpr int SCREEN_FREEZE_SECONDS = 3;
+using namespace process_support;
 
-std::string contents_of(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
+constexpr int SCREEN_FREEZE_SECONDS = 3;
 
 bool tool_found(const char *name)
 {
     const std::string command = std::string("command -v ") + name + " > /dev/null 2>&1";
     return std::system(command.c_str()) == 0;
-}
-
-// Waits up to seconds for the child; its exit status, or -1 (then it is killed).
-int wait_for(pid_t child, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(child, &status, WNOHANG) == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return -1;
 }
 
 // An X server on a free display, ended with the object.

@@ -1,5 +1,6 @@
 // The shell's windows, keys and mouse, as the layer sees them.
 #include <QAction>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
@@ -7,6 +8,7 @@
 
 #include <cstring>
 
+#include "gui/palette.h"
 #include "gui/shared.h"
 #include "qt/shell.h"
 #include "tests/qt/shell_support.h"
@@ -49,6 +51,38 @@ TEST_F(ShellTest, WindowsAreTitledPlacedAndShowTheLayersPixels)
         }
     }
     EXPECT_EQ(shell_window(3), nullptr);
+}
+
+bool still = false;
+
+TEST_F(ShellTest, TheScreenShowsEachImageThroughThePalette)
+{
+    // Stopped at a frame that every window shows.
+    still = false;
+    shell_freeze([] { still = true; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!still && timer.elapsed() < 30000)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(still);
+    const uint64_t frames = shell_frames();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell_frames(), frames);
+
+    uint16_t palette[DRAW_PALETTE_VALUES];
+    draw_palette(palette);
+    for (int i = 0; i < SHELL_WINDOWS; i++) {
+        SCOPED_TRACE(i);
+        const QImage *image = shell_image(i);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->format(), QImage::Format_Indexed8);
+        const QList<QRgb> table = image->colorTable();
+        ASSERT_EQ(table.size(), DRAW_PALETTE_ENTRIES);
+        for (int k = 0; k < DRAW_PALETTE_ENTRIES; k++)
+            EXPECT_EQ(table[k], qRgb(palette[k * 3] >> 8, palette[k * 3 + 1] >> 8, palette[k * 3 + 2] >> 8)) << k;
+        // The shell's own colouring against Qt's, pixel for pixel.
+        EXPECT_TRUE(*shell_screen(i) == image->convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 TEST_F(ShellTest, EachFrameIsOneCycleOfTheWorld)

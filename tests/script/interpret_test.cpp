@@ -332,3 +332,43 @@ TEST_F(ScriptInterpret, FinishedRunKeepsTheBeingAsItWas)
 }
 
 } // namespace
+
+// Every entry point refuses what it cannot run, with the same reports, and
+// touches nothing: a missing script, a missing state, code with no code part.
+TEST_F(ScriptInterpret, EntryPointsRefuseWhatTheyCannotRun)
+{
+    compiled_script *empty = compile("function(being){ speed = 1; }");
+    ASSERT_NE(empty, nullptr);
+    empty->code->location = 2; // too short to hold the length of a code part
+    struct entry {
+        const char *name;
+        int32_t (*call)(compiled_script *, script_run_state *);
+    };
+    const entry entries[] = {
+        {"script_run", [](compiled_script *s, script_run_state *st) { return script_run(s, st); }},
+        {"script_run_being",
+         [](compiled_script *s, script_run_state *st) { return script_run_being(s, st, &ape(0)); }},
+        {"script_statement",
+         [](compiled_script *s, script_run_state *st) { return script_statement(s, st, SCRIPT_CODE_START); }},
+    };
+    for (const entry &e : entries) {
+        SCOPED_TRACE(e.name);
+        script_run_state fresh{};
+        fresh.beings = std::span<being>(test_world().beings.data(), test_world().count);
+        const struct {
+            compiled_script *script;
+            script_run_state *state;
+            const char *message;
+        } cases[] = {
+            {nullptr, &fresh, "No code provided"},
+            {empty, nullptr, "No values provided"},
+            {empty, &fresh, "Nothing to evaluate"},
+        };
+        for (const auto &c : cases) {
+            reports_reset();
+            EXPECT_EQ(e.call(c.script, c.state), -1);
+            EXPECT_EQ(first_report(), c.message);
+        }
+    }
+    script_free(empty);
+}

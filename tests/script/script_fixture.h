@@ -15,7 +15,7 @@ inline file_buffer *text_buffer(const std::string &text)
 {
     file_buffer *buffer = file_buffer_new();
     for (char c : text) {
-        file_put_byte(buffer, static_cast<uint8_t>(c));
+        EXPECT_EQ(file_put_byte(buffer, static_cast<uint8_t>(c)), 0);
     }
     return buffer;
 }

@@ -25,20 +25,21 @@ namespace fs = std::filesystem;
 const std::string program = std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-console";
 
 // The two plain worlds run a day each half, as a user would; the scripted one
-// and the sanitizer build show the same on a few hours.
+// and the sanitizer build show the same on an hour or a few.
 #ifdef QUILLMOOR_SANITIZED
-const std::string DAY = "3 hours";
-const std::string INTERVAL = "1 hours";
+const std::string DAY = "1 hours";
+const std::string INTERVAL = "30 mins";
+const std::string HOURS = "1 hours";
 #else
 const std::string DAY = "1 day";
 const std::string INTERVAL = "6 hours";
-#endif
 const std::string HOURS = "3 hours";
+#endif
 
 // Steers every awake being and now and then takes one's life, so the halves
 // hold death lines too.
 constexpr const char *SCRIPT = "function(being){ turn = random; if (turn < 16384) { facing = facing + 9; } "
-                               "speed = 12; if (turn < 20) { energy_delta = 0 - 4000; } }\n";
+                               "speed = 12; if (turn < 60) { energy_delta = 0 - 4000; } }\n";
 
 std::string contents_of(const fs::path &path)
 {
@@ -59,12 +60,12 @@ struct folder {
     ~folder() { fs::remove_all(path); }
 };
 
-// Runs the console in where with commands on its input; its output, or "" when it failed.
-std::string console(const fs::path &where, uint32_t seed, const std::string &commands)
+// Runs the console in where with commands on its input, on threads threads; its output.
+std::string console(const fs::path &where, uint32_t seed, const std::string &commands, uint32_t threads = 1)
 {
     std::ofstream(where / "commands.txt") << commands;
     const std::string line = "cd '" + where.string() + "' && '" + program + "' --seed " + std::to_string(seed) +
-                             " < commands.txt > out.txt 2> err.txt";
+                             " --threads " + std::to_string(threads) + " < commands.txt > out.txt 2> err.txt";
     const int status = std::system(line.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << contents_of(where / "err.txt");
     return contents_of(where / "out.txt");
@@ -102,7 +103,7 @@ TEST_P(WorldProgram, ResumedInANewProcessAsIfNeverStopped)
     const scenario &s = GetParam();
     folder whole("quillmoor_world_whole");
     folder resumed("quillmoor_world_resumed");
-    const std::string watching = "interval " + (s.script ? std::string("1 hours") : INTERVAL) + "\nwatch graph\n";
+    const std::string watching = "interval " + (s.script ? std::string("20 mins") : INTERVAL) + "\nwatch graph\n";
     const std::string ending = "stats\nepisodic\nbraincode\nprobes\nsave end.json\n";
     std::string start;
     if (s.script) {
@@ -112,10 +113,11 @@ TEST_P(WorldProgram, ResumedInANewProcessAsIfNeverStopped)
     const std::string span = s.script ? HOURS : DAY;
     // One process runs both halves, writing the world file between them.
     const std::string both = console(whole.path, s.seed,
-                                     start + watching + "run " + span + "\ncheckpoint w.qmw\nrun " + span + "\n" + ending);
+                                     start + watching + "run " + span + "\ncheckpoint w.qmw\nrun " + span + "\n" + ending,
+                                     3);
     ASSERT_NE(both.find("World file w.qmw saved"), std::string::npos) << both.substr(0, 2000);
     fs::copy_file(whole.path / "w.qmw", resumed.path / "w.qmw");
-    // A new process, with another seed, opens it and runs the second half.
+    // A new process, with another seed and another thread count, opens it and runs the second half.
     const std::string second = console(resumed.path, 99, "open w.qmw\n" + watching + "run " + span + "\n" + ending);
     ASSERT_NE(second.find("Simulation file w.qmw open"), std::string::npos) << second.substr(0, 2000);
 
@@ -188,7 +190,7 @@ TEST(RecordProgram, TheHistoryAddsUpAndRepeats)
     world_of_events(first.path / "w.qmw");
     fs::copy_file(first.path / "w.qmw", second.path / "w.qmw");
 #ifdef QUILLMOOR_SANITIZED
-    const uint32_t hours = 3;
+    const uint32_t hours = 1;
 #else
     const uint32_t hours = 6;
 #endif

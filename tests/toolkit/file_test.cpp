@@ -36,7 +36,7 @@ file_buffer *buffer_of(const std::string &bytes)
 {
     file_buffer *buffer = file_buffer_new();
     for (char c : bytes)
-        file_put_byte(buffer, static_cast<uint8_t>(c));
+        EXPECT_EQ(file_put_byte(buffer, static_cast<uint8_t>(c)), 0);
     buffer->size = buffer->location;
     buffer->location = 0;
     return buffer;
@@ -106,7 +106,7 @@ TEST(FileBuffer, TextAndNumbers)
     const int32_t numbers[] = {0, 7, -5, 2147483647, INT32_MIN, static_cast<int32_t>(4294967295u)};
     for (int32_t n : numbers) {
         EXPECT_EQ(file_put_number(buffer, n), 0);
-        file_put_byte(buffer, ' ');
+        EXPECT_EQ(file_put_byte(buffer, ' '), 0);
     }
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(buffer->data), buffer->location),
               "ab\r\n0 7 -5 2147483647 -2147483648 -1 ");
@@ -117,7 +117,7 @@ TEST(FileDisk, WriteThenReadBack)
 {
     const std::string path = temp_path("round");
     file_buffer *buffer = file_buffer_new();
-    file_put_text(buffer, "landd{dated=35;};", false);
+    ASSERT_EQ(file_put_text(buffer, "landd{dated=35;};", false), 0);
     ASSERT_EQ(file_write(buffer, path.c_str()), 0);
     EXPECT_EQ(file_exists(path.c_str()), 1);
 
@@ -142,7 +142,7 @@ TEST(FileDisk, FailuresReportAndKeepTheBuffer)
     EXPECT_EQ(error_log_count(), 0);
 
     file_buffer *buffer = file_buffer_new();
-    file_put_text(buffer, "kept", false);
+    ASSERT_EQ(file_put_text(buffer, "kept", false), 0);
     EXPECT_EQ(file_read(buffer, missing.c_str()), -1);
     EXPECT_EQ(last_report(), "File does not exist");
 
@@ -236,7 +236,7 @@ TEST(FileDisk, RefusesAFileWhoseDoubledSizeWouldNotFitThirtyTwoBits)
     }
     reports_clear();
     file_buffer *buffer = file_buffer_new();
-    file_put_text(buffer, "kept", false);
+    ASSERT_EQ(file_put_text(buffer, "kept", false), 0);
     EXPECT_EQ(file_read(buffer, huge.c_str()), -1);
     EXPECT_EQ(last_report(), "File too large to be read");
     EXPECT_EQ(buffer->location, 4u);

@@ -35,7 +35,7 @@ struct PackedReader : ::testing::Test {
         file_buffer_free(buffer);
         buffer = file_buffer_new();
         for (char c : text)
-            file_put_byte(buffer, static_cast<uint8_t>(c));
+            ASSERT_EQ(file_put_byte(buffer, static_cast<uint8_t>(c)), 0);
         buffer->size = buffer->location;
         file_compact(buffer);
         buffer->location = 0;

@@ -206,7 +206,9 @@ TEST(CommandSim, ParametersOfAPopulation)
         set_female(&group->beings[i], i == 0);
         group->beings[i].constant.date_of_birth = i < 2 ? 1000 - 30 : 1000 - 29;
     }
+    ASSERT_EQ(sim_threads_set(3), 0);
     ASSERT_EQ(command_sim(group, nullptr, capture), 0);
+    sim_threads_set(1);
     const random_seed seed = *land_genetics();
     char stamp[TIME_STAMP_SIZE];
     time_stamp_text(stamp, sizeof stamp);
@@ -216,7 +218,7 @@ TEST(CommandSim, ParametersOfAPopulation)
     EXPECT_EQ(written()[0], "Map dimension: 512\r\nLand seed: " + std::to_string(seed[0]) + " " +
                                 std::to_string(seed[1]) +
                                 "\r\nPopulation: 4\r\nAdults: 2   Juveniles: 2\r\nFemales: 1 (25%)   Males: 3 (75%)\r\n"
-                                "Tide level: " + tide + "\r\n" + stamp + " Simulation not running");
+                                "Tide level: " + tide + "\r\nThreads: 3\r\n" + stamp + " Simulation not running");
 
     written().clear();
     group->being_count = 0;

@@ -165,15 +165,15 @@ TEST_F(CommandWorld, AutosaveWritesOnTheIntervalOfTheClock)
         }
     }
     fresh();
-    const std::string argument = "1 hours " + path;
+    const std::string argument = "10 mins " + path;
     command_autosave(group, argument.c_str(), capture);
-    EXPECT_EQ(all_written(), "Autosaving to " + path + " every 1 hours");
+    EXPECT_EQ(all_written(), "Autosaving to " + path + " every 10 mins");
     written().clear();
     command_autosave(group, nullptr, capture);
-    EXPECT_EQ(all_written(), "Autosaving to " + path + " every 1 hours");
+    EXPECT_EQ(all_written(), "Autosaving to " + path + " every 10 mins");
 
-    // Nothing until the clock reaches a whole hour; then the world as it is then.
-    while (land_time() % 60 != 59)
+    // Nothing until the clock reaches a whole ten minutes; then the world as it is then.
+    while (land_time() % 10 != 9)
         sim_cycle();
     EXPECT_FALSE(fs::exists(path));
     sim_cycle();
@@ -187,7 +187,7 @@ TEST_F(CommandWorld, AutosaveWritesOnTheIntervalOfTheClock)
     // Off: no more files.
     command_autosave(group, "off", nullptr);
     fs::remove(path);
-    for (int i = 0; i < 61; i++)
+    for (int i = 0; i < 11; i++)
         sim_cycle();
     EXPECT_FALSE(fs::exists(path));
 }
@@ -208,30 +208,31 @@ TEST_F(CommandWorld, RecordKeepsTheFileUpToDate)
                         "energy_min,hunger_mean,social_mean,fatigue_mean,sex_mean,awake_percent,generation_max");
     EXPECT_EQ(lines[1].rfind("30,05:01,128,128,0,", 0), 0u) << lines[1];
 
-    // A row at every whole hour.
-    for (int i = 0; i < 120; i++)
+    // A row at every whole interval of the clock: the hour at start, then as the console's follows.
+    for (int i = 0; i < 59; i++)
         sim_cycle();
     lines = lines_of(contents_of(path));
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2].rfind("30,06:00,", 0), 0u) << lines[2];
-    EXPECT_EQ(lines[3].rfind("30,07:00,", 0), 0u) << lines[3];
-    EXPECT_EQ(history_count(), 3u);
-
-    // The interval follows the console's.
-    command_interval(group, "30 mins", nullptr);
-    EXPECT_EQ(history_interval(), 30u);
-    for (int i = 0; i < 30; i++)
+    command_interval(group, "10 mins", nullptr);
+    EXPECT_EQ(history_interval(), 10u);
+    for (int i = 0; i < 20; i++)
         sim_cycle();
-    EXPECT_EQ(lines_of(contents_of(path)).back().rfind("30,07:30,", 0), 0u);
-    command_interval(group, "1 hours", nullptr);
+    lines = lines_of(contents_of(path));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3].rfind("30,06:10,", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4].rfind("30,06:20,", 0), 0u) << lines[4];
+    EXPECT_EQ(history_count(), 4u);
 
     written().clear();
     command_record(group, "off", capture);
     EXPECT_EQ(all_written(), "Recording stopped");
     const std::string stopped = contents_of(path);
-    for (int i = 0; i < 61; i++)
+    for (int i = 0; i < 11; i++)
         sim_cycle();
     EXPECT_EQ(contents_of(path), stopped);
+    EXPECT_EQ(history_count(), 5u);
+    command_interval(group, "1 hours", nullptr);
 
     // The history command writes the rows so far once.
     const std::string once = folder.file("once.csv");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <array>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "land/time.h"
 #include "script/parse.h"
 #include "toolkit/checksum.h"
+#include "toolkit/compress.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
 #include "toolkit/report_capture.h"
@@ -48,8 +50,10 @@ void cycles(uint32_t count)
 int32_t load_script(const char *text)
 {
     file_buffer *buffer = file_buffer_new();
-    for (const char *c = text; *c != 0; c++)
-        file_put_byte(buffer, static_cast<uint8_t>(*c));
+    if (file_put_text(buffer, text, false) != 0) {
+        file_buffer_free(buffer);
+        return -1;
+    }
     const int32_t result = sim_script_load_text(sim_group(), buffer);
     file_buffer_free(buffer);
     return result;
@@ -105,7 +109,16 @@ world_pieces world_state()
     add(pieces, "heights", land->heights.data(), land->heights.size());
     add(pieces, "fine heights", land->fine_heights.data(), land->fine_heights.size());
     add(pieces, "shore", land->shore_bits.data(), sizeof land->shore_bits);
-    add(pieces, "weather", land->weather);
+    // Every part of the weather but the work map, which only a step uses.
+    const weather_state &weather = land->weather;
+    add(pieces, "pressure", weather.pressure);
+    add(pieces, "pressure source", weather.pressure_source);
+    const std::array<int32_t, 10> weather_values = {
+        weather.source_highest, weather.source_lowest, weather.pressure_highest, weather.pressure_lowest,
+        weather.pressure_average, weather.wind_x, weather.wind_y, weather.wind_aim_x, weather.wind_aim_y,
+        weather.wind_dissipation};
+    add(pieces, "weather values", weather_values);
+    add(pieces, "weather seed", weather.seed);
     add(pieces, "script loaded", group->interpreter != nullptr);
     const std::span<const uint8_t> source = sim_script_source();
     add(pieces, "script", source.data(), source.size());
@@ -170,10 +183,11 @@ TEST(WorldChecksum, SlicedFormEqualsTheBytewiseOne)
 
 TEST_F(WorldFile, RestoresEveryPieceOfTheWorld)
 {
+    // Past dawn, when the first mothers have conceived.
     world(42);
-    cycles(121);
+    cycles(61);
     ASSERT_EQ(load_script(SCRIPT), 0);
-    cycles(30);
+    cycles(10);
     Simulation *group = sim_group();
     group->selected = &group->beings[5];
     group->recent_deaths.count = 3;
@@ -210,12 +224,13 @@ TEST_F(WorldFile, AResumedWorldGoesOnAsTheOriginal)
     cycles(40);
     ASSERT_EQ(load_script(SCRIPT), 0);
     const std::vector<uint8_t> file = saved();
-    // Odd and even minutes: brains and braincode, the script, the weather, the history.
-    cycles(65);
+    // Odd and even minutes past a whole hour: brains and braincode, the script,
+    // the weather and a row of the history.
+    cycles(21);
     const world_pieces going_on = world_state();
     world(42);
     ASSERT_EQ(world_load(file), 0);
-    cycles(65);
+    cycles(21);
     EXPECT_EQ(world_state(), going_on);
 }
 
@@ -408,38 +423,97 @@ TEST_F(WorldDamage, FilesChangedOnPurposeAreRefusedWithTheirReason)
     EXPECT_EQ(sim_group()->being_count, 2u);
 }
 
+namespace {
+
+// file with one section's decoded body changed as change says, stored again
+// (compressed when the section is) and sealed: a file some program could write.
+std::vector<uint8_t> with_section(const std::vector<uint8_t> &file, uint32_t index,
+                                  const std::function<void(std::vector<uint8_t> &)> &change)
+{
+    const section_place place = sections_of(file)[index];
+    const bool compressed = (u32_at(file, place.header + 4) & WORLD_FLAG_COMPRESSED) != 0;
+    std::vector<uint8_t> body(u32_at(file, place.header + 12));
+    if (compressed)
+        EXPECT_EQ(decompress_block({file.data() + place.body, place.stored}, body), 0);
+    else
+        body.assign(file.begin() + static_cast<long>(place.body),
+                    file.begin() + static_cast<long>(place.body + place.stored));
+    change(body);
+    std::vector<uint8_t> stored = body;
+    if (compressed) {
+        stored.resize(compress_bound(body.size()));
+        stored.resize(compress_block(body, stored));
+    }
+    std::vector<uint8_t> out(file.begin(), file.begin() + static_cast<long>(place.body));
+    out.insert(out.end(), stored.begin(), stored.end());
+    out.insert(out.end(), file.begin() + static_cast<long>(place.body + place.stored), file.end());
+    u32_put(out, place.header + 8, static_cast<uint32_t>(stored.size()));
+    u32_put(out, place.header + 12, static_cast<uint32_t>(body.size()));
+    reseal(out);
+    return out;
+}
+
+// The same for the beings, decoded to records and encoded again.
+std::vector<uint8_t> with_beings(const std::vector<uint8_t> &file, const std::function<void(std::vector<being> &)> &change)
+{
+    return with_section(file, 2, [&change](std::vector<uint8_t> &body) {
+        world_reader r{body.data(), body.size(), 0, false};
+        std::vector<being> beings(world_get_u32(r));
+        for (being &b : beings)
+            world_being_get(r, b);
+        change(beings);
+        world_writer w{body.data(), body.size(), 4, false};
+        for (const being &b : beings)
+            world_being_put(w, b);
+    });
+}
+
+void u16_put(std::vector<uint8_t> &body, size_t at, uint16_t value)
+{
+    body[at] = static_cast<uint8_t>(value);
+    body[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+} // namespace
+
 TEST_F(WorldDamage, ValuesTheSimulationCannotHoldAreRefused)
 {
+    const std::string cannot_make = "World file holds beings the simulation could not have made";
     struct holdable {
         const char *what;
-        void (*make)(Simulation *group);
+        std::vector<uint8_t> bytes;
         std::string report;
     };
+    // Offsets in the bodies: the land's time after two seeds and the date; the
+    // wind after three pressure figures and the seed; the recent deaths' count
+    // after the selection and ten places.
     const std::vector<holdable> cases = {
-        {"a being off the island", [](Simulation *g) { g->beings[1].delta.location[1] = 0x8000; },
-         "World file holds a being outside the island"},
-        {"a wind past its aims", [](Simulation *) { land_get()->weather.wind_x = 98; },
-         "World file holds a wind out of range"},
-        {"a dissipation past 3", [](Simulation *) { land_get()->weather.wind_dissipation = 4; },
-         "World file holds a wind out of range"},
-        {"a minute past midnight", [](Simulation *) { land_get()->time = 1440; },
+        {"a minute past midnight", with_section(file, 0, [](auto &b) { u16_put(b, 12, 1440); }),
          "World file holds a time of day past midnight"},
-        {"eleven recent deaths", [](Simulation *g) { g->recent_deaths.count = 11; },
+        {"a wind past its aims", with_section(file, 1, [](auto &b) { u32_put(b, 16, 98); }),
+         "World file holds a wind out of range"},
+        {"a dissipation past 3", with_section(file, 1, [](auto &b) { u32_put(b, 32, 4); }),
+         "World file holds a wind out of range"},
+        {"a selection past the count", with_section(file, 3, [](auto &b) { u32_put(b, 0, 2); }),
+         "World file selects a being it does not hold"},
+        {"eleven recent deaths", with_section(file, 3, [](auto &b) { u16_put(b, 44, 11); }),
          "World file holds too many recent deaths"},
-        // More than the longest section of beings; refused before its records are read.
-        {"every slot full", [](Simulation *g) { g->being_count = BEING_MAX; },
+        {"every slot full", with_section(file, 2, [](auto &b) { u32_put(b, 0, BEING_MAX); }),
+         "World file holds more beings than the simulation can"},
+        {"a count the records do not fill", with_section(file, 2, [](auto &b) { u32_put(b, 0, 3); }),
          "World file has a section of an impossible length"},
+        {"a being off the island", with_beings(file, [](auto &b) { b[1].delta.location[1] = 0x8000; }),
+         "World file holds a being outside the island"},
+        {"a being with no energy", with_beings(file, [](auto &b) { b[0].delta.stored_energy = 0; }), cannot_make},
+        {"a being whose own entry is another's",
+         with_beings(file, [](auto &b) { b[1].events.social[0].relationship = 5; }), cannot_make},
+        {"two beings of one genome",
+         with_beings(file, [](auto &b) { b[1].constant.genetics = b[0].constant.genetics; }), cannot_make},
     };
+    // The helpers change only what they are asked to.
+    ASSERT_EQ(with_beings(file, [](auto &) {}), file);
     for (const holdable &c : cases) {
-        // Each case is a small world of its own, written with the bad value.
-        Simulation *group = world(42);
-        group->being_count = 2;
-        land_get()->weather.pressure.fill(512);
-        c.make(group);
-        const std::vector<uint8_t> bad = saved();
-        world(7);
-        cycles(3);
-        EXPECT_EQ(refused(bad), c.report) << c.what;
+        EXPECT_EQ(refused(c.bytes), c.report) << c.what;
         EXPECT_EQ(world_state(), running) << c.what;
     }
 }

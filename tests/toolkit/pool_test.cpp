@@ -1,0 +1,133 @@
+#include "toolkit/pool.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "report_capture.h"
+
+namespace {
+
+// What the parts of one region saw: how often each part ran and with what count.
+struct part_log {
+    std::array<std::atomic<uint32_t>, 256> runs;
+    std::atomic<uint32_t> wrong_count{0};
+    uint32_t expected_parts = 0;
+};
+
+void log_part(void *context, uint32_t part, uint32_t parts)
+{
+    auto *log = static_cast<part_log *>(context);
+    if (parts != log->expected_parts || part >= parts)
+        log->wrong_count.fetch_add(1);
+    else
+        log->runs[part].fetch_add(1);
+}
+
+struct PoolTest : ::testing::Test {
+    void TearDown() override { pool_stop(); }
+};
+
+} // namespace
+
+// Every part of every region runs exactly once, whatever the threads and
+// the parts (fewer, as many, more), region after region on the same workers.
+TEST_F(PoolTest, EveryPartRunsOnceForAnyThreadsAndParts)
+{
+    struct run_case {
+        uint32_t threads;
+        uint32_t parts;
+    };
+    const run_case cases[] = {{1, 1}, {1, 5}, {2, 1}, {2, 2}, {3, 7}, {4, 64}, {8, 3}, {15, 15}, {16, 256}};
+    for (const run_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.parts << " parts");
+        ASSERT_EQ(pool_start(c.threads), 0);
+        EXPECT_EQ(pool_threads(), c.threads);
+        for (int region = 0; region < 300; region++) {
+            part_log log;
+            log.expected_parts = c.parts;
+            pool_run(log_part, &log, c.parts);
+            ASSERT_EQ(log.wrong_count.load(), 0u) << "region " << region;
+            for (uint32_t part = 0; part < c.parts; part++)
+                ASSERT_EQ(log.runs[part].load(), 1u) << "region " << region << " part " << part;
+        }
+    }
+}
+
+namespace {
+
+// Each part waits until every part has started: passes only if the parts
+// truly run at the same time.
+struct meeting {
+    std::atomic<uint32_t> arrived{0};
+    std::atomic<uint32_t> met{0};
+    uint32_t expected = 0;
+};
+
+void meet(void *context, uint32_t, uint32_t)
+{
+    auto *m = static_cast<meeting *>(context);
+    m->arrived.fetch_add(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m->arrived.load() < m->expected && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    if (m->arrived.load() >= m->expected)
+        m->met.fetch_add(1);
+}
+
+} // namespace
+
+TEST_F(PoolTest, PartsOfARegionRunAtTheSameTime)
+{
+    for (uint32_t threads : {2u, 4u}) {
+        ASSERT_EQ(pool_start(threads), 0);
+        meeting m;
+        m.expected = threads;
+        pool_run(meet, &m, threads);
+        EXPECT_EQ(m.met.load(), threads) << threads << " threads";
+    }
+}
+
+// Workers that went to sleep between regions (a pause far past their spin),
+// and a caller that sleeps while one slow part runs, still finish every part.
+TEST_F(PoolTest, SleepingThreadsWakeForTheNextRegion)
+{
+    ASSERT_EQ(pool_start(4), 0);
+    for (int region = 0; region < 20; region++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        part_log log;
+        log.expected_parts = 6;
+        pool_run(
+            [](void *context, uint32_t part, uint32_t parts) {
+                if (part == 5)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                log_part(context, part, parts);
+            },
+            &log, 6);
+        for (uint32_t part = 0; part < 6; part++)
+            ASSERT_EQ(log.runs[part].load(), 1u) << "region " << region << " part " << part;
+    }
+}
+
+TEST_F(PoolTest, StartRefusesCountsOutOfRangeAndStopLeavesTheCallerAlone)
+{
+    reports_clear();
+    for (uint32_t threads : {0u, POOL_THREADS_MAX + 1}) {
+        EXPECT_EQ(pool_start(threads), -1) << threads;
+        EXPECT_EQ(last_report(), "Thread count out of range");
+        EXPECT_EQ(pool_threads(), 1u);
+    }
+    ASSERT_EQ(pool_start(3), 0);
+    ASSERT_EQ(pool_start(2), 0);  // a second start replaces the first
+    EXPECT_EQ(pool_threads(), 2u);
+    pool_stop();
+    EXPECT_EQ(pool_threads(), 1u);
+    part_log log;
+    log.expected_parts = 3;
+    pool_run(log_part, &log, 3);  // on the caller alone
+    for (uint32_t part = 0; part < 3; part++)
+        EXPECT_EQ(log.runs[part].load(), 1u);
+}

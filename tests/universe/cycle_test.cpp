@@ -1,0 +1,111 @@
+#include "universe/cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "entity/episodic.h"
+#include "universe/sim.h"
+
+namespace {
+
+void started(uint32_t seed)
+{
+    static bool created = false;
+    ASSERT_NE(sim_init(created ? MODE_NEW : MODE_START, seed, SIM_DRAW_SIZE), nullptr);
+    created = true;
+    sim_cycle();
+    sim_group()->birth_report = nullptr;
+    sim_group()->death_report = nullptr;
+}
+
+struct event_log {
+    std::vector<std::string> lines;
+    std::thread::id caller;
+    uint32_t from_other_threads = 0;
+};
+
+event_log *events = nullptr;
+
+void keep_event(const char *line)
+{
+    events->lines.emplace_back(line);
+    if (std::this_thread::get_id() != events->caller)
+        events->from_other_threads++;
+}
+
+event_log events_of_run(uint32_t threads, uint32_t cycles)
+{
+    event_log log;
+    log.caller = std::this_thread::get_id();
+    events = &log;
+    started(42);
+    EXPECT_EQ(sim_threads_set(threads), 0);
+    episodic_output_set(keep_event, false);
+    for (uint32_t cycle = 0; cycle < cycles; cycle++)
+        sim_cycle();
+    episodic_output_set(nullptr, false);
+    sim_threads_set(1);
+    events = nullptr;
+    return log;
+}
+
+#ifdef QUILLMOOR_SANITIZED
+constexpr uint32_t EVENT_CYCLES = 60;  // a sanitized cycle is slow; these still make dozens of lines
+#else
+constexpr uint32_t EVENT_CYCLES = 240;
+#endif
+
+uint64_t ticks = 0;
+uint64_t tick_clock()
+{
+    return ++ticks;
+}
+
+} // namespace
+
+// Lines of events made in a parallel region reach the receiver on the
+// calling thread, in the order a single thread makes them.
+TEST(Cycle, EventLinesComeInTheOrderOfOneThread)
+{
+    const event_log alone = events_of_run(1, EVENT_CYCLES);
+    const event_log shared = events_of_run(4, EVENT_CYCLES);
+    ASSERT_GT(alone.lines.size(), 20u);
+    EXPECT_EQ(shared.from_other_threads, 0u);
+    EXPECT_EQ(shared.lines, alone.lines);
+}
+
+// The profile stays empty without a clock, so nothing printed can depend on
+// timing; with one, every step that ran and the three totals are filled.
+TEST(Cycle, ProfileIsFilledOnlyThroughTheClockHook)
+{
+    started(7);
+    ASSERT_EQ(sim_threads_set(2), 0);
+    cycle_clock_set(nullptr);
+    sim_cycle();
+    const cycle_profile &empty = cycle_profile_last();
+    EXPECT_EQ(empty.total, 0u);
+    EXPECT_EQ(empty.ordered + empty.parallel, 0u);
+    EXPECT_GT(empty.regions, 0u);
+    for (uint64_t spent : empty.step)
+        EXPECT_EQ(spent, 0u);
+
+    cycle_clock_set(tick_clock);
+    sim_cycle();
+    cycle_clock_set(nullptr);
+    sim_threads_set(1);
+    const cycle_profile &timed = cycle_profile_last();
+    EXPECT_GT(timed.ordered, 0u);
+    EXPECT_GT(timed.parallel, 0u);
+    EXPECT_GE(timed.total, timed.ordered + timed.parallel);
+    const auto &table = cycle_table();
+    for (uint32_t i = 0; i < CYCLE_STEPS; i++) {
+        const std::string name = table[i].name;
+        // Every cycle without a script runs these; the rest depend on the minute and the world.
+        if (name == "land" || name == "weather drift" || name == "universal" || name == "removal") {
+            EXPECT_GT(timed.step[i], 0u) << name;
+        }
+    }
+}

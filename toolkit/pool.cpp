@@ -1,0 +1,175 @@
+#include "toolkit/pool.h"
+
+#include <atomic>
+#include <cassert>
+#include <chrono>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "toolkit/error.h"
+
+namespace {
+
+constexpr const char *UNIT = "toolkit/pool";
+
+// How long an idle thread keeps looking before it sleeps: enough to bridge
+// the short ordered steps between two regions of a cycle, little enough that
+// a crowded machine loses almost nothing to it.
+constexpr auto POOL_SPIN = std::chrono::microseconds(50);
+
+using pool_clock = std::chrono::steady_clock;
+
+struct pool_state {
+    std::vector<std::thread> workers;
+    uint32_t threads = 1;
+    pool_job job = nullptr;  // job, context and parts are written before a region is announced
+    void *context = nullptr;
+    std::atomic<uint32_t> generation{0};  // one step for every region, and one for the stop
+    // The region's generation (high half), its number of parts and the next
+    // part to take (a quarter each): a thread still looking at an old region
+    // can neither take a part of the new one nor misread its size.
+    std::atomic<uint64_t> claim{0};
+    std::atomic<uint32_t> done{0};  // parts of the running region finished
+    std::atomic<uint32_t> workers_asleep{0};
+    std::atomic<uint32_t> caller_asleep{0};
+    std::atomic<bool> stopping{false};
+};
+
+pool_state pool;
+
+inline void pool_pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Returns once value differs from old: spins for POOL_SPIN, then sleeps. The
+// sleeper count is raised before the value is read again and the waker reads
+// it after changing the value (both sequentially consistent), so either the
+// sleeper sees the change or the waker sees the sleeper.
+void pool_await(std::atomic<uint32_t> &value, uint32_t old, std::atomic<uint32_t> &asleep)
+{
+    const pool_clock::time_point start = pool_clock::now();
+    for (uint32_t spins = 1;; spins++) {
+        if (value.load(std::memory_order_acquire) != old)
+            return;
+        pool_pause();
+        if ((spins & 63) == 0 && pool_clock::now() - start > POOL_SPIN)
+            break;
+    }
+    asleep.fetch_add(1);
+    while (value.load() == old)
+        value.wait(old);
+    asleep.fetch_sub(1);
+}
+
+void pool_wake(std::atomic<uint32_t> &value, std::atomic<uint32_t> &asleep)
+{
+    if (asleep.load() > 0)
+        value.notify_all();
+}
+
+// Takes parts of region generation until none is left.
+void pool_take_parts(uint32_t generation)
+{
+    uint64_t seen = pool.claim.load(std::memory_order_acquire);
+    for (;;) {
+        if (static_cast<uint32_t>(seen >> 32) != generation)
+            return;
+        const uint32_t parts = static_cast<uint32_t>(seen >> 16) & 0xFFFF;
+        const uint32_t part = static_cast<uint32_t>(seen) & 0xFFFF;
+        if (part >= parts)
+            return;
+        if (!pool.claim.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        pool.job(pool.context, part, parts);
+        if (pool.done.fetch_add(1, std::memory_order_acq_rel) + 1 == parts)
+            pool_wake(pool.done, pool.caller_asleep);
+        seen = pool.claim.load(std::memory_order_acquire);
+    }
+}
+
+void pool_worker(uint32_t seen)
+{
+    for (;;) {
+        pool_await(pool.generation, seen, pool.workers_asleep);
+        seen = pool.generation.load(std::memory_order_acquire);
+        if (pool.stopping.load(std::memory_order_acquire))
+            return;
+        pool_take_parts(seen);
+    }
+}
+
+// Joins the workers when the program ends.
+struct pool_owner {
+    ~pool_owner() { pool_stop(); }
+} owner;
+
+} // namespace
+
+int32_t pool_start(uint32_t threads)
+{
+    pool_stop();
+    if (threads == 0 || threads > POOL_THREADS_MAX)
+        return error_report("Thread count out of range", UNIT, __LINE__);
+    pool.stopping.store(false);
+    const uint32_t seen = pool.generation.load();
+    pool.workers.reserve(threads - 1);
+    for (uint32_t worker = 1; worker < threads; worker++) {
+        // The standard library reports a thread it could not start only by
+        // throwing; this is where that becomes the usual -1.
+        try {
+            pool.workers.emplace_back(pool_worker, seen);
+        } catch (const std::system_error &) {
+            pool_stop();
+            return error_report("Thread could not be started", UNIT, __LINE__);
+        }
+    }
+    pool.threads = threads;
+    return 0;
+}
+
+void pool_stop()
+{
+    if (!pool.workers.empty()) {
+        pool.stopping.store(true);
+        pool.generation.fetch_add(1);
+        pool.generation.notify_all();
+        for (std::thread &worker : pool.workers)
+            worker.join();
+        pool.workers.clear();
+    }
+    pool.threads = 1;
+}
+
+uint32_t pool_threads()
+{
+    return pool.threads;
+}
+
+void pool_run(pool_job job, void *context, uint32_t parts)
+{
+    if (parts == 0)
+        return;
+    assert(parts <= POOL_PARTS_MAX);
+    if (pool.workers.empty() || parts == 1) {
+        for (uint32_t part = 0; part < parts; part++)
+            job(context, part, parts);
+        return;
+    }
+    pool.job = job;
+    pool.context = context;
+    pool.done.store(0);
+    const uint32_t generation = pool.generation.load() + 1;
+    pool.claim.store((static_cast<uint64_t>(generation) << 32) | (static_cast<uint64_t>(parts) << 16));
+    pool.generation.store(generation);
+    pool_wake(pool.generation, pool.workers_asleep);
+    pool_take_parts(generation);
+    for (uint32_t finished = pool.done.load(std::memory_order_acquire); finished != parts;
+         finished = pool.done.load(std::memory_order_acquire))
+        pool_await(pool.done, finished, pool.caller_asleep);
+}

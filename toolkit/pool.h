@@ -1,0 +1,29 @@
+// A pool of worker threads, started once and reused for every parallel
+// region. A job is cut into a fixed number of parts chosen by the caller;
+// the caller and the workers take the parts one at a time, so a thread the
+// machine holds back only leaves its parts to the others, and a part's work
+// never depends on which thread does it. Idle workers spin briefly for the
+// next region, then sleep, so a busy machine or several programs at once
+// never starve each other.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t POOL_THREADS_MAX = 64;
+constexpr uint32_t POOL_PARTS_MAX = 65535;
+
+// One part of a job: part is 0 .. parts - 1.
+using pool_job = void (*)(void *context, uint32_t part, uint32_t parts);
+
+// Runs on threads threads in all, the caller included (1: no workers). The
+// workers of an earlier start are stopped first. 0, or -1 after a report
+// when threads is 0 or above POOL_THREADS_MAX, or a worker could not start
+// (the pool then runs on the caller alone).
+int32_t pool_start(uint32_t threads);
+// Stops and joins the workers; afterwards the pool runs on the caller alone.
+void pool_stop();
+// Threads a pool_run uses, the caller included: 1 before any start.
+uint32_t pool_threads();
+// Runs parts 0 .. parts - 1 (parts <= POOL_PARTS_MAX) of job, each once, and returns when all are
+// done. Not re-entrant: a part must not call it.
+void pool_run(pool_job job, void *context, uint32_t parts);

@@ -1,0 +1,334 @@
+#include "universe/cycle.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "entity/being.h"
+#include "entity/brain.h"
+#include "entity/braincode.h"
+#include "entity/drives.h"
+#include "entity/episodic.h"
+#include "entity/immune.h"
+#include "entity/population.h"
+#include "entity/social.h"
+#include "entity/universal.h"
+#include "land/land.h"
+#include "land/time.h"
+#include "land/weather.h"
+#include "toolkit/pool.h"
+#include "universe/loop.h"
+#include "universe/sim.h"
+#include "universe/sim_script.h"
+
+constexpr uint32_t CYCLE_NAME_SIZE = 4096;
+
+// What the steps of one cycle share. Parallel steps write only the slot of
+// their own part in the per-part arrays.
+struct cycle_state {
+    Simulation *group;
+    population_ops ops;
+    bool scripted;  // a script was loaded when the cycle began
+    std::array<int32_t, POOL_THREADS_MAX> honor_decay;
+    std::array<weather_rows_sum, POOL_THREADS_MAX> pressure;
+    char selected_name[CYCLE_NAME_SIZE];  // the selection before the removal of the dead
+    bool selected_died;
+};
+
+namespace {
+
+population cycle_view(cycle_state &state)
+{
+    Simulation *group = state.group;
+    return population{std::span<being>(group->beings.data(), group->being_count), &state.ops};
+}
+
+uint32_t beings_alive(const cycle_state &state)
+{
+    return state.group->being_count;
+}
+
+uint32_t weather_rows(const cycle_state &)
+{
+    return LAND_MAP;
+}
+
+bool with_script(const cycle_state &state)
+{
+    return state.scripted;
+}
+
+bool without_script(const cycle_state &state)
+{
+    return !state.scripted;
+}
+
+bool odd_minute(const cycle_state &)
+{
+    return (land_time() & 1) != 0;
+}
+
+bool even_minute(const cycle_state &)
+{
+    return (land_time() & 1) == 0;
+}
+
+bool honor_asked(const cycle_state &state)
+{
+    for (int32_t flag : state.honor_decay) {
+        if (flag != 0)
+            return true;
+    }
+    return false;
+}
+
+// A per-being pass over the beings of one part.
+template <population_pass PASS>
+void each_being(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+{
+    const population pop = cycle_view(state);
+    for (uint32_t i = first; i < end; i++)
+        PASS(pop, &pop.living[i], nullptr);
+}
+
+void step_land(cycle_state &, uint32_t, uint32_t, uint32_t)
+{
+    land_cycle();
+}
+
+void step_diffusion(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
+{
+    weather_diffuse_rows(static_cast<int32_t>(first), static_cast<int32_t>(end), &state.pressure[part]);
+}
+
+void step_wind(cycle_state &state, uint32_t, uint32_t, uint32_t)
+{
+    weather_diffuse_finish(state.pressure.data(), POOL_THREADS_MAX);
+    weather_wind();
+}
+
+void step_drift(cycle_state &, uint32_t first, uint32_t end, uint32_t)
+{
+    weather_drift_rows(static_cast<int32_t>(first), static_cast<int32_t>(end));
+}
+
+void step_script(cycle_state &state, uint32_t, uint32_t, uint32_t)
+{
+    sim_script_cycle(state.group);
+}
+
+void step_universal(cycle_state &state, uint32_t, uint32_t, uint32_t)
+{
+    group_loop_population(state.group, &state.ops, universal_cycle_pass, 8, nullptr);
+}
+
+void step_brain(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+{
+    brain_cycle_beings(state.group->beings.data() + first, end - first);
+}
+
+void step_energy(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
+{
+    const population pop = cycle_view(state);
+    for (uint32_t i = first; i < end; i++)
+        universal_energy_pass(pop, &pop.living[i], &state.honor_decay[part]);
+}
+
+void step_removal(cycle_state &state, uint32_t, uint32_t, uint32_t)
+{
+    Simulation *group = state.group;
+    state.selected_name[0] = 0;
+    if (group->selected != nullptr)
+        being_name_text(group->selected, state.selected_name, sizeof(state.selected_name));
+    state.selected_died = sim_remove_dead(group);
+}
+
+void step_selection(cycle_state &state, uint32_t, uint32_t, uint32_t)
+{
+    if (!state.selected_died)
+        sim_follow_selection(state.group, state.selected_name);
+}
+
+void step_statistics(cycle_state &state, uint32_t, uint32_t, uint32_t)
+{
+    sim_statistics_update(state.group);
+}
+
+constexpr cycle_access ORDERED = CYCLE_ORDERED;
+constexpr cycle_access OWN = CYCLE_OWN;
+
+// The chunk sizes of the ordered loops only group the beings; births made in
+// the universal cycle are visited by the chunks after them.
+constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
+    {"land", ORDERED, 0, 0, nullptr, nullptr, step_land},
+    {"weather diffusion", OWN, TOUCH_PRESSURE, TOUCH_PRESSURE_WORK, nullptr, weather_rows, step_diffusion},
+    {"wind", ORDERED, 0, 0, nullptr, nullptr, step_wind},
+    {"weather drift", OWN, TOUCH_PRESSURE_WORK, TOUCH_PRESSURE, nullptr, weather_rows, step_drift},
+    {"awake", OWN, 0, 0, nullptr, beings_alive, each_being<universal_awake_pass>},
+    {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, each_being<immune_pass>},
+    {"script", ORDERED, 0, 0, with_script, nullptr, step_script},
+    {"listening", OWN, TOUCH_VOICE | TOUCH_LOCATION, 0, without_script, beings_alive, each_being<social_listen>},
+    {"episodic", OWN, 0, 0, without_script, beings_alive, each_being<episodic_cycle>},
+    {"universal", ORDERED, 0, 0, without_script, nullptr, step_universal},
+    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, each_being<drives_pass>},
+    {"brain", OWN, 0, 0, odd_minute, beings_alive, step_brain},
+    {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>},
+    {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy},
+    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, each_being<social_coordinates>},
+    {"honor decay", OWN, TOUCH_HONOR_FLAG, 0, honor_asked, beings_alive, each_being<social_honor_decay>},
+    {"coordinate copy", OWN, 0, TOUCH_SOCIAL_COORD, nullptr, beings_alive, each_being<social_coordinates_copy>},
+    {"removal", ORDERED, 0, 0, nullptr, nullptr, step_removal},
+    {"velocity", OWN, 0, 0, nullptr, beings_alive, each_being<universal_velocity_pass>},
+    {"selection", ORDERED, 0, 0, nullptr, nullptr, step_selection},
+    {"statistics", ORDERED, 0, 0, nullptr, nullptr, step_statistics},
+}};
+
+// A parallel step that read of others what it writes itself could not be
+// split at all.
+constexpr bool steps_split_cleanly()
+{
+    for (const cycle_step &step : steps) {
+        if (step.access == CYCLE_OWN && ((step.reads & step.writes) != 0 || step.items == nullptr))
+            return false;
+    }
+    return true;
+}
+static_assert(steps_split_cleanly());
+
+cycle_state state_of_cycle;
+cycle_profile profile;
+cycle_clock clock_hook = nullptr;
+
+uint64_t clock_now()
+{
+    return clock_hook != nullptr ? clock_hook() : 0;
+}
+
+// Consecutive parallel steps run as one job: part p does its share of every
+// step in turn. Event lines are kept per step and part while the region runs
+// and passed on afterwards step by step, part by part: the order one thread
+// gives them.
+struct cycle_region {
+    std::array<uint8_t, CYCLE_STEPS> step;
+    std::array<uint32_t, CYCLE_STEPS> items;
+    uint32_t count;
+    uint32_t reads;
+    uint32_t writes;
+    bool capture;
+    std::vector<std::vector<std::string>> lines;  // [k * parts + part]
+};
+
+cycle_region region;
+thread_local std::vector<std::string> *captured_lines = nullptr;
+
+void capture_line(const char *line)
+{
+    if (captured_lines != nullptr)
+        captured_lines->emplace_back(line);
+}
+
+void region_part(void *context, uint32_t part, uint32_t parts)
+{
+    cycle_region &r = *static_cast<cycle_region *>(context);
+    for (uint32_t k = 0; k < r.count; k++) {
+        const cycle_step &step = steps[r.step[k]];
+        const uint64_t items = r.items[k];
+        const uint32_t first = static_cast<uint32_t>(items * part / parts);
+        const uint32_t end = static_cast<uint32_t>(items * (part + 1) / parts);
+        if (r.capture)
+            captured_lines = &r.lines[k * parts + part];
+        const uint64_t started = part == 0 ? clock_now() : 0;
+        step.run(state_of_cycle, first, end, part);
+        if (part == 0)
+            profile.step[r.step[k]] += clock_now() - started;
+    }
+    captured_lines = nullptr;
+}
+
+void region_flush()
+{
+    cycle_region &r = region;
+    if (r.count == 0)
+        return;
+    const uint32_t parts = pool_threads();
+    bool social_only = false;
+    const episodic_output receiver = episodic_output_get(&social_only);
+    r.capture = receiver != nullptr && parts > 1;
+    if (r.capture) {
+        r.lines.assign(static_cast<size_t>(r.count) * parts, {});
+        episodic_output_set(capture_line, social_only);
+    }
+    const uint64_t started = clock_now();
+    pool_run(region_part, &r, parts);
+    profile.parallel += clock_now() - started;
+    profile.regions++;
+    if (r.capture) {
+        episodic_output_set(receiver, social_only);
+        for (const std::vector<std::string> &kept : r.lines) {
+            for (const std::string &line : kept)
+                receiver(line.c_str());
+        }
+        r.lines.clear();
+    }
+    r.count = 0;
+    r.reads = 0;
+    r.writes = 0;
+}
+
+} // namespace
+
+const std::array<cycle_step, CYCLE_STEPS> &cycle_table()
+{
+    return steps;
+}
+
+void cycle_run(Simulation *group)
+{
+    cycle_state &state = state_of_cycle;
+    state.group = group;
+    state.ops = sim_population_ops(group);
+    state.scripted = group->interpreter != nullptr;
+    state.honor_decay.fill(0);
+    state.pressure.fill(weather_rows_sum{0, INT32_MAX, INT32_MIN});
+    state.selected_name[0] = 0;
+    state.selected_died = false;
+    profile = cycle_profile{};
+    const uint64_t cycle_started = clock_now();
+
+    for (uint32_t index = 0; index < CYCLE_STEPS; index++) {
+        const cycle_step &step = steps[index];
+        // A condition may read what the region before it writes.
+        if ((step.reads & region.writes) != 0)
+            region_flush();
+        if (step.when != nullptr && !step.when(state))
+            continue;
+        if (step.access == CYCLE_ORDERED) {
+            region_flush();
+            const uint64_t started = clock_now();
+            step.run(state, 0, 0, 0);
+            const uint64_t spent = clock_now() - started;
+            profile.step[index] += spent;
+            profile.ordered += spent;
+            continue;
+        }
+        if ((step.writes & region.reads) != 0)
+            region_flush();
+        region.step[region.count] = static_cast<uint8_t>(index);
+        region.items[region.count] = step.items(state);
+        region.count++;
+        region.reads |= step.reads;
+        region.writes |= step.writes;
+    }
+    region_flush();
+    profile.total = clock_now() - cycle_started;
+}
+
+void cycle_clock_set(cycle_clock clock)
+{
+    clock_hook = clock;
+}
+
+const cycle_profile &cycle_profile_last()
+{
+    return profile;
+}

@@ -1,0 +1,69 @@
+// The steps of one simulation cycle as a table, each marked with what it may
+// touch, and the runner that gathers consecutive steps able to run side by
+// side into one parallel region. Every step gives the same bytes whatever
+// the thread count: a parallel step touches only its own item (a being's
+// record, a row of the weather) and state no other step of its region
+// writes, and its work is split by slot in fixed parts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct Simulation;
+struct cycle_state;
+
+// What a step reads of other items or of state shared between them, and
+// what it writes. A parallel step joins the region before it only when
+// neither reads what the other writes.
+enum cycle_touch : uint32_t {
+    TOUCH_LOCATION = 1u << 0,       // delta.location
+    TOUCH_VOICE = 1u << 1,          // delta.macro_state and the shout a being sends
+    TOUCH_SOCIAL_COORD = 1u << 2,   // delta.social_coord_x and _y
+    TOUCH_HONOR_FLAG = 1u << 3,     // the cycle's flag that asks for honor decay
+    TOUCH_PRESSURE = 1u << 4,       // the weather's pressure map
+    TOUCH_PRESSURE_WORK = 1u << 5,  // the diffused map the drift reads
+};
+
+enum cycle_access : uint8_t {
+    // Other beings' records, shared state or the land's random state: runs on
+    // the calling thread, beings in slot order.
+    CYCLE_ORDERED,
+    // Each item only its own record or row, and state no step of its region
+    // writes: the items are split into fixed parts that run in parallel.
+    CYCLE_OWN,
+};
+
+struct cycle_step {
+    const char *name;
+    cycle_access access;
+    uint32_t reads;   // cycle_touch bits read of other items or shared state
+    uint32_t writes;  // cycle_touch bits written
+    bool (*when)(const cycle_state &state);      // null: every cycle
+    uint32_t (*items)(const cycle_state &state); // parallel steps: beings or rows to split
+    // Items first .. end - 1 (parallel steps) on behalf of part; ordered steps get 0, 0, 0.
+    void (*run)(cycle_state &state, uint32_t first, uint32_t end, uint32_t part);
+};
+
+constexpr uint32_t CYCLE_STEPS = 21;
+
+// Time of the last cycle in the units of the clock hook; all zero while no
+// clock is set, which keeps every output free of timing.
+struct cycle_profile {
+    std::array<uint64_t, CYCLE_STEPS> step;  // by table row; a parallel step's is the calling thread's part
+    uint64_t ordered;                        // the ordered steps, wall time
+    uint64_t parallel;                       // the parallel regions, wall time
+    uint64_t total;                          // the whole cycle, wall time
+    uint32_t regions;                        // parallel regions run
+};
+
+// A monotonic clock, in any unit (nanoseconds in the benchmarks).
+using cycle_clock = uint64_t (*)();
+
+// The table, CYCLE_STEPS rows in the order of the cycle.
+const std::array<cycle_step, CYCLE_STEPS> &cycle_table();
+// One ordinary cycle of group (after the initialisation step) on the threads of the pool.
+void cycle_run(Simulation *group);
+// The clock the cycle times its steps with; null (the default) times nothing.
+void cycle_clock_set(cycle_clock clock);
+// The profile the last cycle filled.
+const cycle_profile &cycle_profile_last();
