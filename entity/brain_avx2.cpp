@@ -106,13 +106,6 @@ struct brain_row {
     const uint8_t *previous;  // the row's cells of the previous layers, interleaved
 };
 
-brain_row brain_row_at(const uint8_t *w, const uint8_t *previous, uint32_t start)
-{
-    return {w + start * BRAIN_BATCH, w + ((start + BRAIN_ROW) & BRAIN_MASK) * BRAIN_BATCH,
-            w + ((start - BRAIN_PLANE) & BRAIN_MASK) * BRAIN_BATCH,
-            w + ((start + BRAIN_PLANE) & BRAIN_MASK) * BRAIN_BATCH, previous};
-}
-
 // Everything of cells x and x + 1 of a row but the terms from before and from
 // below, as two vectors of eight 32-bit lanes.
 inline void brain_pair_ahead(const brain_row &row, uint32_t x, const brain_weights &k, __m256i *first,
@@ -145,15 +138,72 @@ inline void brain_store_four(const __m256i *value, uint8_t *cells)
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells), _mm256_permutevar8x32_epi32(bytes, order));
 }
 
+constexpr uint32_t BRAIN_PLANE_BYTES = BRAIN_PLANE * BRAIN_BATCH;
+constexpr uint32_t BRAIN_ROW_BYTES = BRAIN_ROW * BRAIN_BATCH;
+constexpr uint32_t BRAIN_PLANES = BRAIN_LAYER / BRAIN_PLANE;
+constexpr uint32_t BRAIN_ROWS = BRAIN_LAYER / BRAIN_ROW;
+
+// The interleaved planes an update needs at once, 8 KB each and one cell
+// more (the first cell of the plane after it, which the plane's last cell
+// has as its next): the plane being updated, the one before (already
+// updated) and the one after (not yet), plane 0 as updated (the last plane
+// sees it through the wrap) and the last plane as it was (the first plane
+// sees that through the wrap). Planes 1 .. 31 take turns in three slots.
+// The rest of the layers stays in the beings' records, so an update reads
+// and writes each of their bytes once.
+struct brain_planes {
+    alignas(64) uint8_t first[BRAIN_PLANE_BYTES + BRAIN_BATCH];
+    alignas(64) uint8_t last_before[BRAIN_PLANE_BYTES + BRAIN_BATCH];
+    alignas(64) uint8_t ring[3][BRAIN_PLANE_BYTES + BRAIN_BATCH];
+
+    // Plane z (0 .. 31) in its slot; -1 is the last plane as it was.
+    uint8_t *at(int32_t z)
+    {
+        if (z < 0)
+            return last_before;
+        if (z == 0)
+            return first;
+        return ring[z % 3];
+    }
+};
+
+void brain_plane_gather(const brain_lane *lanes, uint32_t count, uint32_t z, uint8_t *plane)
+{
+    for (uint32_t y = 0; y < BRAIN_PLANE / BRAIN_ROW; y++)
+        brain_gather(lanes, count, false, z * BRAIN_PLANE + y * BRAIN_ROW, plane + y * BRAIN_ROW_BYTES);
+}
+
+// Plane z back to the records: its old cells become the previous layer first.
+void brain_plane_scatter(const uint8_t *plane, const brain_lane *lanes, uint32_t count, uint32_t z)
+{
+    for (uint32_t lane = 0; lane < count; lane++)
+        std::memcpy(lanes[lane].previous + z * BRAIN_PLANE, lanes[lane].current + z * BRAIN_PLANE, BRAIN_PLANE);
+    for (uint32_t y = 0; y < BRAIN_PLANE / BRAIN_ROW; y++)
+        brain_scatter(plane + y * BRAIN_ROW_BYTES, lanes, count, z * BRAIN_PLANE + y * BRAIN_ROW);
+}
+
+// Where the cells of global row r's work ahead lie, with the neighbours the
+// in-place order gives them.
+brain_row brain_row_of(brain_planes &planes, const uint8_t *previous, uint32_t r)
+{
+    const int32_t z = static_cast<int32_t>(r / BRAIN_ROW);
+    const uint32_t y = r % BRAIN_ROW;
+    uint8_t *self = planes.at(z);
+    uint8_t *after = z + 1 < static_cast<int32_t>(BRAIN_PLANES) ? planes.at(z + 1) : planes.first;
+    brain_row row;
+    row.self = self + y * BRAIN_ROW_BYTES;
+    row.up = y + 1 < BRAIN_ROW ? self + (y + 1) * BRAIN_ROW_BYTES : after;
+    row.back = planes.at(z - 1) + y * BRAIN_ROW_BYTES;
+    row.front = after + y * BRAIN_ROW_BYTES;
+    row.previous = previous;
+    return row;
+}
+
 } // namespace
 
 void brain_update_eight(const brain_lane *lanes, uint32_t count)
 {
-    // The current layers, interleaved and updated in place, and one cell more:
-    // the last cell's next is cell 0 as updated, copied there once it is.
-    alignas(64) uint8_t w[(BRAIN_LAYER + 1) * BRAIN_BATCH];
-    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_ROW)
-        brain_gather(lanes, count, false, start, w + start * BRAIN_BATCH);
+    brain_planes planes;
     alignas(32) uint32_t a[BRAIN_BATCH] = {};
     alignas(32) uint32_t bc[BRAIN_BATCH] = {};
     alignas(32) uint32_t c[BRAIN_BATCH] = {};
@@ -167,21 +217,27 @@ void brain_update_eight(const brain_lane *lanes, uint32_t count)
     k.bc = _mm256_load_si256(reinterpret_cast<const __m256i *>(bc));
     k.c = _mm256_load_si256(reinterpret_cast<const __m256i *>(c));
 
+    brain_plane_gather(lanes, count, BRAIN_PLANES - 1, planes.last_before);
+    brain_plane_gather(lanes, count, 0, planes.first);
+    brain_plane_gather(lanes, count, 1, planes.at(1));
+    std::memcpy(planes.first + BRAIN_PLANE_BYTES, planes.at(1), BRAIN_BATCH);
+
     alignas(32) __m256i ahead[BRAIN_ROW];
-    alignas(16) uint8_t previous[BRAIN_ROW * BRAIN_BATCH];
+    alignas(16) uint8_t previous[BRAIN_ROW_BYTES];
 
     // Row 0 sees the last row, and cell 0 the last cell, before they are updated.
     brain_gather(lanes, count, true, 0, previous);
-    const brain_row first_row = brain_row_at(w, previous, 0);
+    const brain_row first_row = brain_row_of(planes, previous, 0);
+    const uint8_t *last_row = planes.last_before + (BRAIN_ROW - 1) * BRAIN_ROW_BYTES;
     for (uint32_t x = 0; x < BRAIN_ROW; x += 2) {
         __m256i first;
         __m256i second;
         brain_pair_ahead(first_row, x, k, &first, &second);
-        const uint8_t *below = w + (BRAIN_LAYER - BRAIN_ROW + x) * BRAIN_BATCH;
+        const uint8_t *below = last_row + x * BRAIN_BATCH;
         ahead[x] = _mm256_add_epi32(first, _mm256_mullo_epi32(k.a, brain_cell_wide(below)));
         ahead[x + 1] = _mm256_add_epi32(second, _mm256_mullo_epi32(k.a, brain_cell_wide(below + BRAIN_BATCH)));
     }
-    __m256i before = _mm256_mullo_epi32(k.a, brain_cell_wide(w + (BRAIN_LAYER - 1) * BRAIN_BATCH));
+    __m256i before = _mm256_mullo_epi32(k.a, brain_cell_wide(last_row + (BRAIN_ROW - 1) * BRAIN_BATCH));
 
     // The serial chain, each cell needing the one just before it, with the
     // next row's work ahead done alongside: it reads nothing the chain
@@ -194,12 +250,25 @@ void brain_update_eight(const brain_lane *lanes, uint32_t count)
         before = _mm256_mullo_epi32(k.a, v);
         ahead[x] = _mm256_add_epi32(partial, before);
     };
-    const uint32_t last = BRAIN_LAYER - BRAIN_ROW;
-    for (uint32_t start = 0; start < last; start += BRAIN_ROW) {
-        const uint32_t next = start + BRAIN_ROW;
-        brain_gather(lanes, count, true, next, previous);
-        const brain_row row = brain_row_at(w, previous, next);
-        uint8_t *cells = w + start * BRAIN_BATCH;
+    for (uint32_t r = 0; r + 1 < BRAIN_ROWS; r++) {
+        const uint32_t next = r + 1;
+        if (next % BRAIN_ROW == 0) {
+            // The next row starts plane z: the plane after it comes in where
+            // the one two before it, no longer read, leaves.
+            const uint32_t z = next / BRAIN_ROW;
+            if (z + 1 < BRAIN_PLANES) {
+                if (z >= 3)
+                    brain_plane_scatter(planes.at(static_cast<int32_t>(z) - 2), lanes, count, z - 2);
+                brain_plane_gather(lanes, count, z + 1, planes.at(static_cast<int32_t>(z) + 1));
+                std::memcpy(planes.at(static_cast<int32_t>(z)) + BRAIN_PLANE_BYTES, planes.at(static_cast<int32_t>(z) + 1),
+                            BRAIN_BATCH);
+                if (z + 1 == BRAIN_PLANES - 1)
+                    std::memcpy(planes.at(static_cast<int32_t>(z) + 1) + BRAIN_PLANE_BYTES, planes.first, BRAIN_BATCH);
+            }
+        }
+        brain_gather(lanes, count, true, next * BRAIN_ROW, previous);
+        const brain_row row = brain_row_of(planes, previous, next);
+        uint8_t *cells = planes.at(static_cast<int32_t>(r / BRAIN_ROW)) + (r % BRAIN_ROW) * BRAIN_ROW_BYTES;
         for (uint32_t x = 0; x < BRAIN_ROW; x += 4) {
             __m256i partial[4];
             brain_pair_ahead(row, x, k, &partial[0], &partial[1]);
@@ -208,17 +277,14 @@ void brain_update_eight(const brain_lane *lanes, uint32_t count)
                 chain(partial[j], x + j);
             brain_store_four(value, cells + x * BRAIN_BATCH);
         }
-        if (start == 0)
-            std::memcpy(w + BRAIN_LAYER * BRAIN_BATCH, w, BRAIN_BATCH);
     }
+    uint8_t *cells = planes.at(BRAIN_PLANES - 1) + (BRAIN_ROW - 1) * BRAIN_ROW_BYTES;
     for (uint32_t x = 0; x < BRAIN_ROW; x += 4) {
         for (uint32_t j = 0; j < 4; j++)
             chain(_mm256_setzero_si256(), x + j);
-        brain_store_four(value, w + (last + x) * BRAIN_BATCH);
+        brain_store_four(value, cells + x * BRAIN_BATCH);
     }
-
-    for (uint32_t lane = 0; lane < count; lane++)
-        std::memcpy(lanes[lane].previous, lanes[lane].current, BRAIN_LAYER);
-    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_ROW)
-        brain_scatter(w + start * BRAIN_BATCH, lanes, count, start);
+    for (uint32_t z = BRAIN_PLANES - 3; z < BRAIN_PLANES; z++)
+        brain_plane_scatter(planes.at(static_cast<int32_t>(z)), lanes, count, z);
+    brain_plane_scatter(planes.first, lanes, count, 0);
 }
