@@ -370,6 +370,9 @@ void world_commit(world_staging &s)
 
 int32_t world_load(std::span<const uint8_t> bytes)
 {
+    // A world goes into a container that exists: its memory block and its slots.
+    if (sim_pending_mode() == MODE_IDLE)
+        return refuse("The simulation has not started: no world can be opened yet", __LINE__);
     world_reader r{bytes.data(), bytes.size(), 0, false};
     if (read_header(r) != 0)
         return -1;

@@ -110,6 +110,15 @@ TEST_F(ShellTest, AboutMarksPauseWithoutPausingThenPausePauses)
     EXPECT_EQ(shared_paused(), 0);
 }
 
+TEST_F(ShellTest, NewMakesAnotherIslandFromTheClock)
+{
+    const auto seed = land_get()->genetics;
+    shell_action(SHELL_NEW)->trigger();
+    ASSERT_TRUE(paint(1));
+    EXPECT_NE(land_get()->genetics, seed);
+    EXPECT_GT(sim_group()->being_count, 0u);
+}
+
 TEST_F(ShellTest, SelectionItemsStepThroughTheBeings)
 {
     Simulation *group = sim_group();

@@ -66,7 +66,8 @@ TEST(ProgramTest, PaintTimesReportTheFiguresOnTheChosenThreadsAndEnd)
     EXPECT_EQ(threads, 3u);
     EXPECT_GE(seconds, 1.0);
     EXPECT_GT(paints, 0u);
-    EXPECT_NEAR(rate, paints / seconds, 0.1);
+    // Both printed rounded: the rate to 0.1, the seconds to 0.01.
+    EXPECT_NEAR(rate, paints / seconds, 0.05 + paints / seconds * 0.01);
     // The four shares are parts of one whole.
     EXPECT_NEAR(simulation + drawing + screen + rest, 100.0, 0.5);
     EXPECT_GT(simulation, 0.0);
