@@ -92,9 +92,10 @@ inline __m256i brain_cell_wide(const uint8_t *cell)
 }
 
 struct brain_weights {
-    __m256i a;
-    __m256i bc;
-    __m256i c;
+    __m256i a;      // a * 2^14 in every lane
+    __m256i bc;     // (b + c) * 2^14
+    __m256i c;      // c * 2^14
+    __m256i pairs;  // b + c and -c as 16-bit pairs, where they fit
 };
 
 // Where the cells a row's work ahead reads lie in the interleaved layer.
@@ -106,32 +107,36 @@ struct brain_row {
     const uint8_t *previous;  // the row's cells of the previous layers, interleaved
 };
 
-brain_row brain_row_at(const uint8_t *w, const uint8_t *previous, uint32_t start)
-{
-    return {w + start * BRAIN_BATCH, w + ((start + BRAIN_ROW) & BRAIN_MASK) * BRAIN_BATCH,
-            w + ((start - BRAIN_PLANE) & BRAIN_MASK) * BRAIN_BATCH,
-            w + ((start + BRAIN_PLANE) & BRAIN_MASK) * BRAIN_BATCH, previous};
-}
-
-// Everything of cells x and x + 1 of a row but the terms from before and from
-// below, as two vectors of eight 32-bit lanes.
-inline void brain_pair_ahead(const brain_row &row, uint32_t x, const brain_weights &k, __m256i *first,
-                             __m256i *second)
+// The work ahead of cells x and x + 1 of a row: the sum of four neighbours
+// (up, back, front, next; at most 1020) and (b + c) self - c previous, both
+// scaled, as two cells of eight 32-bit lanes each. With PAIRS the second is
+// one multiply-add of 16-bit pairs (the weights then fit 15 bits), else two
+// 32-bit multiplies.
+template <bool PAIRS>
+inline void brain_pair_ahead(const brain_row &row, uint32_t x, const brain_weights &k, __m256i *sum_out,
+                             __m256i *own_out)
 {
     const uint32_t at = x * BRAIN_BATCH;
     __m256i sum = brain_bytes_wide(row.self + at + BRAIN_BATCH);
     sum = _mm256_add_epi16(sum, brain_bytes_wide(row.up + at));
     sum = _mm256_add_epi16(sum, brain_bytes_wide(row.back + at));
     sum = _mm256_add_epi16(sum, brain_bytes_wide(row.front + at));
-    const __m256i sum_first = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(sum));
-    const __m256i sum_second = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(sum, 1));
-    *first = _mm256_sub_epi32(_mm256_add_epi32(_mm256_mullo_epi32(k.a, sum_first),
-                                               _mm256_mullo_epi32(k.bc, brain_cell_wide(row.self + at))),
-                              _mm256_mullo_epi32(k.c, brain_cell_wide(row.previous + at)));
-    *second = _mm256_sub_epi32(
-        _mm256_add_epi32(_mm256_mullo_epi32(k.a, sum_second),
-                         _mm256_mullo_epi32(k.bc, brain_cell_wide(row.self + at + BRAIN_BATCH))),
-        _mm256_mullo_epi32(k.c, brain_cell_wide(row.previous + at + BRAIN_BATCH)));
+    sum_out[0] = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(sum));
+    sum_out[1] = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(sum, 1));
+    if constexpr (PAIRS) {
+        const __m128i self = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row.self + at));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row.previous + at));
+        const __m256i first = _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(self, old));
+        const __m256i second = _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(self, old));
+        own_out[0] = _mm256_slli_epi32(_mm256_madd_epi16(first, k.pairs), 14);
+        own_out[1] = _mm256_slli_epi32(_mm256_madd_epi16(second, k.pairs), 14);
+    } else {
+        for (uint32_t j = 0; j < 2; j++) {
+            const uint32_t cell = at + j * BRAIN_BATCH;
+            own_out[j] = _mm256_sub_epi32(_mm256_mullo_epi32(k.bc, brain_cell_wide(row.self + cell)),
+                                          _mm256_mullo_epi32(k.c, brain_cell_wide(row.previous + cell)));
+        }
+    }
 }
 
 // The stored bytes of four cells from their values (each below 256).
@@ -145,80 +150,178 @@ inline void brain_store_four(const __m256i *value, uint8_t *cells)
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells), _mm256_permutevar8x32_epi32(bytes, order));
 }
 
-} // namespace
+constexpr uint32_t BRAIN_PLANE_BYTES = BRAIN_PLANE * BRAIN_BATCH;
+constexpr uint32_t BRAIN_ROW_BYTES = BRAIN_ROW * BRAIN_BATCH;
+constexpr uint32_t BRAIN_PLANES = BRAIN_LAYER / BRAIN_PLANE;
+constexpr uint32_t BRAIN_ROWS = BRAIN_LAYER / BRAIN_ROW;
 
-void brain_update_eight(const brain_lane *lanes, uint32_t count)
-{
-    // The current layers, interleaved and updated in place, and one cell more:
-    // the last cell's next is cell 0 as updated, copied there once it is.
-    alignas(64) uint8_t w[(BRAIN_LAYER + 1) * BRAIN_BATCH];
-    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_ROW)
-        brain_gather(lanes, count, false, start, w + start * BRAIN_BATCH);
-    alignas(32) uint32_t a[BRAIN_BATCH] = {};
-    alignas(32) uint32_t bc[BRAIN_BATCH] = {};
-    alignas(32) uint32_t c[BRAIN_BATCH] = {};
-    for (uint32_t lane = 0; lane < count && lane < BRAIN_BATCH; lane++) {
-        a[lane] = lanes[lane].a;
-        bc[lane] = lanes[lane].bc;
-        c[lane] = lanes[lane].c;
+// The interleaved planes an update needs at once, 8 KB each and one cell
+// more (the first cell of the plane after it, which the plane's last cell
+// has as its next): the plane being updated, the one before (already
+// updated) and the one after (not yet), plane 0 as updated (the last plane
+// sees it through the wrap) and the last plane as it was (the first plane
+// sees that through the wrap). Planes 1 .. 31 take turns in three slots.
+// The rest of the layers stays in the beings' records, so an update reads
+// and writes each of their bytes once.
+struct brain_planes {
+    alignas(64) uint8_t first[BRAIN_PLANE_BYTES + BRAIN_BATCH];
+    alignas(64) uint8_t last_before[BRAIN_PLANE_BYTES + BRAIN_BATCH];
+    alignas(64) uint8_t ring[3][BRAIN_PLANE_BYTES + BRAIN_BATCH];
+
+    // Plane z (0 .. 31) in its slot; -1 is the last plane as it was.
+    uint8_t *at(int32_t z)
+    {
+        if (z < 0)
+            return last_before;
+        if (z == 0)
+            return first;
+        return ring[z % 3];
     }
-    brain_weights k;
-    k.a = _mm256_load_si256(reinterpret_cast<const __m256i *>(a));
-    k.bc = _mm256_load_si256(reinterpret_cast<const __m256i *>(bc));
-    k.c = _mm256_load_si256(reinterpret_cast<const __m256i *>(c));
+};
 
-    alignas(32) __m256i ahead[BRAIN_ROW];
-    alignas(16) uint8_t previous[BRAIN_ROW * BRAIN_BATCH];
+void brain_plane_gather(const brain_lane *lanes, uint32_t count, uint32_t z, uint8_t *plane)
+{
+    for (uint32_t y = 0; y < BRAIN_PLANE / BRAIN_ROW; y++)
+        brain_gather(lanes, count, false, z * BRAIN_PLANE + y * BRAIN_ROW, plane + y * BRAIN_ROW_BYTES);
+}
+
+// Plane z back to the records: its old cells become the previous layer first.
+void brain_plane_scatter(const uint8_t *plane, const brain_lane *lanes, uint32_t count, uint32_t z)
+{
+    for (uint32_t lane = 0; lane < count; lane++)
+        std::memcpy(lanes[lane].previous + z * BRAIN_PLANE, lanes[lane].current + z * BRAIN_PLANE, BRAIN_PLANE);
+    for (uint32_t y = 0; y < BRAIN_PLANE / BRAIN_ROW; y++)
+        brain_scatter(plane + y * BRAIN_ROW_BYTES, lanes, count, z * BRAIN_PLANE + y * BRAIN_ROW);
+}
+
+// Where the cells of global row r's work ahead lie, with the neighbours the
+// in-place order gives them.
+brain_row brain_row_of(brain_planes &planes, const uint8_t *previous, uint32_t r)
+{
+    const int32_t z = static_cast<int32_t>(r / BRAIN_ROW);
+    const uint32_t y = r % BRAIN_ROW;
+    uint8_t *self = planes.at(z);
+    uint8_t *after = z + 1 < static_cast<int32_t>(BRAIN_PLANES) ? planes.at(z + 1) : planes.first;
+    brain_row row;
+    row.self = self + y * BRAIN_ROW_BYTES;
+    row.up = y + 1 < BRAIN_ROW ? self + (y + 1) * BRAIN_ROW_BYTES : after;
+    row.back = planes.at(z - 1) + y * BRAIN_ROW_BYTES;
+    row.front = after + y * BRAIN_ROW_BYTES;
+    row.previous = previous;
+    return row;
+}
+
+// Each row of 32 cells is worked out in two parts. What does not change
+// while the row before runs its chain, the sum of four neighbours and the
+// terms of the cell itself and of the previous layer, is done a row ahead.
+// The chain then takes, cell by cell, the sum of all six neighbours (the
+// four, the cell below as the chain left it a row earlier and the cell just
+// before) times a: one multiply in the chain, and the value it gives is
+// added into the sum of the cell one row up.
+template <bool PAIRS>
+void brain_update_lanes(const brain_lane *lanes, uint32_t count, const brain_weights &k)
+{
+    brain_planes planes;
+    brain_plane_gather(lanes, count, BRAIN_PLANES - 1, planes.last_before);
+    brain_plane_gather(lanes, count, 0, planes.first);
+    brain_plane_gather(lanes, count, 1, planes.at(1));
+    std::memcpy(planes.first + BRAIN_PLANE_BYTES, planes.at(1), BRAIN_BATCH);
+
+    alignas(32) __m256i sum[BRAIN_ROW];  // six neighbours but the cell before, for the row in the chain
+    alignas(32) __m256i own[BRAIN_ROW];  // (b + c) self - c previous, scaled
+    alignas(16) uint8_t previous[BRAIN_ROW_BYTES];
 
     // Row 0 sees the last row, and cell 0 the last cell, before they are updated.
     brain_gather(lanes, count, true, 0, previous);
-    const brain_row first_row = brain_row_at(w, previous, 0);
+    const brain_row first_row = brain_row_of(planes, previous, 0);
+    const uint8_t *last_row = planes.last_before + (BRAIN_ROW - 1) * BRAIN_ROW_BYTES;
     for (uint32_t x = 0; x < BRAIN_ROW; x += 2) {
-        __m256i first;
-        __m256i second;
-        brain_pair_ahead(first_row, x, k, &first, &second);
-        const uint8_t *below = w + (BRAIN_LAYER - BRAIN_ROW + x) * BRAIN_BATCH;
-        ahead[x] = _mm256_add_epi32(first, _mm256_mullo_epi32(k.a, brain_cell_wide(below)));
-        ahead[x + 1] = _mm256_add_epi32(second, _mm256_mullo_epi32(k.a, brain_cell_wide(below + BRAIN_BATCH)));
+        brain_pair_ahead<PAIRS>(first_row, x, k, &sum[x], &own[x]);
+        sum[x] = _mm256_add_epi32(sum[x], brain_cell_wide(last_row + x * BRAIN_BATCH));
+        sum[x + 1] = _mm256_add_epi32(sum[x + 1], brain_cell_wide(last_row + (x + 1) * BRAIN_BATCH));
     }
-    __m256i before = _mm256_mullo_epi32(k.a, brain_cell_wide(w + (BRAIN_LAYER - 1) * BRAIN_BATCH));
+    __m256i before = brain_cell_wide(last_row + (BRAIN_ROW - 1) * BRAIN_BATCH);
 
     // The serial chain, each cell needing the one just before it, with the
     // next row's work ahead done alongside: it reads nothing the chain
     // writes, and so fills the chain's waits. Four cells at a time go back
     // to bytes as soon as they are known.
     __m256i value[4];
-    const auto chain = [&](__m256i partial, uint32_t x) {
+    const auto chain = [&](__m256i sum_next, __m256i own_next, uint32_t x) {
         __m256i &v = value[x & 3];
-        v = _mm256_srli_epi32(_mm256_add_epi32(ahead[x], before), 24);
-        before = _mm256_mullo_epi32(k.a, v);
-        ahead[x] = _mm256_add_epi32(partial, before);
+        const __m256i y = _mm256_add_epi32(_mm256_mullo_epi32(k.a, _mm256_add_epi32(sum[x], before)), own[x]);
+        v = _mm256_srli_epi32(y, 24);
+        before = v;
+        sum[x] = _mm256_add_epi32(sum_next, v);
+        own[x] = own_next;
     };
-    const uint32_t last = BRAIN_LAYER - BRAIN_ROW;
-    for (uint32_t start = 0; start < last; start += BRAIN_ROW) {
-        const uint32_t next = start + BRAIN_ROW;
-        brain_gather(lanes, count, true, next, previous);
-        const brain_row row = brain_row_at(w, previous, next);
-        uint8_t *cells = w + start * BRAIN_BATCH;
+    for (uint32_t r = 0; r + 1 < BRAIN_ROWS; r++) {
+        const uint32_t next = r + 1;
+        if (next % BRAIN_ROW == 0) {
+            // The next row starts plane z: the plane after it comes in where
+            // the one two before it, no longer read, leaves.
+            const int32_t z = static_cast<int32_t>(next / BRAIN_ROW);
+            if (z + 1 < static_cast<int32_t>(BRAIN_PLANES)) {
+                if (z >= 3)
+                    brain_plane_scatter(planes.at(z - 2), lanes, count, static_cast<uint32_t>(z - 2));
+                brain_plane_gather(lanes, count, static_cast<uint32_t>(z + 1), planes.at(z + 1));
+                std::memcpy(planes.at(z) + BRAIN_PLANE_BYTES, planes.at(z + 1), BRAIN_BATCH);
+                if (z + 1 == static_cast<int32_t>(BRAIN_PLANES) - 1)
+                    std::memcpy(planes.at(z + 1) + BRAIN_PLANE_BYTES, planes.first, BRAIN_BATCH);
+            }
+        }
+        brain_gather(lanes, count, true, next * BRAIN_ROW, previous);
+        const brain_row row = brain_row_of(planes, previous, next);
+        uint8_t *cells = planes.at(static_cast<int32_t>(r / BRAIN_ROW)) + (r % BRAIN_ROW) * BRAIN_ROW_BYTES;
         for (uint32_t x = 0; x < BRAIN_ROW; x += 4) {
-            __m256i partial[4];
-            brain_pair_ahead(row, x, k, &partial[0], &partial[1]);
-            brain_pair_ahead(row, x + 2, k, &partial[2], &partial[3]);
+            __m256i sums[4];
+            __m256i owns[4];
+            brain_pair_ahead<PAIRS>(row, x, k, &sums[0], &owns[0]);
+            brain_pair_ahead<PAIRS>(row, x + 2, k, &sums[2], &owns[2]);
             for (uint32_t j = 0; j < 4; j++)
-                chain(partial[j], x + j);
+                chain(sums[j], owns[j], x + j);
             brain_store_four(value, cells + x * BRAIN_BATCH);
         }
-        if (start == 0)
-            std::memcpy(w + BRAIN_LAYER * BRAIN_BATCH, w, BRAIN_BATCH);
     }
+    uint8_t *cells = planes.at(BRAIN_PLANES - 1) + (BRAIN_ROW - 1) * BRAIN_ROW_BYTES;
     for (uint32_t x = 0; x < BRAIN_ROW; x += 4) {
         for (uint32_t j = 0; j < 4; j++)
-            chain(_mm256_setzero_si256(), x + j);
-        brain_store_four(value, w + (last + x) * BRAIN_BATCH);
+            chain(_mm256_setzero_si256(), _mm256_setzero_si256(), x + j);
+        brain_store_four(value, cells + x * BRAIN_BATCH);
     }
+    for (uint32_t z = BRAIN_PLANES - 3; z < BRAIN_PLANES; z++)
+        brain_plane_scatter(planes.at(static_cast<int32_t>(z)), lanes, count, z);
+    brain_plane_scatter(planes.first, lanes, count, 0);
+}
 
-    for (uint32_t lane = 0; lane < count; lane++)
-        std::memcpy(lanes[lane].previous, lanes[lane].current, BRAIN_LAYER);
-    for (uint32_t start = 0; start < BRAIN_LAYER; start += BRAIN_ROW)
-        brain_scatter(w + start * BRAIN_BATCH, lanes, count, start);
+} // namespace
+
+void brain_update_eight(const brain_lane *lanes, uint32_t count)
+{
+    alignas(32) uint32_t a[BRAIN_BATCH] = {};
+    alignas(32) uint32_t bc[BRAIN_BATCH] = {};
+    alignas(32) uint32_t c[BRAIN_BATCH] = {};
+    alignas(32) int16_t pairs[2 * BRAIN_BATCH] = {};
+    bool fit = true;
+    for (uint32_t lane = 0; lane < count && lane < BRAIN_BATCH; lane++) {
+        a[lane] = lanes[lane].a;
+        bc[lane] = lanes[lane].bc;
+        c[lane] = lanes[lane].c;
+        // The lanes hold the weights scaled by 2^14 (b + c below 2^17, so
+        // nothing is lost); the pairs want them plain and within 15 bits.
+        const uint32_t plain_bc = lanes[lane].bc >> 14;
+        const uint32_t plain_c = lanes[lane].c >> 14;
+        fit = fit && plain_bc <= 32767 && plain_c <= 32767;
+        pairs[2 * lane] = static_cast<int16_t>(plain_bc);
+        pairs[2 * lane + 1] = static_cast<int16_t>(-static_cast<int32_t>(plain_c));
+    }
+    brain_weights k;
+    k.a = _mm256_load_si256(reinterpret_cast<const __m256i *>(a));
+    k.bc = _mm256_load_si256(reinterpret_cast<const __m256i *>(bc));
+    k.c = _mm256_load_si256(reinterpret_cast<const __m256i *>(c));
+    k.pairs = _mm256_load_si256(reinterpret_cast<const __m256i *>(pairs));
+    if (fit)
+        brain_update_lanes<true>(lanes, count, k);
+    else
+        brain_update_lanes<false>(lanes, count, k);
 }

@@ -49,14 +49,15 @@ constexpr uint32_t CYCLE_STEPS = 21;
 // Time of the last cycle in the units of the clock hook; all zero while no
 // clock is set, which keeps every output free of timing.
 struct cycle_profile {
-    std::array<uint64_t, CYCLE_STEPS> step;  // by table row; a parallel step's is the calling thread's part
+    std::array<uint64_t, CYCLE_STEPS> step;  // by table row; a parallel step's is that of its first part
     uint64_t ordered;                        // the ordered steps, wall time
     uint64_t parallel;                       // the parallel regions, wall time
     uint64_t total;                          // the whole cycle, wall time
     uint32_t regions;                        // parallel regions run
 };
 
-// A monotonic clock, in any unit (nanoseconds in the benchmarks).
+// A monotonic clock, in any unit (nanoseconds in the benchmarks); it may be
+// called from any thread of the pool.
 using cycle_clock = uint64_t (*)();
 
 // The table, CYCLE_STEPS rows in the order of the cycle.

@@ -160,21 +160,27 @@ TEST(BrainCycle, WeightsFollowTheAwakeStateAndTheSkipTripleTouchesNothing)
 // Several brains at a time must give each being what brain_cycle gives it:
 // batches that are full, part filled, a lone brain left over, skipped
 // beings in between, and every being with its own weights and state; in the
-// eight-lane form where the machine has it and in the plain form.
+// eight-lane form where the machine has it and in the plain form. Batches
+// whose weights all fit 15 bits (b + c and c) take a form of their own.
 TEST(BrainCycle, BeingsTogetherMatchTheLiteralRuleOneByOne)
 {
     for (bool lanes : {true, false}) {
         SCOPED_TRACE(lanes ? "eight lanes where available" : "plain");
         brain_lanes_use(lanes);
-        const int32_t weights[][3] = {{171, 0, 146}, {86, 501, 73}, {65535, 65535, 65535}, {0, 0, 65535},
-                                      {65535, 0, 0},  {3, 1021, 999}, {1, 2, 3},         {512, 0, 0}};
+        const int32_t any_weights[][3] = {{171, 0, 146}, {86, 501, 73}, {65535, 65535, 65535}, {0, 0, 65535},
+                                          {65535, 0, 0},  {3, 1021, 999}, {1, 2, 3},         {512, 0, 0}};
+        const int32_t small_weights[][3] = {{171, 0, 146}, {86, 501, 73}, {65535, 16383, 16384}, {0, 0, 32767},
+                                            {65535, 32767, 0}, {3, 1021, 999}, {1, 2, 3},       {512, 0, 0}};
         struct group_case {
             uint32_t count;
             uint32_t skipped;  // this being has the skip triple for its state; count when none
+            bool small;        // every weight fits the 15-bit form
         };
-        const group_case cases[] = {{11, 11}, {10, 4}, {1, 1}, {2, 2}};
+        const group_case cases[] = {{11, 11, false}, {10, 4, false}, {1, 1, false}, {2, 2, false},
+                                    {11, 11, true},  {9, 3, true},   {2, 2, true}};
         for (const group_case &c : cases) {
-            SCOPED_TRACE(testing::Message() << c.count << " beings, skipped " << c.skipped);
+            SCOPED_TRACE(testing::Message() << c.count << " beings, skipped " << c.skipped << (c.small ? ", small" : ""));
+            const auto &weights = c.small ? small_weights : any_weights;
             std::vector<being> group(c.count);
             std::vector<brain_layers> expected(c.count);
             for (uint32_t i = 0; i < c.count; i++) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,7 +59,7 @@ constexpr uint32_t EVENT_CYCLES = 60;  // a sanitized cycle is slow; these still
 constexpr uint32_t EVENT_CYCLES = 240;
 #endif
 
-uint64_t ticks = 0;
+std::atomic<uint64_t> ticks{0};
 uint64_t tick_clock()
 {
     return ++ticks;
