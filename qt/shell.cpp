@@ -26,6 +26,7 @@
 #include "gui/palette.h"
 #include "gui/shared.h"
 #include "qt/menu.h"
+#include "toolkit/pool.h"
 
 namespace {
 
@@ -42,7 +43,6 @@ struct shell_state {
     std::array<int32_t, SHELL_WINDOWS> kinds; // the layer's answer to each init; -1 takes no input
     std::array<QImage, SHELL_WINDOWS> images;  // the layer's pixel indices, with the palette as colour table
     std::array<QImage, SHELL_WINDOWS> screens; // the same in colour, as they go to the screen
-    std::array<bool, SHELL_WINDOWS> coloured;  // screens match images
     std::array<QRgb, DRAW_PALETTE_ENTRIES> colours;
     std::array<bool, SHELL_WINDOWS> shown; // the window shows the latest frame
     std::array<bool, SHELL_WINDOWS> drawn; // its image holds pixels of the layer
@@ -79,26 +79,50 @@ void shell_image_refresh(int index, const uint8_t *pixels)
     if (pixels == nullptr)
         return;
     shell.drawn[index] = true;
-    shell.coloured[index] = false;
     QImage &image = shell.images[index];
     for (int32_t row = 0; row < shell.height; row++)
         std::memcpy(image.scanLine(row), pixels + static_cast<size_t>(row) * shell.width,
                     static_cast<size_t>(shell.width));
 }
 
-// Qt would convert the indexed image on every paint into a fresh one, split
-// across its thread pool; one pass through the colour table is cheaper.
-void shell_image_colour(int index)
+// Qt would convert each indexed image on every paint into a fresh one; one
+// pass through the colour table per frame is cheaper, and its bands of rows
+// run on the simulation's pool. Rows are found before the pool starts, since
+// QImage's own row lookup writes to the image.
+constexpr uint32_t SHELL_COLOUR_BANDS = 16; // per window
+
+struct shell_colour_job {
+    std::array<const uint8_t *, SHELL_WINDOWS> from;
+    std::array<uint8_t *, SHELL_WINDOWS> to;
+    size_t from_stride;
+    size_t to_stride;
+};
+
+void shell_colour_band(void *context, uint32_t part, uint32_t)
 {
-    const QImage &image = shell.images[index];
-    QImage &screen = shell.screens[index];
-    for (int32_t row = 0; row < shell.height; row++) {
-        const uint8_t *from = image.constScanLine(row);
-        auto *to = reinterpret_cast<QRgb *>(screen.scanLine(row));
+    const auto *job = static_cast<const shell_colour_job *>(context);
+    const uint32_t index = part / SHELL_COLOUR_BANDS;
+    const uint32_t band = part % SHELL_COLOUR_BANDS;
+    const int32_t first = static_cast<int32_t>(band * static_cast<uint32_t>(shell.height) / SHELL_COLOUR_BANDS);
+    const int32_t end = static_cast<int32_t>((band + 1) * static_cast<uint32_t>(shell.height) / SHELL_COLOUR_BANDS);
+    for (int32_t row = first; row < end; row++) {
+        const uint8_t *from = job->from[index] + static_cast<size_t>(row) * job->from_stride;
+        auto *to = reinterpret_cast<QRgb *>(job->to[index] + static_cast<size_t>(row) * job->to_stride);
         for (int32_t x = 0; x < shell.width; x++)
             to[x] = shell.colours[from[x]];
     }
-    shell.coloured[index] = true;
+}
+
+void shell_colour()
+{
+    shell_colour_job job{};
+    for (int i = 0; i < shell.count; i++) {
+        job.from[i] = shell.images[i].constBits();
+        job.to[i] = shell.screens[i].bits();
+    }
+    job.from_stride = static_cast<size_t>(shell.images[0].bytesPerLine());
+    job.to_stride = static_cast<size_t>(shell.screens[0].bytesPerLine());
+    pool_run(shell_colour_band, &job, static_cast<uint32_t>(shell.count) * SHELL_COLOUR_BANDS);
 }
 
 void shell_frame()
@@ -117,6 +141,7 @@ void shell_frame()
         shell_image_refresh(i, pixels);
         shell.shown[i] = false;
     }
+    shell_colour();
     shell.profile.frames++;
 }
 
@@ -138,8 +163,6 @@ struct shell_view_widget : QWidget {
             return;
         if (shell.shown[index] && !shell.frozen)
             shell_frame();
-        if (!shell.coloured[index])
-            shell_image_colour(index);
         QPainter painter(this);
         painter.drawImage(0, 0, shell.screens[index]);
         shell.shown[index] = true;
@@ -337,7 +360,6 @@ void shell_start(uint32_t seed)
         shell.images[i].setColorTable(colour_table);
         shell.images[i].fill(0);
         shell.screens[i] = shell.images[i].convertToFormat(QImage::Format_RGB32);
-        shell.coloured[i] = true;
     }
     for (int i = 0; i < shell.count; i++) {
         shell.kinds[i] = shared_init(static_cast<uint8_t>(i), seed);
