@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "entity/being.h"
 #include "gui/draw.h"
@@ -62,6 +63,11 @@ bool terrain_start(uint8_t **pixels, int32_t *w, int32_t *h, const being **watch
 
 // The lowest row of each column still to be filled, -1 once it is full.
 std::array<int32_t, DRAW_SIDE_LIMIT> ray_row;
+
+// A band's columns, each a run of bytes from row 0 down, so a fill is a short
+// store; the guard before each takes the writes below row 0.
+constexpr size_t COLUMN_GUARD = 8;
+std::array<uint8_t, BAND * (DRAW_SIDE_LIMIT + COLUMN_GUARD)> band_columns;
 
 // The highest fine height of the island, found again only when the heights
 // may have changed: a land made anew, or a notice from another writer.
@@ -142,6 +148,7 @@ void draw_terrain()
     const uint8_t *const fine = land_fine_heights();
     uint8_t *const view = pixels;
     int32_t *const rows = ray_row.data();
+    uint8_t *const columns = band_columns.data();
     const int32_t dx = v.d.x;
     const int32_t dy = v.d.y;
     const int32_t half = w / 2;
@@ -150,13 +157,13 @@ void draw_terrain()
         skip = 0;
     for (int32_t i = 0; i < w; i++)
         rows[i] = h - 1;
-    const size_t stride = static_cast<size_t>(w);
     // Unsigned positions with the viewer's cell folded in: (p >> 8) & 4095 is the
     // cell the signed sum would give, since the wrap keeps only the low bits.
     const uint32_t origin_x = static_cast<uint32_t>(v.cx) << 8;
     const uint32_t origin_y = static_cast<uint32_t>(v.cy) << 8;
     const uint32_t forward_x = static_cast<uint32_t>(2 * dx);
     const uint32_t forward_y = static_cast<uint32_t>(2 * dy);
+    const size_t column_bytes = static_cast<size_t>(h) + COLUMN_GUARD;
     for (int32_t band = 0; band < w; band += BAND) {
         int32_t first = band; // columns outside first .. last are filled to the top
         int32_t last = band + BAND - 1 < w - 1 ? band + BAND - 1 : w - 1;
@@ -169,22 +176,23 @@ void draw_terrain()
             uint32_t py = base_y - static_cast<uint32_t>(dx * (first - half));
             for (int32_t i = first; i <= last; i++, px += static_cast<uint32_t>(dy), py -= static_cast<uint32_t>(dx)) {
                 int32_t row = rows[i];
+                uint8_t *column = columns + static_cast<size_t>(i - band) * column_bytes + COLUMN_GUARD;
                 uint32_t qx = px;
                 uint32_t qy = py;
                 for (int32_t step = 0; step < STEPS; step++, qx -= forward_x, qy -= forward_y) {
                     const uint32_t cell = ((qy << 4) & 0xFFF000u) | ((qx >> 8) & 0xFFFu);
                     const uint8_t *pair = fine + static_cast<size_t>(cell) * 2;
                     int32_t top = k - step - pair[0];
-                    // A full column (row -1) may still get here, but held at -1 its top fills nothing.
-                    if (top < row) {
-                        if (top < -1)
-                            top = -1;
-                        const uint8_t colour = pair[1];
-                        uint8_t *out = view + static_cast<size_t>(i) + static_cast<size_t>(row) * stride;
-                        for (int32_t r = row; r > top; r--, out -= stride)
-                            *out = colour;
-                        row = top;
-                    }
+                    top = top < -1 ? -1 : top;
+                    top = top < row ? top : row;
+                    // Rows above the column's lowest unfilled one are final; the
+                    // eight bytes ending at that row are written whatever the fill,
+                    // since any row of them not filled now is filled by a later step.
+                    const uint64_t colour = pair[1] * 0x0101010101010101ull;
+                    std::memcpy(column + row - 7, &colour, sizeof colour);
+                    if (row - top > 8)
+                        std::memset(column + top + 1, pair[1], static_cast<size_t>(row - top));
+                    row = top;
                 }
                 rows[i] = row;
             }
@@ -195,6 +203,14 @@ void draw_terrain()
             base_x -= forward_x * STEPS;
             base_y -= forward_y * STEPS;
             k -= STEPS;
+        }
+        // The band's columns into the view's rows.
+        const int32_t count = band + BAND < w ? BAND : w - band;
+        for (int32_t r = 0; r < h; r++) {
+            uint8_t *out = view + static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(band);
+            const uint8_t *in = columns + COLUMN_GUARD + static_cast<size_t>(r);
+            for (int32_t j = 0; j < count; j++)
+                out[j] = in[static_cast<size_t>(j) * column_bytes];
         }
     }
 }
