@@ -134,6 +134,15 @@ namespace {
 // The lowest row of each of a band's columns still to be filled, -1 once it is full.
 std::array<int32_t, BAND> ray_row;
 
+inline void terrain_prefetch(const uint8_t *at)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
+}
+
 // The plain band march: each column a few steps in turn.
 void terrain_band_plain(const terrain_band *band)
 {
@@ -162,6 +171,11 @@ void terrain_band_plain(const terrain_band *band)
             uint8_t *column = columns + static_cast<size_t>(i) * column_bytes + COLUMN_GUARD;
             uint32_t qx = px;
             uint32_t qy = py;
+            // A later round's cells, asked for now (every other column covers the strip).
+            if ((i & 1) == 0)
+                terrain_prefetch(fine + static_cast<size_t>(((qy - forward_y * TERRAIN_AHEAD) << 4 & 0xFFF000u) |
+                                                             ((qx - forward_x * TERRAIN_AHEAD) >> 8 & 0xFFFu)) *
+                                            2);
             for (int32_t step = 0; step < STEPS; step++, qx -= forward_x, qy -= forward_y) {
                 const uint32_t cell = ((qy << 4) & 0xFFF000u) | ((qx >> 8) & 0xFFFu);
                 const uint8_t *pair = fine + static_cast<size_t>(cell) * 2;

@@ -7,6 +7,9 @@
 
 constexpr int32_t TERRAIN_BAND = 64; // columns marching together
 constexpr int32_t TERRAIN_STEPS = 4; // steps each column takes before the band moves on
+// Steps ahead of a round whose cells are asked for early: the march is
+// otherwise held up by every line of cells it meets for the first time.
+constexpr int32_t TERRAIN_AHEAD = 16;
 // Bytes before each column's row 0: the writes for rows above the view land there.
 constexpr size_t TERRAIN_COLUMN_GUARD = 8;
 
