@@ -1,8 +1,8 @@
 #include "gui/terrain.h"
 
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "entity/being.h"
@@ -44,8 +44,7 @@ view_rays rays_of(const being *watched, int32_t h)
 
 inline size_t cell_of(const view_rays &v, int32_t px, int32_t py)
 {
-    return static_cast<size_t>(((v.cy + (py >> 8)) & FINE_MASK) * LAND_FINE_MAP + ((v.cx + (px >> 8)) & FINE_MASK)) *
-           2;
+    return static_cast<size_t>(((v.cy + (py >> 8)) & FINE_MASK) * LAND_FINE_MAP + ((v.cx + (px >> 8)) & FINE_MASK)) * 2;
 }
 
 bool terrain_start(uint8_t **pixels, int32_t *w, int32_t *h, const being **watched)
@@ -66,7 +65,7 @@ bool terrain_start(uint8_t **pixels, int32_t *w, int32_t *h, const being **watch
 // A band's columns, each a run of bytes from row 0 down, so a fill is a short
 // store; the guard before each takes the writes below row 0.
 constexpr size_t COLUMN_GUARD = TERRAIN_COLUMN_GUARD;
-std::array<uint8_t, BAND * (DRAW_SIDE_LIMIT + COLUMN_GUARD)> band_columns;
+std::array<uint8_t, BAND *(DRAW_SIDE_LIMIT + COLUMN_GUARD)> band_columns;
 
 // The highest fine height of the island, found again only when the heights
 // may have changed: a land made anew, or a notice from another writer.
@@ -174,7 +173,7 @@ void terrain_band_plain(const terrain_band *band)
             // A later round's cells, asked for now (every other column covers the strip).
             if ((i & 1) == 0)
                 terrain_prefetch(fine + static_cast<size_t>(((qy - forward_y * TERRAIN_AHEAD) << 4 & 0xFFF000u) |
-                                                             ((qx - forward_x * TERRAIN_AHEAD) >> 8 & 0xFFFu)) *
+                                                            ((qx - forward_x * TERRAIN_AHEAD) >> 8 & 0xFFFu)) *
                                             2);
             for (int32_t step = 0; step < STEPS; step++, qx -= forward_x, qy -= forward_y) {
                 const uint32_t cell = ((qy << 4) & 0xFFF000u) | ((qx >> 8) & 0xFFFu);

@@ -22,6 +22,18 @@ constexpr int32_t LANES = 8;
 // lanes 2, 3, 6, 7 in the last four.
 constexpr int32_t colour_slot[LANES] = {0, 1, 4, 5, 2, 3, 6, 7};
 
+// Four lanes' eight bytes each: their starts, the first two lanes' colours
+// (replicated) in first and the other two's in second.
+void store_four(uint8_t *group, __m128i start, __m128i first, __m128i second)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(group + _mm_cvtsi128_si32(start)), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(group + _mm_extract_epi32(start, 1)),
+                     _mm_unpackhi_epi64(first, first));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(group + _mm_extract_epi32(start, 2)), second);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(group + _mm_extract_epi32(start, 3)),
+                     _mm_unpackhi_epi64(second, second));
+}
+
 bool group_done(const int32_t *rows)
 {
     const __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i *>(rows));
@@ -84,7 +96,8 @@ void terrain_band_lanes(const terrain_band *band)
             for (int32_t j = 0; j < LANES; j += 2) {
                 const uint32_t px = ahead_x + lane_x[g * LANES + j];
                 const uint32_t py = ahead_y + lane_y[g * LANES + j];
-                __builtin_prefetch(band->fine + static_cast<size_t>(((py << 4) & 0xFFF000u) | ((px >> 8) & 0xFFFu)) * 2);
+                __builtin_prefetch(band->fine +
+                                   static_cast<size_t>(((py << 4) & 0xFFF000u) | ((px >> 8) & 0xFFFu)) * 2);
             }
             for (int32_t step = 0; step < TERRAIN_STEPS; step++) {
                 const __m256i cell = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(qy, 4), cell_high),
@@ -96,27 +109,15 @@ void terrain_band_lanes(const terrain_band *band)
                 const __m256i start = _mm256_add_epi32(lane_start, row);
                 const __m256i colour_a = _mm256_shuffle_epi8(pairs, colours_first);
                 const __m256i colour_b = _mm256_shuffle_epi8(pairs, colours_second);
-                const int32_t long_fills = _mm256_movemask_ps(
-                    _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_sub_epi32(row, top), short_fill)));
+                const int32_t long_fills =
+                    _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_sub_epi32(row, top), short_fill)));
                 // Rows above a column's lowest unfilled one are final; the
                 // eight bytes ending at that row are written whatever the fill,
                 // since any of them not filled now is filled by a later step.
-                {
-                    const __m128i start_low = _mm256_castsi256_si128(start);
-                    const __m128i start_high = _mm256_extracti128_si256(start, 1);
-                    const __m128i a_low = _mm256_castsi256_si128(colour_a);
-                    const __m128i a_high = _mm256_extracti128_si256(colour_a, 1);
-                    const __m128i b_low = _mm256_castsi256_si128(colour_b);
-                    const __m128i b_high = _mm256_extracti128_si256(colour_b, 1);
-                    _mm_storel_epi64(reinterpret_cast<__m128i *>(group + _mm_cvtsi128_si32(start_low)), a_low);
-                    _mm_storeh_pd(reinterpret_cast<double *>(group + _mm_extract_epi32(start_low, 1)), _mm_castsi128_pd(a_low));
-                    _mm_storel_epi64(reinterpret_cast<__m128i *>(group + _mm_extract_epi32(start_low, 2)), b_low);
-                    _mm_storeh_pd(reinterpret_cast<double *>(group + _mm_extract_epi32(start_low, 3)), _mm_castsi128_pd(b_low));
-                    _mm_storel_epi64(reinterpret_cast<__m128i *>(group + _mm_cvtsi128_si32(start_high)), a_high);
-                    _mm_storeh_pd(reinterpret_cast<double *>(group + _mm_extract_epi32(start_high, 1)), _mm_castsi128_pd(a_high));
-                    _mm_storel_epi64(reinterpret_cast<__m128i *>(group + _mm_extract_epi32(start_high, 2)), b_high);
-                    _mm_storeh_pd(reinterpret_cast<double *>(group + _mm_extract_epi32(start_high, 3)), _mm_castsi128_pd(b_high));
-                }
+                store_four(group, _mm256_castsi256_si128(start), _mm256_castsi256_si128(colour_a),
+                           _mm256_castsi256_si128(colour_b));
+                store_four(group, _mm256_extracti128_si256(start, 1), _mm256_extracti128_si256(colour_a, 1),
+                           _mm256_extracti128_si256(colour_b, 1));
                 if (long_fills != 0) {
                     _mm256_store_si256(reinterpret_cast<__m256i *>(colours), colour_a);
                     _mm256_store_si256(reinterpret_cast<__m256i *>(colours + 4), colour_b);
