@@ -89,15 +89,18 @@ void terrain_band_lanes(const terrain_band *band)
             __m256i qy = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(base_y)), _mm256_load_si256(ly));
             __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i *>(rows + g * LANES));
             __m256i eye = _mm256_set1_epi32(k);
-            // The cells of a later round, asked for now: every other lane's
-            // covers the group's strip, as lanes are under a cell apart.
-            const uint32_t ahead_x = base_x - static_cast<uint32_t>(2 * band->dx) * TERRAIN_AHEAD;
-            const uint32_t ahead_y = base_y - static_cast<uint32_t>(2 * band->dy) * TERRAIN_AHEAD;
-            for (int32_t j = 0; j < LANES; j += 2) {
-                const uint32_t px = ahead_x + lane_x[g * LANES + j];
-                const uint32_t py = ahead_y + lane_y[g * LANES + j];
-                __builtin_prefetch(band->fine +
-                                   static_cast<size_t>(((py << 4) & 0xFFF000u) | ((px >> 8) & 0xFFFu)) * 2);
+            // The cells of a later round, asked for now: a step reaches new
+            // lines across the strip wherever the rays run, so both edge lanes
+            // of every step.
+            for (int32_t step = 0; step < TERRAIN_STEPS; step++) {
+                const uint32_t ahead_x = base_x - static_cast<uint32_t>(2 * band->dx) * (TERRAIN_AHEAD + step);
+                const uint32_t ahead_y = base_y - static_cast<uint32_t>(2 * band->dy) * (TERRAIN_AHEAD + step);
+                for (int32_t j = 0; j < LANES; j += LANES - 1) {
+                    const uint32_t px = ahead_x + lane_x[g * LANES + j];
+                    const uint32_t py = ahead_y + lane_y[g * LANES + j];
+                    __builtin_prefetch(band->fine +
+                                       static_cast<size_t>(((py << 4) & 0xFFF000u) | ((px >> 8) & 0xFFFu)) * 2);
+                }
             }
             for (int32_t step = 0; step < TERRAIN_STEPS; step++) {
                 const __m256i cell = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(qy, 4), cell_high),
