@@ -5,6 +5,7 @@
 
 #include "gui/draw.h"
 #include "gui/fine.h"
+#include "gui/lanes.h"
 #include "gui/shared.h"
 #include "gui/terrain.h"
 #include "universe/sim.h"
@@ -130,10 +131,10 @@ BENCHMARK(BM_Terrain)->Unit(benchmark::kMillisecond);
 void BM_TerrainBanded(benchmark::State &state)
 {
     first_population();
-    draw_terrain_lanes_use(false);
+    draw_lanes_use(false);
     for (auto _ : state)
         draw_terrain();
-    draw_terrain_lanes_use(true);
+    draw_lanes_use(true);
 }
 BENCHMARK(BM_TerrainBanded)->Unit(benchmark::kMillisecond);
 

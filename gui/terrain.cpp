@@ -7,6 +7,7 @@
 
 #include "entity/being.h"
 #include "gui/draw.h"
+#include "gui/lanes.h"
 #include "gui/terrain_lanes.h"
 #include "land/land.h"
 #include "universe/sim.h"
@@ -205,18 +206,6 @@ void terrain_band_plain(const terrain_band *band)
 // The eight-lane march reads four bytes at each pair: the record holds more after the last.
 static_assert(sizeof(land_record) >= offsetof(land_record, fine_heights) + sizeof(land_record::fine_heights) + 2);
 
-bool terrain_lanes_available()
-{
-#ifdef QUILLMOOR_TERRAIN_AVX2
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-#else
-    return false;
-#endif
-}
-
-bool terrain_lanes_wanted = true;
-
 // Eight bytes of each of eight columns (word j: column j, byte i: row i) into
 // eight rows (word i: row i, byte j: column j), swapping ever smaller blocks.
 void transpose_eight(uint64_t *a)
@@ -268,12 +257,6 @@ void band_to_rows(const terrain_band &band, uint8_t *out, size_t w)
 
 } // namespace
 
-bool draw_terrain_lanes_use(bool wanted)
-{
-    terrain_lanes_wanted = wanted;
-    return wanted && terrain_lanes_available();
-}
-
 // The same rays, a band of columns at a time taking a few steps each in turn:
 // the band reads a short strip of cells across, so the cells (and their pages)
 // stay at hand whichever way the viewer faces, and a column's own next cells
@@ -288,8 +271,7 @@ void draw_terrain()
     if (!terrain_start(&pixels, &w, &h, &watched))
         return;
     const view_rays v = rays_of(watched, h);
-    void (*const march)(const terrain_band *) =
-        terrain_lanes_wanted && terrain_lanes_available() ? terrain_band_lanes : terrain_band_plain;
+    void (*const march)(const terrain_band *) = draw_lanes_on() ? terrain_band_lanes : terrain_band_plain;
     const int32_t dx = v.d.x;
     const int32_t dy = v.d.y;
     const int32_t half = w / 2;

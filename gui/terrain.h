@@ -2,11 +2,9 @@
 // from the watched being, looking the way it faces, one ray per column.
 #pragma once
 
-// Fills the terrain view (black without a watched being).
+// Fills the terrain view (black without a watched being), eight columns at
+// a time while draw_lanes_on.
 void draw_terrain();
-// Lets draw_terrain march eight columns at a time where the machine can
-// (the default) or not; true when it now will. The pixels are the same.
-bool draw_terrain_lanes_use(bool wanted);
 // The same pixels ray by ray, as the march is written; kept to check draw_terrain against.
 void draw_terrain_plain();
 // draw_terrain as draw_views makes it: when the viewer's cell, facing, the

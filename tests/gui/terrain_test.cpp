@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gui/fine.h"
+#include "gui/lanes.h"
 #include "gui/font.h"
 #include "gui/icons.h"
 #include "gui/panel.h"
@@ -297,7 +298,7 @@ TEST(TerrainView, BandedMarchDrawsThePlainMarchsPixels)
         draw_terrain_plain();
         const std::vector<uint8_t> plain = terrain_copy();
         for (bool lanes : {false, true}) {
-            draw_terrain_lanes_use(lanes);
+            draw_lanes_use(lanes);
             block_zero(terrain(), plain.size());
             draw_terrain();
             EXPECT_TRUE(terrain_copy() == plain)
@@ -317,7 +318,7 @@ TEST(TerrainView, BandedMarchDrawsThePlainMarchsPixels)
     draw_terrain_plain();
     const std::vector<uint8_t> plain = terrain_copy();
     for (bool lanes : {false, true}) {
-        draw_terrain_lanes_use(lanes);
+        draw_lanes_use(lanes);
         block_zero(terrain(), plain.size());
         draw_terrain();
         EXPECT_TRUE(terrain_copy() == plain) << (lanes ? "in lanes" : "");
