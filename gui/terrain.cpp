@@ -1,7 +1,6 @@
 #include "gui/terrain.h"
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -202,9 +201,6 @@ void terrain_band_plain(const terrain_band *band)
         k -= STEPS;
     }
 }
-
-// The eight-lane march reads four bytes at each pair: the record holds more after the last.
-static_assert(sizeof(land_record) >= offsetof(land_record, fine_heights) + sizeof(land_record::fine_heights) + 2);
 
 // Eight bytes of each of eight columns (word j: column j, byte i: row i) into
 // eight rows (word i: row i, byte j: column j), swapping ever smaller blocks.

@@ -34,6 +34,32 @@ void store_four(uint8_t *group, __m128i start, __m128i first, __m128i second)
                      _mm_unpackhi_epi64(second, second));
 }
 
+// Each lane's pair, its height in the low byte and its colour above: eight
+// plain loads outrun a gather on the machines at hand.
+__m256i pairs_of(const uint8_t *fine, __m256i cell)
+{
+    const __m128i low = _mm256_castsi256_si128(cell);
+    const __m128i high = _mm256_extracti128_si256(cell, 1);
+    const uint64_t c01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+    const uint64_t c23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
+    const uint64_t c45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
+    const uint64_t c67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+    auto at = [fine](uint64_t c) {
+        uint16_t pair;
+        std::memcpy(&pair, fine + (c & 0xFFFFFFFFu) * 2, sizeof pair);
+        return static_cast<int>(pair);
+    };
+    __m128i a = _mm_cvtsi32_si128(at(c01));
+    a = _mm_insert_epi32(a, at(c01 >> 32), 1);
+    a = _mm_insert_epi32(a, at(c23), 2);
+    a = _mm_insert_epi32(a, at(c23 >> 32), 3);
+    __m128i b = _mm_cvtsi32_si128(at(c45));
+    b = _mm_insert_epi32(b, at(c45 >> 32), 1);
+    b = _mm_insert_epi32(b, at(c67), 2);
+    b = _mm_insert_epi32(b, at(c67 >> 32), 3);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+
 bool group_done(const int32_t *rows)
 {
     const __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i *>(rows));
@@ -71,7 +97,6 @@ void terrain_band_lanes(const terrain_band *band)
                                                    1, 1, 1, 1, 1, 1, 1, 1, 5, 5, 5, 5, 5, 5, 5, 5);
     const __m256i colours_second = _mm256_setr_epi8(9, 9, 9, 9, 9, 9, 9, 9, 13, 13, 13, 13, 13, 13, 13, 13, //
                                                     9, 9, 9, 9, 9, 9, 9, 9, 13, 13, 13, 13, 13, 13, 13, 13);
-    const int *fine = reinterpret_cast<const int *>(band->fine);
     uint32_t base_x = band->start_x;
     uint32_t base_y = band->start_y;
     int32_t k = band->k;
@@ -105,8 +130,7 @@ void terrain_band_lanes(const terrain_band *band)
             for (int32_t step = 0; step < TERRAIN_STEPS; step++) {
                 const __m256i cell = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(qy, 4), cell_high),
                                                      _mm256_and_si256(_mm256_srli_epi32(qx, 8), cell_low));
-                // Four bytes from each pair: the height, the colour and the next pair's two.
-                const __m256i pairs = _mm256_i32gather_epi32(fine, cell, 2);
+                const __m256i pairs = pairs_of(band->fine, cell);
                 __m256i top = _mm256_sub_epi32(eye, _mm256_and_si256(pairs, low_byte));
                 top = _mm256_min_epi32(_mm256_max_epi32(top, above), row);
                 const __m256i start = _mm256_add_epi32(lane_start, row);

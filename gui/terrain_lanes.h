@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int32_t TERRAIN_BAND = 64; // columns marching together
-constexpr int32_t TERRAIN_STEPS = 4; // steps each column takes before the band moves on
+constexpr int32_t TERRAIN_BAND = 128; // columns marching together
+constexpr int32_t TERRAIN_STEPS = 8; // steps each column takes before the band moves on
 // Steps ahead of a round whose cells are asked for early: the march is
 // otherwise held up by every line of cells it meets for the first time.
 constexpr int32_t TERRAIN_AHEAD = 16;
