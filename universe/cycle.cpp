@@ -32,6 +32,9 @@ struct cycle_state {
     std::array<int32_t, POOL_THREADS_MAX> honor_decay;
     uint32_t weather_chunks;
     std::array<weather_rows_sum, WEATHER_CHUNKS_MAX> pressure;  // by chunk
+    std::vector<uint16_t> reach_slots;  // by being: whom it may see, for the universal cycle
+    std::vector<uint16_t> reach_sizes;
+    sight_reach reach;
     char selected_name[CYCLE_NAME_SIZE];  // the selection before the removal of the dead
     bool selected_died;
 };
@@ -124,9 +127,18 @@ void step_script(cycle_state &state, uint32_t, uint32_t, uint32_t)
     sim_script_cycle(state.group);
 }
 
+void step_sight_reach(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+{
+    const population pop = cycle_view(state);
+    const uint32_t today = land_date();
+    for (uint32_t i = first; i < end; i++)
+        state.reach_sizes[i] = static_cast<uint16_t>(being_sight_reach_list(
+            pop.living, i, today, state.reach_slots.data() + static_cast<size_t>(i) * state.reach.stride));
+}
+
 void step_universal(cycle_state &state, uint32_t, uint32_t, uint32_t)
 {
-    group_loop_population(state.group, &state.ops, universal_cycle_pass, 8, nullptr);
+    group_loop_population(state.group, &state.ops, universal_cycle_pass, 8, &state.reach);
 }
 
 void step_brain(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
@@ -179,6 +191,7 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"script", ORDERED, 0, 0, with_script, nullptr, step_script},
     {"listening", OWN, TOUCH_VOICE | TOUCH_LOCATION, 0, without_script, beings_alive, each_being<social_listen>},
     {"episodic", OWN, 0, 0, without_script, beings_alive, each_being<episodic_cycle>},
+    {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach},
     {"universal", ORDERED, 0, 0, without_script, nullptr, step_universal},
     {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, each_being<drives_pass>},
     {"brain", OWN, 0, 0, odd_minute, beings_alive, step_brain},
@@ -301,6 +314,13 @@ void cycle_run(Simulation *group)
     state.honor_decay.fill(0);
     state.weather_chunks = weather_chunks(pool_threads());
     state.pressure.fill(weather_rows_sum{0, INT32_MAX, INT32_MIN});
+    // Lists for the beings alive now: births come only in the universal cycle.
+    const uint32_t alive = group->being_count;
+    if (state.reach_sizes.size() < alive)
+        state.reach_sizes.resize(alive);
+    if (state.reach_slots.size() < static_cast<size_t>(alive) * alive)
+        state.reach_slots.resize(static_cast<size_t>(alive) * alive);
+    state.reach = sight_reach{alive, alive, state.reach_slots.data(), state.reach_sizes.data()};
     state.selected_name[0] = 0;
     state.selected_died = false;
     profile = cycle_profile{};

@@ -43,7 +43,7 @@ struct cycle_step {
     void (*run)(cycle_state &state, uint32_t first, uint32_t end, uint32_t part);
 };
 
-constexpr uint32_t CYCLE_STEPS = 22;
+constexpr uint32_t CYCLE_STEPS = 23;
 
 // Time of the last cycle in the units of the clock hook; all zero while no
 // clock is set, which keeps every output free of timing.
