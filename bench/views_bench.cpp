@@ -5,6 +5,7 @@
 
 #include "gui/draw.h"
 #include "gui/fine.h"
+#include "gui/lanes.h"
 #include "gui/shared.h"
 #include "gui/terrain.h"
 #include "universe/sim.h"
@@ -115,8 +116,9 @@ void BM_Paint(benchmark::State &state)
 }
 BENCHMARK(BM_Paint)->Unit(benchmark::kMillisecond);
 
-// The landscape alone, banded (as drawn) and ray by ray (as written); the
-// tests check both give the same pixels.
+// The landscape alone, banded (as drawn, eight columns at once where the
+// machine can, and one at a time) and ray by ray (as written); the tests
+// check all give the same pixels.
 void BM_Terrain(benchmark::State &state)
 {
     first_population();
@@ -124,6 +126,17 @@ void BM_Terrain(benchmark::State &state)
         draw_terrain();
 }
 BENCHMARK(BM_Terrain)->Unit(benchmark::kMillisecond);
+
+// The banded march one column at a time, where the default marches eight at once.
+void BM_TerrainBanded(benchmark::State &state)
+{
+    first_population();
+    draw_lanes_use(false);
+    for (auto _ : state)
+        draw_terrain();
+    draw_lanes_use(true);
+}
+BENCHMARK(BM_TerrainBanded)->Unit(benchmark::kMillisecond);
 
 void BM_TerrainPlain(benchmark::State &state)
 {

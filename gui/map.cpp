@@ -6,6 +6,8 @@
 #include "entity/being.h"
 #include "entity/universal.h"
 #include "gui/draw.h"
+#include "gui/lanes.h"
+#include "gui/map_lanes.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "land/weather.h"
@@ -62,8 +64,8 @@ void map_territory(const being *watched)
                 continue;
             char number[8];
             std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(familiarity));
-            draw_text_within(number, 2 + TERRITORY_PIXELS * column, 5 + TERRITORY_PIXELS * row, &text,
-                             DRAW_MAP_SIZE, DRAW_MAP_SIZE);
+            draw_text_within(number, 2 + TERRITORY_PIXELS * column, 5 + TERRITORY_PIXELS * row, &text, DRAW_MAP_SIZE,
+                             DRAW_MAP_SIZE);
         }
     }
 }
@@ -79,6 +81,25 @@ void map_deaths(uint8_t *pixels, const Simulation *group)
             map_point(x + d, y, DRAW_WHITE, pixels);
             map_point(x, y + d, DRAW_WHITE, pixels);
         }
+    }
+}
+
+// The heights through the table, the plain way.
+void map_shade(const uint8_t *heights, uint8_t *pixels, const uint8_t *shown)
+{
+    // Eight pixels a turn, so the loop's own count is paid once for eight lookups.
+    static_assert(LAND_TILES % 8 == 0);
+    for (int32_t i = 0; i < LAND_TILES; i += 8) {
+        const uint8_t *in = heights + i;
+        uint8_t *out = pixels + i;
+        out[0] = shown[in[0]];
+        out[1] = shown[in[1]];
+        out[2] = shown[in[2]];
+        out[3] = shown[in[3]];
+        out[4] = shown[in[4]];
+        out[5] = shown[in[5]];
+        out[6] = shown[in[6]];
+        out[7] = shown[in[7]];
     }
 }
 
@@ -141,19 +162,11 @@ void draw_map()
     if (draw_switches_get()->tides == 0)
         draw_tide_ramp(land_tide_level(), shown + RAMP_LOW);
     const uint8_t *heights = land_heights();
-    // Eight pixels a turn, so the loop's own count is paid once for eight lookups.
-    static_assert(LAND_TILES % 8 == 0);
-    for (int32_t i = 0; i < LAND_TILES; i += 8) {
-        const uint8_t *in = heights + i;
-        uint8_t *out = pixels + i;
-        out[0] = shown[in[0]];
-        out[1] = shown[in[1]];
-        out[2] = shown[in[2]];
-        out[3] = shown[in[3]];
-        out[4] = shown[in[4]];
-        out[5] = shown[in[5]];
-        out[6] = shown[in[6]];
-        out[7] = shown[in[7]];
+    static_assert(RAMP_LOW + MAP_LANES_RAMP <= 256);
+    if (draw_lanes_on()) {
+        map_shade_lanes(heights, pixels, LAND_TILES, RAMP_LOW, shown + RAMP_LOW);
+    } else {
+        map_shade(heights, pixels, shown);
     }
     Simulation *group = sim_group();
     const being *watched = group->selected;
@@ -184,6 +197,10 @@ void draw_map_weather()
         const int32_t limit = first != 0 ? WEATHER_CLOUD : WEATHER_RAIN;
         const int32_t *row = pressure + y * DRAW_MAP_SIZE;
         uint8_t *out = pixels + y * DRAW_MAP_SIZE;
+        if (draw_lanes_on()) {
+            map_weather_lanes(row, out, DRAW_MAP_SIZE, first != 0, limit, DRAW_WHITE);
+            continue;
+        }
         for (int32_t x = first; x < DRAW_MAP_SIZE; x += 2) {
             if (row[x] > limit)
                 out[x] = DRAW_WHITE;

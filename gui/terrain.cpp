@@ -1,11 +1,14 @@
 #include "gui/terrain.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "entity/being.h"
 #include "gui/draw.h"
+#include "gui/lanes.h"
+#include "gui/terrain_lanes.h"
 #include "land/land.h"
 #include "universe/sim.h"
 
@@ -13,8 +16,8 @@ namespace {
 
 constexpr int32_t FINE_MASK = LAND_FINE_MAP - 1;
 constexpr int32_t EYE_FLOOR = 128;
-constexpr int32_t BAND = 64; // columns marching together
-constexpr int32_t STEPS = 4; // steps each column takes before the band moves on
+constexpr int32_t BAND = TERRAIN_BAND;
+constexpr int32_t STEPS = TERRAIN_STEPS;
 
 // What every ray shares: the viewer's fine cell, the backward direction, the
 // eye height and the distance behind the viewer where the rays start.
@@ -42,8 +45,7 @@ view_rays rays_of(const being *watched, int32_t h)
 
 inline size_t cell_of(const view_rays &v, int32_t px, int32_t py)
 {
-    return static_cast<size_t>(((v.cy + (py >> 8)) & FINE_MASK) * LAND_FINE_MAP + ((v.cx + (px >> 8)) & FINE_MASK)) *
-           2;
+    return static_cast<size_t>(((v.cy + (py >> 8)) & FINE_MASK) * LAND_FINE_MAP + ((v.cx + (px >> 8)) & FINE_MASK)) * 2;
 }
 
 bool terrain_start(uint8_t **pixels, int32_t *w, int32_t *h, const being **watched)
@@ -61,13 +63,10 @@ bool terrain_start(uint8_t **pixels, int32_t *w, int32_t *h, const being **watch
     return true;
 }
 
-// The lowest row of each column still to be filled, -1 once it is full.
-std::array<int32_t, DRAW_SIDE_LIMIT> ray_row;
-
 // A band's columns, each a run of bytes from row 0 down, so a fill is a short
 // store; the guard before each takes the writes below row 0.
-constexpr size_t COLUMN_GUARD = 8;
-std::array<uint8_t, BAND * (DRAW_SIDE_LIMIT + COLUMN_GUARD)> band_columns;
+constexpr size_t COLUMN_GUARD = TERRAIN_COLUMN_GUARD;
+std::array<uint8_t, BAND *(DRAW_SIDE_LIMIT + COLUMN_GUARD)> band_columns;
 
 // The highest fine height of the island, found again only when the heights
 // may have changed: a land made anew, or a notice from another writer.
@@ -130,6 +129,134 @@ void draw_terrain_plain()
     }
 }
 
+namespace {
+
+// The lowest row of each of a band's columns still to be filled, -1 once it is full.
+std::array<int32_t, BAND> ray_row;
+
+inline void terrain_prefetch(const uint8_t *at)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
+}
+
+// The plain band march: each column a few steps in turn.
+void terrain_band_plain(const terrain_band *band)
+{
+    // Locals, so the byte stores into the columns need not make the compiler read these again.
+    const uint8_t *const fine = band->fine;
+    uint8_t *const columns = band->columns;
+    int32_t *const rows = ray_row.data();
+    const size_t column_bytes = band->column_bytes;
+    const int32_t dx = band->dx;
+    const int32_t dy = band->dy;
+    const uint32_t forward_x = static_cast<uint32_t>(2 * dx);
+    const uint32_t forward_y = static_cast<uint32_t>(2 * dy);
+    for (int32_t i = 0; i < band->count; i++)
+        rows[i] = band->height - 1;
+    int32_t first = 0; // columns outside first .. last are filled to the top
+    int32_t last = band->count - 1;
+    int32_t k = band->k;
+    // Column i's ray is at (base_x + dy i, base_y - dx i) after the steps so far.
+    uint32_t base_x = band->start_x;
+    uint32_t base_y = band->start_y;
+    while (first <= last) {
+        uint32_t px = base_x + static_cast<uint32_t>(dy * first);
+        uint32_t py = base_y - static_cast<uint32_t>(dx * first);
+        for (int32_t i = first; i <= last; i++, px += static_cast<uint32_t>(dy), py -= static_cast<uint32_t>(dx)) {
+            int32_t row = rows[i];
+            uint8_t *column = columns + static_cast<size_t>(i) * column_bytes + COLUMN_GUARD;
+            uint32_t qx = px;
+            uint32_t qy = py;
+            // A later round's cells, asked for now (every other column covers the strip).
+            if ((i & 1) == 0)
+                terrain_prefetch(fine + static_cast<size_t>(((qy - forward_y * TERRAIN_AHEAD) << 4 & 0xFFF000u) |
+                                                            ((qx - forward_x * TERRAIN_AHEAD) >> 8 & 0xFFFu)) *
+                                            2);
+            for (int32_t step = 0; step < STEPS; step++, qx -= forward_x, qy -= forward_y) {
+                const uint32_t cell = ((qy << 4) & 0xFFF000u) | ((qx >> 8) & 0xFFFu);
+                const uint8_t *pair = fine + static_cast<size_t>(cell) * 2;
+                int32_t top = k - step - pair[0];
+                top = top < -1 ? -1 : top;
+                top = top < row ? top : row;
+                // Rows above the column's lowest unfilled one are final; the
+                // eight bytes ending at that row are written whatever the fill,
+                // since any row of them not filled now is filled by a later step.
+                const uint64_t colour = pair[1] * 0x0101010101010101ull;
+                std::memcpy(column + row - 7, &colour, sizeof colour);
+                if (row - top > 8)
+                    std::memset(column + top + 1, pair[1], static_cast<size_t>(row - top));
+                row = top;
+            }
+            rows[i] = row;
+        }
+        while (first <= last && rows[first] < 0)
+            first++;
+        while (last >= first && rows[last] < 0)
+            last--;
+        base_x -= forward_x * STEPS;
+        base_y -= forward_y * STEPS;
+        k -= STEPS;
+    }
+}
+
+// The eight-lane march reads four bytes at each pair: the record holds more after the last.
+static_assert(sizeof(land_record) >= offsetof(land_record, fine_heights) + sizeof(land_record::fine_heights) + 2);
+
+// Eight bytes of each of eight columns (word j: column j, byte i: row i) into
+// eight rows (word i: row i, byte j: column j), swapping ever smaller blocks.
+void transpose_eight(uint64_t *a)
+{
+    for (int32_t j = 0; j < 8; j += 2) {
+        const uint64_t t = ((a[j] >> 8) ^ a[j + 1]) & 0x00FF00FF00FF00FFull;
+        a[j + 1] ^= t;
+        a[j] ^= t << 8;
+    }
+    for (int32_t j : {0, 1, 4, 5}) {
+        const uint64_t t = ((a[j] >> 16) ^ a[j + 2]) & 0x0000FFFF0000FFFFull;
+        a[j + 2] ^= t;
+        a[j] ^= t << 16;
+    }
+    for (int32_t j = 0; j < 4; j++) {
+        const uint64_t t = ((a[j] >> 32) ^ a[j + 4]) & 0x00000000FFFFFFFFull;
+        a[j + 4] ^= t;
+        a[j] ^= t << 32;
+    }
+}
+
+// The band's columns into the view's rows (out is the band's first pixel of
+// row 0), in blocks of eight by eight; the ragged edges byte by byte.
+void band_to_rows(const terrain_band &band, uint8_t *out, size_t w)
+{
+    const int32_t h = band.height;
+    const int32_t whole_columns = band.count & ~7;
+    const int32_t whole_rows = h & ~7;
+    const uint8_t *in = band.columns + COLUMN_GUARD;
+    for (int32_t c = 0; c < whole_columns; c += 8) {
+        for (int32_t r = 0; r < whole_rows; r += 8) {
+            uint64_t block[8];
+            for (int32_t j = 0; j < 8; j++)
+                std::memcpy(&block[j], in + static_cast<size_t>(c + j) * band.column_bytes + static_cast<size_t>(r), 8);
+            transpose_eight(block);
+            for (int32_t i = 0; i < 8; i++)
+                std::memcpy(out + static_cast<size_t>(r + i) * w + static_cast<size_t>(c), &block[i], 8);
+        }
+        for (int32_t r = whole_rows; r < h; r++)
+            for (int32_t j = c; j < c + 8; j++)
+                out[static_cast<size_t>(r) * w + static_cast<size_t>(j)] =
+                    in[static_cast<size_t>(j) * band.column_bytes + static_cast<size_t>(r)];
+    }
+    for (int32_t r = 0; r < h; r++)
+        for (int32_t j = whole_columns; j < band.count; j++)
+            out[static_cast<size_t>(r) * w + static_cast<size_t>(j)] =
+                in[static_cast<size_t>(j) * band.column_bytes + static_cast<size_t>(r)];
+}
+
+} // namespace
+
 // The same rays, a band of columns at a time taking a few steps each in turn:
 // the band reads a short strip of cells across, so the cells (and their pages)
 // stay at hand whichever way the viewer faces, and a column's own next cells
@@ -144,74 +271,31 @@ void draw_terrain()
     if (!terrain_start(&pixels, &w, &h, &watched))
         return;
     const view_rays v = rays_of(watched, h);
-    // Locals, so the byte stores into the view need not make the compiler read these again.
-    const uint8_t *const fine = land_fine_heights();
-    uint8_t *const view = pixels;
-    int32_t *const rows = ray_row.data();
-    uint8_t *const columns = band_columns.data();
+    void (*const march)(const terrain_band *) = draw_lanes_on() ? terrain_band_lanes : terrain_band_plain;
     const int32_t dx = v.d.x;
     const int32_t dy = v.d.y;
     const int32_t half = w / 2;
     int32_t skip = v.eye - island_highest() - (h - 1);
     if (skip < 0)
         skip = 0;
-    for (int32_t i = 0; i < w; i++)
-        rows[i] = h - 1;
+    terrain_band band{};
+    band.fine = land_fine_heights();
+    band.columns = band_columns.data();
+    band.column_bytes = static_cast<size_t>(h) + COLUMN_GUARD;
+    band.height = h;
+    band.dx = dx;
+    band.dy = dy;
+    band.k = v.eye - skip;
     // Unsigned positions with the viewer's cell folded in: (p >> 8) & 4095 is the
     // cell the signed sum would give, since the wrap keeps only the low bits.
-    const uint32_t origin_x = static_cast<uint32_t>(v.cx) << 8;
-    const uint32_t origin_y = static_cast<uint32_t>(v.cy) << 8;
-    const uint32_t forward_x = static_cast<uint32_t>(2 * dx);
-    const uint32_t forward_y = static_cast<uint32_t>(2 * dy);
-    const size_t column_bytes = static_cast<size_t>(h) + COLUMN_GUARD;
-    for (int32_t band = 0; band < w; band += BAND) {
-        int32_t first = band; // columns outside first .. last are filled to the top
-        int32_t last = band + BAND - 1 < w - 1 ? band + BAND - 1 : w - 1;
-        int32_t k = v.eye - skip;
-        // Column c's ray is at (base_x + dy c, base_y - dx c) after the steps so far.
-        uint32_t base_x = origin_x + static_cast<uint32_t>(v.behind * dx - skip * 2 * dx);
-        uint32_t base_y = origin_y + static_cast<uint32_t>(v.behind * dy - skip * 2 * dy);
-        while (first <= last) {
-            uint32_t px = base_x + static_cast<uint32_t>(dy * (first - half));
-            uint32_t py = base_y - static_cast<uint32_t>(dx * (first - half));
-            for (int32_t i = first; i <= last; i++, px += static_cast<uint32_t>(dy), py -= static_cast<uint32_t>(dx)) {
-                int32_t row = rows[i];
-                uint8_t *column = columns + static_cast<size_t>(i - band) * column_bytes + COLUMN_GUARD;
-                uint32_t qx = px;
-                uint32_t qy = py;
-                for (int32_t step = 0; step < STEPS; step++, qx -= forward_x, qy -= forward_y) {
-                    const uint32_t cell = ((qy << 4) & 0xFFF000u) | ((qx >> 8) & 0xFFFu);
-                    const uint8_t *pair = fine + static_cast<size_t>(cell) * 2;
-                    int32_t top = k - step - pair[0];
-                    top = top < -1 ? -1 : top;
-                    top = top < row ? top : row;
-                    // Rows above the column's lowest unfilled one are final; the
-                    // eight bytes ending at that row are written whatever the fill,
-                    // since any row of them not filled now is filled by a later step.
-                    const uint64_t colour = pair[1] * 0x0101010101010101ull;
-                    std::memcpy(column + row - 7, &colour, sizeof colour);
-                    if (row - top > 8)
-                        std::memset(column + top + 1, pair[1], static_cast<size_t>(row - top));
-                    row = top;
-                }
-                rows[i] = row;
-            }
-            while (first <= last && rows[first] < 0)
-                first++;
-            while (last >= first && rows[last] < 0)
-                last--;
-            base_x -= forward_x * STEPS;
-            base_y -= forward_y * STEPS;
-            k -= STEPS;
-        }
-        // The band's columns into the view's rows.
-        const int32_t count = band + BAND < w ? BAND : w - band;
-        for (int32_t r = 0; r < h; r++) {
-            uint8_t *out = view + static_cast<size_t>(r) * static_cast<size_t>(w) + static_cast<size_t>(band);
-            const uint8_t *in = columns + COLUMN_GUARD + static_cast<size_t>(r);
-            for (int32_t j = 0; j < count; j++)
-                out[j] = in[static_cast<size_t>(j) * column_bytes];
-        }
+    const uint32_t base_x = (static_cast<uint32_t>(v.cx) << 8) + static_cast<uint32_t>(v.behind * dx - skip * 2 * dx);
+    const uint32_t base_y = (static_cast<uint32_t>(v.cy) << 8) + static_cast<uint32_t>(v.behind * dy - skip * 2 * dy);
+    for (int32_t first = 0; first < w; first += BAND) {
+        band.count = first + BAND < w ? BAND : w - first;
+        band.start_x = base_x + static_cast<uint32_t>(dy * (first - half));
+        band.start_y = base_y - static_cast<uint32_t>(dx * (first - half));
+        march(&band);
+        band_to_rows(band, pixels + first, static_cast<size_t>(w));
     }
 }
 

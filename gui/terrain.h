@@ -2,7 +2,8 @@
 // from the watched being, looking the way it faces, one ray per column.
 #pragma once
 
-// Fills the terrain view (black without a watched being).
+// Fills the terrain view (black without a watched being), eight columns at
+// a time while draw_lanes_on.
 void draw_terrain();
 // The same pixels ray by ray, as the march is written; kept to check draw_terrain against.
 void draw_terrain_plain();

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "gui/lanes.h"
 #include "gui/map.h"
+#include "gui/map_lanes.h"
 #include "gui_world.h"
 #include "land/weather.h"
 
@@ -35,11 +38,17 @@ TEST(MapRamp, TideLevelShowsAsSand)
         uint8_t shown;
     };
     const row cases[] = {
-        {128, 106, 106}, {128, 128, 128}, {128, 150, 150}, {128, 117, 117},
-        {118, 106, 106}, {118, 118, 128}, {118, 150, 150},
+        {128, 106, 106},
+        {128, 128, 128},
+        {128, 150, 150},
+        {128, 117, 117},
+        {118, 106, 106},
+        {118, 118, 128},
+        {118, 150, 150},
         // (150 (33 - 12) + 128 (44 - 33)) / (44 - 12): the formula, not "about 139".
         {118, 139, 142},
-        {138, 138, 128}, {138, 107, (128 * 1 + 106 * 31) / 32},
+        {138, 138, 128},
+        {138, 107, (128 * 1 + 106 * 31) / 32},
     };
     for (const row &r : cases) {
         uint8_t ramp[MAP_RAMP_SIZE];
@@ -97,10 +106,10 @@ TEST(MapView, SpeechMarkOnTheFacedSidePulsesWithTheClock)
         int32_t x1, y1, x2, y2;
     };
     const row cases[] = {
-        {0, 0, 104, 98, 104, 102},    // east, L = 4 for the watched being
-        {0, 16, 105, 98, 105, 102},   // the clock lengthens it
-        {64, 48, 102, 107, 98, 107},  // south, L = 7
-        {160, 0, 96, 98, 98, 96},     // direction 5
+        {0, 0, 104, 98, 104, 102}, // east, L = 4 for the watched being
+        {0, 16, 105, 98, 105, 102}, // the clock lengthens it
+        {64, 48, 102, 107, 98, 107}, // south, L = 7
+        {160, 0, 96, 98, 98, 96}, // direction 5
     };
     for (const row &r : cases) {
         local->delta.direction_facing = r.facing;
@@ -168,4 +177,53 @@ TEST(MapView, RecentDeathsAsPlusSignsWrapping)
         EXPECT_EQ(map_at(511, (1 + d) & 511), DRAW_WHITE) << d;
     }
     EXPECT_EQ(map_at(510, 0), 200);
+}
+
+TEST(MapView, LanePassesDrawThePlainPixels)
+{
+    lone_being(16000, 16000);
+    land_record *land = land_get();
+    // Every height in every place of a 32-pixel run, and pressures either side of both limits.
+    for (int32_t i = 0; i < LAND_TILES; i++) {
+        land->heights[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + i / SIDE);
+        land->weather.pressure[static_cast<size_t>(i)] = WEATHER_CLOUD - 3 + (i * 13) % 7 + ((i / 3) & 1) * 4096;
+    }
+    struct row {
+        uint8_t tide;
+        bool tides_off;
+    };
+    const row cases[] = {{118, false}, {127, false}, {128, false}, {138, false}, {128, true}};
+    for (const row &r : cases) {
+        land->tide_level = r.tide;
+        if ((draw_switches_get()->tides != 0) != r.tides_off)
+            shared_menu(MENU_TIDES);
+        draw_lanes_use(false);
+        draw_views(DRAW_MAP);
+        const std::vector<uint8_t> plain(map(), map() + SIDE * SIDE);
+        draw_lanes_use(true);
+        block_zero(map(), plain.size());
+        draw_views(DRAW_MAP);
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), map())) << int(r.tide) << (r.tides_off ? " tides off" : "");
+    }
+}
+
+TEST(MapView, LaneShadeTakesAnyCount)
+{
+    if (!draw_lanes_use(true))
+        GTEST_SKIP() << "no lane passes on this machine";
+    uint8_t ramp[MAP_LANES_RAMP];
+    for (int32_t i = 0; i < MAP_LANES_RAMP; i++)
+        ramp[i] = static_cast<uint8_t>(200 + i);
+    std::vector<uint8_t> heights(256 * 3 + 5);
+    for (size_t i = 0; i < heights.size(); i++)
+        heights[i] = static_cast<uint8_t>(i * 5);
+    for (size_t count : {size_t{0}, size_t{31}, size_t{32}, heights.size()}) {
+        std::vector<uint8_t> shown(heights.size(), 0);
+        map_shade_lanes(heights.data(), shown.data(), count, 106, ramp);
+        for (size_t i = 0; i < heights.size(); i++) {
+            const int32_t h = heights[i];
+            const uint8_t expected = i >= count ? 0 : h >= 106 && h < 106 + MAP_LANES_RAMP ? ramp[h - 106] : h;
+            ASSERT_EQ(shown[i], expected) << count << " at " << i;
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gui/fine.h"
+#include "gui/lanes.h"
 #include "gui/font.h"
 #include "gui/icons.h"
 #include "gui/panel.h"
@@ -296,9 +297,13 @@ TEST(TerrainView, BandedMarchDrawsThePlainMarchsPixels)
         place(local, r.x, r.y);
         draw_terrain_plain();
         const std::vector<uint8_t> plain = terrain_copy();
-        block_zero(terrain(), plain.size());
-        draw_terrain();
-        EXPECT_TRUE(terrain_copy() == plain) << r.width << "x" << r.height << " facing " << int(r.facing);
+        for (bool lanes : {false, true}) {
+            draw_lanes_use(lanes);
+            block_zero(terrain(), plain.size());
+            draw_terrain();
+            EXPECT_TRUE(terrain_copy() == plain)
+                << r.width << "x" << r.height << " facing " << int(r.facing) << (lanes ? " in lanes" : "");
+        }
     }
     // A ridge higher than anything the island had, raised after the island's top
     // was found, where the rays start: 660 to 760 fine cells behind the viewer.
@@ -312,9 +317,12 @@ TEST(TerrainView, BandedMarchDrawsThePlainMarchsPixels)
     draw_fine_changed();
     draw_terrain_plain();
     const std::vector<uint8_t> plain = terrain_copy();
-    block_zero(terrain(), plain.size());
-    draw_terrain();
-    EXPECT_TRUE(terrain_copy() == plain);
+    for (bool lanes : {false, true}) {
+        draw_lanes_use(lanes);
+        block_zero(terrain(), plain.size());
+        draw_terrain();
+        EXPECT_TRUE(terrain_copy() == plain) << (lanes ? "in lanes" : "");
+    }
 }
 
 TEST(TerrainView, AKeptLandscapeIsReusedOnlyWhileEverythingItShowsStaysTheSame)
