@@ -64,6 +64,7 @@ void BM_Day(benchmark::State &state)
     cycle_clock_set(steady_nanoseconds);
     std::array<uint64_t, CYCLE_STEPS> steps{};
     uint64_t ordered = 0;
+    double regions = 0;
     uint64_t total = 0;
     double seconds = 0;
     for (auto _ : state) {
@@ -77,6 +78,7 @@ void BM_Day(benchmark::State &state)
             for (uint32_t i = 0; i < CYCLE_STEPS; i++)
                 steps[i] += profile.step[i];
             ordered += profile.ordered;
+            regions += profile.regions;
             total += profile.total;
         }
         seconds += 1e-9 * static_cast<double>(steady_nanoseconds() - started);
@@ -95,7 +97,9 @@ void BM_Day(benchmark::State &state)
     state.counters["universal%"] = share(steps[step_index("universal")]);
     state.counters["brain%"] = share(steps[step_index("brain")]);
     state.counters["braincode%"] = share(steps[step_index("braincode")]);
-    state.counters["weather%"] = share(steps[step_index("weather diffusion")] + steps[step_index("weather drift")]);
+    state.counters["regions"] = regions / static_cast<double>(state.iterations());  // parallel regions a day
+    state.counters["weather%"] = share(steps[step_index("weather")] + steps[step_index("weather finish")] +
+                                         steps[step_index("weather settle")]);
 }
 
 void day_threads(benchmark::internal::Benchmark *bench)

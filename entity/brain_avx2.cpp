@@ -28,13 +28,16 @@ static_assert(BRAIN_BATCH == 8, "one byte of each of eight brains makes a cell o
 // 8 i .. 8 i + 7): the rule then runs in its own in-place order for all of
 // them at once. Lanes past count hold zeros and are never copied out.
 //
+// The rule wants bits 10..17 of y = a s + (b + c) w - c p, the sum of six
+// neighbours s at most 1530. With every weight k split as 4 k1 + k2 (k2 below
+// 4), y >> 2 is k1-terms + ((k2-terms) >> 2), and its low 16 bits hold the
+// wanted byte on top: the whole rule runs exactly in 16-bit lanes, where the
+// eight brains of one cell fill one 128-bit register.
+//
 // Each row of 32 cells is worked out in two parts. Everything but the terms
-// of the cell before and of the cell below (a * (up + back + front + next) +
-// (b + c) * self - c * previous) reads only cells the row's own chain does
-// not change, so it is done a row ahead, four neighbours summed in 16 bits
-// (at most 1020). The chain then adds the two missing terms cell by cell:
-// the value a cell gets, times a, is both the next cell's term from before
-// and the term from below of the cell one row up.
+// of the cell before and of the cell below reads only cells the row's own
+// chain does not change, so it is done a row ahead. The chain then adds the
+// two missing cells, whose sum u it multiplies once by each part of a.
 
 // One step of the byte transposition network on two blocks of sixteen cells
 // at once (one in each 128-bit half): three steps take eight lanes of
@@ -81,21 +84,15 @@ inline void brain_scatter(const uint8_t *in, const brain_lane *lanes, uint32_t c
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(lanes[k].current + start), v[k]);
 }
 
-inline __m256i brain_bytes_wide(const uint8_t *cells)
+// The eight lanes of one cell as 16-bit words.
+inline __m128i brain_cell_words(const uint8_t *cell)
 {
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(cells)));
-}
-
-inline __m256i brain_cell_wide(const uint8_t *cell)
-{
-    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cell)));
+    return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cell)));
 }
 
 struct brain_weights {
-    __m256i a;      // a * 2^14 in every lane
-    __m256i bc;     // (b + c) * 2^14
-    __m256i c;      // c * 2^14
-    __m256i pairs;  // b + c and -c as 16-bit pairs, where they fit
+    __m128i a_high, bc_high, c_high;  // weight >> 2, modulo 2^16
+    __m128i a_low, bc_low, c_low;     // weight & 3
 };
 
 // Where the cells a row's work ahead reads lie in the interleaved layer.
@@ -107,47 +104,29 @@ struct brain_row {
     const uint8_t *previous;  // the row's cells of the previous layers, interleaved
 };
 
-// The work ahead of cells x and x + 1 of a row: the sum of four neighbours
-// (up, back, front, next; at most 1020) and (b + c) self - c previous, both
-// scaled, as two cells of eight 32-bit lanes each. With PAIRS the second is
-// one multiply-add of 16-bit pairs (the weights then fit 15 bits), else two
-// 32-bit multiplies.
-template <bool PAIRS>
-inline void brain_pair_ahead(const brain_row &row, uint32_t x, const brain_weights &k, __m256i *sum_out,
-                             __m256i *own_out)
+// What cell x of a row knows ahead: with m = a (up + back + front + next) +
+// (b + c) self - c previous, high = m >> 2 and low = m & 3, both modulo 2^16.
+struct brain_ahead {
+    __m128i high;
+    __m128i low;
+};
+
+inline brain_ahead brain_cell_ahead(const brain_row &row, uint32_t x, const brain_weights &k)
 {
     const uint32_t at = x * BRAIN_BATCH;
-    __m256i sum = brain_bytes_wide(row.self + at + BRAIN_BATCH);
-    sum = _mm256_add_epi16(sum, brain_bytes_wide(row.up + at));
-    sum = _mm256_add_epi16(sum, brain_bytes_wide(row.back + at));
-    sum = _mm256_add_epi16(sum, brain_bytes_wide(row.front + at));
-    sum_out[0] = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(sum));
-    sum_out[1] = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(sum, 1));
-    if constexpr (PAIRS) {
-        const __m128i self = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row.self + at));
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row.previous + at));
-        const __m256i first = _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(self, old));
-        const __m256i second = _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(self, old));
-        own_out[0] = _mm256_slli_epi32(_mm256_madd_epi16(first, k.pairs), 14);
-        own_out[1] = _mm256_slli_epi32(_mm256_madd_epi16(second, k.pairs), 14);
-    } else {
-        for (uint32_t j = 0; j < 2; j++) {
-            const uint32_t cell = at + j * BRAIN_BATCH;
-            own_out[j] = _mm256_sub_epi32(_mm256_mullo_epi32(k.bc, brain_cell_wide(row.self + cell)),
-                                          _mm256_mullo_epi32(k.c, brain_cell_wide(row.previous + cell)));
-        }
-    }
-}
-
-// The stored bytes of four cells from their values (each below 256).
-inline void brain_store_four(const __m256i *value, uint8_t *cells)
-{
-    // The packs work within 128-bit halves; this puts the cells back in order.
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const __m256i words_first = _mm256_packus_epi32(value[0], value[1]);
-    const __m256i words_second = _mm256_packus_epi32(value[2], value[3]);
-    const __m256i bytes = _mm256_packus_epi16(words_first, words_second);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(cells), _mm256_permutevar8x32_epi32(bytes, order));
+    __m128i sum = brain_cell_words(row.self + at + BRAIN_BATCH);
+    sum = _mm_add_epi16(sum, brain_cell_words(row.up + at));
+    sum = _mm_add_epi16(sum, brain_cell_words(row.back + at));
+    sum = _mm_add_epi16(sum, brain_cell_words(row.front + at));
+    const __m128i self = brain_cell_words(row.self + at);
+    const __m128i old = brain_cell_words(row.previous + at);
+    // At most 3 * 1020 + 3 * 255 and at least -3 * 255: exact in 16 bits.
+    const __m128i low = _mm_sub_epi16(_mm_add_epi16(_mm_mullo_epi16(k.a_low, sum), _mm_mullo_epi16(k.bc_low, self)),
+                                      _mm_mullo_epi16(k.c_low, old));
+    __m128i high = _mm_sub_epi16(_mm_add_epi16(_mm_mullo_epi16(k.a_high, sum), _mm_mullo_epi16(k.bc_high, self)),
+                                 _mm_mullo_epi16(k.c_high, old));
+    high = _mm_add_epi16(high, _mm_srai_epi16(low, 2));
+    return {high, _mm_and_si128(low, _mm_set1_epi16(3))};
 }
 
 constexpr uint32_t BRAIN_PLANE_BYTES = BRAIN_PLANE * BRAIN_BATCH;
@@ -211,14 +190,10 @@ brain_row brain_row_of(brain_planes &planes, const uint8_t *previous, uint32_t r
     return row;
 }
 
-// Each row of 32 cells is worked out in two parts. What does not change
-// while the row before runs its chain, the sum of four neighbours and the
-// terms of the cell itself and of the previous layer, is done a row ahead.
-// The chain then takes, cell by cell, the sum of all six neighbours (the
-// four, the cell below as the chain left it a row earlier and the cell just
-// before) times a: one multiply in the chain, and the value it gives is
-// added into the sum of the cell one row up.
-template <bool PAIRS>
+// The serial chain, each cell needing the one just before it, runs a row
+// behind the work ahead of the next row: that reads nothing the chain writes,
+// and so fills the chain's waits. The value a cell gets is the next cell's
+// term from before and the term from below of the cell one row up.
 void brain_update_lanes(const brain_lane *lanes, uint32_t count, const brain_weights &k)
 {
     brain_planes planes;
@@ -227,33 +202,27 @@ void brain_update_lanes(const brain_lane *lanes, uint32_t count, const brain_wei
     brain_plane_gather(lanes, count, 1, planes.at(1));
     std::memcpy(planes.first + BRAIN_PLANE_BYTES, planes.at(1), BRAIN_BATCH);
 
-    alignas(32) __m256i sum[BRAIN_ROW];  // six neighbours but the cell before, for the row in the chain
-    alignas(32) __m256i own[BRAIN_ROW];  // (b + c) self - c previous, scaled
+    brain_ahead ahead[BRAIN_ROW];  // for the row in the chain
+    __m128i below[BRAIN_ROW];      // the row before it, as the chain left it
     alignas(16) uint8_t previous[BRAIN_ROW_BYTES];
 
     // Row 0 sees the last row, and cell 0 the last cell, before they are updated.
     brain_gather(lanes, count, true, 0, previous);
     const brain_row first_row = brain_row_of(planes, previous, 0);
     const uint8_t *last_row = planes.last_before + (BRAIN_ROW - 1) * BRAIN_ROW_BYTES;
-    for (uint32_t x = 0; x < BRAIN_ROW; x += 2) {
-        brain_pair_ahead<PAIRS>(first_row, x, k, &sum[x], &own[x]);
-        sum[x] = _mm256_add_epi32(sum[x], brain_cell_wide(last_row + x * BRAIN_BATCH));
-        sum[x + 1] = _mm256_add_epi32(sum[x + 1], brain_cell_wide(last_row + (x + 1) * BRAIN_BATCH));
+    for (uint32_t x = 0; x < BRAIN_ROW; x++) {
+        ahead[x] = brain_cell_ahead(first_row, x, k);
+        below[x] = brain_cell_words(last_row + x * BRAIN_BATCH);
     }
-    __m256i before = brain_cell_wide(last_row + (BRAIN_ROW - 1) * BRAIN_BATCH);
+    __m128i before = brain_cell_words(last_row + (BRAIN_ROW - 1) * BRAIN_BATCH);
 
-    // The serial chain, each cell needing the one just before it, with the
-    // next row's work ahead done alongside: it reads nothing the chain
-    // writes, and so fills the chain's waits. Four cells at a time go back
-    // to bytes as soon as they are known.
-    __m256i value[4];
-    const auto chain = [&](__m256i sum_next, __m256i own_next, uint32_t x) {
-        __m256i &v = value[x & 3];
-        const __m256i y = _mm256_add_epi32(_mm256_mullo_epi32(k.a, _mm256_add_epi32(sum[x], before)), own[x]);
-        v = _mm256_srli_epi32(y, 24);
-        before = v;
-        sum[x] = _mm256_add_epi32(sum_next, v);
-        own[x] = own_next;
+    const auto chain = [&](uint32_t x) {
+        const __m128i u = _mm_add_epi16(before, below[x]);
+        const __m128i low = _mm_srli_epi16(_mm_add_epi16(ahead[x].low, _mm_mullo_epi16(k.a_low, u)), 2);
+        const __m128i high = _mm_add_epi16(_mm_add_epi16(ahead[x].high, _mm_mullo_epi16(k.a_high, u)), low);
+        before = _mm_srli_epi16(high, 8);
+        below[x] = before;
+        return before;
     };
     for (uint32_t r = 0; r + 1 < BRAIN_ROWS; r++) {
         const uint32_t next = r + 1;
@@ -270,24 +239,33 @@ void brain_update_lanes(const brain_lane *lanes, uint32_t count, const brain_wei
                     std::memcpy(planes.at(z + 1) + BRAIN_PLANE_BYTES, planes.first, BRAIN_BATCH);
             }
         }
+        // The lanes' layers are far apart: ask for the lines a few rows on
+        // early, or each gather waits for eight misses at once.
+        const uint32_t line = (r % BRAIN_ROW) * 64;
+        for (uint32_t lane = 0; lane < count; lane++) {
+            if ((r & 1) == 0)
+                _mm_prefetch(reinterpret_cast<const char *>(lanes[lane].previous + ((next * BRAIN_ROW + 512) & BRAIN_MASK)), _MM_HINT_T0);
+            if (line < BRAIN_PLANE)
+                _mm_prefetch(reinterpret_cast<const char *>(lanes[lane].current + (((r / BRAIN_ROW + 2) * BRAIN_PLANE + line) & BRAIN_MASK)), _MM_HINT_T0);
+        }
         brain_gather(lanes, count, true, next * BRAIN_ROW, previous);
         const brain_row row = brain_row_of(planes, previous, next);
         uint8_t *cells = planes.at(static_cast<int32_t>(r / BRAIN_ROW)) + (r % BRAIN_ROW) * BRAIN_ROW_BYTES;
-        for (uint32_t x = 0; x < BRAIN_ROW; x += 4) {
-            __m256i sums[4];
-            __m256i owns[4];
-            brain_pair_ahead<PAIRS>(row, x, k, &sums[0], &owns[0]);
-            brain_pair_ahead<PAIRS>(row, x + 2, k, &sums[2], &owns[2]);
-            for (uint32_t j = 0; j < 4; j++)
-                chain(sums[j], owns[j], x + j);
-            brain_store_four(value, cells + x * BRAIN_BATCH);
+        for (uint32_t x = 0; x < BRAIN_ROW; x += 2) {
+            const brain_ahead first = brain_cell_ahead(row, x, k);
+            const brain_ahead second = brain_cell_ahead(row, x + 1, k);
+            const __m128i v0 = chain(x);
+            ahead[x] = first;
+            const __m128i v1 = chain(x + 1);
+            ahead[x + 1] = second;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + x * BRAIN_BATCH), _mm_packus_epi16(v0, v1));
         }
     }
     uint8_t *cells = planes.at(BRAIN_PLANES - 1) + (BRAIN_ROW - 1) * BRAIN_ROW_BYTES;
-    for (uint32_t x = 0; x < BRAIN_ROW; x += 4) {
-        for (uint32_t j = 0; j < 4; j++)
-            chain(_mm256_setzero_si256(), _mm256_setzero_si256(), x + j);
-        brain_store_four(value, cells + x * BRAIN_BATCH);
+    for (uint32_t x = 0; x < BRAIN_ROW; x += 2) {
+        const __m128i v0 = chain(x);
+        const __m128i v1 = chain(x + 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + x * BRAIN_BATCH), _mm_packus_epi16(v0, v1));
     }
     for (uint32_t z = BRAIN_PLANES - 3; z < BRAIN_PLANES; z++)
         brain_plane_scatter(planes.at(static_cast<int32_t>(z)), lanes, count, z);
@@ -298,30 +276,16 @@ void brain_update_lanes(const brain_lane *lanes, uint32_t count, const brain_wei
 
 void brain_update_eight(const brain_lane *lanes, uint32_t count)
 {
-    alignas(32) uint32_t a[BRAIN_BATCH] = {};
-    alignas(32) uint32_t bc[BRAIN_BATCH] = {};
-    alignas(32) uint32_t c[BRAIN_BATCH] = {};
-    alignas(32) int16_t pairs[2 * BRAIN_BATCH] = {};
-    bool fit = true;
+    alignas(16) uint16_t weight[6][BRAIN_BATCH] = {};
     for (uint32_t lane = 0; lane < count && lane < BRAIN_BATCH; lane++) {
-        a[lane] = lanes[lane].a;
-        bc[lane] = lanes[lane].bc;
-        c[lane] = lanes[lane].c;
-        // The lanes hold the weights scaled by 2^14 (b + c below 2^17, so
-        // nothing is lost); the pairs want them plain and within 15 bits.
-        const uint32_t plain_bc = lanes[lane].bc >> 14;
-        const uint32_t plain_c = lanes[lane].c >> 14;
-        fit = fit && plain_bc <= 32767 && plain_c <= 32767;
-        pairs[2 * lane] = static_cast<int16_t>(plain_bc);
-        pairs[2 * lane + 1] = static_cast<int16_t>(-static_cast<int32_t>(plain_c));
+        // The lanes hold the weights scaled by 2^14.
+        const uint32_t plain[3] = {lanes[lane].a >> 14, lanes[lane].bc >> 14, lanes[lane].c >> 14};
+        for (uint32_t j = 0; j < 3; j++) {
+            weight[j][lane] = static_cast<uint16_t>(plain[j] >> 2);
+            weight[3 + j][lane] = static_cast<uint16_t>(plain[j] & 3);
+        }
     }
-    brain_weights k;
-    k.a = _mm256_load_si256(reinterpret_cast<const __m256i *>(a));
-    k.bc = _mm256_load_si256(reinterpret_cast<const __m256i *>(bc));
-    k.c = _mm256_load_si256(reinterpret_cast<const __m256i *>(c));
-    k.pairs = _mm256_load_si256(reinterpret_cast<const __m256i *>(pairs));
-    if (fit)
-        brain_update_lanes<true>(lanes, count, k);
-    else
-        brain_update_lanes<false>(lanes, count, k);
+    const auto load = [&weight](uint32_t j) { return _mm_load_si128(reinterpret_cast<const __m128i *>(weight[j])); };
+    const brain_weights k{load(0), load(1), load(2), load(3), load(4), load(5)};
+    brain_update_lanes(lanes, count, k);
 }

@@ -197,17 +197,41 @@ void nearest_clear(being_nearest *nearest) {
     nearest->same_sex_distance = NEAREST_NONE;
 }
 
-void find_nearest(std::span<being> living, being *local, being_nearest *nearest) {
+// Visits, in slot order, every being but local that might be in its sight:
+// all of them, or those its reach list names and the births after them.
+template <typename VISIT>
+void each_within_reach(std::span<being> living, being *local, const sight_reach *reach, VISIT visit) {
     being *beings = living.data();
     const uint32_t count = static_cast<uint32_t>(living.size());
+    // Only a being of the population the lists were made for has one.
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(local) - reinterpret_cast<uintptr_t>(beings);
+    const uintptr_t index = offset / sizeof(being);
+    if (reach == nullptr || reach->count > count || index >= reach->count || offset % sizeof(being) != 0 ||
+        reach->sizes[index] == SIGHT_REACH_EVERY) {
+        for (uint32_t i = 0; i < count; i++) {
+            if (&beings[i] != local) {
+                visit(&beings[i]);
+            }
+        }
+        return;
+    }
+    const uint16_t *list = reach->slots + index * reach->stride;
+    for (uint32_t k = 0; k < reach->sizes[index]; k++) {
+        visit(&beings[list[k]]);
+    }
+    for (uint32_t i = reach->count; i < count; i++) {
+        visit(&beings[i]);
+    }
+}
+
+void find_nearest(std::span<being> living, being *local, being_nearest *nearest) {
+    const sight_reach *reach = nearest->reach;
     nearest_clear(nearest);
 
     if (local->delta.goal[0] == GOAL_MATE) {
-        for (uint32_t i = 0; i < count; i++) {
-            being *other = &beings[i];
-            if (other == local || sex_of(other) == sex_of(local) ||
-                !names_equal(other, local->delta.goal[1], local->delta.goal[2])) {
-                continue;
+        each_within_reach(living, local, reach, [&](being *other) {
+            if (sex_of(other) == sex_of(local) || !names_equal(other, local->delta.goal[1], local->delta.goal[2])) {
+                return;
             }
             if (sees(local, other)) {
                 const uint32_t distance = distance_squared(local, other);
@@ -216,7 +240,7 @@ void find_nearest(std::span<being> living, being *local, being_nearest *nearest)
                     nearest->opposite_sex = other;
                 }
             }
-        }
+        });
         if (nearest->opposite_sex != nullptr) {
             return;
         }
@@ -226,25 +250,20 @@ void find_nearest(std::span<being> living, being *local, being_nearest *nearest)
     if (attended != 0 && attended < SOCIAL_SIZE) {
         const social_entry &entry = local->events.social[attended];
         if (entry.entity_type == ENTITY_BEING && social_names_being(&entry)) {
-            for (uint32_t i = 0; i < count; i++) {
-                being *other = &beings[i];
-                if (other == local || !names_equal(other, entry.first_name[1], entry.family_name[1]) ||
-                    !sees(local, other)) {
-                    continue;
+            each_within_reach(living, local, reach, [&](being *other) {
+                if (!names_equal(other, entry.first_name[1], entry.family_name[1]) || !sees(local, other)) {
+                    return;
                 }
                 consider(nearest, local, other, distance_squared(local, other), false);
-            }
+            });
         }
     }
 
     if (nearest->opposite_sex == nullptr) {
         nearest_clear(nearest);
-        for (uint32_t i = 0; i < count; i++) {
-            being *other = &beings[i];
-            if (other != local) {
-                consider(nearest, local, other, distance_squared(local, other), true);
-            }
-        }
+        each_within_reach(living, local, reach, [&](being *other) {
+            consider(nearest, local, other, distance_squared(local, other), true);
+        });
     }
 }
 

@@ -2,6 +2,7 @@
 // 3 above the target's, blocked by higher ground, and a sight budget that the
 // weather along the way uses up.
 #include "entity/being.h"
+#include "entity/pregnancy.h"
 #include "entity/universal.h"
 #include "land/land.h"
 #include "land/time.h"
@@ -138,6 +139,25 @@ int64_t nearest_image_distance(const vector2 &location, const vector2 &target) {
 }
 
 }  // namespace
+
+uint32_t being_sight_reach_list(std::span<const being> living, uint32_t index, uint32_t today, uint16_t *out) {
+    // The carrying of a newborn (the pregnancy pass) is the one move the cycle makes.
+    const auto may_move = [today](const being &b) { return today - b.constant.date_of_birth < NEWBORN_DAYS; };
+    if (may_move(living[index])) {
+        return SIGHT_REACH_EVERY;
+    }
+    vector2 location;
+    being_location(&living[index], &location);
+    uint32_t found = 0;
+    for (uint32_t i = 0; i < living.size(); i++) {
+        vector2 target;
+        being_location(&living[i], &target);
+        if (i != index && (may_move(living[i]) || nearest_image_distance(location, target) <= SIGHT_RANGE_SQUARED)) {
+            out[found++] = static_cast<uint16_t>(i);
+        }
+    }
+    return found;
+}
 
 bool being_line_of_sight(const being *local, const vector2 *target) {
     // Nearly every target is out of range of even its nearest place; then

@@ -105,7 +105,7 @@ void universal_turn_to_land(being *local) {
     }
 }
 
-void universal_cycle(const population &pop, being *local) {
+void universal_cycle(const population &pop, being *local, const sight_reach *reach) {
     const uint8_t speed = local->delta.velocity[0];
     uint16_t height = local->delta.height;
     const uint32_t birth = local->constant.date_of_birth;
@@ -136,6 +136,7 @@ void universal_cycle(const population &pop, being *local) {
 
     being_nearest nearest{};
     nearest.local = local;
+    nearest.reach = reach;
     nearest.opposite_sex_distance = NEAREST_NONE;
     nearest.same_sex_distance = NEAREST_NONE;
 
@@ -227,9 +228,9 @@ void universal_cycle(const population &pop, being *local) {
     local->delta.mass = static_cast<uint16_t>(mass);
 }
 
-void universal_cycle_pass(const population &pop, being *local, void *) {
+void universal_cycle_pass(const population &pop, being *local, void *data) {
     if (local->delta.awake != AWAKE_ASLEEP) {
-        universal_cycle(pop, local);
+        universal_cycle(pop, local, static_cast<const sight_reach *>(data));
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "toolkit/math.h"
 
@@ -19,9 +20,23 @@ constexpr uint8_t AWAKE_FULLY = 2;   // by day, or in the water
 // Squared distances of the nearest-beings record start out empty.
 constexpr uint32_t NEAREST_NONE = 0xFFFFFFFFu;
 
+// Which beings may be in sight of which, from the locations alone, worked
+// out before the universal cycle in parallel. A being's list names, in slot
+// order, every other being whose nearest wrapped place lies within sight
+// range; no other can be seen. Only a newborn can move during the cycle (a
+// carrier takes it along): it is in every list, and has none of its own.
+constexpr uint16_t SIGHT_REACH_EVERY = 0xFFFF;  // a list size: every other being is tried
+struct sight_reach {
+    uint32_t count;         // beings 0 .. count - 1 have lists; slots after them are this cycle's births
+    uint32_t stride;        // room of one list
+    const uint16_t *slots;  // being i's list from i * stride
+    const uint16_t *sizes;  // entries of each list
+};
+
 // What the universal cycle hands the social pass and reads back afterwards.
 struct being_nearest {
     being *local;
+    const sight_reach *reach;        // null: every other being is tried
     uint8_t attended_index;          // attention [1] of local when the pass started
     uint32_t opposite_sex_distance;  // squared location units, NEAREST_NONE when empty
     being *opposite_sex;
@@ -34,9 +49,10 @@ uint8_t universal_awake_level(const being *local);
 // Pass: stores universal_awake_level into delta.awake.
 void universal_awake_pass(const population &pop, being *local, void *data);
 
-// The universal cycle of one awake being (callers check delta.awake).
-void universal_cycle(const population &pop, being *local);
-// Pass: universal_cycle for every being whose delta.awake is not 0.
+// The universal cycle of one awake being (callers check delta.awake); reach may be null.
+void universal_cycle(const population &pop, being *local, const sight_reach *reach = nullptr);
+// Pass: universal_cycle for every being whose delta.awake is not 0; data is a
+// const sight_reach * made for this population, or null.
 void universal_cycle_pass(const population &pop, being *local, void *data);
 
 // The state description is being_state_text (entity/being.h).
@@ -73,3 +89,7 @@ int32_t universal_body_fat(const being *local);
 bool being_line_of_sight(const being *local, const vector2 *target);
 // The same test on one image only: target may lie outside 0-32767.
 bool being_line_of_sight_direct(const being *local, const vector2 *target);
+// Writes into out, in slot order, the slots of living (below 65535 of them)
+// other than index that being index may see during the universal cycle of
+// date today; returns how many, or SIGHT_REACH_EVERY for a being that may move.
+uint32_t being_sight_reach_list(std::span<const being> living, uint32_t index, uint32_t today, uint16_t *out);

@@ -1,5 +1,6 @@
 #include "land/weather.h"
 
+#include <array>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -82,38 +83,44 @@ inline int32_t weather_diffused(int32_t left, int32_t right, int32_t down, int32
     return wrap_add(wrap_add(wrap_sub(wrap_mul(2, slope), average) >> 9, wrap_mul(mid, weight) >> 10), source);
 }
 
+// Row y of the diffusion from p into row, with the row's sum and extremes
+// added into e.
+[[gnu::always_inline]] inline void weather_diffuse_row(const int32_t *p, int32_t y, int32_t *row, const uint16_t *source,
+                                                       int32_t weight, int32_t average, weather_rows_sum &e)
+{
+    const int32_t *up = p + ((y - 1) & LAND_MAP_MASK) * LAND_MAP;
+    const int32_t *mid = p + y * LAND_MAP;
+    const int32_t *down = p + ((y + 1) & LAND_MAP_MASK) * LAND_MAP;
+    const uint16_t *src = source + y * LAND_MAP;
+    constexpr int32_t last = LAND_MAP - 1;
+    // The edge columns wrap; the ones between reach their neighbours directly.
+    row[0] = weather_diffused(mid[last], mid[1], down[0], up[0], mid[0], weight, average, src[0]);
+    row[last] = weather_diffused(mid[last - 1], mid[0], down[last], up[last], mid[last], weight, average, src[last]);
+    for (int32_t x = 1; x < last; x++)
+        row[x] = weather_diffused(mid[x - 1], mid[x + 1], down[x], up[x], mid[x], weight, average, src[x]);
+    // Summed wide: a row of large pressures would not fit 32 bits.
+    int64_t row_sum = 0;
+    int32_t lowest = e.lowest;
+    int32_t highest = e.highest;
+    for (int32_t x = 0; x < LAND_MAP; x++) {
+        const int32_t n = row[x];
+        row_sum += n;
+        lowest = n < lowest ? n : lowest;
+        highest = n > highest ? n : highest;
+    }
+    e.sum += row_sum;
+    e.lowest = lowest;
+    e.highest = highest;
+}
+
 // Rows first .. end - 1 of the diffusion from p into out. Every read comes
 // from p, so rows may be worked out in any grouping.
 WEATHER_CLONES weather_rows_sum weather_diffuse_map(const int32_t *p, int32_t *out, const uint16_t *source,
                                                     int32_t weight, int32_t average, int32_t first, int32_t end)
 {
     weather_rows_sum e = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
-    for (int32_t y = first; y < end; y++) {
-        const int32_t *up = p + ((y - 1) & LAND_MAP_MASK) * LAND_MAP;
-        const int32_t *mid = p + y * LAND_MAP;
-        const int32_t *down = p + ((y + 1) & LAND_MAP_MASK) * LAND_MAP;
-        const uint16_t *src = source + y * LAND_MAP;
-        int32_t *row = out + y * LAND_MAP;
-        constexpr int32_t last = LAND_MAP - 1;
-        // The edge columns wrap; the ones between reach their neighbours directly.
-        row[0] = weather_diffused(mid[last], mid[1], down[0], up[0], mid[0], weight, average, src[0]);
-        row[last] = weather_diffused(mid[last - 1], mid[0], down[last], up[last], mid[last], weight, average, src[last]);
-        for (int32_t x = 1; x < last; x++)
-            row[x] = weather_diffused(mid[x - 1], mid[x + 1], down[x], up[x], mid[x], weight, average, src[x]);
-        // Summed wide: a row of large pressures would not fit 32 bits.
-        int64_t row_sum = 0;
-        int32_t lowest = e.lowest;
-        int32_t highest = e.highest;
-        for (int32_t x = 0; x < LAND_MAP; x++) {
-            const int32_t n = row[x];
-            row_sum += n;
-            lowest = n < lowest ? n : lowest;
-            highest = n > highest ? n : highest;
-        }
-        e.sum += row_sum;
-        e.lowest = lowest;
-        e.highest = highest;
-    }
+    for (int32_t y = first; y < end; y++)
+        weather_diffuse_row(p, y, out + y * LAND_MAP, source, weight, average, e);
     return e;
 }
 
@@ -162,39 +169,43 @@ void weather_diffuse()
 namespace {
 
 // One sign combination of the wind per instance, so the cell loop has no
-// branch on it. Rows first .. end - 1 of out; every read comes from p, the map
-// as the diffusion left it. When the diffusion ran out of bounds the values
-// are damped to new * 253 / 256, truncated toward zero.
-template <int32_t DX, int32_t DY, bool DAMP>
-[[gnu::always_inline]] inline void weather_drift_loop(const int32_t *p, int32_t *out, const uint16_t *source,
-                                                      const weather_drift_plan &plan, int32_t first, int32_t end)
+// branch on it. One row into out from the diffused map's row mid and its row
+// other (y + DY). When the diffusion ran out of bounds the values are damped
+// to new * 253 / 256, truncated toward zero.
+template <int32_t DX, bool DAMP>
+[[gnu::always_inline]] inline void weather_drift_row(const int32_t *mid, const int32_t *other, const uint16_t *src,
+                                                     int32_t *row, const weather_drift_plan &plan)
 {
     const uint32_t wind_x = plan.wind_x;
     const uint32_t wind_y = plan.wind_y;
     const weather_divider divider = plan.divider;
-    for (int32_t y = first; y < end; y++) {
-        const int32_t *mid = p + y * LAND_MAP;
-        const int32_t *other = p + ((y + DY) & LAND_MAP_MASK) * LAND_MAP;
-        const uint16_t *src = source + y * LAND_MAP;
-        int32_t *row = out + y * LAND_MAP;
-        const auto cell = [&](int32_t x, int32_t side) {
-            int32_t ax = weather_divide(wind_x * src[x], divider);
-            int32_t ay = weather_divide(wind_y * src[x], divider);
-            int32_t value = wrap_add(wrap_add(wrap_mul(256 - ax - ay, mid[x]), wrap_mul(ax, side)),
-                                     wrap_mul(ay, other[x])) >>
-                            8;
-            if constexpr (DAMP)
-                value = wrap_mul(value, 253) / 256;
-            row[x] = value;
-        };
-        // The edge column whose wind side lies across the wrap; the others read directly.
-        constexpr int32_t edge = DX > 0 ? LAND_MAP - 1 : 0;
-        constexpr int32_t start = DX > 0 ? 0 : 1;
-        constexpr int32_t stop = DX > 0 ? LAND_MAP - 1 : LAND_MAP;
-        cell(edge, mid[(edge + DX) & LAND_MAP_MASK]);
-        for (int32_t x = start; x < stop; x++)
-            cell(x, mid[x + DX]);
-    }
+    const auto cell = [&](int32_t x, int32_t side) {
+        int32_t ax = weather_divide(wind_x * src[x], divider);
+        int32_t ay = weather_divide(wind_y * src[x], divider);
+        int32_t value =
+            wrap_add(wrap_add(wrap_mul(256 - ax - ay, mid[x]), wrap_mul(ax, side)), wrap_mul(ay, other[x])) >> 8;
+        if constexpr (DAMP)
+            value = wrap_mul(value, 253) / 256;
+        row[x] = value;
+    };
+    // The edge column whose wind side lies across the wrap; the others read directly.
+    constexpr int32_t edge = DX > 0 ? LAND_MAP - 1 : 0;
+    constexpr int32_t start = DX > 0 ? 0 : 1;
+    constexpr int32_t stop = DX > 0 ? LAND_MAP - 1 : LAND_MAP;
+    cell(edge, mid[(edge + DX) & LAND_MAP_MASK]);
+    for (int32_t x = start; x < stop; x++)
+        cell(x, mid[x + DX]);
+}
+
+// Rows first .. end - 1 of out; every read comes from p, the map as the
+// diffusion left it.
+template <int32_t DX, int32_t DY, bool DAMP>
+[[gnu::always_inline]] inline void weather_drift_loop(const int32_t *p, int32_t *out, const uint16_t *source,
+                                                      const weather_drift_plan &plan, int32_t first, int32_t end)
+{
+    for (int32_t y = first; y < end; y++)
+        weather_drift_row<DX, DAMP>(p + y * LAND_MAP, p + ((y + DY) & LAND_MAP_MASK) * LAND_MAP,
+                                    source + y * LAND_MAP, out + y * LAND_MAP, plan);
 }
 
 // form: east (wind x >= 0) 4, south (wind y >= 0) 2, damped 1.
@@ -213,9 +224,88 @@ WEATHER_CLONES void weather_drift_map(const int32_t *p, int32_t *out, const uint
     }
 }
 
+// The whole step in chunks of rows. The wind turns first (the diffusion
+// keeps the dissipation it had before), so a chunk diffuses its rows and
+// drifts them at once, while they are still in its cache. The drift of a
+// chunk's edge row reads one diffused row of the next chunk: the chunk works
+// that row out again for itself. A chunk's two first and two last rows are
+// what the diffusion of its neighbours reads of the old map, so their drift
+// waits in kept_rows until every chunk is done. Whether the drift is damped
+// is known only then too: it is applied afterwards, to the same values.
+struct weather_step_plan {
+    int32_t weight;
+    int32_t average;
+};
+
+weather_step_plan step_plan;
+
+constexpr int32_t WEATHER_KEPT = 4;
+constexpr int32_t WEATHER_CHUNK_ROWS_MIN = 2 * WEATHER_KEPT;
+static_assert(LAND_MAP / WEATHER_CHUNKS_MAX >= WEATHER_CHUNK_ROWS_MIN);
+
+std::array<int32_t, WEATHER_CHUNKS_MAX * WEATHER_KEPT * LAND_MAP> kept_rows;
+
+inline int32_t chunk_first_row(uint32_t chunk, uint32_t chunks)
+{
+    return static_cast<int32_t>(LAND_MAP * chunk / chunks);
+}
+
+// Where row y of the chunk from first to end keeps its drift, or -1.
+inline int32_t kept_slot(int32_t y, int32_t first, int32_t end)
+{
+    if (y < first + 2)
+        return y - first;
+    if (y >= end - 2)
+        return y - (end - 2) + 2;
+    return -1;
+}
+
+template <int32_t DX, int32_t DY>
+[[gnu::always_inline]] inline void weather_chunk_drift(weather_state &w, const int32_t *halo, int32_t *kept,
+                                                       int32_t first, int32_t end)
+{
+    const int32_t *work = w.pressure_work.data();
+    for (int32_t y = first; y < end; y++) {
+        const int32_t beside = (y + DY) & LAND_MAP_MASK;
+        const bool inside = beside >= first && beside < end;
+        const int32_t slot = kept_slot(y, first, end);
+        int32_t *row = slot >= 0 ? kept + slot * LAND_MAP : w.pressure.data() + y * LAND_MAP;
+        weather_drift_row<DX, false>(work + y * LAND_MAP, inside ? work + beside * LAND_MAP : halo,
+                                     w.pressure_source.data() + y * LAND_MAP, row, drift_plan);
+    }
+}
+
+WEATHER_CLONES weather_rows_sum weather_chunk(weather_state &w, uint32_t chunk, uint32_t chunks)
+{
+    const int32_t first = chunk_first_row(chunk, chunks);
+    const int32_t end = chunk_first_row(chunk + 1, chunks);
+    const int32_t *p = w.pressure.data();
+    const uint16_t *source = w.pressure_source.data();
+    weather_rows_sum e = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
+    for (int32_t y = first; y < end; y++)
+        weather_diffuse_row(p, y, w.pressure_work.data() + y * LAND_MAP, source, step_plan.weight,
+                            step_plan.average, e);
+    const bool south = (drift_plan.form & 2) != 0;
+    const int32_t halo_row = (south ? end : first - 1) & LAND_MAP_MASK;
+    int32_t halo[LAND_MAP];
+    weather_rows_sum ignored = e;
+    weather_diffuse_row(p, halo_row, halo, source, step_plan.weight, step_plan.average, ignored);
+    int32_t *kept = kept_rows.data() + static_cast<size_t>(chunk) * WEATHER_KEPT * LAND_MAP;
+    switch (drift_plan.form & 6) {
+    case 0: weather_chunk_drift<-1, -1>(w, halo, kept, first, end); break;
+    case 2: weather_chunk_drift<-1, 1>(w, halo, kept, first, end); break;
+    case 4: weather_chunk_drift<1, -1>(w, halo, kept, first, end); break;
+    default: weather_chunk_drift<1, 1>(w, halo, kept, first, end); break;
+    }
+    return e;
+}
+
 } // namespace
 
-void weather_wind()
+namespace {
+
+// The wind's draws and turn, and the drift plan but for its damping.
+void weather_wind_turn()
 {
     weather_state &w = weather();
     if ((random_next(w.seed) & 31) == 0) {
@@ -240,8 +330,65 @@ void weather_wind()
     drift_plan.wind_x = static_cast<uint32_t>(std::abs(w.wind_x));
     drift_plan.wind_y = static_cast<uint32_t>(std::abs(w.wind_y));
     assert(drift_plan.wind_x < 128 && drift_plan.wind_y < 128); // the wind stays within its aims, -96..97
-    const bool damp = w.pressure_lowest < WEATHER_BOUND_LOW || w.pressure_highest > WEATHER_BOUND_HIGH;
-    drift_plan.form = (w.wind_x >= 0 ? 4u : 0u) + (w.wind_y >= 0 ? 2u : 0u) + (damp ? 1u : 0u);
+    drift_plan.form = (w.wind_x >= 0 ? 4u : 0u) + (w.wind_y >= 0 ? 2u : 0u);
+}
+
+bool weather_damped(const weather_state &w)
+{
+    return w.pressure_lowest < WEATHER_BOUND_LOW || w.pressure_highest > WEATHER_BOUND_HIGH;
+}
+
+} // namespace
+
+void weather_wind()
+{
+    weather_wind_turn();
+    drift_plan.form |= weather_damped(weather()) ? 1u : 0u;
+}
+
+uint32_t weather_chunks(uint32_t parts)
+{
+    // Chunks of about 32 rows stay in a core's own cache; one chunk or more per part.
+    uint32_t chunks = parts * ((16 + parts - 1) / parts);
+    return chunks < WEATHER_CHUNKS_MAX ? chunks : WEATHER_CHUNKS_MAX;
+}
+
+void weather_step_begin()
+{
+    weather_state &w = weather();
+    step_plan.weight = WEATHER_SELF_WEIGHT + w.wind_dissipation;
+    step_plan.average = w.pressure_average;
+    weather_wind_turn();
+}
+
+void weather_step_chunk(uint32_t chunk, uint32_t chunks, weather_rows_sum *sum)
+{
+    assert(chunks >= 1 && chunks <= WEATHER_CHUNKS_MAX && chunk < chunks);
+    *sum = weather_chunk(weather(), chunk, chunks);
+}
+
+void weather_step_finish(const weather_rows_sum *sums, uint32_t chunks)
+{
+    weather_diffuse_finish(sums, chunks);
+    drift_plan.form |= weather_damped(weather()) ? 1u : 0u;
+}
+
+void weather_step_settle(uint32_t chunk, uint32_t chunks)
+{
+    assert(chunks >= 1 && chunks <= WEATHER_CHUNKS_MAX && chunk < chunks);
+    weather_state &w = weather();
+    const int32_t first = chunk_first_row(chunk, chunks);
+    const int32_t end = chunk_first_row(chunk + 1, chunks);
+    const int32_t *kept = kept_rows.data() + static_cast<size_t>(chunk) * WEATHER_KEPT * LAND_MAP;
+    for (int32_t slot = 0; slot < WEATHER_KEPT; slot++) {
+        const int32_t y = slot < 2 ? first + slot : end - 2 + (slot - 2);
+        std::memcpy(w.pressure.data() + y * LAND_MAP, kept + slot * LAND_MAP, LAND_MAP * sizeof(int32_t));
+    }
+    if ((drift_plan.form & 1) != 0) {
+        int32_t *rows = w.pressure.data() + first * LAND_MAP;
+        for (int32_t i = 0; i < (end - first) * LAND_MAP; i++)
+            rows[i] = wrap_mul(rows[i], 253) / 256;
+    }
 }
 
 void weather_drift_rows(int32_t first, int32_t end)

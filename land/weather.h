@@ -48,6 +48,22 @@ void weather_diffuse_finish(const weather_rows_sum *sums, uint32_t count);
 void weather_wind();
 // Drift of rows first .. end - 1 from the work map back into the pressure map.
 void weather_drift_rows(int32_t first, int32_t end);
+// The step as the cycle runs it: the wind turns first, then chunks of rows
+// are diffused and drifted each in one go, then the finish, then every
+// chunk settles (any grouping and order of the chunks gives the same step).
+// The same step as weather_cycle.
+constexpr uint32_t WEATHER_CHUNKS_MAX = 64;
+// Chunks a step is cut into for parts parts (a multiple of parts, at most WEATHER_CHUNKS_MAX).
+uint32_t weather_chunks(uint32_t parts);
+// The wind's draws and turn; keeps the dissipation the diffusion uses.
+void weather_step_begin();
+// Chunk chunk of chunks: its rows diffused and drifted, the diffusion's sums into sum.
+void weather_step_chunk(uint32_t chunk, uint32_t chunks, weather_rows_sum *sum);
+// After every chunk: the diffusion's average and extremes from the sums of all chunks.
+void weather_step_finish(const weather_rows_sum *sums, uint32_t chunks);
+// After the finish, chunk chunk of chunks: its rows held back put in place, and damped
+// with the rest of its rows when the diffusion ran out of bounds.
+void weather_step_settle(uint32_t chunk, uint32_t chunks);
 // Pressure of tile (x & 511, y & 511).
 int32_t weather_pressure(int32_t x, int32_t y);
 // out = (p(x, y) - p(x - 1, y), p(x, y) - p(x, y - 1)) for a tile; nothing on null.

@@ -30,7 +30,11 @@ struct cycle_state {
     population_ops ops;
     bool scripted;  // a script was loaded when the cycle began
     std::array<int32_t, POOL_THREADS_MAX> honor_decay;
-    std::array<weather_rows_sum, POOL_THREADS_MAX> pressure;
+    uint32_t weather_chunks;
+    std::array<weather_rows_sum, WEATHER_CHUNKS_MAX> pressure;  // by chunk
+    std::vector<uint16_t> reach_slots;  // by being: whom it may see, for the universal cycle
+    std::vector<uint16_t> reach_sizes;
+    sight_reach reach;
     char selected_name[CYCLE_NAME_SIZE];  // the selection before the removal of the dead
     bool selected_died;
 };
@@ -48,9 +52,9 @@ uint32_t beings_alive(const cycle_state &state)
     return state.group->being_count;
 }
 
-uint32_t weather_rows(const cycle_state &)
+uint32_t weather_chunks(const cycle_state &state)
 {
-    return LAND_MAP;
+    return state.weather_chunks;
 }
 
 bool with_script(const cycle_state &state)
@@ -96,20 +100,26 @@ void step_land(cycle_state &, uint32_t, uint32_t, uint32_t)
     land_cycle();
 }
 
-void step_diffusion(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
+void step_wind(cycle_state &, uint32_t, uint32_t, uint32_t)
 {
-    weather_diffuse_rows(static_cast<int32_t>(first), static_cast<int32_t>(end), &state.pressure[part]);
+    weather_step_begin();
 }
 
-void step_wind(cycle_state &state, uint32_t, uint32_t, uint32_t)
+void step_weather(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
 {
-    weather_diffuse_finish(state.pressure.data(), POOL_THREADS_MAX);
-    weather_wind();
+    for (uint32_t chunk = first; chunk < end; chunk++)
+        weather_step_chunk(chunk, state.weather_chunks, &state.pressure[chunk]);
 }
 
-void step_drift(cycle_state &, uint32_t first, uint32_t end, uint32_t)
+void step_weather_finish(cycle_state &state, uint32_t, uint32_t, uint32_t)
 {
-    weather_drift_rows(static_cast<int32_t>(first), static_cast<int32_t>(end));
+    weather_step_finish(state.pressure.data(), state.weather_chunks);
+}
+
+void step_weather_settle(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+{
+    for (uint32_t chunk = first; chunk < end; chunk++)
+        weather_step_settle(chunk, state.weather_chunks);
 }
 
 void step_script(cycle_state &state, uint32_t, uint32_t, uint32_t)
@@ -117,9 +127,18 @@ void step_script(cycle_state &state, uint32_t, uint32_t, uint32_t)
     sim_script_cycle(state.group);
 }
 
+void step_sight_reach(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+{
+    const population pop = cycle_view(state);
+    const uint32_t today = land_date();
+    for (uint32_t i = first; i < end; i++)
+        state.reach_sizes[i] = static_cast<uint16_t>(being_sight_reach_list(
+            pop.living, i, today, state.reach_slots.data() + static_cast<size_t>(i) * state.reach.stride));
+}
+
 void step_universal(cycle_state &state, uint32_t, uint32_t, uint32_t)
 {
-    group_loop_population(state.group, &state.ops, universal_cycle_pass, 8, nullptr);
+    group_loop_population(state.group, &state.ops, universal_cycle_pass, 8, &state.reach);
 }
 
 void step_brain(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
@@ -161,14 +180,18 @@ constexpr cycle_access OWN = CYCLE_OWN;
 // the universal cycle are visited by the chunks after them.
 constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"land", ORDERED, 0, 0, nullptr, nullptr, step_land},
-    {"weather diffusion", OWN, TOUCH_PRESSURE, TOUCH_PRESSURE_WORK, nullptr, weather_rows, step_diffusion},
     {"wind", ORDERED, 0, 0, nullptr, nullptr, step_wind},
-    {"weather drift", OWN, TOUCH_PRESSURE_WORK, TOUCH_PRESSURE, nullptr, weather_rows, step_drift},
+    // A chunk reads rows of its neighbours' old map, but the drift of those
+    // rows waits for the finish: the chunks do not touch each other.
+    {"weather", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather},
     {"awake", OWN, 0, 0, nullptr, beings_alive, each_being<universal_awake_pass>},
     {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, each_being<immune_pass>},
+    {"weather finish", ORDERED, 0, 0, nullptr, nullptr, step_weather_finish},
+    {"weather settle", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather_settle},
     {"script", ORDERED, 0, 0, with_script, nullptr, step_script},
     {"listening", OWN, TOUCH_VOICE | TOUCH_LOCATION, 0, without_script, beings_alive, each_being<social_listen>},
     {"episodic", OWN, 0, 0, without_script, beings_alive, each_being<episodic_cycle>},
+    {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach},
     {"universal", ORDERED, 0, 0, without_script, nullptr, step_universal},
     {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, each_being<drives_pass>},
     {"brain", OWN, 0, 0, odd_minute, beings_alive, step_brain},
@@ -289,7 +312,15 @@ void cycle_run(Simulation *group)
     state.ops = sim_population_ops(group);
     state.scripted = group->interpreter != nullptr;
     state.honor_decay.fill(0);
+    state.weather_chunks = weather_chunks(pool_threads());
     state.pressure.fill(weather_rows_sum{0, INT32_MAX, INT32_MIN});
+    // Lists for the beings alive now: births come only in the universal cycle.
+    const uint32_t alive = group->being_count;
+    if (state.reach_sizes.size() < alive)
+        state.reach_sizes.resize(alive);
+    if (state.reach_slots.size() < static_cast<size_t>(alive) * alive)
+        state.reach_slots.resize(static_cast<size_t>(alive) * alive);
+    state.reach = sight_reach{alive, alive, state.reach_slots.data(), state.reach_sizes.data()};
     state.selected_name[0] = 0;
     state.selected_died = false;
     profile = cycle_profile{};

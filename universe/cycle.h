@@ -20,8 +20,7 @@ enum cycle_touch : uint32_t {
     TOUCH_VOICE = 1u << 1,          // delta.macro_state and the shout a being sends
     TOUCH_SOCIAL_COORD = 1u << 2,   // delta.social_coord_x and _y
     TOUCH_HONOR_FLAG = 1u << 3,     // the cycle's flag that asks for honor decay
-    TOUCH_PRESSURE = 1u << 4,       // the weather's pressure map
-    TOUCH_PRESSURE_WORK = 1u << 5,  // the diffused map the drift reads
+    TOUCH_PRESSURE = 1u << 4,       // the weather's pressure maps
 };
 
 enum cycle_access : uint8_t {
@@ -44,7 +43,7 @@ struct cycle_step {
     void (*run)(cycle_state &state, uint32_t first, uint32_t end, uint32_t part);
 };
 
-constexpr uint32_t CYCLE_STEPS = 21;
+constexpr uint32_t CYCLE_STEPS = 23;
 
 // Time of the last cycle in the units of the clock hook; all zero while no
 // clock is set, which keeps every output free of timing.

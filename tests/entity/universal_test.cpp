@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "day_world.h"
 #include "entity/being.h"
 #include "land/weather.h"
@@ -282,6 +285,51 @@ TEST_F(Sight, SeesAcrossTheWorldEdgeOnlyWhenFacingThatWay) {
         EXPECT_EQ(being_line_of_sight(viewer, &across), r.visible) << int(r.facing);
         EXPECT_FALSE(being_line_of_sight_direct(viewer, &across));
     }
+}
+
+// The lists the universal cycle tries: every being whose nearest wrapped
+// place is in range, across both edges, none past it, and newborns (a carrier
+// may move them) in every list and with none of their own.
+TEST_F(Sight, ReachListsHoldEveryoneInRangeAndEveryNewborn) {
+    struct placed {
+        int32_t x, y;
+        bool newborn;
+        bool listed;  // in the list of being 0
+    };
+    const placed others[] = {
+        {10000, 10000, false, true},   // the same place
+        {12000, 10000, false, true},   // at range
+        {12001, 10000, false, false},  // just past it
+        {8800, 8400, false, true},     // 2000 units at an angle
+        {25000, 25000, true, true},    // far away, but newborn
+        {25000, 25100, false, false},
+    };
+    being *viewer = add_being(SEX_MALE, 10000, 10000);
+    for (const placed &o : others) {
+        being *b = add_being(SEX_FEMALE, o.x, o.y);
+        b->constant.date_of_birth = o.newborn ? 39 : 0;
+    }
+    being *edge = add_being(SEX_MALE, 100, 32700);  // near both edges
+    being *across = add_being(SEX_FEMALE, 32700, 150);
+    (void)viewer;
+    (void)edge;
+    (void)across;
+    const auto all = living();
+    std::vector<uint16_t> list(all.size());
+    const uint32_t today = 40;
+    const uint32_t found = being_sight_reach_list(all, 0, today, list.data());
+    std::vector<uint16_t> expected;
+    for (uint32_t i = 0; i < std::size(others); i++) {
+        if (others[i].listed) {
+            expected.push_back(static_cast<uint16_t>(i + 1));
+        }
+    }
+    EXPECT_EQ(std::vector<uint16_t>(list.begin(), list.begin() + found), expected);
+    const uint16_t edge_slot = static_cast<uint16_t>(std::size(others) + 1);
+    const uint32_t edge_found = being_sight_reach_list(all, edge_slot, today, list.data());
+    const std::vector<uint16_t> through_edges{5, static_cast<uint16_t>(edge_slot + 1)};
+    EXPECT_EQ(std::vector<uint16_t>(list.begin(), list.begin() + edge_found), through_edges);
+    EXPECT_EQ(being_sight_reach_list(all, 5, today, list.data()), SIGHT_REACH_EVERY);
 }
 
 }  // namespace

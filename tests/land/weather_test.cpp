@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -216,6 +217,65 @@ TEST(WeatherCycle, RowGroupsInAnyOrderGiveTheSameStep)
             ASSERT_EQ(land->weather.wind_y, whole->wind_y);
         }
         land->weather = *whole;
+    }
+}
+
+// The step in chunks, diffused and drifted chunk by chunk and done in
+// reverse order as workers might, leaves the same weather as the plain step,
+// also when a pressure out of bounds damps the drift.
+TEST(WeatherCycle, ChunksInAnyOrderGiveTheSameStep)
+{
+    struct start {
+        const char *name;
+        int32_t hot;     // pressure of one cell, 0 to leave the island's
+        int32_t wind_y;  // wind and its aim, 0 to leave the island's
+    };
+    const start starts[] = {{"island", 0, 0},
+                            {"north wind", 0, -40},
+                            {"south wind", 0, 40},
+                            {"out of bounds", 400000, -30},
+                            {"below bounds", -400000, 30}};
+    const uint32_t chunkings[] = {1, 2, 3, 15, 16, 64};
+    for (const start &from : starts) {
+        island({0x2929, 0x0505});
+        land_record *land = land_get();
+        if (from.hot != 0)
+            land->weather.pressure[200 * 512 + 300] = from.hot;
+        if (from.wind_y != 0)
+            land->weather.wind_y = land->weather.wind_aim_y = from.wind_y;
+        const auto begin = std::make_unique<weather_state>(land->weather);
+        auto before = std::make_unique<weather_state>();
+        auto whole = std::make_unique<weather_state>();
+        for (uint32_t chunks : chunkings) {
+            SCOPED_TRACE(testing::Message() << from.name << ", " << chunks << " chunks");
+            land->weather = *begin;
+            for (uint32_t step = 0; step < 3; step++) {
+                *before = land->weather;
+                weather_cycle();
+                *whole = land->weather;
+                land->weather = *before;
+                // The bounds cases must really take the damped drift.
+                if (from.hot != 0 && step == 0) {
+                    ASSERT_TRUE(whole->pressure_highest > 130047 || whole->pressure_lowest < -130048);
+                }
+                std::vector<weather_rows_sum> sums(chunks);
+                weather_step_begin();
+                for (uint32_t c = chunks; c-- > 0;)
+                    weather_step_chunk(c, chunks, &sums[c]);
+                weather_step_finish(sums.data(), chunks);
+                for (uint32_t c = chunks; c-- > 0;)
+                    weather_step_settle(c, chunks);
+                ASSERT_EQ(land->weather.pressure, whole->pressure) << "step " << step;
+                ASSERT_EQ(land->weather.pressure_work, whole->pressure_work) << "step " << step;
+                ASSERT_EQ(land->weather.pressure_average, whole->pressure_average);
+                ASSERT_EQ(land->weather.pressure_lowest, whole->pressure_lowest);
+                ASSERT_EQ(land->weather.pressure_highest, whole->pressure_highest);
+                ASSERT_EQ(land->weather.wind_x, whole->wind_x);
+                ASSERT_EQ(land->weather.wind_y, whole->wind_y);
+                ASSERT_EQ(land->weather.wind_dissipation, whole->wind_dissipation);
+                ASSERT_EQ(0, std::memcmp(&land->weather.seed, &whole->seed, sizeof(whole->seed)));
+            }
+        }
     }
 }
 

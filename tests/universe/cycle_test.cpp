@@ -105,7 +105,7 @@ TEST(Cycle, ProfileIsFilledOnlyThroughTheClockHook)
     for (uint32_t i = 0; i < CYCLE_STEPS; i++) {
         const std::string name = table[i].name;
         // Every cycle without a script runs these; the rest depend on the minute and the world.
-        if (name == "land" || name == "weather drift" || name == "universal" || name == "removal") {
+        if (name == "land" || name == "weather" || name == "universal" || name == "removal") {
             EXPECT_GT(timed.step[i], 0u) << name;
         }
     }
