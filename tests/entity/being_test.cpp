@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace being_test {
+
 namespace {
 
 // The record is 70 KB: keep it off the test's stack.
@@ -251,3 +254,5 @@ TEST(BeingMovement, HeadingLocationAndVelocityHistory) {
     EXPECT_EQ(local->delta.velocity[9], 3);
     EXPECT_EQ(being_speed_total(local.get()), (12 + 3) * 10 / 2);
 }
+
+} // namespace being_test

@@ -10,6 +10,9 @@
 #include "entity/brain.h"
 #include "toolkit/math.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace brain_test {
+
 namespace {
 
 using brain_layers = std::array<uint8_t, BRAIN_SIZE>;
@@ -291,3 +294,5 @@ TEST(BrainProbes, InputAndOutputCopyWithOffsetToTheAttendedBraincode)
     EXPECT_EQ(probes[0].state, 0);
     EXPECT_EQ(probes[1].state, 1);
 }
+
+} // namespace brain_test

@@ -18,6 +18,9 @@
 #include "land/land.h"
 #include "land/time.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace braincode_test {
+
 namespace {
 
 using program_bytes = std::array<uint8_t, BRAINCODE_SIZE>;
@@ -1216,3 +1219,5 @@ TEST(braincode_text, wraps_over_the_program_end_and_respects_small_buffers)
 }
 
 }  // namespace
+
+} // namespace braincode_test

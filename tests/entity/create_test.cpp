@@ -12,6 +12,9 @@
 #include "land/time.h"
 #include "toolkit/error.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace create_test {
+
 namespace {
 
 constexpr uint8_t TIDE = 128;
@@ -338,3 +341,5 @@ TEST(GeneticsCreate, ChildGenomesArePinned) {
     }
     EXPECT_EQ(hash.value, 3091927680515265069ull);
 }
+
+} // namespace create_test

@@ -10,6 +10,9 @@
 #include "land/time.h"
 #include "test_population.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace drives_test {
+
 namespace {
 
 constexpr uint32_t TODAY = 1000;
@@ -324,3 +327,5 @@ TEST(Drives, MateSeekingBitReadsItsOwnBase) {
     local->constant.genetics[0] ^= 1u << 8;
     EXPECT_EQ(drives_mate_seeking(local.get()), 0);
 }
+
+} // namespace drives_test

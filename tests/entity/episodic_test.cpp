@@ -14,6 +14,9 @@
 #include "land/time.h"
 #include "toolkit/error.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace episodic_test {
+
 namespace {
 
 constexpr uint32_t TODAY = 40;
@@ -494,3 +497,5 @@ TEST(EpisodicGenes, RecoveryAndFadingReadTheirOwnAddresses) {
     EXPECT_EQ(local->events.episodic[0].affect, AFFECT_NEUTRAL - 116 + 11 + 1);
     EXPECT_EQ(local->events.episodic[1].affect, AFFECT_NEUTRAL + 116 - 10 - 1);
 }
+
+} // namespace episodic_test

@@ -9,6 +9,9 @@
 #include "land/land.h"
 #include "land/time.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace food_test {
+
 namespace {
 
 constexpr uint32_t ALL_ZERO_GENES = 0;            // every base A: every food gene 0
@@ -210,3 +213,5 @@ TEST(Food, GenesReadTheirOwnAddresses) {
     EXPECT_EQ(food_energy(local.get(), 300, FOOD_SHELLFISH), (8 * 16 / 28 + 1) * 300 >> 3);
     EXPECT_EQ(food_energy(local.get(), 1000, FOOD_BIRD_EGGS), (2 * 16 / 28 + 1) * 1000 >> 3);
 }
+
+} // namespace food_test

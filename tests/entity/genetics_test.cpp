@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace genetics_test {
+
 namespace {
 
 uint32_t locus_piece(uint32_t word, int32_t locus) {
@@ -151,3 +154,5 @@ TEST(GeneticsCrossover, TakesFourLociFromEachParent) {
     EXPECT_EQ(genetics_crossover(0x1234, 0x5678, a), genetics_crossover(0x1234, 0x5678, b));
     EXPECT_EQ(a, b);
 }
+
+} // namespace genetics_test

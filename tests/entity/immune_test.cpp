@@ -11,6 +11,9 @@
 #include "entity/immune.h"
 #include "toolkit/math.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace immune_test {
+
 namespace {
 
 immune_record seeded(uint16_t first, uint16_t second)
@@ -299,3 +302,5 @@ TEST_F(ImmunePass, IllnessTakesEnergyButNotBelowZero)
     EXPECT_EQ(local->delta.stored_energy, 0);
     EXPECT_EQ(paid, 40);
 }
+
+} // namespace immune_test

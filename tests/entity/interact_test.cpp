@@ -8,6 +8,9 @@
 #include "entity/social.h"
 #include "entity/universal.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace interact_test {
+
 namespace {
 
 class Interact : public DayWorld {
@@ -494,3 +497,5 @@ TEST_F(Interact, ChatNamesACellInsideTheTableForAnOutlyingLocation) {
 }
 
 }  // namespace
+
+} // namespace interact_test

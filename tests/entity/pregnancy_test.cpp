@@ -9,6 +9,9 @@
 #include "entity/being.h"
 #include "entity/social.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace pregnancy_test {
+
 namespace {
 
 int32_t births_reported = 0;
@@ -245,3 +248,5 @@ TEST_F(Pregnancy, BirthLineNamesTheFatherFromTheMothersRecord) {
 }
 
 }  // namespace
+
+} // namespace pregnancy_test

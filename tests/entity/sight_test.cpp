@@ -10,6 +10,9 @@
 #include "land/weather.h"
 #include "toolkit/math.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace sight_test {
+
 namespace {
 
 constexpr int32_t WORLD = 32768;
@@ -77,3 +80,5 @@ TEST(SightRange, QuickAnswerMatchesTheFullTest)
     EXPECT_GT(seen, 200u);
     EXPECT_GT(unseen, 200u);
 }
+
+} // namespace sight_test

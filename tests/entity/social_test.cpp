@@ -10,6 +10,9 @@
 #include "toolkit/error.h"
 #include "test_population.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace social_test {
+
 namespace {
 
 // A being as birth leaves its tables: neutral friendliness and memories, entry 0 "Self".
@@ -692,3 +695,5 @@ TEST_F(Group, SocialCoordinatesStayWithinSixteenBits)
     EXPECT_EQ(local->delta.social_coord_nx, 0);
     EXPECT_EQ(local->delta.social_coord_ny, 65535);
 }
+
+} // namespace social_test

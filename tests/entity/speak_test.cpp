@@ -18,6 +18,9 @@
 #include "entity/speak.h"
 #include "toolkit/error.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace speak_test {
+
 namespace {
 
 class SpeakFile : public ::testing::Test {
@@ -254,3 +257,5 @@ TEST_F(SpeakFile, SoxReadsTheFile)
     const uint32_t samples = 16384 + 32768 + 8192 + 32768 + 32768;
     EXPECT_NE(text.find(std::to_string(samples) + " samples"), std::string::npos) << text;
 }
+
+} // namespace speak_test

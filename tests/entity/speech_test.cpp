@@ -9,6 +9,9 @@
 #include "entity/speech.h"
 #include "toolkit/math.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace speech_test {
+
 namespace {
 
 std::string phrase(uint8_t code, uint8_t a, uint8_t b)
@@ -137,3 +140,5 @@ TEST(SpeechText, SpeaksTheOwnProgramNotTheAttendedOne)
     speech_text(local.get(), text, sizeof text);
     EXPECT_EQ(std::string(text, 8), "ova mam ");
 }
+
+} // namespace speech_test

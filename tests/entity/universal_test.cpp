@@ -9,6 +9,9 @@
 #include "entity/being.h"
 #include "land/weather.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace universal_test {
+
 namespace {
 
 using Universal = DayWorld;
@@ -333,3 +336,5 @@ TEST_F(Sight, ReachListsHoldEveryoneInRangeAndEveryNewborn) {
 }
 
 }  // namespace
+
+} // namespace universal_test

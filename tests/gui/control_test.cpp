@@ -8,6 +8,9 @@
 #include "gui/name_grid.h"
 #include "gui_world.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace control_test {
+
 using namespace gui_world;
 
 namespace {
@@ -214,3 +217,5 @@ TEST(ControlText, LongLinesNeverWrapIntoTheNextRow)
         ASSERT_EQ(pixels[i], 0x5A) << i;
     EXPECT_TRUE(line_lit(0, width));
 }
+
+} // namespace control_test

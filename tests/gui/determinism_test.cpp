@@ -5,6 +5,9 @@
 #include "gui_world.h"
 #include "land/time.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace determinism_test {
+
 using namespace gui_world;
 
 namespace {
@@ -65,3 +68,5 @@ TEST(Determinism, ViewsAfterFixedPaintsWithKeysAndClicks)
     EXPECT_EQ(terrain_hash, 0xE5E5C00Eu) << std::hex << terrain_hash;
     EXPECT_EQ(control_hash, 0xECD53E24u) << std::hex << control_hash;
 }
+
+} // namespace determinism_test

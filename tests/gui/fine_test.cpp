@@ -12,6 +12,9 @@
 #include "land/time.h"
 #include "universe/watch.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace fine_test {
+
 using namespace gui_world;
 
 namespace {
@@ -231,3 +234,5 @@ TEST(FineLists, FriendsInWhiteAndEnemiesInBlack)
     EXPECT_EQ(colour_at(800, 800), DRAW_WHITE);
     EXPECT_EQ(colour_at(1600, 1601), DRAW_BLACK);
 }
+
+} // namespace fine_test

@@ -5,6 +5,9 @@
 
 #include "gui/font.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace font_test {
+
 namespace {
 
 using points = std::set<std::pair<int32_t, int32_t>>;
@@ -55,3 +58,5 @@ TEST(Font, TextEndsAtTheFirstByteBelow32)
     EXPECT_EQ(drawn("1\n1"), drawn("1"));
     EXPECT_EQ(drawn("1\t1"), drawn("1"));
 }
+
+} // namespace font_test

@@ -9,6 +9,9 @@
 #include "gui_world.h"
 #include "land/weather.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace map_test {
+
 using namespace gui_world;
 
 namespace {
@@ -227,3 +230,5 @@ TEST(MapView, LaneShadeTakesAnyCount)
         }
     }
 }
+
+} // namespace map_test

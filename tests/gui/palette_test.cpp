@@ -2,6 +2,9 @@
 
 #include "gui/palette.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace palette_test {
+
 namespace {
 
 struct entry {
@@ -46,3 +49,5 @@ TEST(Palette, ControlPointsInterpolationAndOwnEntries)
     for (int32_t i = 0; i < DRAW_PALETTE_VALUES; i++)
         ASSERT_EQ(bytes[i], palette[i] >> 8) << i;
 }
+
+} // namespace palette_test

@@ -19,6 +19,9 @@
 #include "universe/sim.h"
 #include "universe/world.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace plot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -194,3 +197,5 @@ TEST(SharedWorld, SaveWorldAndSaveHistory)
     EXPECT_EQ(world_load({buffer->data, buffer->location}), 0);
     file_buffer_free(buffer);
 }
+
+} // namespace plot_test

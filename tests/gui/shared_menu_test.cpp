@@ -13,6 +13,9 @@
 #include "script/interpret.h"
 #include "toolkit/file.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace shared_menu_test {
+
 using namespace gui_world;
 
 TEST(SharedMenu, CodesAndTheirResults)
@@ -182,3 +185,5 @@ TEST(SharedOpen, PausedWindowsShowTheLoadedWorld)
     EXPECT_EQ(land_time(), 0);  // no cycle ran
     EXPECT_NE(std::vector<uint8_t>(map(), map() + SIDE * SIDE), before);
 }
+
+} // namespace shared_menu_test

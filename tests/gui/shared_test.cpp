@@ -9,6 +9,9 @@
 #include "land/time.h"
 #include "universe/loop.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace shared_test {
+
 using namespace gui_world;
 
 // Must come first in its process: nothing may have been initialised yet (ctest runs each case alone).
@@ -296,3 +299,5 @@ TEST(SharedPause, KeepsSimulationAndWatchTextWhileKeysAndClicksAct)
     paint();
     EXPECT_EQ(land_time(), time + 1);
 }
+
+} // namespace shared_test

@@ -12,6 +12,9 @@
 #include "land/time.h"
 #include "land/weather.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace terrain_test {
+
 using namespace gui_world;
 
 namespace {
@@ -373,3 +376,5 @@ TEST(TerrainView, AKeptLandscapeIsReusedOnlyWhileEverythingItShowsStaysTheSame)
         EXPECT_TRUE(terrain_copy() == kept) << change;
     }
 }
+
+} // namespace terrain_test

@@ -7,6 +7,9 @@
 #include "land/time.h"
 #include "toolkit/math.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace land_test {
+
 namespace {
 
 struct island_hashes {
@@ -300,3 +303,5 @@ TEST(LandGradient, FlatSlopedAndNull)
     EXPECT_EQ(out.x, 7);
     EXPECT_EQ(out.y, 7);
 }
+
+} // namespace land_test

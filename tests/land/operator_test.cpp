@@ -8,6 +8,9 @@
 #include "land/operator.h"
 #include "land/time.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace operator_test {
+
 namespace {
 
 void flat_land(uint8_t height, uint16_t time)
@@ -154,3 +157,5 @@ TEST(LandOperatorAt, BlendsTheFourSideNeighbours)
         EXPECT_EQ(land_operator_at(c.fx + 512 * 64, c.fy, recipe), expected);
     }
 }
+
+} // namespace operator_test

@@ -7,6 +7,9 @@
 #include "land/time.h"
 #include "toolkit/error.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace time_test {
+
 namespace {
 
 void set_clock(uint16_t time, uint32_t date)
@@ -174,3 +177,5 @@ TEST(TimeDaylight, SunTurnsTwiceADay)
     EXPECT_EQ(time_sun_direction(720), 32);
     EXPECT_EQ(time_sun_direction(1439), (1439 * 64 / 180 + 32) & 255);
 }
+
+} // namespace time_test

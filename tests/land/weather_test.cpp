@@ -9,6 +9,9 @@
 #include "land/time.h"
 #include "land/weather.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace weather_test {
+
 namespace {
 
 int32_t at(const std::vector<int32_t> &map, int32_t x, int32_t y)
@@ -463,3 +466,5 @@ TEST(WeatherGradient, BackwardDifferencesThatWrap)
     EXPECT_EQ(out.x, 1);
     EXPECT_EQ(out.y, 1);
 }
+
+} // namespace weather_test

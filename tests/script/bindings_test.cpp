@@ -9,6 +9,9 @@
 #include "run_fixture.h"
 #include "toolkit/math.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace bindings_test {
+
 namespace {
 
 using ScriptBindings = ScriptWorld;
@@ -235,3 +238,5 @@ TEST_F(ScriptBindings, SetVariableBelowInputsFailsSilently)
 }
 
 } // namespace
+
+} // namespace bindings_test

@@ -14,6 +14,9 @@
 #include "universe/sim_script.h"
 #include "universe/transfer_support.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace command_script_test {
+
 using namespace transfer_support;
 
 namespace {
@@ -149,3 +152,5 @@ TEST(CommandScript, RunTellsWhenAFailingScriptIsDropped)
     }
     sim_script_free(group);
 }
+
+} // namespace command_script_test

@@ -12,6 +12,9 @@
 #include "run_fixture.h"
 #include "toolkit/math.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace hostile_test {
+
 namespace {
 
 #ifdef QUILLMOOR_SANITIZED
@@ -263,3 +266,5 @@ TEST_F(ScriptHostile, NamesOfEveryLength)
 }
 
 } // namespace
+
+} // namespace hostile_test

@@ -7,6 +7,9 @@
 
 #include "run_fixture.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace interpret_test {
+
 namespace {
 
 using ScriptInterpret = ScriptWorld;
@@ -372,3 +375,5 @@ TEST_F(ScriptInterpret, EntryPointsRefuseWhatTheyCannotRun)
     }
     script_free(empty);
 }
+
+} // namespace interpret_test

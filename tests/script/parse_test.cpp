@@ -8,6 +8,9 @@
 #include "script_fixture.h"
 #include "toolkit/math.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace parse_test {
+
 namespace {
 
 constexpr uint8_t T = SCRIPT_TOKEN_NAME;
@@ -278,3 +281,5 @@ TEST(ScriptErrorTable, CodesMessagesAndReport)
 }
 
 } // namespace
+
+} // namespace parse_test

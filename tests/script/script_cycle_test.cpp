@@ -12,6 +12,9 @@
 #include "universe/sim.h"
 #include "universe/sim_script.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace script_cycle_test {
+
 namespace {
 
 constexpr uint8_t MARK_ONE = 250;
@@ -197,3 +200,5 @@ TEST_F(ScriptCycle, ScriptedRunsRepeatExactly)
 }
 
 } // namespace
+
+} // namespace script_cycle_test

@@ -16,6 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace console_program_test {
+
 namespace {
 
 const std::string program = std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-console";
@@ -235,3 +238,5 @@ TEST(ConsoleProgram, ExitStatusSaysWhetherAnyCommandFailed)
     EXPECT_EQ(run_in(f.path, "printf 'ape\\nopen missing.txt\\nape\\n' | '" + program + "' --seed 3", &out), 1);
     EXPECT_NE(out.find(" File does not exist\n"), std::string::npos);
 }
+
+} // namespace console_program_test

@@ -8,6 +8,9 @@
 #include "universe/command.h"
 #include "universe/command_info.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace console_test {
+
 namespace {
 
 std::vector<std::string> written;
@@ -288,3 +291,5 @@ TEST(ConsoleComplete, CommandNamesThenFileNames)
     for (const file_row &l : lines)
         EXPECT_EQ(console_takes_file(l.line), l.file) << l.line;
 }
+
+} // namespace console_test

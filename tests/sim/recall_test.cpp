@@ -12,6 +12,9 @@
 #include "sim/recall.h"
 #include "toolkit/report_capture.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace recall_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,3 +95,5 @@ TEST(Recall, OnlyTheNewestLinesAreKept)
     EXPECT_EQ(lines.front(), "line 5");
     EXPECT_EQ(lines.back(), "line " + std::to_string(RECALL_KEPT + 4));
 }
+
+} // namespace recall_test

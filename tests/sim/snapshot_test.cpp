@@ -19,6 +19,9 @@
 #include "universe/command_info.h"
 #include "universe/sim.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace snapshot_test {
+
 namespace {
 
 const std::string program = std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-console";
@@ -178,3 +181,5 @@ TEST(Snapshot, EachViewAloneAndItsMistakes)
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(error_log_count(), 1);
 }
+
+} // namespace snapshot_test

@@ -11,6 +11,9 @@
 
 #include <unistd.h>
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace sweep_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,3 +72,5 @@ TEST(Sweep, GnuParallelOverSeedsThenOneTable)
     fs::remove(out.string() + ".log");
     fs::remove(out.string() + ".table");
 }
+
+} // namespace sweep_test

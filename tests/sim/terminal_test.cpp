@@ -16,6 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace terminal_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -207,3 +210,5 @@ TEST(Terminal, CtrlCUnderMakeStopsTheRunOnly)
     EXPECT_EQ(t.seen.find("Interrupt"), std::string::npos) << t.seen;
     EXPECT_EQ(t.status(), 0);
 }
+
+} // namespace terminal_test

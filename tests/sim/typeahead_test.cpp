@@ -9,6 +9,9 @@
 #include "sim/console.h"
 #include "sim/typeahead.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace typeahead_test {
+
 namespace {
 
 std::vector<std::string> taken;
@@ -62,3 +65,5 @@ TEST(Typeahead, ReadsWhatIsReadyWithoutWaiting)
     EXPECT_EQ(typed_read(ends[0], pending, take), -1);
     close(ends[0]);
 }
+
+} // namespace typeahead_test

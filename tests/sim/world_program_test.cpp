@@ -18,6 +18,9 @@
 #include "land/time.h"
 #include "universe/world.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace world_program_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -227,3 +230,5 @@ TEST(RecordProgram, TheHistoryAddsUpAndRepeats)
     EXPECT_GT(births, 0u);
     EXPECT_GT(deaths, 0u);
 }
+
+} // namespace world_program_test

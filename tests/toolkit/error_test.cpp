@@ -7,6 +7,9 @@
 #include "toolkit/error.h"
 #include "toolkit/report_capture.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace error_test {
+
 namespace {
 
 // Stands in for the land's clock at minute 300 of day 30.
@@ -117,3 +120,5 @@ TEST_F(ErrorLog, DefaultClockWithoutLand)
     error_report("early", "tests/toolkit", __LINE__);
     EXPECT_STREQ(error_log_line(0), "00:00 01/01/0 early");
 }
+
+} // namespace error_test

@@ -16,6 +16,9 @@
 #include "toolkit/file.h"
 #include "toolkit/report_capture.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace file_test {
+
 namespace {
 
 std::string temp_path(const char *name)
@@ -281,3 +284,5 @@ TEST(FileCompact, ZeroesTheFreedTailAndKeepsLocation)
     EXPECT_EQ(buffer->data[4], 0);
     file_buffer_free(buffer);
 }
+
+} // namespace file_test

@@ -7,6 +7,9 @@
 #include "toolkit/io.h"
 #include "toolkit/report_capture.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace io_test {
+
 TEST(TextLength, BoundsAndNulls)
 {
     EXPECT_EQ(text_length("abcdef", 3), 3);
@@ -201,3 +204,5 @@ TEST(TextEscapeControls, ControlBytesBecomeHexAndTheRestStays)
     text_escape_controls(small, sizeof(small), nullptr);
     EXPECT_STREQ(small, "");
 }
+
+} // namespace io_test

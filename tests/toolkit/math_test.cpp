@@ -6,6 +6,9 @@
 
 #include "toolkit/math.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace math_test {
+
 TEST(Random, FirstDrawsFromZeroPair)
 {
     random_seed seed = {0, 0};
@@ -232,3 +235,5 @@ TEST(Block, NewCopyZeroFree)
     EXPECT_EQ(size, 1000u);
     block_free(&shrunk);
 }
+
+} // namespace math_test

@@ -7,6 +7,9 @@
 #include "toolkit/object.h"
 #include "toolkit/report_capture.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace object_test {
+
 namespace {
 
 std::string written(const void *root, int32_t kind)
@@ -86,3 +89,5 @@ TEST(Object, EmptyMemberStopsItsChainOnly)
     EXPECT_EQ(last_report(), "Object kind not found");
     object_free(root);
 }
+
+} // namespace object_test

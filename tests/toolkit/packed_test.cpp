@@ -7,6 +7,9 @@
 #include "toolkit/file.h"
 #include "toolkit/report_capture.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace packed_test {
+
 namespace {
 
 // Two sections: a box (code 16) with fields of every number kind, and a shelf (code 32).
@@ -267,3 +270,5 @@ TEST_F(PackedReader, Describe)
         EXPECT_EQ(last_report(), "String not found") << name;
     }
 }
+
+} // namespace packed_test

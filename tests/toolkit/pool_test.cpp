@@ -9,6 +9,9 @@
 
 #include "report_capture.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace pool_test {
+
 namespace {
 
 // What the parts of one region saw: how often each part ran and with what count.
@@ -131,3 +134,5 @@ TEST_F(PoolTest, StartRefusesCountsOutOfRangeAndStopLeavesTheCallerAlone)
     for (uint32_t part = 0; part < 3; part++)
         EXPECT_EQ(log.runs[part].load(), 1u);
 }
+
+} // namespace pool_test

@@ -13,6 +13,9 @@
 #include "toolkit/math.h"
 #include "toolkit/report_capture.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace robustness_test {
+
 namespace {
 
 #ifdef QUILLMOOR_SANITIZED
@@ -206,3 +209,5 @@ TEST(Robustness, TextNumberParsesOrReports)
         std::free(text);
     }
 }
+
+} // namespace robustness_test

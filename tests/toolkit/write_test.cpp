@@ -25,6 +25,9 @@
 #include "report_capture.h"
 #include "toolkit/write.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace write_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -475,3 +478,5 @@ TEST_F(WriteFile, FailedWriteLeavesTheOldFileAndNoTemporary)
 }
 
 } // namespace
+
+} // namespace write_test

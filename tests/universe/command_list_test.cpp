@@ -15,6 +15,9 @@
 #include "universe/console_world.h"
 #include "universe/sim.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace command_list_test {
+
 using namespace console_world;
 
 namespace {
@@ -299,3 +302,5 @@ TEST(CommandDebugAndFile, PrintOnStandardOutput)
     EXPECT_LT(one.size(), whole.size());
     EXPECT_TRUE(written().empty());
 }
+
+} // namespace command_list_test

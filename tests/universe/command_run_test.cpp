@@ -9,6 +9,9 @@
 #include "universe/console_world.h"
 #include "universe/sim.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace command_run_test {
+
 using namespace console_world;
 
 namespace {
@@ -424,3 +427,5 @@ TEST(WatchOutput, KindsAndTheStatesTable)
                                 "Suckling:    ----\nShowing Force:----\nAttacking:   ----\nNo Food:     ----\n");
     EXPECT_EQ(command_info_get()->watch_busy, 0);
 }
+
+} // namespace command_run_test

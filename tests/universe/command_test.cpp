@@ -16,6 +16,9 @@
 #include "universe/sim.h"
 #include "universe/transfer.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace command_test {
+
 using namespace transfer_support;
 
 namespace {
@@ -346,3 +349,5 @@ TEST(CommandSelect, NextAndPreviousWrapAround)
     EXPECT_EQ(written, (std::vector<std::string>{"No apes selected.",
                                                  "No apes selected. Trying (re)running the Simulation"}));
 }
+
+} // namespace command_test

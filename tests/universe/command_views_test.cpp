@@ -11,6 +11,9 @@
 #include "universe/console_world.h"
 #include "universe/sim.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace command_views_test {
+
 using namespace console_world;
 
 namespace {
@@ -252,3 +255,5 @@ TEST(CommandViews, MissingBeingIsReported)
     }
     EXPECT_TRUE(written().empty());
 }
+
+} // namespace command_views_test

@@ -17,6 +17,9 @@
 #include "universe/sim.h"
 #include "toolkit/error.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace command_world_test {
+
 using namespace console_world;
 
 namespace {
@@ -264,3 +267,5 @@ TEST_F(CommandWorld, HistoryRowsCountAndAverage)
     history_csv_line(history_measure(group), line, sizeof line);
     EXPECT_EQ(std::string(line).substr(9), "0,0,0,0,0,0,0,0,0.00,0,0.00,0.00,0.00,0.00,0.0,0");
 }
+
+} // namespace command_world_test

@@ -10,6 +10,9 @@
 #include "entity/episodic.h"
 #include "universe/sim.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace cycle_test {
+
 namespace {
 
 void started(uint32_t seed)
@@ -110,3 +113,5 @@ TEST(Cycle, ProfileIsFilledOnlyThroughTheClockHook)
         }
     }
 }
+
+} // namespace cycle_test

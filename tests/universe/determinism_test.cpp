@@ -16,6 +16,9 @@
 #include "land/land.h"
 #include "universe/sim.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace determinism_test {
+
 namespace {
 
 constexpr uint32_t DAY = 1440;
@@ -184,3 +187,5 @@ INSTANTIATE_TEST_SUITE_P(SeedsAndThreads, Determinism,
                              return "seed" + std::to_string(std::get<0>(test.param)) + "_threads" +
                                     std::to_string(std::get<1>(test.param));
                          });
+
+} // namespace determinism_test

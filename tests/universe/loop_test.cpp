@@ -8,6 +8,9 @@
 #include "universe/loop.h"
 #include "universe/sim.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace loop_test {
+
 namespace {
 
 // A container of count beings named by slot: first name index = slot, family parts slot and slot + 1.
@@ -180,3 +183,5 @@ TEST(Selection, NameTextOfNone)
     selected_name_text(group, text, sizeof(text));
     EXPECT_STREQ(text, "*** ALL APES DEAD ***");
 }
+
+} // namespace loop_test

@@ -13,6 +13,9 @@
 #include "universe/sim.h"
 #include "universe/sim_validate.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace population_test {
+
 namespace {
 
 constexpr uint32_t SEED = 0x2A5F1C37;
@@ -98,3 +101,5 @@ TEST(Population, SameSeedGivesTheSameRecords) {
 }
 
 }  // namespace
+
+} // namespace population_test

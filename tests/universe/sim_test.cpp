@@ -14,6 +14,9 @@
 #include "universe/loop.h"
 #include "universe/sim.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace sim_test {
+
 namespace {
 
 uint32_t population_hash(const Simulation *group)
@@ -240,3 +243,5 @@ TEST(SimPopulation, OperationsWorkOnTheContainerTheyWereMadeFor)
     EXPECT_EQ(being_select_nearest(group, 110, 100), 0);
     EXPECT_EQ(group->selected, &group->beings[1]);
 }
+
+} // namespace sim_test

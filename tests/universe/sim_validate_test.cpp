@@ -12,6 +12,9 @@
 #include "universe/sim.h"
 #include "universe/sim_validate.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace sim_validate_test {
+
 namespace {
 
 // A being as a file load leaves it: its social graph empty, entry 0 too.
@@ -99,3 +102,5 @@ TEST(SimValidate, FindsEachBrokenInvariant)
 }
 
 } // namespace
+
+} // namespace sim_validate_test

@@ -17,6 +17,7 @@
 #include "toolkit/error.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
+#include "toolkit/report_capture.h"
 #include "universe/command.h"
 #include "universe/sim.h"
 
@@ -50,12 +51,6 @@ inline Simulation *group_with_beings(uint32_t count, bool only_first = false)
     group->being_count = count;
     group->selected = count > 1 ? &group->beings[1] : nullptr;
     return group;
-}
-
-inline void reports_clear()
-{
-    error_console_set(false);
-    error_report(nullptr, "tests/universe", __LINE__);
 }
 
 // The messages of the stored reports, oldest first, without their clock text.

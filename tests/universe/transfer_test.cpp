@@ -18,6 +18,9 @@
 #include "universe/sim.h"
 #include "universe/transfer.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace transfer_test {
+
 using namespace transfer_support;
 
 namespace {
@@ -564,3 +567,5 @@ TEST(TransferSave, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(replaced.str(), std::string(reinterpret_cast<const char *>(buffer->data), buffer->location));
     file_buffer_free(buffer);
 }
+
+} // namespace transfer_test

@@ -13,6 +13,9 @@
 #include "universe/sim.h"
 #include "universe/watch.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace watch_test {
+
 using namespace transfer_support;
 
 namespace {
@@ -219,3 +222,5 @@ TEST(Watch, NoBeingAndShortBuffers)
     EXPECT_EQ(std::strlen(small), 19u);
     EXPECT_EQ(small[20], 'x');
 }
+
+} // namespace watch_test

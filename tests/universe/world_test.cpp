@@ -26,6 +26,9 @@
 #include "universe/world_being.h"
 #include "universe/world_bytes.h"
 
+// Each file of the folder builds in one unit with its neighbours: its own names stay here.
+namespace world_test {
+
 namespace {
 
 constexpr const char *SCRIPT = "function(being){ turn = random; if (turn < 16384) { facing = facing + 9; } "
@@ -539,3 +542,5 @@ TEST_F(WorldDamage, AScriptThatDoesNotParseIsRefused)
     EXPECT_NE(sim_group()->interpreter, nullptr);
     EXPECT_TRUE(*script_names() == names);
 }
+
+} // namespace world_test
