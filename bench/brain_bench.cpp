@@ -101,7 +101,7 @@ void BM_BrainCycleBeings(benchmark::State &state)
     for (uint32_t i = 0; i < count; i++) {
         auto one = bench_being();
         std::memcpy(&group[i], one.get(), sizeof(being));
-        group[i].delta.awake = static_cast<uint8_t>(i % 3 != 0);  // asleep and awake weights mixed
+        group[i].delta.awake = static_cast<uint8_t>(i % 3 != 0); // asleep and awake weights mixed
     }
     // The batched form must agree with the plain loop on every being first.
     std::vector<being> check = group;

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "entity/being.h"
-#include "entity/population.h"
 #include "entity/braincode.h"
+#include "entity/population.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "land/weather.h"
@@ -112,4 +112,4 @@ void BM_braincode_pass(benchmark::State &state)
 }
 BENCHMARK(BM_braincode_pass);
 
-}  // namespace
+} // namespace

@@ -36,13 +36,13 @@ void fresh_population()
     static bool started = false;
     sim_init(started ? MODE_NEW : MODE_START, SEED, SIM_DRAW_SIZE);
     started = true;
-    sim_cycle();  // the island and the first 128 beings
+    sim_cycle(); // the island and the first 128 beings
     Simulation *group = sim_group();
     group->birth_report = quiet_birth;
     group->death_report = quiet_death;
 }
 
-double one_thread_seconds = 0;  // a day on one thread, for the speed-up of the rows after it
+double one_thread_seconds = 0; // a day on one thread, for the speed-up of the rows after it
 
 uint32_t step_index(const char *name)
 {
@@ -97,9 +97,9 @@ void BM_Day(benchmark::State &state)
     state.counters["universal%"] = share(steps[step_index("universal")]);
     state.counters["brain%"] = share(steps[step_index("brain")]);
     state.counters["braincode%"] = share(steps[step_index("braincode")]);
-    state.counters["regions"] = regions / static_cast<double>(state.iterations());  // parallel regions a day
-    state.counters["weather%"] = share(steps[step_index("weather")] + steps[step_index("weather finish")] +
-                                         steps[step_index("weather settle")]);
+    state.counters["regions"] = regions / static_cast<double>(state.iterations()); // parallel regions a day
+    state.counters["weather%"] =
+        share(steps[step_index("weather")] + steps[step_index("weather finish")] + steps[step_index("weather settle")]);
 }
 
 void day_threads(benchmark::internal::Benchmark *bench)
@@ -119,7 +119,7 @@ void BM_DayEndlessScript(benchmark::State &state)
         state.PauseTiming();
         fresh_population();
         Simulation *group = sim_group();
-        script_trace_reset();  // each day traces its watched being's first run
+        script_trace_reset(); // each day traces its watched being's first run
         file_buffer *text = file_buffer_new();
         const bool loaded = file_put_text(text, endless, false) == 0 && sim_script_load_text(group, text) == 0;
         file_buffer_free(text);

@@ -18,9 +18,9 @@ constexpr int DESKTOP_SECONDS = 10;
 void BM_DesktopPaints(benchmark::State &state)
 {
     const std::string chosen = state.range(0) > 0 ? " --threads " + std::to_string(state.range(0)) : "";
-    const std::string command = "xvfb-run -a -s '-screen 0 1600x1200x24' env QUILLMOOR_PAINT_TIMES=" +
-                                std::to_string(DESKTOP_SECONDS) + " '" QUILLMOOR_DESKTOP_PROGRAM "' --seed 42" +
-                                chosen + " 2>&1";
+    const std::string command =
+        "xvfb-run -a -s '-screen 0 1600x1200x24' env QUILLMOOR_PAINT_TIMES=" + std::to_string(DESKTOP_SECONDS) +
+        " '" QUILLMOOR_DESKTOP_PROGRAM "' --seed 42" + chosen + " 2>&1";
     for (auto _ : state) {
         FILE *run = popen(command.c_str(), "r");
         if (run == nullptr) {
@@ -33,11 +33,11 @@ void BM_DesktopPaints(benchmark::State &state)
         bool found = false;
         char line[1024];
         while (std::fgets(line, sizeof(line), run) != nullptr)
-            found = found || std::sscanf(line,
-                                         "%llu paints in %lf s: %lf per second on %u threads; simulation %lf%%, "
-                                         "drawing %lf%%, screen %lf%%, rest %lf%%",
-                                         &paints, &seconds, &rate, &threads, &simulation, &drawing, &screen,
-                                         &rest) == 8;
+            found =
+                found || std::sscanf(line,
+                                     "%llu paints in %lf s: %lf per second on %u threads; simulation %lf%%, "
+                                     "drawing %lf%%, screen %lf%%, rest %lf%%",
+                                     &paints, &seconds, &rate, &threads, &simulation, &drawing, &screen, &rest) == 8;
         if (pclose(run) != 0 || !found) {
             state.SkipWithError("no paint figures: is xvfb-run there?");
             return;

@@ -11,7 +11,8 @@
 
 namespace {
 
-std::unique_ptr<being> full_memory() {
+std::unique_ptr<being> full_memory()
+{
     auto local = std::make_unique<being>();
     local->constant.genetics = {0x9A3C5F12u, 0x13579BDFu, 0x2468ACE0u, 0xF0E1D2C3u};
     local->constant.first_name = 3;
@@ -23,7 +24,8 @@ std::unique_ptr<being> full_memory() {
 }
 
 // Fading and intentions over a full table: run once per awake being per cycle.
-void BM_EpisodicCycle(benchmark::State &state) {
+void BM_EpisodicCycle(benchmark::State &state)
+{
     land_clear(1, 30);
     auto local = full_memory();
     for (auto _ : state) {
@@ -31,14 +33,16 @@ void BM_EpisodicCycle(benchmark::State &state) {
         benchmark::DoNotOptimize(local->events.episodic[0].affect);
         // Keep the feelings away from neutral so every entry keeps fading.
         if (local->events.episodic[0].affect < AFFECT_NEUTRAL + 100) {
-            for (episodic_entry &entry : local->events.episodic) entry.affect = AFFECT_NEUTRAL + 2000;
+            for (episodic_entry &entry : local->events.episodic)
+                entry.affect = AFFECT_NEUTRAL + 2000;
         }
     }
 }
 BENCHMARK(BM_EpisodicCycle);
 
 // Remembering into a full table: the search for the weakest memory.
-void BM_EpisodicRememberFull(benchmark::State &state) {
+void BM_EpisodicRememberFull(benchmark::State &state)
+{
     land_clear(1, 30);
     auto local = full_memory();
     int32_t affect = 0;
@@ -49,7 +53,8 @@ void BM_EpisodicRememberFull(benchmark::State &state) {
 }
 BENCHMARK(BM_EpisodicRememberFull);
 
-void BM_EpisodicDescribe(benchmark::State &state) {
+void BM_EpisodicDescribe(benchmark::State &state)
+{
     land_clear(1, 30);
     auto local = full_memory();
     char text[EPISODIC_TEXT_SIZE];

@@ -12,7 +12,8 @@ namespace {
 
 // Food at a location reads six land operators (four tiles each) and the genes:
 // what a hungry, still being pays every cycle.
-void BM_FoodAtLocation(benchmark::State &state) {
+void BM_FoodAtLocation(benchmark::State &state)
+{
     random_seed seed = {0x1F2E, 0x3D4C};
     land_seed(seed);
     land_clear(1, 30);

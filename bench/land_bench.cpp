@@ -61,7 +61,7 @@ void BM_LandOperatorAt(benchmark::State &state)
 {
     new_island({0x1234, 0x5678});
     weather_init();
-    land_set_time(720);  // by day, so the sun measure is worked out too
+    land_set_time(720); // by day, so the sun measure is worked out too
     int32_t x = 0;
     for (auto _ : state) {
         x = (x + 977) & 32767;

@@ -15,11 +15,10 @@
 namespace {
 
 // A walker of the kind a user writes: a helper, a loop, a few reads of the world.
-constexpr const char *walker =
-    "function(turn){ r = random % 16; facing = facing + r; facing = facing - 8; }"
-    "function(being){ i = 0; while (i < 4) { run(turn); i = i + 1; }"
-    " if (energy < hungry) { speed = 5; } if (energy > hungry) { speed = 20; }"
-    " test_x = location_x; test_y = location_y; v = test_z; }";
+constexpr const char *walker = "function(turn){ r = random % 16; facing = facing + r; facing = facing - 8; }"
+                               "function(being){ i = 0; while (i < 4) { run(turn); i = i + 1; }"
+                               " if (energy < hungry) { speed = 5; } if (energy > hungry) { speed = 20; }"
+                               " test_x = location_x; test_y = location_y; v = test_z; }";
 
 compiled_script *bench_compile(const char *text)
 {

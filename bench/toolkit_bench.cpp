@@ -27,13 +27,8 @@ BENCHMARK(BM_sine_lookup);
 namespace {
 
 const packed_token_row bench_table[] = {
-    {"being{", 0x30, 0, 0, ""},
-    {"locat=", 0x32, 2, 0, ""},
-    {"facin=", 0x31, 1, 4, ""},
-    {"energ=", 0x32, 1, 6, ""},
-    {"datob=", 0x36, 1, 8, ""},
-    {"terit=", 0x32, 64, 12, ""},
-    {"", 0, 0, 0, nullptr},
+    {"being{", 0x30, 0, 0, ""}, {"locat=", 0x32, 2, 0, ""},   {"facin=", 0x31, 1, 4, ""}, {"energ=", 0x32, 1, 6, ""},
+    {"datob=", 0x36, 1, 8, ""}, {"terit=", 0x32, 64, 12, ""}, {"", 0, 0, 0, nullptr},
 };
 
 // About 40 KB of packed text spread over lines with comments, as a saved file would be.

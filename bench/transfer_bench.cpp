@@ -35,9 +35,10 @@ std::string bench_file(uint32_t count)
         territory += std::to_string(i * 97 % 65536) + (i < 511 ? "," : ";");
     std::string text = "simul{signa=20813;verio=701;};landd{dated=35;timed=600;landg=12,34;};";
     for (uint32_t i = 0; i < count; i++) {
-        text += "being{locat=" + std::to_string(i * 100) + ",2000;facin=64;speed=9;energ=3840;datob=4;rando=5,6;"
-                "state=17;brast=86,501,73,171,0,146;heigt=30000;masss=77;honor=" + std::to_string(i % 256) +
-                ";genet=3,2,1,2,3,4,5,6;drive=10,20,30,40;terit=" + territory + "};";
+        text += "being{locat=" + std::to_string(i * 100) +
+                ",2000;facin=64;speed=9;energ=3840;datob=4;rando=5,6;"
+                "state=17;brast=86,501,73,171,0,146;heigt=30000;masss=77;honor=" +
+                std::to_string(i % 256) + ";genet=3,2,1,2,3,4,5,6;drive=10,20,30,40;terit=" + territory + "};";
     }
     return text;
 }

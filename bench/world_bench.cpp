@@ -31,8 +31,7 @@ const std::vector<uint8_t> &bench_world()
 
 std::string bench_path()
 {
-    return (std::filesystem::temp_directory_path() / ("quillmoor_bench_" + std::to_string(getpid()) + ".qmw"))
-        .string();
+    return (std::filesystem::temp_directory_path() / ("quillmoor_bench_" + std::to_string(getpid()) + ".qmw")).string();
 }
 
 void counters(benchmark::State &state, const std::vector<uint8_t> &bytes)

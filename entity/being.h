@@ -19,8 +19,8 @@ constexpr uint32_t EPISODIC_SIZE = 12;
 constexpr uint32_t BRAINCODE_SIZE = 128;
 constexpr uint32_t BRAINCODE_PROBES = 16;
 constexpr uint32_t BRAINCODE_REGISTERS = 3;
-constexpr uint32_t TERRITORY_CELLS = 256;       // 16 x 16 cells of 2048 location units
-constexpr uint32_t BRAIN_LAYER = 32 * 32 * 32;  // cell (x, y, z) is x + 32 y + 1024 z
+constexpr uint32_t TERRITORY_CELLS = 256; // 16 x 16 cells of 2048 location units
+constexpr uint32_t BRAIN_LAYER = 32 * 32 * 32; // cell (x, y, z) is x + 32 y + 1024 z
 constexpr uint32_t BRAIN_SIZE = 2 * BRAIN_LAYER; // current layer, then the previous one
 constexpr uint32_t CLASSIFICATION_FEATURES = 16;
 constexpr uint32_t IMMUNE_ANTIGENS = 8;
@@ -107,14 +107,14 @@ constexpr int32_t BODY_RIGHT_FOOT = 7;
 
 // Low three bits of a slot are body marks, the bits above the object carried.
 constexpr uint16_t INVENTORY_MARKS = 7;
-constexpr uint16_t INVENTORY_CHILD = 1;    // a young one is carried here
-constexpr uint16_t INVENTORY_WOUND = 2;    // an attack struck here
+constexpr uint16_t INVENTORY_CHILD = 1; // a young one is carried here
+constexpr uint16_t INVENTORY_WOUND = 2; // an attack struck here
 constexpr uint16_t INVENTORY_GROOMED = 4;
 constexpr uint16_t INVENTORY_BRANCH = 8;
 constexpr uint16_t INVENTORY_ROCK = 16;
 constexpr uint16_t INVENTORY_SHELL = 32;
 constexpr uint16_t INVENTORY_TWIG = 64;
-constexpr uint16_t INVENTORY_NUT = 128;    // uncracked; cracking makes INVENTORY_NUT_CRACKED
+constexpr uint16_t INVENTORY_NUT = 128; // uncracked; cracking makes INVENTORY_NUT_CRACKED
 constexpr uint16_t INVENTORY_NUT_CRACKED = 256;
 constexpr uint16_t INVENTORY_GRASS = 512;
 constexpr uint16_t INVENTORY_SCRAPER = 1024;
@@ -154,11 +154,11 @@ struct social_entry {
     std::array<uint16_t, 2> first_name;
     std::array<uint16_t, 2> family_name;
     uint8_t attraction;
-    uint8_t friend_foe;        // 127 neutral, above friend, below foe
-    uint16_t belief;           // the other's macro_state as last seen
-    uint16_t familiarity;      // meetings, saturating
-    uint8_t relationship;      // 1 is "Self"
-    uint8_t entity_type;       // 0 being
+    uint8_t friend_foe; // 127 neutral, above friend, below foe
+    uint16_t belief; // the other's macro_state as last seen
+    uint16_t familiarity; // meetings, saturating
+    uint8_t relationship; // 1 is "Self"
+    uint8_t entity_type; // 0 being
     social_classification classification;
     std::array<uint8_t, BRAINCODE_SIZE> braincode;
 };
@@ -167,9 +167,9 @@ struct episodic_entry {
     space_time_stamp space_time;
     std::array<uint16_t, 2> first_name;
     std::array<uint16_t, 2> family_name;
-    uint8_t event;             // 0 empty; 128 + kind an intention
+    uint8_t event; // 0 empty; 128 + kind an intention
     uint8_t food;
-    uint16_t affect;           // 16384 neutral
+    uint16_t affect; // 16384 neutral
     uint16_t arg;
     uint16_t unused;
 };
@@ -182,29 +182,29 @@ struct territory_entry {
 
 // Links a brain cell and a braincode byte.
 struct brain_probe {
-    uint8_t type;              // 0 input (brain to braincode), 1 output
-    uint8_t position;          // cell position * 128 of the current layer
-    uint8_t address;           // braincode byte, low 7 bits used
-    uint8_t frequency;         // fires once every frequency cycles
-    uint8_t offset;            // added to the byte copied
-    uint8_t state;             // cycle counter
+    uint8_t type; // 0 input (brain to braincode), 1 output
+    uint8_t position; // cell position * 128 of the current layer
+    uint8_t address; // braincode byte, low 7 bits used
+    uint8_t frequency; // fires once every frequency cycles
+    uint8_t offset; // added to the byte copied
+    uint8_t state; // cycle counter
 };
 
 struct immune_record {
-    std::array<uint8_t, IMMUNE_ANTIGENS> antigens;        // 0 is a free slot
-    std::array<uint8_t, IMMUNE_ANTIGENS> shape_antigen;   // low three bits the route
+    std::array<uint8_t, IMMUNE_ANTIGENS> antigens; // 0 is a free slot
+    std::array<uint8_t, IMMUNE_ANTIGENS> shape_antigen; // low three bits the route
     std::array<uint8_t, IMMUNE_ANTIBODIES> antibodies;
     std::array<uint8_t, IMMUNE_ANTIBODIES> shape_antibody;
-    std::array<uint16_t, 2> random_seed;  // a random_seed pair
+    std::array<uint16_t, 2> random_seed; // a random_seed pair
 };
 
 struct being_delta {
-    location_pair location;                           // 0 ... 32767 each
-    uint8_t direction_facing;                         // 0 along +x, 64 along +y
-    std::array<uint8_t, VELOCITY_HISTORY> velocity;   // [0] now, [1..9] before
+    location_pair location; // 0 ... 32767 each
+    uint8_t direction_facing; // 0 along +x, 64 along +y
+    std::array<uint8_t, VELOCITY_HISTORY> velocity; // [0] now, [1..9] before
     uint8_t unused_0;
-    uint16_t stored_energy;                           // 0 is dead
-    std::array<uint16_t, 2> random_seed;  // a random_seed pair
+    uint16_t stored_energy; // 0 is dead
+    std::array<uint16_t, 2> random_seed; // a random_seed pair
     uint16_t macro_state;
     uint8_t parasites;
     uint8_t honor;
@@ -214,12 +214,12 @@ struct being_delta {
     uint16_t mass;
     uint8_t posture;
     uint8_t unused_2;
-    std::array<uint16_t, 4> goal;                     // type, x / first, y / family, minutes
+    std::array<uint16_t, 4> goal; // type, x / first, y / family, minutes
     uint16_t social_coord_x;
     uint16_t social_coord_y;
     uint16_t social_coord_nx;
     uint16_t social_coord_ny;
-    uint8_t awake;                                    // 0 asleep, 1 night, 2 awake
+    uint8_t awake; // 0 asleep, 1 night, 2 awake
     uint8_t unused_3;
 };
 
@@ -227,13 +227,13 @@ struct being_constant {
     uint32_t date_of_birth;
     uint16_t generation_min;
     uint16_t generation_max;
-    uint16_t first_name;                              // index into the table of the sex
-    std::array<uint8_t, 2> family_name;               // [0] first part, [1] second
+    uint16_t first_name; // index into the table of the sex
+    std::array<uint8_t, 2> family_name; // [0] first part, [1] second
     genome genetics;
 };
 
 struct being_events {
-    std::array<social_entry, SOCIAL_SIZE> social;     // [0] is the being itself
+    std::array<social_entry, SOCIAL_SIZE> social; // [0] is the being itself
     std::array<episodic_entry, EPISODIC_SIZE> episodic;
     std::array<territory_entry, TERRITORY_CELLS> territory;
 };
@@ -243,7 +243,7 @@ struct being_braindata {
     std::array<brain_probe, BRAINCODE_PROBES> brainprobe;
     std::array<uint8_t, BRAIN_SIZE> brain;
     uint8_t unused;
-    std::array<uint16_t, 6> brain_state;              // asleep a, b, c; awake a, b, c
+    std::array<uint16_t, 6> brain_state; // asleep a, b, c; awake a, b, c
     uint16_t script_overrides;
     std::array<uint8_t, ATTENTION_SIZE> attention;
 };
@@ -253,9 +253,9 @@ struct being_changes {
     std::array<uint8_t, SHOUT_SIZE> shout;
     std::array<uint16_t, INVENTORY_SIZE> inventory;
     std::array<uint8_t, PREFERENCES> learned_preference;
-    uint32_t date_of_conception;                      // 0 when not pregnant
+    uint32_t date_of_conception; // 0 when not pregnant
     genome fetal_genetics;
-    std::array<uint16_t, 4> father_name;              // first code, family code, 0, 0
+    std::array<uint16_t, 4> father_name; // first code, family code, 0, 0
     uint16_t child_generation_min;
     uint16_t child_generation_max;
 };
@@ -276,7 +276,7 @@ static_assert(sizeof(space_time_stamp) == 12);
 static_assert(sizeof(social_classification) == 100);
 static_assert(sizeof(social_entry) == 256);
 static_assert(sizeof(episodic_entry) == 28);
-static_assert(sizeof(territory_entry) == 4);       // the file gives 512 16-bit values
+static_assert(sizeof(territory_entry) == 4); // the file gives 512 16-bit values
 static_assert(sizeof(brain_probe) == 6);
 static_assert(sizeof(immune_record) == 52);
 static_assert(sizeof(being_braindata::brainprobe) == 96);

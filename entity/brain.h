@@ -8,8 +8,8 @@
 struct being;
 struct population;
 
-constexpr uint8_t BRAIN_PROBE_INPUT = 0;   // brain cell to braincode byte
-constexpr uint8_t BRAIN_PROBE_OUTPUT = 1;  // braincode byte to brain cell
+constexpr uint8_t BRAIN_PROBE_INPUT = 0; // brain cell to braincode byte
+constexpr uint8_t BRAIN_PROBE_OUTPUT = 1; // braincode byte to brain cell
 
 // One update of the 65536-byte brain (current layer first) with weights a, b, c.
 // Cells are updated in index order in place; the previous layer takes the old current one.

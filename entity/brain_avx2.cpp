@@ -59,8 +59,8 @@ inline void brain_gather(const brain_lane *lanes, uint32_t count, bool previous,
     __m256i v[BRAIN_BATCH];
     for (uint32_t k = 0; k < BRAIN_BATCH; k++) {
         const uint8_t *layer = previous ? lanes[k].previous : lanes[k].current;
-        v[k] = k < count ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(layer + start))
-                         : _mm256_setzero_si256();
+        v[k] =
+            k < count ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(layer + start)) : _mm256_setzero_si256();
     }
     for (uint32_t step = 0; step < 3; step++)
         brain_shuffle_step(v);
@@ -91,17 +91,17 @@ inline __m128i brain_cell_words(const uint8_t *cell)
 }
 
 struct brain_weights {
-    __m128i a_high, bc_high, c_high;  // weight >> 2, modulo 2^16
-    __m128i a_low, bc_low, c_low;     // weight & 3
+    __m128i a_high, bc_high, c_high; // weight >> 2, modulo 2^16
+    __m128i a_low, bc_low, c_low; // weight & 3
 };
 
 // Where the cells a row's work ahead reads lie in the interleaved layer.
 struct brain_row {
-    const uint8_t *self;  // the row itself; its next cells follow directly
+    const uint8_t *self; // the row itself; its next cells follow directly
     const uint8_t *up;
     const uint8_t *back;
     const uint8_t *front;
-    const uint8_t *previous;  // the row's cells of the previous layers, interleaved
+    const uint8_t *previous; // the row's cells of the previous layers, interleaved
 };
 
 // What cell x of a row knows ahead: with m = a (up + back + front + next) +
@@ -202,8 +202,8 @@ void brain_update_lanes(const brain_lane *lanes, uint32_t count, const brain_wei
     brain_plane_gather(lanes, count, 1, planes.at(1));
     std::memcpy(planes.first + BRAIN_PLANE_BYTES, planes.at(1), BRAIN_BATCH);
 
-    brain_ahead ahead[BRAIN_ROW];  // for the row in the chain
-    __m128i below[BRAIN_ROW];      // the row before it, as the chain left it
+    brain_ahead ahead[BRAIN_ROW]; // for the row in the chain
+    __m128i below[BRAIN_ROW]; // the row before it, as the chain left it
     alignas(16) uint8_t previous[BRAIN_ROW_BYTES];
 
     // Row 0 sees the last row, and cell 0 the last cell, before they are updated.
@@ -244,9 +244,13 @@ void brain_update_lanes(const brain_lane *lanes, uint32_t count, const brain_wei
         const uint32_t line = (r % BRAIN_ROW) * 64;
         for (uint32_t lane = 0; lane < count; lane++) {
             if ((r & 1) == 0)
-                _mm_prefetch(reinterpret_cast<const char *>(lanes[lane].previous + ((next * BRAIN_ROW + 512) & BRAIN_MASK)), _MM_HINT_T0);
+                _mm_prefetch(
+                    reinterpret_cast<const char *>(lanes[lane].previous + ((next * BRAIN_ROW + 512) & BRAIN_MASK)),
+                    _MM_HINT_T0);
             if (line < BRAIN_PLANE)
-                _mm_prefetch(reinterpret_cast<const char *>(lanes[lane].current + (((r / BRAIN_ROW + 2) * BRAIN_PLANE + line) & BRAIN_MASK)), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char *>(lanes[lane].current +
+                                                            (((r / BRAIN_ROW + 2) * BRAIN_PLANE + line) & BRAIN_MASK)),
+                             _MM_HINT_T0);
         }
         brain_gather(lanes, count, true, next * BRAIN_ROW, previous);
         const brain_row row = brain_row_of(planes, previous, next);

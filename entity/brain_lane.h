@@ -4,16 +4,16 @@
 
 #include <cstdint>
 
-constexpr uint32_t BRAIN_BATCH = 8;           // brains updated together, one per vector lane
-constexpr uint32_t BRAIN_LANE_LAYER = 32768;  // cells of one layer (BRAIN_LAYER of the record)
+constexpr uint32_t BRAIN_BATCH = 8; // brains updated together, one per vector lane
+constexpr uint32_t BRAIN_LANE_LAYER = 32768; // cells of one layer (BRAIN_LAYER of the record)
 
 // The new cell is bits 10..17 of y = a s + (b + c) w - c p. With the weights
 // scaled by 2^14 and the sum taken modulo 2^32, exactly those bits land in
 // the top byte: one unsigned shift gives the stored value, already masked,
 // and no signed product can overflow.
 struct brain_lane {
-    uint8_t *current;   // updated in place: the rule's own order makes that exact
-    uint8_t *previous;  // takes the old current layer
+    uint8_t *current; // updated in place: the rule's own order makes that exact
+    uint8_t *previous; // takes the old current layer
     uint32_t a;
     uint32_t bc;
     uint32_t c;

@@ -29,20 +29,11 @@ static void braincode_execute(braincode_runner &run, braincode_step &step)
 
     switch (braincode_opcode_of(step.code)) {
     case BRAINCODE_DAT0:
-    case BRAINCODE_DAT1:
-        break;
-    case BRAINCODE_ADD:
-        byte_b = static_cast<uint8_t>(byte_b + operand);
-        break;
-    case BRAINCODE_SUB:
-        byte_b = static_cast<uint8_t>(byte_b - operand);
-        break;
-    case BRAINCODE_MUL:
-        byte_b = static_cast<uint8_t>(byte_b * operand);
-        break;
-    case BRAINCODE_DIV:
-        byte_b = static_cast<uint8_t>(byte_b >> (operand & 3));
-        break;
+    case BRAINCODE_DAT1: break;
+    case BRAINCODE_ADD: byte_b = static_cast<uint8_t>(byte_b + operand); break;
+    case BRAINCODE_SUB: byte_b = static_cast<uint8_t>(byte_b - operand); break;
+    case BRAINCODE_MUL: byte_b = static_cast<uint8_t>(byte_b * operand); break;
+    case BRAINCODE_DIV: byte_b = static_cast<uint8_t>(byte_b >> (operand & 3)); break;
     case BRAINCODE_MOD:
         if (operand != 0) {
             byte_b = static_cast<uint8_t>(byte_b % operand);
@@ -62,16 +53,12 @@ static void braincode_execute(braincode_runner &run, braincode_step &step)
         }
         break;
     }
-    case BRAINCODE_MOV:
-        byte_b = operand;
-        break;
+    case BRAINCODE_MOV: byte_b = operand; break;
     case BRAINCODE_JMP:
         // 3 * P * 256 is a multiple of 128, so only Q moves the target.
         step.ip = braincode_jump_target(ip, (ip + 3 * step.value_q) & 127) - 3;
         break;
-    case BRAINCODE_CTR:
-        byte_b = static_cast<uint8_t>(byte_a >= 128 ? byte_b + 1 : byte_b - 1);
-        break;
+    case BRAINCODE_CTR: byte_b = static_cast<uint8_t>(byte_a >= 128 ? byte_b + 1 : byte_b - 1); break;
     case BRAINCODE_SWP: {
         const uint8_t held = byte_a;
         byte_a = byte_b;
@@ -85,12 +72,8 @@ static void braincode_execute(braincode_runner &run, braincode_step &step)
             byte_b = static_cast<uint8_t>(~byte_b);
         }
         break;
-    case BRAINCODE_STP:
-        registers[step.value_p % 3] = step.value_q;
-        break;
-    case BRAINCODE_LTP:
-        byte_b = registers[step.value_p % 3];
-        break;
+    case BRAINCODE_STP: registers[step.value_p % 3] = step.value_q; break;
+    case BRAINCODE_LTP: byte_b = registers[step.value_p % 3]; break;
     case BRAINCODE_JMZ:
         if (step.value_p == 0) {
             step.ip = braincode_jump_target(ip, (ip + 3 * step.value_q) & 127) - 3;
@@ -137,29 +120,14 @@ static void braincode_execute(braincode_runner &run, braincode_step &step)
             step.ip = skip;
         }
         break;
-    case BRAINCODE_SEN:
-        braincode_sense(run, step);
-        break;
-    case BRAINCODE_SEN2:
-        braincode_sense_memory(run, step);
-        break;
-    case BRAINCODE_SEN3:
-        braincode_sense_inner(run, step);
-        break;
-    case BRAINCODE_ACT:
-        braincode_act(run, step);
-        break;
-    case BRAINCODE_ACT2:
-        braincode_act_second(run, step);
-        break;
-    case BRAINCODE_ACT3:
-        braincode_act_third(run, step);
-        break;
-    case BRAINCODE_ANE:
-        braincode_tell(run);
-        break;
-    default:
-        break;
+    case BRAINCODE_SEN: braincode_sense(run, step); break;
+    case BRAINCODE_SEN2: braincode_sense_memory(run, step); break;
+    case BRAINCODE_SEN3: braincode_sense_inner(run, step); break;
+    case BRAINCODE_ACT: braincode_act(run, step); break;
+    case BRAINCODE_ACT2: braincode_act_second(run, step); break;
+    case BRAINCODE_ACT3: braincode_act_third(run, step); break;
+    case BRAINCODE_ANE: braincode_tell(run); break;
+    default: break;
     }
 }
 
@@ -182,9 +150,8 @@ void braincode_run(uint8_t awake, being *local, being *other, uint8_t *program, 
     run.awake = awake;
     run.episode_start = attention[ATTENTION_EPISODE];
 
-    const int32_t count = (local == other)
-        ? BRAINCODE_SELF_INSTRUCTIONS
-        : local->changes.learned_preference[PREFERENCE_CHAT] + 8;
+    const int32_t count =
+        (local == other) ? BRAINCODE_SELF_INSTRUCTIONS : local->changes.learned_preference[PREFERENCE_CHAT] + 8;
 
     int32_t ip = 0;
     for (int32_t n = 0; n < count; n++) {

@@ -13,25 +13,52 @@ struct being;
 struct population;
 
 // Programs are BRAINCODE_SIZE (128, entity/being.h) bytes.
-constexpr int32_t BRAINCODE_ADDRESSES = 256;       // 0..127 running program, 128..255 second program
+constexpr int32_t BRAINCODE_ADDRESSES = 256; // 0..127 running program, 128..255 second program
 constexpr int32_t BRAINCODE_OPCODES = 30;
 constexpr int32_t BRAINCODE_SELF_INSTRUCTIONS = 85; // a run of one being with itself
-constexpr size_t BRAINCODE_TEXT_SIZE = 15;          // 14 characters and the NUL
+constexpr size_t BRAINCODE_TEXT_SIZE = 15; // 14 characters and the NUL
 
 enum braincode_opcode : uint8_t {
-    BRAINCODE_DAT0 = 0, BRAINCODE_DAT1, BRAINCODE_ADD, BRAINCODE_SUB, BRAINCODE_MUL,
-    BRAINCODE_DIV, BRAINCODE_MOD, BRAINCODE_MVB, BRAINCODE_MOV, BRAINCODE_JMP,
-    BRAINCODE_CTR, BRAINCODE_SWP, BRAINCODE_INV, BRAINCODE_STP, BRAINCODE_LTP,
-    BRAINCODE_JMZ, BRAINCODE_JMN, BRAINCODE_DJN, BRAINCODE_AND, BRAINCODE_OR,
-    BRAINCODE_SEQ, BRAINCODE_SNE, BRAINCODE_SLT, BRAINCODE_SEN, BRAINCODE_SEN2,
-    BRAINCODE_SEN3, BRAINCODE_ACT, BRAINCODE_ACT2, BRAINCODE_ACT3, BRAINCODE_ANE,
+    BRAINCODE_DAT0 = 0,
+    BRAINCODE_DAT1,
+    BRAINCODE_ADD,
+    BRAINCODE_SUB,
+    BRAINCODE_MUL,
+    BRAINCODE_DIV,
+    BRAINCODE_MOD,
+    BRAINCODE_MVB,
+    BRAINCODE_MOV,
+    BRAINCODE_JMP,
+    BRAINCODE_CTR,
+    BRAINCODE_SWP,
+    BRAINCODE_INV,
+    BRAINCODE_STP,
+    BRAINCODE_LTP,
+    BRAINCODE_JMZ,
+    BRAINCODE_JMN,
+    BRAINCODE_DJN,
+    BRAINCODE_AND,
+    BRAINCODE_OR,
+    BRAINCODE_SEQ,
+    BRAINCODE_SNE,
+    BRAINCODE_SLT,
+    BRAINCODE_SEN,
+    BRAINCODE_SEN2,
+    BRAINCODE_SEN3,
+    BRAINCODE_ACT,
+    BRAINCODE_ACT2,
+    BRAINCODE_ACT3,
+    BRAINCODE_ANE,
 };
 
-constexpr uint8_t BRAINCODE_FLAG_I = 64;   // first operand is the byte a itself
-constexpr uint8_t BRAINCODE_FLAG_J = 128;  // second operand is the byte b itself
+constexpr uint8_t BRAINCODE_FLAG_I = 64; // first operand is the byte a itself
+constexpr uint8_t BRAINCODE_FLAG_J = 128; // second operand is the byte b itself
 
 // Opcode 0..29 of a code byte: (c & 63) mod 30.
-constexpr uint8_t braincode_opcode_of(uint8_t code) { return static_cast<uint8_t>((code & 63) % BRAINCODE_OPCODES); }
+constexpr uint8_t braincode_opcode_of(uint8_t code)
+{
+    return static_cast<uint8_t>((code & 63) % BRAINCODE_OPCODES);
+}
 
 // Four-character mnemonics in opcode order ("DAT0", "ADD ", "SEN2", ...).
 extern const std::array<const char *, BRAINCODE_OPCODES> braincode_mnemonics;
@@ -44,8 +71,7 @@ extern const std::array<const char *, BRAINCODE_OPCODES> braincode_mnemonics;
 // program and second are 128 bytes each and may be the same block. An index
 // or attended episode beyond the tables (a damaged record) is taken modulo 12.
 // Nothing happens when a being or a program is missing.
-void braincode_run(uint8_t awake, being *local, being *other, uint8_t *program, uint8_t *second,
-                   int32_t index);
+void braincode_run(uint8_t awake, being *local, being *other, uint8_t *program, uint8_t *second, int32_t index);
 
 // The even-minute pass: attended against own with one draw for the index,
 // then own against attended with a second draw.

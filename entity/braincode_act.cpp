@@ -19,7 +19,7 @@ int32_t start_episode(const braincode_runner &run)
     return run.episode_start % static_cast<int32_t>(EPISODIC_SIZE);
 }
 
-}  // namespace
+} // namespace
 
 void braincode_act(braincode_runner &run, const braincode_step &step)
 {
@@ -68,9 +68,7 @@ void braincode_act(braincode_runner &run, const braincode_step &step)
             byte_b = 0;
         }
         break;
-    default:
-        register_probe(local).frequency = static_cast<uint8_t>((step.value_q & 15) + 1);
-        break;
+    default: register_probe(local).frequency = static_cast<uint8_t>((step.value_q & 15) + 1); break;
     }
 }
 
@@ -81,17 +79,13 @@ void braincode_act_second(braincode_runner &run, const braincode_step &step)
     const uint8_t x = step.value_q;
 
     switch (byte_a % 6) {
-    case 0:
-        register_probe(local).type = x & 1;
-        break;
-    case 1:
-        register_probe(local).address = x;
-        break;
+    case 0: register_probe(local).type = x & 1; break;
+    case 1: register_probe(local).address = x; break;
     case 2: {
         auto &shout = local->changes.shout;
         const bool voiced = (local->delta.macro_state & (BEING_STATE_SHOUTING | BEING_STATE_SPEAKING)) != 0;
-        if (braincode_alone(run) && run.awake != 0 && !voiced && shout[SHOUT_CONTENT] == 0 &&
-            shout[SHOUT_HEARD] == 0 && shout[SHOUT_COUNTER] == 0 && x > 0) {
+        if (braincode_alone(run) && run.awake != 0 && !voiced && shout[SHOUT_CONTENT] == 0 && shout[SHOUT_HEARD] == 0 &&
+            shout[SHOUT_COUNTER] == 0 && x > 0) {
             shout[SHOUT_COUNTER] = 10;
             local->delta.macro_state |= BEING_STATE_SHOUTING;
             shout[SHOUT_VOLUME] = local->braindata.braincode_register[0];
@@ -104,9 +98,7 @@ void braincode_act_second(braincode_runner &run, const braincode_step &step)
             run.intention_made = episodic_make_intention(local, start_episode(run), x);
         }
         break;
-    case 4:
-        register_probe(local).offset = x;
-        break;
+    case 4: register_probe(local).offset = x; break;
     default:
         if (run.awake != 0) {
             local->delta.posture = braincode_byte(run, step.address_b);

@@ -91,8 +91,8 @@ void whack_or_hurl(being *local, being *other)
 }
 
 // A touch moves how the other feels about the being; a gesture does not.
-void touch(being *local, being *other, uint8_t own_place, uint8_t other_place, uint8_t kind,
-           int32_t change, int32_t other_affect)
+void touch(being *local, being *other, uint8_t own_place, uint8_t other_place, uint8_t kind, int32_t change,
+           int32_t other_affect)
 {
     set_places(local, other, own_place, other_place);
     const int32_t known = social_find_being(other, local);
@@ -144,7 +144,7 @@ void pick_up(being *local)
         } else if (bush > grass && bush > tree) {
             item = INVENTORY_TWIG;
         } else {
-            return;  // no plant clearly dominates
+            return; // no plant clearly dominates
         }
     }
     being_take(local, hand, item);
@@ -234,8 +234,7 @@ void fish(being *local)
     if (height < 129 || height > 137 || being_random(local) >= 256) {
         return;
     }
-    being_take(local, being_carried(local, BODY_RIGHT_HAND) == 0 ? BODY_RIGHT_HAND : BODY_LEFT_HAND,
-               INVENTORY_FISH);
+    being_take(local, being_carried(local, BODY_RIGHT_HAND) == 0 ? BODY_RIGHT_HAND : BODY_LEFT_HAND, INVENTORY_FISH);
     episodic_self(local, EVENT_FISH, 200, 0);
 }
 
@@ -268,7 +267,7 @@ void act_alone(being *local, uint8_t action)
     }
 }
 
-}  // namespace
+} // namespace
 
 void braincode_body_action(braincode_runner &run, uint8_t action)
 {

@@ -7,15 +7,15 @@
 #include "entity/braincode.h"
 
 struct braincode_runner {
-    being *local;          // the running being
-    being *other;          // the other being of the run (local in the even-minute pass)
-    uint8_t *program;      // addresses 0..127
-    uint8_t *second;       // addresses 128..255
-    int32_t index;         // social entry the social sensors and actors use, 0..11
-    uint8_t awake;         // the run's awake flag
+    being *local; // the running being
+    being *other; // the other being of the run (local in the even-minute pass)
+    uint8_t *program; // addresses 0..127
+    uint8_t *second; // addresses 128..255
+    int32_t index; // social entry the social sensors and actors use, 0..11
+    uint8_t awake; // the run's awake flag
     uint8_t episode_start; // attention[2] when the run began
-    bool intention_made;   // once-guard of the intention actor
-    bool memory_told;      // once-guard of the telling actors
+    bool intention_made; // once-guard of the intention actor
+    bool memory_told; // once-guard of the telling actors
 };
 
 struct braincode_step {
@@ -23,10 +23,10 @@ struct braincode_step {
     uint8_t code;
     uint8_t a;
     uint8_t b;
-    uint8_t address_a;     // (ip + a) mod 256
-    uint8_t address_b;     // (ip + b) mod 256
-    uint8_t value_p;       // a with flag I, else the byte at A
-    uint8_t value_q;       // b with flag J, else the byte at B
+    uint8_t address_a; // (ip + a) mod 256
+    uint8_t address_b; // (ip + b) mod 256
+    uint8_t value_p; // a with flag I, else the byte at A
+    uint8_t value_q; // b with flag J, else the byte at B
 };
 
 // The byte at address 0..255: the running program below 128, the second above.
@@ -35,7 +35,10 @@ inline uint8_t &braincode_byte(braincode_runner &run, uint8_t address)
     return address < 128 ? run.program[address] : run.second[address - 128];
 }
 
-inline bool braincode_alone(const braincode_runner &run) { return run.local == run.other; }
+inline bool braincode_alone(const braincode_runner &run)
+{
+    return run.local == run.other;
+}
 
 void braincode_sense(braincode_runner &run, const braincode_step &step);
 void braincode_sense_memory(braincode_runner &run, const braincode_step &step);
@@ -46,4 +49,3 @@ void braincode_act_third(braincode_runner &run, const braincode_step &step);
 void braincode_tell(braincode_runner &run);
 // A body action on its own or toward the other being; nothing while asleep.
 void braincode_body_action(braincode_runner &run, uint8_t action);
-

@@ -11,7 +11,10 @@
 
 namespace {
 
-uint8_t sex_bits(const being *subject) { return static_cast<uint8_t>(subject->constant.genetics[0] & 3); }
+uint8_t sex_bits(const being *subject)
+{
+    return static_cast<uint8_t>(subject->constant.genetics[0] & 3);
+}
 
 // 16 for each of the eight body places carrying the mark.
 uint8_t marked_places(const being *subject, uint16_t mark)
@@ -25,7 +28,10 @@ uint8_t marked_places(const being *subject, uint16_t mark)
     return static_cast<uint8_t>(count * 16);
 }
 
-uint64_t absolute_difference(uint64_t x, uint64_t y) { return x > y ? x - y : y - x; }
+uint64_t absolute_difference(uint64_t x, uint64_t y)
+{
+    return x > y ? x - y : y - x;
+}
 
 // How far memory c lies from memory e by one of the five measures (k 4..8).
 uint64_t episode_distance(const episodic_entry &e, const episodic_entry &c, int32_t k)
@@ -36,16 +42,13 @@ uint64_t episode_distance(const episodic_entry &e, const episodic_entry &c, int3
         const uint64_t dy = absolute_difference(e.space_time.location[1], c.space_time.location[1]);
         return dx * dx + dy * dy;
     }
-    case 5:
-        return absolute_difference(e.space_time.time, c.space_time.time);
-    case 6:
-        return absolute_difference(e.space_time.date, c.space_time.date);
+    case 5: return absolute_difference(e.space_time.time, c.space_time.time);
+    case 6: return absolute_difference(e.space_time.date, c.space_time.date);
     case 7:
         return static_cast<uint64_t>(e.first_name[1] != c.first_name[1]) +
                static_cast<uint64_t>((e.family_name[1] >> 8) != (c.family_name[1] >> 8)) +
                static_cast<uint64_t>((e.family_name[1] & 255) != (c.family_name[1] & 255));
-    default:
-        return absolute_difference(e.affect, c.affect);
+    default: return absolute_difference(e.affect, c.affect);
     }
 }
 
@@ -67,8 +70,8 @@ void choose_nearest_episode(being *local, int32_t e, int32_t k)
         if (i == e || episodic[static_cast<size_t>(i)].event == 0) {
             continue;
         }
-        const uint64_t distance = episode_distance(episodic[static_cast<size_t>(e)],
-                                                   episodic[static_cast<size_t>(i)], k);
+        const uint64_t distance =
+            episode_distance(episodic[static_cast<size_t>(e)], episodic[static_cast<size_t>(i)], k);
         if (best < 0 || distance < best_distance) {
             best = i;
             best_distance = distance;
@@ -91,14 +94,14 @@ uint8_t territory_scaled(const being *subject, uint8_t cell)
 }
 
 constexpr std::array<uint16_t, 12> carried_objects = {
-    INVENTORY_BRANCH, INVENTORY_TWIG, INVENTORY_ROCK, INVENTORY_SHELL, INVENTORY_GRASS, INVENTORY_NUT,
-    INVENTORY_NUT_CRACKED, INVENTORY_SCRAPER, INVENTORY_SPEAR, INVENTORY_FISH, INVENTORY_BIRD_EGGS,
-    INVENTORY_LIZARD_EGGS,
+    INVENTORY_BRANCH, INVENTORY_TWIG, INVENTORY_ROCK,        INVENTORY_SHELL,
+    INVENTORY_GRASS,  INVENTORY_NUT,  INVENTORY_NUT_CRACKED, INVENTORY_SCRAPER,
+    INVENTORY_SPEAR,  INVENTORY_FISH, INVENTORY_BIRD_EGGS,   INVENTORY_LIZARD_EGGS,
 };
 
 // Address fields of one gene: A_high = f(w0, s0) * 4 + f(w1, s1), A_low = f(w2, s2) * 4 + f(w3, s3).
 struct gene_address {
-    std::array<uint8_t, 8> field;  // w0, s0, w1, s1, w2, s2, w3, s3
+    std::array<uint8_t, 8> field; // w0, s0, w1, s1, w2, s2, w3, s3
 };
 
 constexpr std::array<gene_address, 7> sensed_genes = {{
@@ -121,7 +124,7 @@ uint8_t sensed_gene(const being *subject, int32_t k)
     return genetics_gene(g, high, low);
 }
 
-}  // namespace
+} // namespace
 
 void braincode_sense(braincode_runner &run, const braincode_step &step)
 {
@@ -190,22 +193,14 @@ void braincode_sense_memory(braincode_runner &run, const braincode_step &step)
         attention[ATTENTION_ACTOR] = named == 0 ? 0 : static_cast<uint8_t>((x % 12) % named);
         break;
     }
-    case 1:
-        choose_episode(local, x % 12);
-        break;
-    case 2:
-        attention[ATTENTION_TERRITORY] = x;
-        break;
-    case 3:
-        attention[ATTENTION_BODY] = x & 7;
-        break;
+    case 1: choose_episode(local, x % 12); break;
+    case 2: attention[ATTENTION_TERRITORY] = x; break;
+    case 3: attention[ATTENTION_BODY] = x & 7; break;
     case 4:
     case 5:
     case 6:
     case 7:
-    case 8:
-        choose_nearest_episode(local, e, k);
-        break;
+    case 8: choose_nearest_episode(local, e, k); break;
     case 9: byte_b = episode.event; break;
     case 10: byte_b = episode.food; break;
     case 11: byte_b = static_cast<uint8_t>(episode.affect); break;
@@ -249,9 +244,7 @@ void braincode_sense_memory(braincode_runner &run, const braincode_step &step)
         }
         break;
     }
-    default:
-        attention[ATTENTION_RELATIONSHIP] = static_cast<uint8_t>((byte_b % 13) + 1);
-        break;
+    default: attention[ATTENTION_RELATIONSHIP] = static_cast<uint8_t>((byte_b % 13) + 1); break;
     }
 }
 

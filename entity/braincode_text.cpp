@@ -19,20 +19,17 @@ int32_t braincode_instruction_class(uint8_t code)
     switch (braincode_opcode_of(code)) {
     case BRAINCODE_DAT0:
     case BRAINCODE_DAT1:
-    case BRAINCODE_JMP:
-        return 1;
+    case BRAINCODE_JMP: return 1;
     case BRAINCODE_ADD:
     case BRAINCODE_SUB:
     case BRAINCODE_MUL:
     case BRAINCODE_MOD:
     case BRAINCODE_MOV:
     case BRAINCODE_AND:
-    case BRAINCODE_OR:
-        return either ? 1 : 0;
+    case BRAINCODE_OR: return either ? 1 : 0;
     case BRAINCODE_SEQ:
     case BRAINCODE_SNE:
-    case BRAINCODE_SLT:
-        return either ? 3 : 0;
+    case BRAINCODE_SLT: return either ? 3 : 0;
     case BRAINCODE_STP:
     case BRAINCODE_LTP:
         if (flag_i) {
@@ -41,12 +38,9 @@ int32_t braincode_instruction_class(uint8_t code)
         return flag_j ? 2 : 0;
     case BRAINCODE_JMZ:
     case BRAINCODE_JMN:
-    case BRAINCODE_DJN:
-        return 2;
-    case BRAINCODE_INV:
-        return flag_i ? 4 : 5;
-    default:
-        return 0;
+    case BRAINCODE_DJN: return 2;
+    case BRAINCODE_INV: return flag_i ? 4 : 5;
+    default: return 0;
     }
 }
 

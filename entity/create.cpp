@@ -16,19 +16,25 @@ constexpr uint16_t FIRST_HEIGHT = 2000;
 constexpr uint16_t FIRST_MASS = 100;
 
 // A family code from the low bytes of the pair: word 1 high, word 0 low.
-uint16_t pair_code(const random_seed &pair) { return uint16_t(((pair[1] & 255) << 8) | (pair[0] & 255)); }
+uint16_t pair_code(const random_seed &pair)
+{
+    return uint16_t(((pair[1] & 255) << 8) | (pair[0] & 255));
+}
 
-bool name_taken(std::span<const being> living, const being *local) {
+bool name_taken(std::span<const being> living, const being *local)
+{
     uint16_t first = being_first_name_code(local);
     uint16_t family = being_family_name_code(local);
     for (const being &other : living)
-        if (being_first_name_code(&other) == first && being_family_name_code(&other) == family) return true;
+        if (being_first_name_code(&other) == first && being_family_name_code(&other) == family)
+            return true;
     return false;
 }
 
 // Two fills of 43 steps; the second replaces the first. Each step's three
 // draws go to the next three bytes; the very last draw has no byte.
-void braincode_fill(being *local) {
+void braincode_fill(being *local)
+{
     random_seed &pair = local->delta.random_seed;
     uint8_t *code = being_braincode(local);
     for (int32_t fill = 0; fill < 2; fill++) {
@@ -36,13 +42,15 @@ void braincode_fill(being *local) {
             random_next3(pair);
             for (uint32_t k = 0; k < 3; k++) {
                 uint16_t draw = random_next(pair);
-                if (at + k < BRAINCODE_SIZE) code[at + k] = uint8_t(draw);
+                if (at + k < BRAINCODE_SIZE)
+                    code[at + k] = uint8_t(draw);
             }
         }
     }
 }
 
-void brain_set_up(being *local) {
+void brain_set_up(being *local)
+{
     random_seed &pair = local->delta.random_seed;
     for (uint8_t &value : local->braindata.braincode_register) {
         random_next3(pair);
@@ -62,17 +70,20 @@ void brain_set_up(being *local) {
 }
 
 // Up to 20 random places; the first on dry land wins, the 20th wins regardless.
-void place_on_land(being *local) {
+void place_on_land(being *local)
+{
     random_seed &pair = local->delta.random_seed;
     for (int32_t attempt = 1; attempt <= PLACEMENT_TRIES; attempt++) {
         uint16_t x = random_next(pair) & LOCATION_MASK;
         uint16_t y = random_next(pair) & LOCATION_MASK;
         local->delta.location = {x, y};
-        if (attempt == PLACEMENT_TRIES || land_height(x >> 6, y >> 6) >= land_tide_level()) return;
+        if (attempt == PLACEMENT_TRIES || land_height(x >> 6, y >> 6) >= land_tide_level())
+            return;
     }
 }
 
-void first_population_body(std::span<const being> living, being *local) {
+void first_population_body(std::span<const being> living, being *local)
+{
     random_seed &pair = local->delta.random_seed;
     random_next3(pair);
     place_on_land(local);
@@ -89,7 +100,8 @@ void first_population_body(std::span<const being> living, being *local) {
     genetics_random(mother, parents, 0);
     random_next3(pair);
     parents[0] = random_next(pair);
-    for (int32_t k = 0; k < 3; k++) random_next3(pair);
+    for (int32_t k = 0; k < 3; k++)
+        random_next3(pair);
     parents[1] = random_next(pair);
     genetics_random(father, parents, 1);
 
@@ -108,7 +120,8 @@ void first_population_body(std::span<const being> living, being *local) {
     local->delta.mass = FIRST_MASS;
 }
 
-void newborn_body(std::span<const being> living, being *local, const being *mother) {
+void newborn_body(std::span<const being> living, being *local, const being *mother)
+{
     random_seed &pair = local->delta.random_seed;
     local->delta.location = mother->delta.location;
     local->delta.direction_facing = mother->delta.direction_facing;
@@ -128,8 +141,8 @@ void newborn_body(std::span<const being> living, being *local, const being *moth
 
 } // namespace
 
-int32_t being_set_names(std::span<const being> living, being *local, uint16_t mother_family,
-                        uint16_t father_family) {
+int32_t being_set_names(std::span<const being> living, being *local, uint16_t mother_family, uint16_t father_family)
+{
     random_seed &pair = local->delta.random_seed;
     random_next3(pair);
     random_next3(pair);
@@ -157,13 +170,15 @@ int32_t being_set_names(std::span<const being> living, being *local, uint16_t mo
         }
         local->constant.first_name = first;
         being_set_family_name(local, uint8_t(candidate & 255), uint8_t(candidate >> 8));
-        if (!name_taken(living, local)) return 1;
+        if (!name_taken(living, local))
+            return 1;
         attempts++;
     }
     return 0;
 }
 
-int32_t being_init(std::span<const being> living, being *local, being *mother, random_seed *pair) {
+int32_t being_init(std::span<const being> living, being *local, being *mother, random_seed *pair)
+{
     std::memset(local, 0, sizeof(being));
     local->changes.learned_preference.fill(PREFERENCE_NEUTRAL);
 
@@ -193,7 +208,8 @@ int32_t being_init(std::span<const being> living, being *local, being *mother, r
     random_next3(own);
     random_next3(own);
 
-    for (episodic_entry &entry : local->events.episodic) entry.affect = AFFECT_NEUTRAL;
+    for (episodic_entry &entry : local->events.episodic)
+        entry.affect = AFFECT_NEUTRAL;
     for (social_entry &entry : local->events.social) {
         entry.friend_foe = FRIEND_FOE_NEUTRAL;
         entry.entity_type = 0;
@@ -215,13 +231,15 @@ int32_t being_init(std::span<const being> living, being *local, being *mother, r
     return 0;
 }
 
-uint32_t population_create(std::span<being> slots, random_seed &pair, uint32_t number, uint32_t maximum) {
+uint32_t population_create(std::span<being> slots, random_seed &pair, uint32_t number, uint32_t maximum)
+{
     random_next3(pair);
     uint32_t made = 0;
     while (made < number) {
         random_next3(pair);
         // Stop short of the last slot rather than count a being never made.
-        if (made + 1 >= maximum || made >= slots.size()) break;
+        if (made + 1 >= maximum || made >= slots.size())
+            break;
         being *local = &slots[made];
         if (being_init(slots.first(made), local, nullptr, &pair) != 0) {
             std::memset(local, 0, sizeof(being));
@@ -231,4 +249,3 @@ uint32_t population_create(std::span<being> slots, random_seed &pair, uint32_t n
     }
     return made;
 }
-

@@ -21,8 +21,7 @@ constexpr int32_t PLACEMENT_TRIES = 20;
 // Chooses first_name and family_name from the being's own pair, the family
 // from the two parents' family codes (both 0: random ones). 1 when the name
 // is unique among living, 0 when 2048 attempts failed (the last one stays).
-int32_t being_set_names(std::span<const being> living, being *local, uint16_t mother_family,
-                        uint16_t father_family);
+int32_t being_set_names(std::span<const being> living, being *local, uint16_t mother_family, uint16_t father_family);
 
 // Creates up to number beings into slots 0, 1, ... while a slot stays below
 // maximum; returns how many were made. A failed slot is cleared.

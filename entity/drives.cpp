@@ -9,17 +9,19 @@
 namespace {
 
 constexpr int32_t MATE_MEMORY_AFFECT = 600;
-constexpr uint32_t CHILDHOOD_DAYS = 30;   // no sex drive until older than this
-constexpr uint8_t FATIGUE_SPEED = 8;      // faster than this tires
+constexpr uint32_t CHILDHOOD_DAYS = 30; // no sex drive until older than this
+constexpr uint8_t FATIGUE_SPEED = 8; // faster than this tires
 constexpr uint8_t PREGNANT_SEX_FLOOR = 16;
 
-void remember_search(being *local) {
+void remember_search(being *local)
+{
     episodic_remember(local, EVENT_SEEK_MATE, MATE_MEMORY_AFFECT, being_first_name_code(local),
                       being_family_name_code(local), local->delta.goal[1], local->delta.goal[2], 0, 0);
 }
 
 // A mate goal from the first remembered mating, or else from the most attractive acquaintance.
-void seek_mate(being *local) {
+void seek_mate(being *local)
+{
     const uint16_t own_first = being_first_name_code(local);
     const uint16_t own_family = being_family_name_code(local);
     for (const episodic_entry &memory : local->events.episodic) {
@@ -29,7 +31,8 @@ void seek_mate(being *local) {
             break;
         }
     }
-    if (local->delta.goal[0] == GOAL_MATE) return;
+    if (local->delta.goal[0] == GOAL_MATE)
+        return;
 
     // Stereotypes (entries 6..11) are never courted.
     uint8_t best = 0;
@@ -40,11 +43,14 @@ void seek_mate(being *local) {
             best = entry.attraction;
         }
     }
-    if (local->delta.goal[0] == GOAL_MATE) remember_search(local);
+    if (local->delta.goal[0] == GOAL_MATE)
+        remember_search(local);
 }
 
-void sex_drive(being *local) {
-    if (static_cast<int64_t>(land_date()) - static_cast<int64_t>(being_dob(local)) <= CHILDHOOD_DAYS) return;
+void sex_drive(being *local)
+{
+    if (static_cast<int64_t>(land_date()) - static_cast<int64_t>(being_dob(local)) <= CHILDHOOD_DAYS)
+        return;
     if (local->delta.awake == AWAKE_ASLEEP) {
         being_drive_down(local, DRIVE_SEX);
     } else {
@@ -57,30 +63,36 @@ void sex_drive(being *local) {
             being_drive_down(local, DRIVE_SEX);
         }
     }
-    if (being_drive(local, DRIVE_SEX) < DRIVES_MATE_SEX && local->delta.goal[0] == GOAL_MATE) drives_goal_clear(local);
+    if (being_drive(local, DRIVE_SEX) < DRIVES_MATE_SEX && local->delta.goal[0] == GOAL_MATE)
+        drives_goal_clear(local);
 }
 
 } // namespace
 
-uint8_t drives_mate_seeking(const being *local) {
+uint8_t drives_mate_seeking(const being *local)
+{
     const genome &g = being_genetics(local);
     const int32_t address = static_cast<int32_t>(((g[3] >> 10) & 3) * 4 + ((g[2] >> 2) & 3));
     return genetics_base(g, address + 1) & 1;
 }
 
-uint32_t drives_crowding_count(const being *local, std::span<const being> beings) {
+uint32_t drives_crowding_count(const being *local, std::span<const being> beings)
+{
     uint32_t count = 1;
     for (const being &other : beings) {
-        if (&other == local) continue;
+        if (&other == local)
+            continue;
         vector2 delta;
         being_location_delta(&other, local, &delta);
         const int64_t distance = static_cast<int64_t>(delta.x) * delta.x + static_cast<int64_t>(delta.y) * delta.y;
-        if (distance < DRIVES_CROWDING_DISTANCE) ++count;
+        if (distance < DRIVES_CROWDING_DISTANCE)
+            ++count;
     }
     return count;
 }
 
-void drives_update(being *local, std::span<const being> beings) {
+void drives_update(being *local, std::span<const being> beings)
+{
     if (being_energy_less(local, DRIVES_HUNGRY_ENERGY)) {
         being_drive_up(local, DRIVE_HUNGER);
         being_drive_down(local, DRIVE_SEX);
@@ -95,38 +107,46 @@ void drives_update(being *local, std::span<const being> beings) {
     } else {
         being_drive_down(local, DRIVE_SOCIAL);
     }
-    if (neighbours < crowding && crowding > DRIVES_CROWDING_MIN) --crowding;
-    if (neighbours > crowding && crowding < DRIVES_CROWDING_MAX) ++crowding;
+    if (neighbours < crowding && crowding > DRIVES_CROWDING_MIN)
+        --crowding;
+    if (neighbours > crowding && crowding < DRIVES_CROWDING_MAX)
+        ++crowding;
     local->delta.crowding = crowding;
 
     sex_drive(local);
 
     if (being_speed(local) > FATIGUE_SPEED) {
         being_drive_up(local, DRIVE_FATIGUE);
-        if (being_state(local) & BEING_STATE_SWIMMING) being_drive_up(local, DRIVE_FATIGUE);
+        if (being_state(local) & BEING_STATE_SWIMMING)
+            being_drive_up(local, DRIVE_FATIGUE);
         being_drive_down(local, DRIVE_SEX);
     } else {
         being_drive_down(local, DRIVE_FATIGUE);
     }
 }
 
-void drives_pass(const population &pop, being *local, void *) {
+void drives_pass(const population &pop, being *local, void *)
+{
     drives_update(local, pop.living);
 }
 
-void drives_goal_location(being *local, uint16_t x, uint16_t y) {
+void drives_goal_location(being *local, uint16_t x, uint16_t y)
+{
     local->delta.goal = {GOAL_LOCATION, x, y, GOAL_TIMEOUT};
 }
 
-void drives_goal_mate(being *local, uint16_t first_name, uint16_t family_name) {
+void drives_goal_mate(being *local, uint16_t first_name, uint16_t family_name)
+{
     local->delta.goal = {GOAL_MATE, first_name, family_name, GOAL_TIMEOUT};
 }
 
-void drives_goal_clear(being *local) {
+void drives_goal_clear(being *local)
+{
     local->delta.goal[0] = GOAL_NONE;
 }
 
-void drives_goal_tick(being *local) {
+void drives_goal_tick(being *local)
+{
     if (local->delta.goal[3] != 0) {
         --local->delta.goal[3];
     } else {
@@ -134,7 +154,8 @@ void drives_goal_tick(being *local) {
     }
 }
 
-void drives_goal_follow(being *local) {
+void drives_goal_follow(being *local)
+{
     if (local->delta.goal[0] == GOAL_LOCATION) {
         // The state is still last cycle's here: a swimmer keeps steering for land.
         if ((being_state(local) & BEING_STATE_SWIMMING) == 0) {

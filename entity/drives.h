@@ -14,10 +14,10 @@ struct population;
 // GOAL_LOCATION, GOAL_MATE) are those of entity/being.h; being_drive_up,
 // being_drive_down and being_drive_clear there move one drive.
 
-constexpr uint16_t GOAL_TIMEOUT = 1440;          // cycles a new goal lasts
-constexpr uint16_t DRIVES_HUNGRY_ENERGY = 1280;  // below this energy hunger rises
-constexpr uint8_t DRIVES_MATE_SEX = 100;         // sex drive above which a mate is sought
-constexpr int32_t DRIVES_CROWDING_DISTANCE = 4;  // squared location units counted as crowding
+constexpr uint16_t GOAL_TIMEOUT = 1440; // cycles a new goal lasts
+constexpr uint16_t DRIVES_HUNGRY_ENERGY = 1280; // below this energy hunger rises
+constexpr uint8_t DRIVES_MATE_SEX = 100; // sex drive above which a mate is sought
+constexpr int32_t DRIVES_CROWDING_DISTANCE = 4; // squared location units counted as crowding
 constexpr uint8_t DRIVES_CROWDING_MIN = 1;
 constexpr uint8_t DRIVES_CROWDING_MAX = 3;
 

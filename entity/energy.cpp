@@ -11,7 +11,8 @@ constexpr uint8_t HONOR_DECAY_FROM = 254;
 constexpr int32_t OLD_AGE_YEARS = 29;
 constexpr int32_t OLD_AGE_COST = 1280;
 
-int32_t movement_cost(being *local) {
+int32_t movement_cost(being *local)
+{
     const int32_t speed = local->delta.velocity[0];
     vector2 facing;
     vector_direction(&facing, local->delta.direction_facing, 32);
@@ -48,9 +49,10 @@ int32_t movement_cost(being *local) {
     return cost;
 }
 
-}  // namespace
+} // namespace
 
-void universal_energy_pass(const population &, being *local, void *data) {
+void universal_energy_pass(const population &, being *local, void *data)
+{
     if (local->delta.honor >= HONOR_DECAY_FROM && data != nullptr) {
         *static_cast<int32_t *>(data) = 1;
     }

@@ -18,13 +18,13 @@ bool event_output_social_only = false;
 
 // How a kind's sentence is built after its text.
 enum text_form : uint8_t {
-    FORM_ERROR = 0,  // no sentence of its own
-    FORM_PLAIN,      // the text alone
-    FORM_NAMED,      // "*" name "*" follows
-    FORM_FOOD,       // the food kind follows
-    FORM_GROOM,      // "*" name "*'s " body place
-    FORM_ITEM,       // the item follows
-    FORM_CHEW,       // the chewed item and the hand follow
+    FORM_ERROR = 0, // no sentence of its own
+    FORM_PLAIN, // the text alone
+    FORM_NAMED, // "*" name "*" follows
+    FORM_FOOD, // the food kind follows
+    FORM_GROOM, // "*" name "*'s " body place
+    FORM_ITEM, // the item follows
+    FORM_CHEW, // the chewed item and the hand follow
 };
 
 struct event_text {
@@ -99,36 +99,44 @@ struct text_builder {
     size_t size;
     size_t length;
 
-    void add(const char *more) {
-        while (*more && length + 1 < size) text[length++] = *more++;
+    void add(const char *more)
+    {
+        while (*more && length + 1 < size)
+            text[length++] = *more++;
         text[length] = 0;
     }
-    void add_number(int64_t number) {
+    void add_number(int64_t number)
+    {
         char digits[24];
         std::snprintf(digits, sizeof(digits), "%lld", static_cast<long long>(number));
         add(digits);
     }
 };
 
-int32_t affect_strength(uint16_t affect) {
+int32_t affect_strength(uint16_t affect)
+{
     return std::abs(static_cast<int32_t>(affect) - AFFECT_NEUTRAL);
 }
 
-bool own_subject(const being *local, const episodic_entry &entry) {
-    return entry.first_name[0] == being_first_name_code(local) &&
-           entry.family_name[0] == being_family_name_code(local);
+bool own_subject(const being *local, const episodic_entry &entry)
+{
+    return entry.first_name[0] == being_first_name_code(local) && entry.family_name[0] == being_family_name_code(local);
 }
 
-void stamp_now(episodic_entry &entry) {
+void stamp_now(episodic_entry &entry)
+{
     entry.space_time.date = land_date();
     entry.space_time.time = land_time();
 }
 
-void send_event_line(const being *local, int32_t index) {
+void send_event_line(const being *local, int32_t index)
+{
     char description[EPISODIC_TEXT_SIZE];
     const bool names_other = episodic_describe(local, index, description, sizeof(description));
-    if (event_output_social_only && !names_other) return;
-    if (description[0] == 0) return;
+    if (event_output_social_only && !names_other)
+        return;
+    if (description[0] == 0)
+        return;
     char name[BEING_NAME_SIZE];
     char stamp[TIME_STAMP_SIZE];
     char line[EPISODIC_TEXT_SIZE + BEING_NAME_SIZE + TIME_STAMP_SIZE];
@@ -141,7 +149,8 @@ void send_event_line(const being *local, int32_t index) {
 } // namespace
 
 int32_t episodic_choose_slot(uint8_t kind, int32_t affect, uint16_t first_name0, uint16_t family_name0,
-                             const being *local) {
+                             const being *local)
+{
     const episodic_entry *entries = being_episodic(local);
     const int32_t strength = std::abs(affect);
 
@@ -160,10 +169,12 @@ int32_t episodic_choose_slot(uint8_t kind, int32_t affect, uint16_t first_name0,
             weakest = old;
         }
     }
-    if (same_event) return replace;
+    if (same_event)
+        return replace;
 
     for (int32_t i = 0; i < static_cast<int32_t>(EPISODIC_SIZE); ++i) {
-        if (entries[i].event == EVENT_NONE) return i;
+        if (entries[i].event == EVENT_NONE)
+            return i;
     }
 
     replace = -1;
@@ -178,10 +189,13 @@ int32_t episodic_choose_slot(uint8_t kind, int32_t affect, uint16_t first_name0,
 }
 
 int32_t episodic_remember(being *local, uint8_t kind, int32_t affect, uint16_t first_name0, uint16_t family_name0,
-                          uint16_t first_name1, uint16_t family_name1, uint16_t arg, uint8_t food) {
-    if (local->delta.awake == AWAKE_ASLEEP) return -1;
+                          uint16_t first_name1, uint16_t family_name1, uint16_t arg, uint8_t food)
+{
+    if (local->delta.awake == AWAKE_ASLEEP)
+        return -1;
     const int32_t slot = episodic_choose_slot(kind, affect, first_name0, family_name0, local);
-    if (slot < 0) return -1;
+    if (slot < 0)
+        return -1;
 
     episodic_entry &entry = being_episodic(local)[slot];
     const uint8_t old_kind = entry.event;
@@ -194,68 +208,80 @@ int32_t episodic_remember(being *local, uint8_t kind, int32_t affect, uint16_t f
     entry.food = food;
     entry.arg = arg;
 
-    if (kind == EVENT_NONE || kind >= EVENTS) error_report("Event outside scope", "entity/episodic", __LINE__);
+    if (kind == EVENT_NONE || kind >= EVENTS)
+        error_report("Event outside scope", "entity/episodic", __LINE__);
 
-    if (event_output && old_kind != kind) send_event_line(local, slot);
+    if (event_output && old_kind != kind)
+        send_event_line(local, slot);
     return slot;
 }
 
-int32_t episodic_interaction(being *local, const being *other, uint8_t kind, int32_t affect, uint16_t arg) {
+int32_t episodic_interaction(being *local, const being *other, uint8_t kind, int32_t affect, uint16_t arg)
+{
     const uint16_t other_first = other ? being_first_name_code(other) : 0;
     const uint16_t other_family = other ? being_family_name_code(other) : 0;
     return episodic_remember(local, kind, affect, being_first_name_code(local), being_family_name_code(local),
                              other_first, other_family, arg, 0);
 }
 
-int32_t episodic_self(being *local, uint8_t kind, int32_t affect, uint16_t arg) {
+int32_t episodic_self(being *local, uint8_t kind, int32_t affect, uint16_t arg)
+{
     return episodic_interaction(local, nullptr, kind, affect, arg);
 }
 
-int32_t episodic_food(being *local, int32_t energy, uint8_t food) {
-    return episodic_remember(local, EVENT_EAT, energy, being_first_name_code(local), being_family_name_code(local),
-                             0, 0, 0, food);
+int32_t episodic_food(being *local, int32_t energy, uint8_t food)
+{
+    return episodic_remember(local, EVENT_EAT, energy, being_first_name_code(local), being_family_name_code(local), 0,
+                             0, 0, food);
 }
 
-uint8_t episodic_recovery_gene(const being *local) {
+uint8_t episodic_recovery_gene(const being *local)
+{
     const genome &g = being_genetics(local);
     const int32_t high = static_cast<int32_t>(((g[3] >> 0) & 3) * 4 + ((g[3] >> 12) & 3));
     const int32_t low = static_cast<int32_t>(((g[3] >> 8) & 3) * 4 + ((g[2] >> 2) & 3));
     return genetics_gene(g, high, low);
 }
 
-uint8_t episodic_fading_gene(const being *local) {
+uint8_t episodic_fading_gene(const being *local)
+{
     const genome &g = being_genetics(local);
     const int32_t high = static_cast<int32_t>(((g[3] >> 4) & 3) * 4 + ((g[2] >> 6) & 3));
     const int32_t low = static_cast<int32_t>(((g[2] >> 4) & 3) * 4 + ((g[3] >> 6) & 3));
     return genetics_gene(g, high, low);
 }
 
-void episodic_cycle(const population &, being *local, void *) {
-    if (local->delta.awake == AWAKE_ASLEEP) return;
+void episodic_cycle(const population &, being *local, void *)
+{
+    if (local->delta.awake == AWAKE_ASLEEP)
+        return;
     const uint32_t today = land_date();
     const uint32_t now = land_time();
     const int32_t recovery = episodic_recovery_gene(local);
     const int32_t fading = episodic_fading_gene(local);
 
     for (episodic_entry &entry : local->events.episodic) {
-        if (entry.event == EVENT_NONE) continue;
+        if (entry.event == EVENT_NONE)
+            continue;
         if (entry.event >= EPISODIC_INTENTION) {
-            const bool passed = entry.space_time.date < today ||
-                                (entry.space_time.date == today && entry.space_time.time < now);
+            const bool passed =
+                entry.space_time.date < today || (entry.space_time.date == today && entry.space_time.time < now);
             if (own_subject(local, entry) && passed) {
                 entry.event = EVENT_NONE;
                 continue;
             }
             uint8_t *preference = nullptr;
             if (entry.event == EPISODIC_INTENTION + EVENT_GROOM) {
-                preference = &local->changes.learned_preference[(entry.arg & 2) ? PREFERENCE_GROOM_MALE
-                                                                                : PREFERENCE_GROOM_FEMALE];
+                preference =
+                    &local->changes
+                         .learned_preference[(entry.arg & 2) ? PREFERENCE_GROOM_MALE : PREFERENCE_GROOM_FEMALE];
             } else if (entry.event == EPISODIC_INTENTION + EVENT_CHAT) {
                 preference = &local->changes.learned_preference[PREFERENCE_CHAT];
             }
             if (preference) {
                 if (entry.arg & 1) {
-                    if (*preference < 255) ++*preference;
+                    if (*preference < 255)
+                        ++*preference;
                 } else if (*preference > 0) {
                     --*preference;
                 }
@@ -275,11 +301,14 @@ void episodic_cycle(const population &, being *local, void *) {
     }
 }
 
-bool episodic_make_intention(being *local, int32_t index, uint16_t arg) {
-    if (index < 0 || index >= static_cast<int32_t>(EPISODIC_SIZE)) return false;
+bool episodic_make_intention(being *local, int32_t index, uint16_t arg)
+{
+    if (index < 0 || index >= static_cast<int32_t>(EPISODIC_SIZE))
+        return false;
     episodic_entry *entries = being_episodic(local);
     episodic_entry &entry = entries[index];
-    if (entry.event == EVENT_NONE) return false;
+    if (entry.event == EVENT_NONE)
+        return false;
     const uint16_t own_first = being_first_name_code(local);
     const uint16_t own_family = being_family_name_code(local);
     if (entry.event >= EPISODIC_INTENTION) {
@@ -289,10 +318,12 @@ bool episodic_make_intention(being *local, int32_t index, uint16_t arg) {
         entry.family_name[0] = own_family;
         return true;
     }
-    if (entry.event != EVENT_GROOM && entry.event != EVENT_CHAT) return false;
+    if (entry.event != EVENT_GROOM && entry.event != EVENT_CHAT)
+        return false;
     const uint8_t intention = static_cast<uint8_t>(EPISODIC_INTENTION + entry.event);
     const int32_t slot = episodic_choose_slot(intention, entry.affect, own_first, own_family, local);
-    if (slot < 0 || slot == index) return false;
+    if (slot < 0 || slot == index)
+        return false;
     episodic_entry &made = entries[slot];
     made = entry;
     made.event = intention;
@@ -303,33 +334,42 @@ bool episodic_make_intention(being *local, int32_t index, uint16_t arg) {
     return true;
 }
 
-bool episodic_tell_memory(being *teller, being *listener) {
-    if (teller == nullptr || listener == nullptr || teller == listener) return false;
-    if (teller->delta.awake == AWAKE_ASLEEP || listener->delta.awake == AWAKE_ASLEEP) return false;
+bool episodic_tell_memory(being *teller, being *listener)
+{
+    if (teller == nullptr || listener == nullptr || teller == listener)
+        return false;
+    if (teller->delta.awake == AWAKE_ASLEEP || listener->delta.awake == AWAKE_ASLEEP)
+        return false;
     // The attention byte is written by the braincode; an index past the table tells nothing.
     const uint8_t index = being_attention(teller, ATTENTION_EPISODE);
-    if (index >= EPISODIC_SIZE) return false;
+    if (index >= EPISODIC_SIZE)
+        return false;
     const episodic_entry &told = being_episodic(teller)[index];
-    if (told.event == EVENT_NONE) return false;
+    if (told.event == EVENT_NONE)
+        return false;
 
     // Half-awake tellers garble more.
     const int32_t scale = teller->delta.awake == AWAKE_FULLY ? 100 : 200;
     int32_t kind = told.event;
     const int32_t event_chance = (teller->changes.learned_preference[PREFERENCE_ANECDOTE_EVENT] + 50) * scale;
-    if (being_random(teller) < event_chance) kind = being_random(teller) % EVENTS;
+    if (being_random(teller) < event_chance)
+        kind = being_random(teller) % EVENTS;
 
     int32_t affect = static_cast<int32_t>(told.affect) - AFFECT_NEUTRAL;
     const int32_t affect_chance = (teller->changes.learned_preference[PREFERENCE_ANECDOTE_AFFECT] + 50) * scale;
     if (being_random(teller) < affect_chance) {
         affect = affect * ((being_random(teller) & 127) + 64) / 128;
-        if (affect > 32000) affect = 32000;
+        if (affect > 32000)
+            affect = 32000;
         // An exaggerated bad feeling must not wrap round into a good one.
-        if (affect < -static_cast<int32_t>(AFFECT_NEUTRAL)) affect = -static_cast<int32_t>(AFFECT_NEUTRAL);
+        if (affect < -static_cast<int32_t>(AFFECT_NEUTRAL))
+            affect = -static_cast<int32_t>(AFFECT_NEUTRAL);
     }
 
-    const int32_t slot = episodic_choose_slot(static_cast<uint8_t>(kind), affect, told.first_name[0],
-                                              told.family_name[0], listener);
-    if (slot < 0) return false;
+    const int32_t slot =
+        episodic_choose_slot(static_cast<uint8_t>(kind), affect, told.first_name[0], told.family_name[0], listener);
+    if (slot < 0)
+        return false;
     episodic_entry &heard = being_episodic(listener)[slot];
     heard = told;
     heard.event = static_cast<uint8_t>(kind);
@@ -338,9 +378,10 @@ bool episodic_tell_memory(being *teller, being *listener) {
     return true;
 }
 
-size_t episodic_time_text(uint32_t date, uint32_t time, uint32_t date_now, uint32_t time_now, char *text,
-                          size_t size) {
-    if (text == nullptr || size == 0) return 0;
+size_t episodic_time_text(uint32_t date, uint32_t time, uint32_t date_now, uint32_t time_now, char *text, size_t size)
+{
+    if (text == nullptr || size == 0)
+        return 0;
     text_builder out{text, size, 0};
     text[0] = 0;
     const int64_t days = static_cast<int64_t>(date_now) - static_cast<int64_t>(date);
@@ -373,16 +414,20 @@ size_t episodic_time_text(uint32_t date, uint32_t time, uint32_t date_now, uint3
     return out.length;
 }
 
-bool episodic_describe(const being *local, int32_t index, char *text, size_t size) {
-    if (text == nullptr || size == 0) return false;
+bool episodic_describe(const being *local, int32_t index, char *text, size_t size)
+{
+    if (text == nullptr || size == 0)
+        return false;
     text[0] = 0;
     if (local == nullptr) {
         error_report("No episodic description", "entity/episodic", __LINE__);
         return false;
     }
-    if (index < 0 || index >= static_cast<int32_t>(EPISODIC_SIZE)) return false;
+    if (index < 0 || index >= static_cast<int32_t>(EPISODIC_SIZE))
+        return false;
     const episodic_entry &entry = being_episodic(local)[index];
-    if (entry.event == EVENT_NONE || !own_subject(local, entry)) return false;
+    if (entry.event == EVENT_NONE || !own_subject(local, entry))
+        return false;
 
     // Built at full length first so that a short caller buffer only cuts the end.
     char sentence[EPISODIC_TEXT_SIZE];
@@ -434,7 +479,8 @@ bool episodic_describe(const being *local, int32_t index, char *text, size_t siz
         names_other = true;
         break;
     }
-    if (out.length == 0) error_report("No string in episodic description", "entity/episodic", __LINE__);
+    if (out.length == 0)
+        error_report("No string in episodic description", "entity/episodic", __LINE__);
 
     char ago[64];
     episodic_time_text(entry.space_time.date, entry.space_time.time, land_date(), land_time(), ago, sizeof(ago));
@@ -445,12 +491,15 @@ bool episodic_describe(const being *local, int32_t index, char *text, size_t siz
     return names_other;
 }
 
-void episodic_output_set(episodic_output receiver, bool social_only) {
+void episodic_output_set(episodic_output receiver, bool social_only)
+{
     event_output = receiver;
     event_output_social_only = social_only;
 }
 
-episodic_output episodic_output_get(bool *social_only) {
-    if (social_only != nullptr) *social_only = event_output_social_only;
+episodic_output episodic_output_get(bool *social_only)
+{
+    if (social_only != nullptr)
+        *social_only = event_output_social_only;
     return event_output;
 }

@@ -13,8 +13,8 @@
 struct population;
 
 // EPISODIC_SIZE entries per being (entity/being.h); AFFECT_NEUTRAL is a neutral feeling.
-constexpr uint8_t EPISODIC_INTENTION = 128;        // added to a kind to mark an intention
-constexpr size_t EPISODIC_TEXT_SIZE = 4096;        // a description fits in this
+constexpr uint8_t EPISODIC_INTENTION = 128; // added to a kind to mark an intention
+constexpr size_t EPISODIC_TEXT_SIZE = 4096; // a description fits in this
 
 // Event kinds 1..42; 0 is an empty entry.
 enum episodic_event : uint8_t {
@@ -69,10 +69,8 @@ enum episodic_event : uint8_t {
 // index 1 the other being's (or 0). Returns the entry index, or -1 when the
 // being is asleep or every fitting entry holds a stronger memory. A kind of 0
 // or 43 and more is reported ("Event outside scope") but still stored.
-int32_t episodic_remember(being *local, uint8_t kind, int32_t affect,
-                          uint16_t first_name0, uint16_t family_name0,
-                          uint16_t first_name1, uint16_t family_name1,
-                          uint16_t arg, uint8_t food);
+int32_t episodic_remember(being *local, uint8_t kind, int32_t affect, uint16_t first_name0, uint16_t family_name0,
+                          uint16_t first_name1, uint16_t family_name1, uint16_t arg, uint8_t food);
 // The being itself as subject, other's names as index 1 (0 and 0 when other is null).
 int32_t episodic_interaction(being *local, const being *other, uint8_t kind, int32_t affect, uint16_t arg);
 // The being itself as subject, nobody else involved.
@@ -107,8 +105,7 @@ bool episodic_describe(const being *local, int32_t index, char *text, size_t siz
 // How long ago (day, minute) was, seen from now: " now", " a minute ago",
 // " a few minutes ago", " 5 minutes ago", " an hour ago", " 2 hours ago",
 // " yesterday", " 3 days ago". Returns the length written.
-size_t episodic_time_text(uint32_t date, uint32_t time, uint32_t date_now, uint32_t time_now,
-                          char *text, size_t size);
+size_t episodic_time_text(uint32_t date, uint32_t time, uint32_t date_now, uint32_t time_now, char *text, size_t size);
 
 // Receiver of one line of event output; the line is valid only during the call.
 using episodic_output = void (*)(const char *line);

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr std::array<const char *, FOOD_KINDS> food_texts = {
-    "vegetation", "fruit", "shellfish", "seaweed", "bird eggs", "lizard eggs"};
+constexpr std::array<const char *, FOOD_KINDS> food_texts = {"vegetation", "fruit",     "shellfish",
+                                                             "seaweed",    "bird eggs", "lizard eggs"};
 
 // A gene address is two 2-bit fields of the genome: f(w1, s1) * 4 + f(w2, s2).
 struct gene_address {
@@ -32,15 +32,16 @@ constexpr std::array<gene_addresses, FOOD_GENES> food_gene_table = {{
     {{3, 12, 2, 4}, {3, 6, 2, 14}},
 }};
 
-int32_t address_of(const genome &genetics, const gene_address &address) {
+int32_t address_of(const genome &genetics, const gene_address &address)
+{
     return static_cast<int32_t>(((genetics[address.word_high] >> address.shift_high) & 3) * 4 +
                                 ((genetics[address.word_low] >> address.shift_low) & 3));
 }
 
 // The mix that keeps one plant from dominating a place outright.
-int32_t food_mix(int32_t main, int32_t second, int32_t third) {
-    return main + ((main + second + third) & 15) - ((main | (second & third)) & 7) -
-           ((third | (main & second)) & 7);
+int32_t food_mix(int32_t main, int32_t second, int32_t third)
+{
+    return main + ((main + second + third) & 15) - ((main | (second & third)) & 7) - ((third | (main & second)) & 7);
 }
 
 struct item_food {
@@ -60,26 +61,33 @@ constexpr std::array<item_food, 5> item_foods = {{
 
 } // namespace
 
-const char *food_kind_text(uint8_t kind) {
+const char *food_kind_text(uint8_t kind)
+{
     return kind < FOOD_KINDS ? food_texts[kind] : "";
 }
 
-uint8_t food_gene_value(const being *local, food_gene gene) {
+uint8_t food_gene_value(const being *local, food_gene gene)
+{
     const genome &genetics = being_genetics(local);
     const gene_addresses &addresses = food_gene_table[gene];
     return genetics_gene(genetics, address_of(genetics, addresses.high), address_of(genetics, addresses.low));
 }
 
-void food_vegetation_values(int32_t x, int32_t y, int32_t *grass, int32_t *tree, int32_t *bush) {
+void food_vegetation_values(int32_t x, int32_t y, int32_t *grass, int32_t *tree, int32_t *bush)
+{
     const int32_t g = land_operator_at(x, y, land_operators[BIOLOGY_GRASS].recipe) + 40;
     const int32_t t = land_operator_at(x, y, land_operators[BIOLOGY_TREE].recipe);
     const int32_t u = land_operator_at(x, y, land_operators[BIOLOGY_BUSH].recipe) + 14;
-    if (grass) *grass = food_mix(g, t, u);
-    if (tree) *tree = t;
-    if (bush) *bush = u;
+    if (grass)
+        *grass = food_mix(g, t, u);
+    if (tree)
+        *tree = t;
+    if (bush)
+        *bush = u;
 }
 
-int32_t food_at_location(int32_t x, int32_t y, int32_t z, being *local, uint8_t *kind) {
+int32_t food_at_location(int32_t x, int32_t y, int32_t z, being *local, uint8_t *kind)
+{
     uint8_t food = FOOD_VEGETABLE;
     int32_t base = 0;
     if (z >= FOOD_HIGH_LAND) {
@@ -103,11 +111,13 @@ int32_t food_at_location(int32_t x, int32_t y, int32_t z, being *local, uint8_t 
             base = FOOD_BASE_SHELLFISH;
         }
     }
-    if (kind) *kind = food;
+    if (kind)
+        *kind = food;
     return food_energy(local, base, food);
 }
 
-int32_t food_energy(being *local, int32_t base, uint8_t kind) {
+int32_t food_energy(being *local, int32_t base, uint8_t kind)
+{
     immune_food_exposure(&local->immune_system, kind);
     const int32_t vegetation = food_gene_value(local, FOOD_GENE_VEGETATION);
     const int32_t fruit = food_gene_value(local, FOOD_GENE_FRUIT);
@@ -125,18 +135,21 @@ int32_t food_energy(being *local, int32_t base, uint8_t kind) {
     case FOOD_LIZARD_EGGS: gene = seaweed_eggs; break;
     default: return 0;
     }
-    if (base <= 0) return 0;
+    if (base <= 0)
+        return 0;
     const int32_t energy = (((gene * 16) / sum + 1) * base) >> 3;
     return energy < FOOD_ENERGY_MAX ? energy : FOOD_ENERGY_MAX;
 }
 
-void food_eat_carried(being *local, uint16_t item, int32_t slot) {
+void food_eat_carried(being *local, uint16_t item, int32_t slot)
+{
     assert(slot >= 0 && slot < static_cast<int32_t>(INVENTORY_SIZE));
     if ((item & FOOD_CHEWABLE_ITEMS) == 0) {
         slot = BODY_LEFT_HAND;
         item = being_carried(local, slot);
     }
-    if ((item & FOOD_CHEWABLE_ITEMS) == 0) return;
+    if ((item & FOOD_CHEWABLE_ITEMS) == 0)
+        return;
     episodic_self(local, EVENT_CHEW, AFFECT_NEUTRAL, static_cast<uint16_t>(item + (slot == BODY_RIGHT_HAND ? 1 : 0)));
     for (const item_food &food : item_foods) {
         if (item & food.item) {

@@ -17,8 +17,8 @@ enum food_kind : uint8_t {
 };
 constexpr uint8_t FOOD_KINDS = 6;
 
-constexpr int32_t FOOD_ENERGY_MAX = 320;   // most energy one portion gives
-constexpr int32_t FOOD_HIGH_LAND = 139;    // tile height from which high-land food grows
+constexpr int32_t FOOD_ENERGY_MAX = 320; // most energy one portion gives
+constexpr int32_t FOOD_HIGH_LAND = 139; // tile height from which high-land food grows
 
 // Portion sizes (before the genes scale them).
 constexpr int32_t FOOD_BASE_GRASS = 50;
@@ -28,13 +28,13 @@ constexpr int32_t FOOD_BASE_SHELLFISH = 300;
 
 // Inventory item bits that can be put in the mouth (the twig is chewed, not eaten).
 constexpr uint16_t FOOD_CHEWABLE_ITEMS = INVENTORY_LIZARD_EGGS | INVENTORY_BIRD_EGGS | INVENTORY_FISH |
-                                        INVENTORY_GRASS | INVENTORY_NUT_CRACKED | INVENTORY_TWIG;
+                                         INVENTORY_GRASS | INVENTORY_NUT_CRACKED | INVENTORY_TWIG;
 
 enum food_gene : int32_t {
     FOOD_GENE_VEGETATION = 0,
     FOOD_GENE_FRUIT,
     FOOD_GENE_SHELLFISH,
-    FOOD_GENE_SEAWEED_EGGS,   // seaweed, bird eggs and lizard eggs
+    FOOD_GENE_SEAWEED_EGGS, // seaweed, bird eggs and lizard eggs
     FOOD_GENE_BALANCE_FIRST,
     FOOD_GENE_BALANCE_SECOND,
     FOOD_GENES

@@ -20,5 +20,5 @@ uint32_t genetics_derive(uint32_t parent, random_seed &pair);
 // Fills child from the parents: words 1-3 by crossover, word 0 derived from
 // the parent of the child's sex, then a chance of a copy mutation. Repeats
 // (keeping the sex) until no being of living differs in no word.
-void genetics_create(std::span<const being> living, genome &child, const genome &mother,
-                     const genome &father, random_seed &pair);
+void genetics_create(std::span<const being> living, genome &child, const genome &mother, const genome &father,
+                     random_seed &pair);

@@ -98,9 +98,8 @@ int32_t immune_response(immune_record *immune, int32_t strength, int32_t energy)
                 if (count < IMMUNE_ANTIBODY_FLOOR)
                     count = IMMUNE_ANTIBODY_FLOOR;
             }
-            immune->antigens[i] = strength >= immune->antigens[i]
-                                      ? 0
-                                      : static_cast<uint8_t>(immune->antigens[i] - strength);
+            immune->antigens[i] =
+                strength >= immune->antigens[i] ? 0 : static_cast<uint8_t>(immune->antigens[i] - strength);
             if (best != weakest) {
                 immune->antibodies[weakest] = 1;
                 words = immune_advance(immune);
@@ -180,8 +179,8 @@ int32_t immune_response_strength(const being *local)
 
 void immune_pass(const population &, being *local, void *)
 {
-    const int32_t cost = immune_response(&local->immune_system, immune_response_strength(local),
-                                         local->delta.stored_energy);
+    const int32_t cost =
+        immune_response(&local->immune_system, immune_response_strength(local), local->delta.stored_energy);
     if (cost > 0)
         being_energy_delta(local, -cost);
     brain_probe_cycle(local);

@@ -14,7 +14,7 @@ struct population;
 
 // Contact modes; a pathogen passes only through a contact equal to its route (shape & 7).
 constexpr int32_t IMMUNE_CONTACT_MEET = 0;
-constexpr int32_t IMMUNE_CONTACT_MATE = 2;   // close contact with the other sex
+constexpr int32_t IMMUNE_CONTACT_MATE = 2; // close contact with the other sex
 constexpr int32_t IMMUNE_CONTACT_GROOM = 3;
 
 // At birth: copies seed into the immune seed, then draws 8 antigen and 16 antibody shapes, all counts 0.

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t OLDER_THAN_DAYS = 30;        // grooming and fighting need more days than this
+constexpr uint32_t OLDER_THAN_DAYS = 30; // grooming and fighting need more days than this
 constexpr uint32_t FIGHT_RANGE = 2000000;
 constexpr uint32_t CHAT_RANGE = 8000000;
 constexpr uint32_t GROOM_RANGE = 320000;
@@ -23,49 +23,60 @@ constexpr uint32_t ATTACK_RANGE = 10;
 constexpr uint8_t GROOM_SPEED_LIMIT = 30;
 constexpr uint8_t LOSER_SPEED = 20;
 
-uint32_t sex_of(const being *local) { return local->constant.genetics[0] & 3; }
+uint32_t sex_of(const being *local)
+{
+    return local->constant.genetics[0] & 3;
+}
 
-uint32_t distance_squared(const being *a, const being *b) {
+uint32_t distance_squared(const being *a, const being *b)
+{
     const int64_t dx = static_cast<int64_t>(a->delta.location[0]) - b->delta.location[0];
     const int64_t dy = static_cast<int64_t>(a->delta.location[1]) - b->delta.location[1];
     return static_cast<uint32_t>(dx * dx + dy * dy);
 }
 
-bool sees(const being *local, const being *other) {
+bool sees(const being *local, const being *other)
+{
     vector2 target;
     being_location(other, &target);
     return being_line_of_sight(local, &target);
 }
 
-bool older_than_30_days(const being *local, uint32_t today) {
+bool older_than_30_days(const being *local, uint32_t today)
+{
     return local->constant.date_of_birth + OLDER_THAN_DAYS < today;
 }
 
-bool names_equal(const being *local, uint16_t first_code, uint16_t family_code) {
+bool names_equal(const being *local, uint16_t first_code, uint16_t family_code)
+{
     return being_first_name_code(local) == first_code && being_family_name_code(local) == family_code;
 }
 
 // Faces local along the vector from -> to.
-void face_from_to(being *local, const being *from, const being *to) {
+void face_from_to(being *local, const being *from, const being *to)
+{
     vector2 direction;
     being_location_delta(to, from, &direction);
     being_face_vector(local, &direction);
 }
 
 // Catches one parasite unless already at the limit the stamina gene allows.
-void catch_parasite(being *local) {
+void catch_parasite(being *local)
+{
     if (local->delta.parasites < ((universal_stamina_gene(local) * 255) >> 4)) {
         local->delta.parasites++;
     }
 }
 
-bool entry_newer(const social_entry &a, const social_entry &b) {
+bool entry_newer(const social_entry &a, const social_entry &b)
+{
     return a.space_time.date > b.space_time.date ||
            (a.space_time.date == b.space_time.date && a.space_time.time > b.space_time.time);
 }
 
 // Names a cell without one after its first named neighbour, else at random.
-uint32_t territory_name_cell(being *local) {
+uint32_t territory_name_cell(being *local)
+{
     // Folded like the meeting's territory feature: a loaded location may lie
     // beyond the island's 32768 units and would index past the table.
     const uint32_t cell = ((static_cast<uint32_t>(local->delta.location[0]) >> 11) +
@@ -93,7 +104,8 @@ uint32_t territory_name_cell(being *local) {
 }
 
 // Gossip: which of other's entries local hears about, or -1.
-int32_t gossip_choice(being *local, const being *other) {
+int32_t gossip_choice(being *local, const being *other)
+{
     const social_entry *theirs = other->events.social.data();
     if (local->delta.goal[0] == GOAL_MATE) {
         for (int32_t i = SOCIAL_MET_FIRST; i <= SOCIAL_MET_LAST; i++) {
@@ -116,7 +128,8 @@ int32_t gossip_choice(being *local, const being *other) {
 }
 
 // Takes in what other knows about the being of its entry chosen; 32 when heard.
-uint16_t gossip(being *local, const being *other) {
+uint16_t gossip(being *local, const being *other)
+{
     const int32_t chosen = gossip_choice(local, other);
     if (chosen < 0) {
         return 0;
@@ -164,7 +177,8 @@ uint16_t gossip(being *local, const being *other) {
     return BEING_STATE_SPEAKING;
 }
 
-void learn_preferences(being *local, const being *other, int32_t index, int32_t mean) {
+void learn_preferences(being *local, const being *other, int32_t index, int32_t mean)
+{
     const social_entry &entry = local->events.social[index];
     const int32_t s = entry.friend_foe >= mean ? 1 : -1;
     for (uint32_t i = 0; i < PREFERENCES; i++) {
@@ -178,7 +192,8 @@ void learn_preferences(being *local, const being *other, int32_t index, int32_t 
     }
 }
 
-void consider(being_nearest *nearest, being *local, being *other, uint32_t distance, bool test_sight) {
+void consider(being_nearest *nearest, being *local, being *other, uint32_t distance, bool test_sight)
+{
     if (sex_of(other) != sex_of(local)) {
         if (distance < nearest->opposite_sex_distance && (!test_sight || sees(local, other))) {
             nearest->opposite_sex_distance = distance;
@@ -190,7 +205,8 @@ void consider(being_nearest *nearest, being *local, being *other, uint32_t dista
     }
 }
 
-void nearest_clear(being_nearest *nearest) {
+void nearest_clear(being_nearest *nearest)
+{
     nearest->opposite_sex = nullptr;
     nearest->same_sex = nullptr;
     nearest->opposite_sex_distance = NEAREST_NONE;
@@ -200,7 +216,8 @@ void nearest_clear(being_nearest *nearest) {
 // Visits, in slot order, every being but local that might be in its sight:
 // all of them, or those its reach list names and the births after them.
 template <typename VISIT>
-void each_within_reach(std::span<being> living, being *local, const sight_reach *reach, VISIT visit) {
+void each_within_reach(std::span<being> living, being *local, const sight_reach *reach, VISIT visit)
+{
     being *beings = living.data();
     const uint32_t count = static_cast<uint32_t>(living.size());
     // Only a being of the population the lists were made for has one.
@@ -224,7 +241,8 @@ void each_within_reach(std::span<being> living, being *local, const sight_reach 
     }
 }
 
-void find_nearest(std::span<being> living, being *local, being_nearest *nearest) {
+void find_nearest(std::span<being> living, being *local, being_nearest *nearest)
+{
     const sight_reach *reach = nearest->reach;
     nearest_clear(nearest);
 
@@ -261,14 +279,14 @@ void find_nearest(std::span<being> living, being *local, being_nearest *nearest)
 
     if (nearest->opposite_sex == nullptr) {
         nearest_clear(nearest);
-        each_within_reach(living, local, reach, [&](being *other) {
-            consider(nearest, local, other, distance_squared(local, other), true);
-        });
+        each_within_reach(living, local, reach,
+                          [&](being *other) { consider(nearest, local, other, distance_squared(local, other), true); });
     }
 }
 
 uint16_t contact(std::span<being> living, being *local, being *other, uint32_t distance, bool opposite_sex,
-                 uint8_t *velocity, uint32_t today) {
+                 uint8_t *velocity, uint32_t today)
+{
     uint16_t state = 0;
     const int32_t index = social_meet_if_near(local, other, distance);
     const uint16_t familiarity = index >= 0 ? local->events.social[index].familiarity : 0;
@@ -296,19 +314,33 @@ uint16_t contact(std::span<being> living, being *local, being *other, uint32_t d
     return state;
 }
 
-}  // namespace
+} // namespace
 
-uint8_t interact_social_gene(const being *local) { return universal_gene(local, 0, 10, 2, 2, 3, 8, 3, 0); }
-uint8_t interact_groom_gene(const being *local) { return universal_gene(local, 3, 10, 2, 2, 2, 8, 3, 2); }
-uint8_t interact_aggression_gene(const being *local) { return universal_gene(local, 3, 4, 2, 4, 2, 8, 1, 14); }
-uint8_t interact_mating_gene(const being *local) { return universal_gene(local, 3, 2, 2, 2, 2, 6, 1, 14); }
+uint8_t interact_social_gene(const being *local)
+{
+    return universal_gene(local, 0, 10, 2, 2, 3, 8, 3, 0);
+}
+uint8_t interact_groom_gene(const being *local)
+{
+    return universal_gene(local, 3, 10, 2, 2, 2, 8, 3, 2);
+}
+uint8_t interact_aggression_gene(const being *local)
+{
+    return universal_gene(local, 3, 4, 2, 4, 2, 8, 1, 14);
+}
+uint8_t interact_mating_gene(const being *local)
+{
+    return universal_gene(local, 3, 2, 2, 2, 2, 6, 1, 14);
+}
 
-int32_t interact_social_threshold(const being *local) {
+int32_t interact_social_threshold(const being *local)
+{
     return (interact_social_gene(local) + local->changes.learned_preference[13] / 16) >> 2;
 }
 
 uint16_t interact_social(std::span<being> living, being *local, uint32_t *speed, being_nearest *nearest,
-                         uint8_t *velocity, uint16_t state) {
+                         uint8_t *velocity, uint16_t state)
+{
     (void)state;
     *speed = ((universal_speed_gene(local) + 8u) * *speed) >> 3;
     nearest->local = local;
@@ -329,7 +361,8 @@ uint16_t interact_social(std::span<being> living, being *local, uint32_t *speed,
     return added;
 }
 
-int32_t interact_groom(being *local, being *other, uint32_t distance, uint8_t awake, uint16_t familiarity) {
+int32_t interact_groom(being *local, being *other, uint32_t distance, uint8_t awake, uint16_t familiarity)
+{
     if (being_random(local) < (local->delta.parasites + 500u) * 10u) {
         catch_parasite(local);
     }
@@ -383,7 +416,8 @@ int32_t interact_groom(being *local, being *other, uint32_t distance, uint8_t aw
     return 1;
 }
 
-uint16_t interact_fight(being *local, being *other, uint32_t distance, uint32_t sex) {
+uint16_t interact_fight(being *local, being *other, uint32_t distance, uint32_t sex)
+{
     if (local->constant.family_name[0] == other->constant.family_name[0] ||
         local->constant.family_name[1] == other->constant.family_name[1]) {
         return 0;
@@ -448,7 +482,8 @@ uint16_t interact_fight(being *local, being *other, uint32_t distance, uint32_t 
     return result;
 }
 
-uint16_t interact_chat(being *local, being *other, int32_t index) {
+uint16_t interact_chat(being *local, being *other, int32_t index)
+{
     const int32_t mean = social_mean_friendliness(local);
     const uint32_t cell = territory_name_cell(local);
     uint16_t result = 0;
@@ -484,7 +519,8 @@ uint16_t interact_chat(being *local, being *other, int32_t index) {
 }
 
 uint16_t interact_attraction(std::span<const being> living, being *local, being *other, int32_t index,
-                             uint32_t distance) {
+                             uint32_t distance)
+{
     const int32_t change = social_attraction_impression(local, other);
     if (distance < MATE_RANGE) {
         immune_contact(&local->immune_system, &other->immune_system, IMMUNE_CONTACT_MATE);
@@ -505,7 +541,8 @@ uint16_t interact_attraction(std::span<const being> living, being *local, being 
     return 0;
 }
 
-void interact_mate(std::span<const being> living, being *mother, being *father) {
+void interact_mate(std::span<const being> living, being *mother, being *father)
+{
     being_conceive(living, mother, father);
     being_drive_clear(mother, DRIVE_SEX);
     being_drive_clear(father, DRIVE_SEX);

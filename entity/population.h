@@ -9,7 +9,7 @@
 struct being;
 
 struct population_ops {
-    void *owner;  // the container, handed back to every operation
+    void *owner; // the container, handed back to every operation
     // The record after the live ones, for a child; null when no more beings fit.
     being *(*birth_slot)(void *owner);
     // Counts the child made in the birth slot among the live ones and reports the birth.

@@ -16,21 +16,23 @@
 
 namespace {
 
-constexpr uint32_t PREGNANCY_GROWTH = 100;     // extra mass per day before birth is possible
+constexpr uint32_t PREGNANCY_GROWTH = 100; // extra mass per day before birth is possible
 constexpr uint32_t SUCKLE_RANGE = 320000;
 constexpr uint16_t SUCKLE_FROM_ENERGY = 1280;
 constexpr int32_t SUCKLE_ENERGY = 2;
-constexpr int32_t MOTHER_MATCH_MIN = 48;       // equal genome bits that mark the mother
+constexpr int32_t MOTHER_MATCH_MIN = 48; // equal genome bits that mark the mother
 constexpr uint32_t MOTHER_OLDER_DAYS = 30;
 
-uint32_t distance_squared(const being *a, const being *b) {
+uint32_t distance_squared(const being *a, const being *b)
+{
     const int64_t dx = static_cast<int64_t>(a->delta.location[0]) - b->delta.location[0];
     const int64_t dy = static_cast<int64_t>(a->delta.location[1]) - b->delta.location[1];
     return static_cast<uint32_t>(dx * dx + dy * dy);
 }
 
 // The newborn (under three days) most like the being, or null.
-being *young_relative(std::span<being> living, being *local, uint32_t today) {
+being *young_relative(std::span<being> living, being *local, uint32_t today)
+{
     being *best = nullptr;
     int32_t best_match = 0;
     for (being &candidate : living) {
@@ -48,7 +50,8 @@ being *young_relative(std::span<being> living, being *local, uint32_t today) {
 }
 
 // The female born more than 30 days earlier who shares most of the infant's genome, or null.
-being *suckling_mother(std::span<being> living, being *local) {
+being *suckling_mother(std::span<being> living, being *local)
+{
     being *best = nullptr;
     int32_t best_match = MOTHER_MATCH_MIN;
     for (being &candidate : living) {
@@ -65,7 +68,8 @@ being *suckling_mother(std::span<being> living, being *local) {
     return best;
 }
 
-void carry(being *local, being *young) {
+void carry(being *local, being *young)
+{
     uint16_t *slots = local->changes.inventory.data();
     if (!(slots[BODY_FRONT] & INVENTORY_CHILD) && !(slots[BODY_BACK] & INVENTORY_CHILD)) {
         slots[BODY_BACK] |= INVENTORY_CHILD;
@@ -76,15 +80,16 @@ void carry(being *local, being *young) {
     episodic_interaction(young, local, EVENT_CARRIED_BY, 600, 0);
 }
 
-void give_birth(const population &pop, being *mother) {
+void give_birth(const population &pop, being *mother)
+{
     assert(pop.ops != nullptr);
     const population_ops &ops = *pop.ops;
     being *child = ops.birth_slot(ops.owner);
     if (child == nullptr) {
-        return;   // the container is full; the pregnancy lapses later
+        return; // the container is full; the pregnancy lapses later
     }
     if (mother->changes.fetal_genetics[0] == 0) {
-        return;   // this pregnancy's child is already born
+        return; // this pregnancy's child is already born
     }
     if (being_init(pop.living, child, mother, nullptr) != 0) {
         return;
@@ -98,7 +103,8 @@ void give_birth(const population &pop, being *mother) {
     ops.birth_add(ops.owner, child, mother);
 }
 
-void suckle(std::span<being> living, being *local, uint8_t state) {
+void suckle(std::span<being> living, being *local, uint8_t state)
+{
     being *mother = suckling_mother(living, local);
     if (mother == nullptr) {
         return;
@@ -124,17 +130,20 @@ void suckle(std::span<being> living, being *local, uint8_t state) {
     episodic_interaction(local, mother, EVENT_SUCKLED_BY, 500, 0);
 }
 
-being *find_named(const population_ops &ops, const social_entry &entry) {
+being *find_named(const population_ops &ops, const social_entry &entry)
+{
     return ops.find_by_codes(ops.owner, entry.first_name[1], entry.family_name[1]);
 }
 
 // The parent's own mother (relationship 2) or father (3) from its graph.
-being *grandparent(const population_ops &ops, const being *parent, uint8_t relationship) {
+being *grandparent(const population_ops &ops, const being *parent, uint8_t relationship)
+{
     const int32_t index = social_find_relationship(parent, relationship);
     return index < 0 ? nullptr : find_named(ops, parent->events.social[index]);
 }
 
-void link_siblings(const population_ops &ops, being *parent, being *child) {
+void link_siblings(const population_ops &ops, being *parent, being *child)
+{
     const uint8_t child_male = being_female(child) ? 0 : 1;
     for (int32_t i = SOCIAL_MET_FIRST; i <= SOCIAL_MET_LAST; i++) {
         const social_entry &entry = parent->events.social[i];
@@ -151,11 +160,12 @@ void link_siblings(const population_ops &ops, being *parent, being *child) {
     }
 }
 
-}  // namespace
+} // namespace
 
-void being_conceive(std::span<const being> living, being *mother, being *father) {
-    genetics_create(living, mother->changes.fetal_genetics, mother->constant.genetics,
-                    father->constant.genetics, mother->delta.random_seed);
+void being_conceive(std::span<const being> living, being *mother, being *father)
+{
+    genetics_create(living, mother->changes.fetal_genetics, mother->constant.genetics, father->constant.genetics,
+                    mother->delta.random_seed);
     mother->changes.date_of_conception = land_date();
     mother->changes.father_name[0] = being_first_name_code(father);
     mother->changes.father_name[1] = being_family_name_code(father);
@@ -171,7 +181,8 @@ void being_conceive(std::span<const being> living, being *mother, being *father)
     father->delta.goal[0] = GOAL_NONE;
 }
 
-uint16_t pregnancy_step(const population &pop, being *local, uint8_t state) {
+uint16_t pregnancy_step(const population &pop, being *local, uint8_t state)
+{
     const uint32_t today = land_date();
     uint16_t mass = 0;
     bool carrying = false;
@@ -211,7 +222,8 @@ uint16_t pregnancy_step(const population &pop, being *local, uint8_t state) {
     return mass;
 }
 
-void family_link(const population_ops &ops, being *mother, being *child) {
+void family_link(const population_ops &ops, being *mother, being *child)
+{
     being *relatives[6] = {};
     relatives[0] = mother;
     relatives[1] = ops.find_by_codes(ops.owner, mother->changes.father_name[0], mother->changes.father_name[1]);
@@ -227,12 +239,15 @@ void family_link(const population_ops &ops, being *mother, being *child) {
         link_siblings(ops, relatives[1], child);
     }
 
-    constexpr uint8_t toward_child[6] = {RELATIONSHIP_DAUGHTER, RELATIONSHIP_DAUGHTER,
+    constexpr uint8_t toward_child[6] = {RELATIONSHIP_DAUGHTER,      RELATIONSHIP_DAUGHTER,
                                          RELATIONSHIP_GRANDDAUGHTER, RELATIONSHIP_GRANDDAUGHTER,
                                          RELATIONSHIP_GRANDDAUGHTER, RELATIONSHIP_GRANDDAUGHTER};
-    constexpr uint8_t toward_relative[6] = {RELATIONSHIP_MOTHER, RELATIONSHIP_MOTHER,
-                                            RELATIONSHIP_MATERNAL_GRANDMOTHER, RELATIONSHIP_MATERNAL_GRANDMOTHER,
-                                            RELATIONSHIP_PATERNAL_GRANDMOTHER, RELATIONSHIP_PATERNAL_GRANDMOTHER};
+    constexpr uint8_t toward_relative[6] = {RELATIONSHIP_MOTHER,
+                                            RELATIONSHIP_MOTHER,
+                                            RELATIONSHIP_MATERNAL_GRANDMOTHER,
+                                            RELATIONSHIP_MATERNAL_GRANDMOTHER,
+                                            RELATIONSHIP_PATERNAL_GRANDMOTHER,
+                                            RELATIONSHIP_PATERNAL_GRANDMOTHER};
     const uint8_t child_male = being_female(child) ? 0 : 1;
     for (int32_t i = 0; i < 6; i++) {
         if (relatives[i] == nullptr) {
@@ -243,7 +258,8 @@ void family_link(const population_ops &ops, being *mother, being *child) {
     }
 }
 
-void birth_printout(being *child, being *mother) {
+void birth_printout(being *child, being *mother)
+{
     char child_name[BEING_NAME_SIZE];
     char mother_name[BEING_NAME_SIZE];
     char father_name[BEING_NAME_SIZE];
@@ -254,7 +270,8 @@ void birth_printout(being *child, being *mother) {
     std::printf("*** Born: %s (Mother: %s Father: %s)\n", child_name, mother_name, father_name);
 }
 
-void death_printout(being *local) {
+void death_printout(being *local)
+{
     char name[BEING_NAME_SIZE];
     being_name_text(local, name, sizeof name);
     std::printf("*** Dead: %s\n", name);

@@ -11,11 +11,11 @@ struct population;
 struct population_ops;
 
 // Pregnancy limits in days after the date of conception.
-constexpr uint32_t PREGNANCY_LAPSE_DAYS = 6;   // cleared once today > conception + 6
-constexpr uint32_t PREGNANCY_BIRTH_DAYS = 2;   // birth possible from conception + 2
-constexpr uint32_t PREGNANCY_CARRY_DAYS = 4;   // carrying while today < conception + 4
-constexpr uint32_t SUCKLING_DAYS = 14;         // an infant suckles while younger
-constexpr uint32_t NEWBORN_DAYS = 3;           // a newborn counts as a mother's own
+constexpr uint32_t PREGNANCY_LAPSE_DAYS = 6; // cleared once today > conception + 6
+constexpr uint32_t PREGNANCY_BIRTH_DAYS = 2; // birth possible from conception + 2
+constexpr uint32_t PREGNANCY_CARRY_DAYS = 4; // carrying while today < conception + 4
+constexpr uint32_t SUCKLING_DAYS = 14; // an infant suckles while younger
+constexpr uint32_t NEWBORN_DAYS = 3; // a newborn counts as a mother's own
 
 // Records the unborn child's genome, today's date, the father's name codes and
 // the child's generation range in the mother (a genome none of living has);

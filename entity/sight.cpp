@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int64_t SIGHT_RANGE_SQUARED = 4000000;   // 2000 location units
+constexpr int64_t SIGHT_RANGE_SQUARED = 4000000; // 2000 location units
 constexpr int32_t SIGHT_BUDGET_LIMIT = 2000;
 constexpr int32_t WORLD = 32768;
 
@@ -24,33 +24,29 @@ struct sight_walk {
 
 // Budget used by one step through weather of the given class; each term is
 // shifted on its own so the sums round the same way everywhere.
-int32_t step_cost(int32_t weather, bool diagonal, int32_t g) {
+int32_t step_cost(int32_t weather, bool diagonal, int32_t g)
+{
     const auto term = [](int32_t value) { return value >> 11; };
     const int32_t rain_night = diagonal ? term(g * 17376 + 209960) : term(g * 12288 + 148480);
     const int32_t cloud_night = diagonal ? term(g * 11584 + 134664) : term(g * 8192 + 95232);
     const int32_t clear_night = diagonal ? term((g + 13) * 7240) : term((g + 13) * 5120);
     switch (weather) {
     case WEATHER_CLEAR_DAY:
-    case WEATHER_CLOUDY_DAY:
-        return diagonal ? term((g + 16) * 1448) : term((g + 16) * 1024);
+    case WEATHER_CLOUDY_DAY: return diagonal ? term((g + 16) * 1448) : term((g + 16) * 1024);
     case WEATHER_RAINY_DAY:
-    case WEATHER_DAWN_DUSK:
-        return diagonal ? term(g * 2896 + 36200) : term(g * 2048 + 25600);
-    case WEATHER_RAINY_NIGHT:
-        return rain_night;
-    case WEATHER_CLOUDY_NIGHT:
-        return rain_night + cloud_night;
-    case WEATHER_CLEAR_NIGHT:
-        return rain_night + cloud_night + clear_night;
-    default:
-        return 0;
+    case WEATHER_DAWN_DUSK: return diagonal ? term(g * 2896 + 36200) : term(g * 2048 + 25600);
+    case WEATHER_RAINY_NIGHT: return rain_night;
+    case WEATHER_CLOUDY_NIGHT: return rain_night + cloud_night;
+    case WEATHER_CLEAR_NIGHT: return rain_night + cloud_night + clear_night;
+    default: return 0;
     }
 }
 
-uint8_t sight_step(int32_t x, int32_t y, int32_t step_x, int32_t step_y, void *context) {
+uint8_t sight_step(int32_t x, int32_t y, int32_t step_x, int32_t step_y, void *context)
+{
     auto *walk = static_cast<sight_walk *>(context);
     if (step_x == 0 && step_y == 0) {
-        return 0;   // the viewer's own tile
+        return 0; // the viewer's own tile
     }
     const int32_t weather = weather_class(x * 64, y * 64);
     if (weather == WEATHER_UNREADABLE) {
@@ -76,13 +72,14 @@ struct wrapped_image {
     int32_t dy;
 };
 constexpr wrapped_image IMAGES[8] = {
-    {WORLD, 0}, {WORLD, WORLD}, {0, WORLD}, {-WORLD, WORLD},
+    {WORLD, 0},  {WORLD, WORLD},   {0, WORLD},  {-WORLD, WORLD},
     {-WORLD, 0}, {-WORLD, -WORLD}, {0, -WORLD}, {WORLD, -WORLD},
 };
 
-}  // namespace
+} // namespace
 
-bool being_line_of_sight_direct(const being *local, const vector2 *target) {
+bool being_line_of_sight_direct(const being *local, const vector2 *target)
+{
     vector2 location;
     being_location(local, &location);
     vector2 delta{target->x - location.x, target->y - location.y};
@@ -96,7 +93,7 @@ bool being_line_of_sight_direct(const being *local, const vector2 *target) {
     vector2 facing;
     vector_direction(&facing, local->delta.direction_facing, 512);
     if (vector_dot(&facing, &delta, 1, 64) < 0) {
-        return false;   // behind the viewer
+        return false; // behind the viewer
     }
     const vector2 start{location.x >> 6, location.y >> 6};
     const vector2 end{target->x >> 6, target->y >> 6};
@@ -127,7 +124,8 @@ bool being_line_of_sight_direct(const being *local, const vector2 *target) {
 namespace {
 
 // Squared distance to the nearest of the target's nine wrapped places.
-int64_t nearest_image_distance(const vector2 &location, const vector2 &target) {
+int64_t nearest_image_distance(const vector2 &location, const vector2 &target)
+{
     const auto nearest = [](int64_t d) {
         const int64_t a = d < 0 ? -d : d;
         const int64_t b = a > WORLD ? a - WORLD : WORLD - a;
@@ -138,9 +136,10 @@ int64_t nearest_image_distance(const vector2 &location, const vector2 &target) {
     return dx * dx + dy * dy;
 }
 
-}  // namespace
+} // namespace
 
-uint32_t being_sight_reach_list(std::span<const being> living, uint32_t index, uint32_t today, uint16_t *out) {
+uint32_t being_sight_reach_list(std::span<const being> living, uint32_t index, uint32_t today, uint16_t *out)
+{
     // The carrying of a newborn (the pregnancy pass) is the one move the cycle makes.
     const auto may_move = [today](const being &b) { return today - b.constant.date_of_birth < NEWBORN_DAYS; };
     if (may_move(living[index])) {
@@ -159,7 +158,8 @@ uint32_t being_sight_reach_list(std::span<const being> living, uint32_t index, u
     return found;
 }
 
-bool being_line_of_sight(const being *local, const vector2 *target) {
+bool being_line_of_sight(const being *local, const vector2 *target)
+{
     // Nearly every target is out of range of even its nearest place; then
     // every place tried below would fail its range test too.
     vector2 location;

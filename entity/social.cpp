@@ -29,13 +29,13 @@ constexpr gene_address gene_fat = {3, 2, 3, 4, 2, 0, 2, 10};
 // The visible traits recorded as features 4-10, in type order: the same
 // read-outs the appearance listing shows (eye separation without its offset).
 constexpr gene_address gene_visible[] = {
-    {2, 4, 2, 2, 1, 14, 3, 10},  // eye separation
-    {3, 0, 2, 12, 2, 4, 2, 12},  // eye colour
-    {3, 0, 3, 6, 2, 0, 2, 8},    // eye shape
-    {2, 6, 2, 8, 2, 10, 2, 14},  // nose shape
-    {3, 6, 2, 6, 3, 10, 2, 0},   // ear shape
-    {3, 0, 3, 2, 2, 14, 2, 6},   // eyebrow shape
-    {3, 0, 2, 8, 2, 14, 3, 12},  // mouth shape
+    {2, 4, 2, 2, 1, 14, 3, 10}, // eye separation
+    {3, 0, 2, 12, 2, 4, 2, 12}, // eye colour
+    {3, 0, 3, 6, 2, 0, 2, 8}, // eye shape
+    {2, 6, 2, 8, 2, 10, 2, 14}, // nose shape
+    {3, 6, 2, 6, 3, 10, 2, 0}, // ear shape
+    {3, 0, 3, 2, 2, 14, 2, 6}, // eyebrow shape
+    {3, 0, 2, 8, 2, 14, 3, 12}, // mouth shape
 };
 static_assert(std::size(gene_visible) == FEATURE_TERRITORY - FEATURE_EYE_SEPARATION);
 
@@ -163,7 +163,8 @@ void social_impression(const being *owner, const being *other, social_impression
 
     const int32_t owner_fat = social_body_fat(owner);
     const int32_t other_fat = social_body_fat(other);
-    const int32_t frame = ((own_preference(owner, PREFERENCE_MATE_FRAME_MALE) >> 4) + gene(owner, gene_frame_preference)) >> 1;
+    const int32_t frame =
+        ((own_preference(owner, PREFERENCE_MATE_FRAME_MALE) >> 4) + gene(owner, gene_frame_preference)) >> 1;
     terms->frame = 0;
     if (frame >= 7 && frame <= 11)
         terms->frame = owner_fat < other_fat ? 1 : 0;
@@ -174,11 +175,12 @@ void social_impression(const being *owner, const being *other, social_impression
     terms->pigment = closeness(
         gene(other, gene_pigment) -
         ((gene(owner, gene_pigment_preference) + own_preference(owner, PREFERENCE_MATE_PIGMENT_MALE) / 16) >> 1));
-    terms->hair = closeness(
-        gene(other, gene_hair) -
-        ((gene(owner, gene_hair_preference) + own_preference(owner, PREFERENCE_MATE_HAIR_MALE) / 16) >> 1));
+    terms->hair =
+        closeness(gene(other, gene_hair) -
+                  ((gene(owner, gene_hair_preference) + own_preference(owner, PREFERENCE_MATE_HAIR_MALE) / 16) >> 1));
 
-    const int32_t height = ((own_preference(owner, PREFERENCE_MATE_HEIGHT_MALE) >> 4) + gene(owner, gene_height_preference)) >> 1;
+    const int32_t height =
+        ((own_preference(owner, PREFERENCE_MATE_HEIGHT_MALE) >> 4) + gene(owner, gene_height_preference)) >> 1;
     terms->height = 0;
     if (height >= 8 && height <= 11)
         terms->height = other->delta.height < owner->delta.height ? 1 : 0;

@@ -16,7 +16,7 @@ struct social_classification;
 struct population;
 
 constexpr int32_t SOCIAL_SELF = 0;
-constexpr int32_t SOCIAL_MET_FIRST = 1;       // entries 1-5: beings met or relatives
+constexpr int32_t SOCIAL_MET_FIRST = 1; // entries 1-5: beings met or relatives
 constexpr int32_t SOCIAL_MET_LAST = 5;
 constexpr int32_t SOCIAL_STEREOTYPE_FIRST = 6; // entries 6-11
 constexpr int32_t SOCIAL_STEREOTYPE_LAST = 11;
@@ -47,7 +47,7 @@ constexpr uint8_t RELATIONSHIP_MATERNAL_GRANDMOTHER = 10;
 constexpr uint8_t RELATIONSHIP_MATERNAL_GRANDFATHER = 11;
 constexpr uint8_t RELATIONSHIP_PATERNAL_GRANDMOTHER = 12;
 constexpr uint8_t RELATIONSHIP_PATERNAL_GRANDFATHER = 13;
-constexpr uint8_t RELATIONSHIP_OTHERS = 12;  // added to 2-13 for a relative learned by gossip
+constexpr uint8_t RELATIONSHIP_OTHERS = 12; // added to 2-13 for a relative learned by gossip
 constexpr uint8_t RELATIONSHIP_COUNT = 26;
 
 // social_entry.entity_type; only beings exist.
@@ -104,11 +104,11 @@ int32_t social_closest_friendliness(const being *owner, int32_t friend_foe, int3
 // ---- first impression ----
 // The terms owner's view of other is made of; see social_first_impression.
 struct social_impression_terms {
-    int32_t kin;      // 1 for strangers (32 or more genome bits differ), else -(owner's kin gene)
-    int32_t frame;    // 0 or 1
-    int32_t pigment;  // 0 ... 3
-    int32_t hair;     // 0 ... 3
-    int32_t height;   // 0 or 1
+    int32_t kin; // 1 for strangers (32 or more genome bits differ), else -(owner's kin gene)
+    int32_t frame; // 0 or 1
+    int32_t pigment; // 0 ... 3
+    int32_t hair; // 0 ... 3
+    int32_t height; // 0 or 1
     int32_t memories; // -16 ... 16, from the owner's memories naming other
 };
 void social_impression(const being *owner, const being *other, social_impression_terms *terms);

@@ -10,14 +10,13 @@ namespace {
 constexpr const char *unit = "entity/social";
 
 constexpr std::array<const char *, 14> relationship_names = {
-    "Associate", "Self",    "Mother",       "Father",        "Daughter",
-    "Son",       "Granddaughter", "Grandson", "Sister",       "Brother",
+    "Associate", "Self", "Mother", "Father", "Daughter", "Son", "Granddaughter", "Grandson", "Sister", "Brother",
     "Maternal Grandmother", "Maternal Grandfather", "Paternal Grandmother",
     // Value 13 is the paternal grandfather; its text has always read so.
     "Paternal Grandson"};
 
-constexpr std::array<const char *, INVENTORY_SIZE> body_names = {
-    "Head", "Teeth", "Back", "Front", "Left hand", "Right hand", "Left foot", "Right foot"};
+constexpr std::array<const char *, INVENTORY_SIZE> body_names = {"Head",      "Teeth",      "Back",      "Front",
+                                                                 "Left hand", "Right hand", "Left foot", "Right foot"};
 
 struct item_name {
     uint16_t bits;
@@ -53,17 +52,11 @@ int32_t social_describe(const being *owner, int32_t index, int32_t which, char *
         return -1;
     const social_entry &entry = owner->events.social[index];
     switch (entry.entity_type) {
-    case ENTITY_BEING:
-        name_text_from_codes(entry.first_name[which], entry.family_name[which], text, size);
-        return 0;
-    case ENTITY_BEING_GROUP:
-        return error_report("Unimplemented being group entity type", unit, __LINE__);
-    case ENTITY_OBJECT:
-        return error_report("Unimplemented object entity type", unit, __LINE__);
-    case ENTITY_TERRITORY:
-        return error_report("Unimplemented territory entity type", unit, __LINE__);
-    default:
-        return error_report("Unimplemented entity type", unit, __LINE__);
+    case ENTITY_BEING: name_text_from_codes(entry.first_name[which], entry.family_name[which], text, size); return 0;
+    case ENTITY_BEING_GROUP: return error_report("Unimplemented being group entity type", unit, __LINE__);
+    case ENTITY_OBJECT: return error_report("Unimplemented object entity type", unit, __LINE__);
+    case ENTITY_TERRITORY: return error_report("Unimplemented territory entity type", unit, __LINE__);
+    default: return error_report("Unimplemented entity type", unit, __LINE__);
     }
 }
 

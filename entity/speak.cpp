@@ -16,13 +16,12 @@ namespace {
 constexpr char SPEAK_LETTERS[] = "aeiovfstpbjm";
 constexpr int32_t SPEAK_VOWELS = 4;
 
-constexpr std::array<int32_t, 24> speak_tone_table = {
-    175, 178, 180, 183, 185, 188, 191, 193, 196, 199, 202, 205,
-    208, 211, 214, 217, 220, 223, 227, 229, 233, 237, 240, 244};
-constexpr std::array<int32_t, 24> speak_index_table = {
-    4, 7, 0, 2, 1, 6, 3, 5, 6, 13, 3, 7, 0, 14, 1, 12, 9, 11, 2, 15, 4, 10, 5, 8};
-constexpr std::array<int32_t, 13> speak_envelope_table = {
-    60000, 45000, 30000, 55000, 30000, 40000, 35000, 60000, 40000, 20000, 65000, 40000, 30000};
+constexpr std::array<int32_t, 24> speak_tone_table = {175, 178, 180, 183, 185, 188, 191, 193, 196, 199, 202, 205,
+                                                      208, 211, 214, 217, 220, 223, 227, 229, 233, 237, 240, 244};
+constexpr std::array<int32_t, 24> speak_index_table = {4, 7,  0, 2,  1, 6,  3, 5,  6, 13, 3, 7,
+                                                       0, 14, 1, 12, 9, 11, 2, 15, 4, 10, 5, 8};
+constexpr std::array<int32_t, 13> speak_envelope_table = {60000, 45000, 30000, 55000, 30000, 40000, 35000,
+                                                          60000, 40000, 20000, 65000, 40000, 30000};
 
 struct speak_tone_entry {
     int32_t frequency;
@@ -52,12 +51,15 @@ int32_t speak_letter_index(uint8_t character)
 constexpr uint32_t speak_units(uint8_t character)
 {
     switch (character) {
-    case 'a': case 'e': case 'i': case 'o':
-        return 2;
-    case 'b': case 'j': case 'p': case 't':
-        return 1;
-    default:
-        return 4;
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'o': return 2;
+    case 'b':
+    case 'j':
+    case 'p':
+    case 't': return 1;
+    default: return 4;
     }
 }
 

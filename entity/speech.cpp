@@ -11,9 +11,8 @@ constexpr std::array<char, 8> consonants = {'v', 'f', 's', 't', 'p', 'b', 'j', '
 constexpr std::array<char, 4> vowels = {'o', 'e', 'i', 'a'};
 
 constexpr std::array<const char *, 30> words = {
-    "a",   "o",   "mam", "vos", "sie", "fes",   "feo",   "mas",   "vam",  "amo",
-    "sam", "mao", "ova", "eef", "fee", "om",    "ov",    "fi",    "im",   "se",
-    "es",  "os",  "is",  "favos", "vamos", "famov", "iema", "iova", "iafi", "ovma"};
+    "a",  "o",  "mam", "vos", "sie", "fes", "feo", "mas", "vam",   "amo",   "sam",   "mao",  "ova",  "eef",  "fee",
+    "om", "ov", "fi",  "im",  "se",  "es",  "os",  "is",  "favos", "vamos", "famov", "iema", "iova", "iafi", "ovma"};
 
 constexpr uint8_t opcode_inv = 12;
 

@@ -17,8 +17,8 @@ namespace {
 // A gene is base(high address) * 4 + base(low address); each address is two
 // 2-bit fields of the genome, f(w, s) = (word w >> s) & 3.
 struct gene_address {
-    uint8_t w1, s1, w2, s2;   // high address f(w1, s1) * 4 + f(w2, s2)
-    uint8_t w3, s3, w4, s4;   // low address
+    uint8_t w1, s1, w2, s2; // high address f(w1, s1) * 4 + f(w2, s2)
+    uint8_t w3, s3, w4, s4; // low address
 };
 
 constexpr gene_address GENE_SWIM{3, 0, 3, 4, 3, 8, 2, 12};
@@ -30,41 +30,72 @@ constexpr gene_address GENE_DOWNHILL{2, 6, 2, 10, 2, 8, 2, 2};
 constexpr gene_address GENE_SIGHT_BUDGET{2, 2, 3, 6, 2, 4, 3, 0};
 constexpr gene_address GENE_SIGHT_STEP{3, 4, 2, 12, 2, 2, 3, 0};
 
-uint8_t gene_of(const being *local, const gene_address &g) {
+uint8_t gene_of(const being *local, const gene_address &g)
+{
     return universal_gene(local, g.w1, g.s1, g.w2, g.s2, g.w3, g.s3, g.w4, g.s4);
 }
 
-constexpr uint16_t STATE_NO_EATING = BEING_STATE_SWIMMING | BEING_STATE_GROOMING | BEING_STATE_SHOWFORCE |
-                                     BEING_STATE_ATTACK;   // 0x684
+constexpr uint16_t STATE_NO_EATING =
+    BEING_STATE_SWIMMING | BEING_STATE_GROOMING | BEING_STATE_SHOWFORCE | BEING_STATE_ATTACK; // 0x684
 constexpr uint32_t SPEED_TARGET_MAX = 39;
 constexpr uint16_t TERRITORY_FULL = 65534;
 
-bool tile_is_water(int32_t height) { return height < static_cast<int32_t>(land_tide_level()); }
+bool tile_is_water(int32_t height)
+{
+    return height < static_cast<int32_t>(land_tide_level());
+}
 
-}  // namespace
+} // namespace
 
-uint8_t universal_gene(const being *local, int32_t w1, int32_t s1, int32_t w2, int32_t s2, int32_t w3,
-                       int32_t s3, int32_t w4, int32_t s4) {
+uint8_t universal_gene(const being *local, int32_t w1, int32_t s1, int32_t w2, int32_t s2, int32_t w3, int32_t s3,
+                       int32_t w4, int32_t s4)
+{
     const genome &g = local->constant.genetics;
     const auto f = [&g](int32_t w, int32_t s) { return static_cast<int32_t>((g[w] >> s) & 3); };
     return genetics_gene(g, f(w1, s1) * 4 + f(w2, s2), f(w3, s3) * 4 + f(w4, s4));
 }
 
-uint8_t universal_swim_gene(const being *local) { return gene_of(local, GENE_SWIM); }
-uint8_t universal_wander_gene(const being *local) { return gene_of(local, GENE_WANDER); }
-uint8_t universal_speed_gene(const being *local) { return gene_of(local, GENE_SPEED); }
-uint8_t universal_stamina_gene(const being *local) { return gene_of(local, GENE_STAMINA); }
-uint8_t universal_fat_gene(const being *local) { return gene_of(local, GENE_FAT); }
-uint8_t universal_downhill_gene(const being *local) { return gene_of(local, GENE_DOWNHILL); }
-uint8_t universal_sight_budget_gene(const being *local) { return gene_of(local, GENE_SIGHT_BUDGET); }
-uint8_t universal_sight_step_gene(const being *local) { return gene_of(local, GENE_SIGHT_STEP); }
+uint8_t universal_swim_gene(const being *local)
+{
+    return gene_of(local, GENE_SWIM);
+}
+uint8_t universal_wander_gene(const being *local)
+{
+    return gene_of(local, GENE_WANDER);
+}
+uint8_t universal_speed_gene(const being *local)
+{
+    return gene_of(local, GENE_SPEED);
+}
+uint8_t universal_stamina_gene(const being *local)
+{
+    return gene_of(local, GENE_STAMINA);
+}
+uint8_t universal_fat_gene(const being *local)
+{
+    return gene_of(local, GENE_FAT);
+}
+uint8_t universal_downhill_gene(const being *local)
+{
+    return gene_of(local, GENE_DOWNHILL);
+}
+uint8_t universal_sight_budget_gene(const being *local)
+{
+    return gene_of(local, GENE_SIGHT_BUDGET);
+}
+uint8_t universal_sight_step_gene(const being *local)
+{
+    return gene_of(local, GENE_SIGHT_STEP);
+}
 
-int32_t universal_body_fat(const being *local) {
+int32_t universal_body_fat(const being *local)
+{
     const int32_t fat = (universal_fat_gene(local) * static_cast<int32_t>(local->delta.stored_energy) * 1750) >> 16;
     return fat < 1750 ? fat : 1750;
 }
 
-uint8_t universal_awake_level(const being *local) {
+uint8_t universal_awake_level(const being *local)
+{
     if (local->delta.stored_energy < 1) {
         return AWAKE_ASLEEP;
     }
@@ -82,11 +113,13 @@ uint8_t universal_awake_level(const being *local) {
     return AWAKE_ASLEEP;
 }
 
-void universal_awake_pass(const population &, being *local, void *) {
+void universal_awake_pass(const population &, being *local, void *)
+{
     local->delta.awake = universal_awake_level(local);
 }
 
-void universal_turn_to_land(being *local) {
+void universal_turn_to_land(being *local)
+{
     vector2 location;
     being_location(local, &location);
     for (int32_t bend = 8; bend > 1; bend--) {
@@ -105,7 +138,8 @@ void universal_turn_to_land(being *local) {
     }
 }
 
-void universal_cycle(const population &pop, being *local, const sight_reach *reach) {
+void universal_cycle(const population &pop, being *local, const sight_reach *reach)
+{
     const uint8_t speed = local->delta.velocity[0];
     uint16_t height = local->delta.height;
     const uint32_t birth = local->constant.date_of_birth;
@@ -228,12 +262,14 @@ void universal_cycle(const population &pop, being *local, const sight_reach *rea
     local->delta.mass = static_cast<uint16_t>(mass);
 }
 
-void universal_cycle_pass(const population &pop, being *local, void *data) {
+void universal_cycle_pass(const population &pop, being *local, void *data)
+{
     if (local->delta.awake != AWAKE_ASLEEP) {
         universal_cycle(pop, local, static_cast<const sight_reach *>(data));
     }
 }
 
-void universal_velocity_pass(const population &, being *local, void *) {
+void universal_velocity_pass(const population &, being *local, void *)
+{
     being_shift_velocity(local);
 }

@@ -14,8 +14,8 @@ struct population;
 
 // Awake levels stored in delta.awake.
 constexpr uint8_t AWAKE_ASLEEP = 0;
-constexpr uint8_t AWAKE_NIGHT = 1;   // awake at night: hungry or still moving
-constexpr uint8_t AWAKE_FULLY = 2;   // by day, or in the water
+constexpr uint8_t AWAKE_NIGHT = 1; // awake at night: hungry or still moving
+constexpr uint8_t AWAKE_FULLY = 2; // by day, or in the water
 
 // Squared distances of the nearest-beings record start out empty.
 constexpr uint32_t NEAREST_NONE = 0xFFFFFFFFu;
@@ -25,20 +25,20 @@ constexpr uint32_t NEAREST_NONE = 0xFFFFFFFFu;
 // order, every other being whose nearest wrapped place lies within sight
 // range; no other can be seen. Only a newborn can move during the cycle (a
 // carrier takes it along): it is in every list, and has none of its own.
-constexpr uint16_t SIGHT_REACH_EVERY = 0xFFFF;  // a list size: every other being is tried
+constexpr uint16_t SIGHT_REACH_EVERY = 0xFFFF; // a list size: every other being is tried
 struct sight_reach {
-    uint32_t count;         // beings 0 .. count - 1 have lists; slots after them are this cycle's births
-    uint32_t stride;        // room of one list
-    const uint16_t *slots;  // being i's list from i * stride
-    const uint16_t *sizes;  // entries of each list
+    uint32_t count; // beings 0 .. count - 1 have lists; slots after them are this cycle's births
+    uint32_t stride; // room of one list
+    const uint16_t *slots; // being i's list from i * stride
+    const uint16_t *sizes; // entries of each list
 };
 
 // What the universal cycle hands the social pass and reads back afterwards.
 struct being_nearest {
     being *local;
-    const sight_reach *reach;        // null: every other being is tried
-    uint8_t attended_index;          // attention [1] of local when the pass started
-    uint32_t opposite_sex_distance;  // squared location units, NEAREST_NONE when empty
+    const sight_reach *reach; // null: every other being is tried
+    uint8_t attended_index; // attention [1] of local when the pass started
+    uint32_t opposite_sex_distance; // squared location units, NEAREST_NONE when empty
     being *opposite_sex;
     uint32_t same_sex_distance;
     being *same_sex;
@@ -70,8 +70,8 @@ void universal_velocity_pass(const population &pop, being *local, void *data);
 
 // Gene 0-15 with high address f(w1, s1) * 4 + f(w2, s2) and low address
 // f(w3, s3) * 4 + f(w4, s4), where f(w, s) = (genetics [w] >> s) & 3.
-uint8_t universal_gene(const being *local, int32_t w1, int32_t s1, int32_t w2, int32_t s2, int32_t w3,
-                       int32_t s3, int32_t w4, int32_t s4);
+uint8_t universal_gene(const being *local, int32_t w1, int32_t s1, int32_t w2, int32_t s2, int32_t w3, int32_t s3,
+                       int32_t w4, int32_t s4);
 // Genes of the cycle, 0-15, read from the being's genome.
 uint8_t universal_swim_gene(const being *local);
 uint8_t universal_wander_gene(const being *local);

@@ -34,13 +34,13 @@ constexpr uint32_t DRAW_ERASE_LIMIT = 1148576;
 
 // The menu toggles, each 0 or 1, with their start values.
 struct draw_switches {
-    int32_t weather;    // 1: cloud and rain dots on the map
-    int32_t brain;      // 1: the brain overlay
-    int32_t follow;     // 1: the view centre follows the watched being
-    int32_t braincode;  // 0: the braincode listing
-    int32_t lists;      // 0: the friends and enemies marked
-    int32_t territory;  // 0: the territory grid
-    int32_t tides;      // 0: with 1 the shore keeps its plain heights
+    int32_t weather; // 1: cloud and rain dots on the map
+    int32_t brain; // 1: the brain overlay
+    int32_t follow; // 1: the view centre follows the watched being
+    int32_t braincode; // 0: the braincode listing
+    int32_t lists; // 0: the friends and enemies marked
+    int32_t territory; // 0: the territory grid
+    int32_t tides; // 0: with 1 the shore keeps its plain heights
 };
 
 // Draws the views named by flags (DRAW_MAP | DRAW_TERRAIN | DRAW_CONTROL) in their fixed order.
@@ -48,12 +48,12 @@ void draw_views(int32_t flags);
 
 // Milliseconds of each stage of the last draw_views, filled by it (0 for a stage not drawn).
 struct draw_profile {
-    double control;   // the watch text
-    double map;       // heights, ramp, grid, deaths, beings (and friends on the map)
-    double fine;      // fine marks (and friends in the fine heights)
-    double terrain;   // the landscape
-    double overlays;  // brain, braincode, instruments, error log, frame rate, about
-    double weather;   // the dots on the map
+    double control; // the watch text
+    double map; // heights, ramp, grid, deaths, beings (and friends on the map)
+    double fine; // fine marks (and friends in the fine heights)
+    double terrain; // the landscape
+    double overlays; // brain, braincode, instruments, error log, frame rate, about
+    double weather; // the dots on the map
 };
 const draw_profile *draw_profile_get();
 

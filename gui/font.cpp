@@ -13,8 +13,8 @@ struct segment {
 };
 
 constexpr std::array<segment, 16> segments = {{
-    {0x8000, 3, 8, 0, 0},  // dot at the bottom
-    {0x4000, 3, 2, 0, 0},  // dot at the top
+    {0x8000, 3, 8, 0, 0}, // dot at the bottom
+    {0x4000, 3, 2, 0, 0}, // dot at the top
     {0x2000, 0, 0, 5, 0},
     {0x1000, 6, 0, 0, 4},
     {0x0800, 6, 4, 0, 3},
@@ -127,8 +127,7 @@ void draw_text(const char *text, int32_t x, int32_t y, const line_walker *walker
         font_draw_mask(draw_glyph_mask(text[k]), x + FONT_CELL_WIDTH * k, y, walker);
 }
 
-void draw_text_within(const char *text, int32_t x, int32_t y, const line_walker *walker, int32_t width,
-                      int32_t height)
+void draw_text_within(const char *text, int32_t x, int32_t y, const line_walker *walker, int32_t width, int32_t height)
 {
     // A cell covers x .. x + 6 and y .. y + 8 (one more each for bold text).
     if (text == nullptr || y > height || y + 9 < 0)

@@ -18,5 +18,4 @@ void font_draw_mask(uint16_t mask, int32_t x, int32_t y, const line_walker *walk
 void draw_text(const char *text, int32_t x, int32_t y, const line_walker *walker);
 // draw_text for a walker that clips to width x height: characters whose cells
 // lie wholly outside are skipped, which leaves the same pixels, only sooner.
-void draw_text_within(const char *text, int32_t x, int32_t y, const line_walker *walker, int32_t width,
-                      int32_t height);
+void draw_text_within(const char *text, int32_t x, int32_t y, const line_walker *walker, int32_t width, int32_t height);

@@ -121,8 +121,8 @@ uint32_t nice_step(uint32_t top)
 // Minutes between the ticks of the day axis: at most eight of them.
 uint64_t time_step(uint64_t span)
 {
-    constexpr std::array<uint64_t, 14> steps = {60,    120,   180,    360,    720,    1440,    2880,
-                                                7200,  14400, 28800,  72000,  144000, 524160, 5241600};
+    constexpr std::array<uint64_t, 14> steps = {60,   120,   180,   360,   720,    1440,   2880,
+                                                7200, 14400, 28800, 72000, 144000, 524160, 5241600};
     for (uint64_t step : steps)
         if (span / step <= 8)
             return step;
@@ -258,8 +258,7 @@ int32_t command_plot(Simulation *group, const char *argument, command_output out
         return 0;
     }
     if (history_count() < 2) {
-        error_report("Nothing to plot yet: the history has fewer than two rows; run the world first", UNIT,
-                     __LINE__);
+        error_report("Nothing to plot yet: the history has fewer than two rows; run the world first", UNIT, __LINE__);
         return 0;
     }
     std::vector<uint8_t> pixels;

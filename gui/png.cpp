@@ -18,14 +18,10 @@ void png_append(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void png_flush_nothing(png_structp)
-{
-}
+void png_flush_nothing(png_structp) {}
 
 // libpng's own messages stay quiet; a failure is reported once by the caller.
-void png_quiet(png_structp, png_const_charp)
-{
-}
+void png_quiet(png_structp, png_const_charp) {}
 
 } // namespace
 
@@ -49,8 +45,7 @@ int32_t png_encode(const uint8_t *pixels, int32_t width, int32_t height, int32_t
     }
     png_set_write_fn(png, out, png_append, png_flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     uint8_t bytes[DRAW_PALETTE_VALUES];
     draw_palette_bytes(bytes);
     png_color colours[DRAW_PALETTE_ENTRIES];

@@ -22,15 +22,15 @@ constexpr int32_t MENU_PAUSE = 0;
 constexpr int32_t MENU_WEATHER = 1;
 constexpr int32_t MENU_BRAIN = 2;
 constexpr int32_t MENU_BRAINCODE = 3;
-constexpr int32_t MENU_TIDES = 4;      // daylight and tides
+constexpr int32_t MENU_TIDES = 4; // daylight and tides
 constexpr int32_t MENU_TERRITORY = 5;
-constexpr int32_t MENU_PREVIOUS = 6;   // returns 0
-constexpr int32_t MENU_NEXT = 7;       // returns 0
+constexpr int32_t MENU_PREVIOUS = 6; // returns 0
+constexpr int32_t MENU_NEXT = 7; // returns 0
 constexpr int32_t MENU_CLEAR_ERRORS = 8; // returns 0
-constexpr int32_t MENU_DROWN = 9;      // beings on land below height 160 lose all energy; returns 0
-constexpr int32_t MENU_CULL = 10;      // beings from slot count / 4 on lose all energy; returns 0
+constexpr int32_t MENU_DROWN = 9; // beings on land below height 160 lose all energy; returns 0
+constexpr int32_t MENU_CULL = 10; // beings from slot count / 4 on lose all energy; returns 0
 constexpr int32_t MENU_FOLLOW = 11;
-constexpr int32_t MENU_LISTS = 12;     // friends and enemies marked
+constexpr int32_t MENU_LISTS = 12; // friends and enemies marked
 
 // Return of shared_cycle when a finished script trace is ready (once).
 constexpr int32_t SHARED_TRACE_READY = 2;

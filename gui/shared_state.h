@@ -5,19 +5,19 @@
 #include <cstdint>
 
 struct shared_state {
-    int32_t initialised;        // until the first shared_init, shared_cycle does nothing
+    int32_t initialised; // until the first shared_init, shared_cycle does nothing
     int32_t key_held;
     uint8_t key_window;
     uint16_t key;
     int32_t mouse_held;
-    uint8_t mouse_window;       // kept after release
-    int32_t mouse_x;            // a map tile for the map window, else pixels
+    uint8_t mouse_window; // kept after release
+    int32_t mouse_x; // a map tile for the map window, else pixels
     int32_t mouse_y;
     uint8_t mouse_option;
     int32_t control_held_before; // mouse_held as seen at the previous control step
     int32_t paused;
     int32_t new_in_progress;
-    int32_t trace_armed;        // the one-shot report of a finished script trace is still due
+    int32_t trace_armed; // the one-shot report of a finished script trace is still due
 };
 
 // The state at program start.

@@ -9,41 +9,41 @@
 
 #include "toolkit/math.h"
 
-constexpr int32_t LAND_MAP = 512;            // tiles per side
+constexpr int32_t LAND_MAP = 512; // tiles per side
 constexpr int32_t LAND_MAP_MASK = LAND_MAP - 1;
 constexpr int32_t LAND_TILES = LAND_MAP * LAND_MAP;
-constexpr int32_t LAND_FINE_MAP = 4096;      // fine cells per side (8 per tile)
+constexpr int32_t LAND_FINE_MAP = 4096; // fine cells per side (8 per tile)
 constexpr int32_t LAND_FINE_CELLS = LAND_FINE_MAP * LAND_FINE_MAP;
 constexpr int32_t LAND_SHORE_WORDS = LAND_FINE_CELLS / 32;
-constexpr uint8_t LAND_SHORE_LOW = 106;      // fine heights 106..150 are shore
+constexpr uint8_t LAND_SHORE_LOW = 106; // fine heights 106..150 are shore
 constexpr uint8_t LAND_SHORE_HIGH = 150;
 
 // Pressure field over the tiles; every field zero after land_clear.
 struct weather_state {
-    std::array<int32_t, LAND_TILES> pressure;        // cell (x, y) at y * 512 + x
-    std::array<int32_t, LAND_TILES> pressure_work;   // next pressure while a step runs
+    std::array<int32_t, LAND_TILES> pressure; // cell (x, y) at y * 512 + x
+    std::array<int32_t, LAND_TILES> pressure_work; // next pressure while a step runs
     std::array<uint16_t, LAND_TILES> pressure_source; // fixed source term from the heights
     uint16_t source_highest;
     uint16_t source_lowest;
-    int32_t pressure_highest;   // of the last diffusion
+    int32_t pressure_highest; // of the last diffusion
     int32_t pressure_lowest;
-    int32_t pressure_average;   // sum of the last diffusion's values >> 9
-    random_seed seed;           // the weather's own draws
+    int32_t pressure_average; // sum of the last diffusion's values >> 9
+    random_seed seed; // the weather's own draws
     int32_t wind_x;
     int32_t wind_y;
-    int32_t wind_aim_x;         // -96..97
+    int32_t wind_aim_x; // -96..97
     int32_t wind_aim_y;
-    int32_t wind_dissipation;   // 0..3
+    int32_t wind_dissipation; // 0..3
 };
 
 struct land_record {
-    random_seed genetics;                         // the land seed
-    std::array<uint8_t, LAND_TILES> heights;      // cell (x, y) at y * 512 + x
+    random_seed genetics; // the land seed
+    std::array<uint8_t, LAND_TILES> heights; // cell (x, y) at y * 512 + x
     std::array<uint8_t, LAND_TILES> heights_work; // smoothing buffer; equals heights after generation
     weather_state weather;
-    uint32_t date;                                // days
-    uint16_t time;                                // minute of the day, 0..1439
-    uint8_t tide_level;                           // 118..138
+    uint32_t date; // days
+    uint16_t time; // minute of the day, 0..1439
+    uint8_t tide_level; // 118..138
     // Two bytes per fine cell (X, Y) at (Y * 4096 + X) * 2: the height, then a
     // copy the drawing may recolour.
     std::array<uint8_t, LAND_FINE_CELLS * 2> fine_heights;

@@ -29,10 +29,10 @@ enum land_biology : int32_t {
 };
 
 struct land_operator_entry {
-    const char *name;      // "moving sun"
-    const char *constant;  // script constant, "biology_moving_sun"
-    int32_t index;         // its value
-    const char *recipe;    // "...+.."
+    const char *name; // "moving sun"
+    const char *constant; // script constant, "biology_moving_sun"
+    int32_t index; // its value
+    const char *recipe; // "...+.."
 };
 
 inline constexpr std::array<land_operator_entry, BIOLOGY_COUNT> land_operators = {{

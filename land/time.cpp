@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr int32_t TIME_LUNAR_MINUTES = 39312;   // 27.3 days
+constexpr int32_t TIME_LUNAR_MINUTES = 39312; // 27.3 days
 constexpr int32_t TIME_HALF_DAY_MINUTES = 720;
-constexpr int32_t TIME_YEAR_MINUTES = 524160;  // 364 days
+constexpr int32_t TIME_YEAR_MINUTES = 524160; // 364 days
 
 int32_t time_slot(uint16_t time)
 {

@@ -9,18 +9,18 @@ constexpr int32_t TIME_DAY_MINUTES = 1440;
 constexpr int32_t TIME_MONTH_DAYS = 28;
 constexpr int32_t TIME_YEAR_MONTHS = 13;
 constexpr int32_t TIME_YEAR_DAYS = TIME_MONTH_DAYS * TIME_YEAR_MONTHS; // 364
-constexpr int32_t TIME_DAWN_START = 352;   // first day minute (dawn slot 11)
-constexpr int32_t TIME_DUSK_END = 1183;    // last day minute (dusk slot 36)
-constexpr size_t TIME_STAMP_SIZE = 24;     // enough for any clock text
+constexpr int32_t TIME_DAWN_START = 352; // first day minute (dawn slot 11)
+constexpr int32_t TIME_DUSK_END = 1183; // last day minute (dusk slot 36)
+constexpr size_t TIME_STAMP_SIZE = 24; // enough for any clock text
 
 // One minute on (minute 1439 becomes minute 0 of the next day), then the tide.
 void land_cycle();
 // Recomputes the tide level from the clock without moving it.
 void land_tide();
 
-uint16_t land_time();        // 0..1439
-uint32_t land_date();        // days
-uint8_t land_tide_level();   // 118..138 once land_tide has run
+uint16_t land_time(); // 0..1439
+uint32_t land_date(); // days
+uint8_t land_tide_level(); // 118..138 once land_tide has run
 // For the file load and tests; a time of 1440 or more is reduced modulo 1440.
 void land_set_time(uint16_t time);
 void land_set_date(uint32_t date);
@@ -34,10 +34,10 @@ uint32_t time_year(uint32_t date);
 uint8_t time_tide_at(uint16_t time, uint32_t date);
 
 // Daylight of a minute of the day (half-hour slot = minute >> 5).
-bool time_is_day(uint16_t time);     // slots 11..36: minutes 352..1183
+bool time_is_day(uint16_t time); // slots 11..36: minutes 352..1183
 bool time_is_night(uint16_t time);
-bool time_is_dawn(uint16_t time);    // slot 11: 352..383
-bool time_is_dusk(uint16_t time);    // slot 36: 1152..1183
+bool time_is_dawn(uint16_t time); // slot 11: 352..383
+bool time_is_dusk(uint16_t time); // slot 36: 1152..1183
 bool time_is_dawn_or_dusk(uint16_t time);
 // Sun direction 0..255 for the moving-sun measure: two turns a day.
 int32_t time_sun_direction(uint16_t time);

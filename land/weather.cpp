@@ -85,8 +85,9 @@ inline int32_t weather_diffused(int32_t left, int32_t right, int32_t down, int32
 
 // Row y of the diffusion from p into row, with the row's sum and extremes
 // added into e.
-[[gnu::always_inline]] inline void weather_diffuse_row(const int32_t *p, int32_t y, int32_t *row, const uint16_t *source,
-                                                       int32_t weight, int32_t average, weather_rows_sum &e)
+[[gnu::always_inline]] inline void weather_diffuse_row(const int32_t *p, int32_t y, int32_t *row,
+                                                       const uint16_t *source, int32_t weight, int32_t average,
+                                                       weather_rows_sum &e)
 {
     const int32_t *up = p + ((y - 1) & LAND_MAP_MASK) * LAND_MAP;
     const int32_t *mid = p + y * LAND_MAP;
@@ -204,8 +205,8 @@ template <int32_t DX, int32_t DY, bool DAMP>
                                                       const weather_drift_plan &plan, int32_t first, int32_t end)
 {
     for (int32_t y = first; y < end; y++)
-        weather_drift_row<DX, DAMP>(p + y * LAND_MAP, p + ((y + DY) & LAND_MAP_MASK) * LAND_MAP,
-                                    source + y * LAND_MAP, out + y * LAND_MAP, plan);
+        weather_drift_row<DX, DAMP>(p + y * LAND_MAP, p + ((y + DY) & LAND_MAP_MASK) * LAND_MAP, source + y * LAND_MAP,
+                                    out + y * LAND_MAP, plan);
 }
 
 // form: east (wind x >= 0) 4, south (wind y >= 0) 2, damped 1.
@@ -283,8 +284,8 @@ WEATHER_CLONES weather_rows_sum weather_chunk(weather_state &w, uint32_t chunk, 
     const uint16_t *source = w.pressure_source.data();
     weather_rows_sum e = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
     for (int32_t y = first; y < end; y++)
-        weather_diffuse_row(p, y, w.pressure_work.data() + y * LAND_MAP, source, step_plan.weight,
-                            step_plan.average, e);
+        weather_diffuse_row(p, y, w.pressure_work.data() + y * LAND_MAP, source, step_plan.weight, step_plan.average,
+                            e);
     const bool south = (drift_plan.form & 2) != 0;
     const int32_t halo_row = (south ? end : first - 1) & LAND_MAP_MASK;
     int32_t halo[LAND_MAP];
@@ -435,8 +436,8 @@ void weather_source_build()
 
     for (int32_t y = 0; y < LAND_MAP; y++) {
         for (int32_t x = 0; x < LAND_MAP; x++) {
-            int32_t sum = weather_pressure(x + 1, y) - weather_pressure(x - 1, y) -
-                          weather_pressure(x, y - 1) + weather_pressure(x, y + 1) + 512;
+            int32_t sum = weather_pressure(x + 1, y) - weather_pressure(x - 1, y) - weather_pressure(x, y - 1) +
+                          weather_pressure(x, y + 1) + 512;
             uint16_t source = static_cast<uint16_t>(sum & 0xFFFF);
             w.pressure_source[y * LAND_MAP + x] = source;
             if (source > w.source_highest)

@@ -8,7 +8,7 @@
 #include "toolkit/math.h"
 
 enum weather_kind : int32_t {
-    WEATHER_UNREADABLE = -1,  // pressure exactly -1
+    WEATHER_UNREADABLE = -1, // pressure exactly -1
     WEATHER_CLEAR_DAY = 0,
     WEATHER_CLOUDY_DAY = 1,
     WEATHER_RAINY_DAY = 2,
@@ -17,8 +17,8 @@ enum weather_kind : int32_t {
     WEATHER_RAINY_NIGHT = 5,
     WEATHER_DAWN_DUSK = 6,
 };
-constexpr int32_t WEATHER_CLOUD = 2048;  // pressure above this is cloud
-constexpr int32_t WEATHER_RAIN = 6144;   // pressure above this is rain
+constexpr int32_t WEATHER_CLOUD = 2048; // pressure above this is cloud
+constexpr int32_t WEATHER_RAIN = 6144; // pressure above this is rain
 
 // Wind, pressure and source for a freshly generated land (draws on the
 // weather seed and one triple draw on the land genetics).
@@ -36,7 +36,7 @@ void weather_drift();
 // diffuse_rows (all), diffuse_finish, wind, drift_rows (all). Rows of one
 // half may be done in any grouping and order.
 struct weather_rows_sum {
-    int64_t sum;  // of the rows' new pressures
+    int64_t sum; // of the rows' new pressures
     int32_t lowest;
     int32_t highest;
 };

@@ -28,7 +28,7 @@ constexpr const char *USAGE =
     "Qt's own options, such as -platform offscreen, are also understood.\n";
 
 constexpr int OPTIONS_GO_ON = 0;
-constexpr int OPTIONS_DONE = 1;  // help or version shown
+constexpr int OPTIONS_DONE = 1; // help or version shown
 constexpr int OPTIONS_WRONG = 2; // the exit status for a wrong command line
 
 struct options {

@@ -29,7 +29,7 @@ struct menu_item {
     const char *text;
     uint8_t flags;
     const char *shortcut; // null for none
-    menu_act act;         // null: the item does nothing
+    menu_act act; // null: the item does nothing
 };
 
 constexpr std::array<const char *, 4> MENU_POPUPS = {"&File", "&Edit", "&Control", "&Help"};
@@ -121,8 +121,10 @@ constexpr menu_item MENU_ITEMS[] = {
     {2, 0, nullptr, 0, nullptr, nullptr},
     {2, SHELL_DRAW_WEATHER, "Draw &Weather", ITEM_CHECKED, nullptr, [](QAction *a) { menu_toggle(a, MENU_WEATHER); }},
     {2, SHELL_DRAW_BRAIN, "Draw Brain", ITEM_CHECKED, nullptr, [](QAction *a) { menu_toggle(a, MENU_BRAIN); }},
-    {2, SHELL_DRAW_BRAIN_CODE, "Draw Brain Code", ITEM_CHECKABLE, nullptr, [](QAction *a) { menu_toggle(a, MENU_BRAINCODE); }},
-    {2, SHELL_DRAW_TERRITORY, "Draw Territory", ITEM_CHECKABLE, nullptr, [](QAction *a) { menu_toggle(a, MENU_TERRITORY); }},
+    {2, SHELL_DRAW_BRAIN_CODE, "Draw Brain Code", ITEM_CHECKABLE, nullptr,
+     [](QAction *a) { menu_toggle(a, MENU_BRAINCODE); }},
+    {2, SHELL_DRAW_TERRITORY, "Draw Territory", ITEM_CHECKABLE, nullptr,
+     [](QAction *a) { menu_toggle(a, MENU_TERRITORY); }},
     {2, SHELL_DRAW_DAYLIGHT_TIDES, "Draw Daylight Tides", ITEM_CHECKABLE, nullptr,
      [](QAction *a) { menu_toggle(a, MENU_TIDES); }},
 

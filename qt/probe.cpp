@@ -41,8 +41,8 @@ int32_t probe_seconds(const char *name, const char *text)
     char *end = nullptr;
     const long value = std::strtol(text, &end, 10);
     if (end == text || *end != 0 || value < 1 || value > PROBE_SECONDS_MAX) {
-        std::fprintf(stderr, "quillmoor: %s must be whole seconds from 1 to %d, not '%s'\n", name,
-                     PROBE_SECONDS_MAX, text);
+        std::fprintf(stderr, "quillmoor: %s must be whole seconds from 1 to %d, not '%s'\n", name, PROBE_SECONDS_MAX,
+                     text);
         return -1;
     }
     return static_cast<int32_t>(value);
@@ -59,8 +59,8 @@ void probe_report()
                  "%llu paints in %.2f s: %.1f per second on %u threads; simulation %.1f%%, drawing %.1f%%, "
                  "screen %.1f%%, rest %.1f%%\n",
                  static_cast<unsigned long long>(profile.frames), wall, wall > 0 ? profile.frames / wall : 0.0,
-                 static_cast<unsigned>(sim_threads()), share(profile.simulation), share(profile.drawing),
-                 share(screen), share(rest));
+                 static_cast<unsigned>(sim_threads()), share(profile.simulation), share(profile.drawing), share(screen),
+                 share(rest));
     std::fflush(stderr);
     shell_finish();
 }

@@ -21,4 +21,4 @@ constexpr const char *PROBE_READY_FILE = "ready";
 // "frames N", then per window "index id x y width height": its X window, where
 // its view sits in it and the view's size.
 constexpr const char *PROBE_WINDOWS_FILE = "windows.txt";
-constexpr const char *PROBE_VIEW_FILE = "view-%d.raw";    // width x height palette indices, rows top first
+constexpr const char *PROBE_VIEW_FILE = "view-%d.raw"; // width x height palette indices, rows top first

@@ -41,7 +41,7 @@ struct shell_state {
     std::array<shell_window_widget *, SHELL_WINDOWS> windows;
     std::array<shell_view_widget *, SHELL_WINDOWS> views;
     std::array<int32_t, SHELL_WINDOWS> kinds; // the layer's answer to each init; -1 takes no input
-    std::array<QImage, SHELL_WINDOWS> images;  // the layer's pixel indices, with the palette as colour table
+    std::array<QImage, SHELL_WINDOWS> images; // the layer's pixel indices, with the palette as colour table
     std::array<QImage, SHELL_WINDOWS> screens; // the same in colour, as they go to the screen
     std::array<QRgb, DRAW_PALETTE_ENTRIES> colours;
     std::array<bool, SHELL_WINDOWS> shown; // the window shows the latest frame
@@ -175,16 +175,12 @@ struct shell_view_widget : QWidget {
             return;
         uint16_t key = 0;
         switch (event->key()) {
-        case Qt::Key_Control:
-            shell.control_down = true;
-            return;
+        case Qt::Key_Control: shell.control_down = true; return;
         case Qt::Key_Left: key = KEY_LEFT; break;
         case Qt::Key_Right: key = KEY_RIGHT; break;
         case Qt::Key_Up: key = KEY_UP; break;
         case Qt::Key_Down: key = KEY_DOWN; break;
-        default:
-            QWidget::keyPressEvent(event);
-            return;
+        default: QWidget::keyPressEvent(event); return;
         }
         if (shell.control_down)
             key += KEY_CONTROL_FLAG;
@@ -217,10 +213,7 @@ struct shell_view_widget : QWidget {
         mouse_send(event->position());
     }
 
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        mouse_send(event->position());
-    }
+    void mouseMoveEvent(QMouseEvent *event) override { mouse_send(event->position()); }
 
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -269,15 +262,15 @@ void shell_request_paints()
 
 std::string shell_dialog_open(QWidget *owner, const char *title, const std::string &initial)
 {
-    const QString name = QFileDialog::getOpenFileName(owner, QString::fromUtf8(title), QFile::decodeName(initial.c_str()),
-                                                      QStringLiteral("All Files (*)"));
+    const QString name = QFileDialog::getOpenFileName(
+        owner, QString::fromUtf8(title), QFile::decodeName(initial.c_str()), QStringLiteral("All Files (*)"));
     return QFile::encodeName(name).toStdString();
 }
 
 std::string shell_dialog_save(QWidget *owner, const char *title, const std::string &initial)
 {
-    const QString name = QFileDialog::getSaveFileName(owner, QString::fromUtf8(title), QFile::decodeName(initial.c_str()),
-                                                      QStringLiteral("All Files (*)"));
+    const QString name = QFileDialog::getSaveFileName(
+        owner, QString::fromUtf8(title), QFile::decodeName(initial.c_str()), QStringLiteral("All Files (*)"));
     return QFile::encodeName(name).toStdString();
 }
 
@@ -290,8 +283,8 @@ void shell_dialog_message(QWidget *owner, const char *text, const char *title)
 
 shell_layer shell_layer_default()
 {
-    return {shared_key_down, shared_key_up, shared_mouse_option, shared_mouse, shared_mouse_up, shared_open,
-            shared_save, shared_close};
+    return {shared_key_down, shared_key_up, shared_mouse_option, shared_mouse,
+            shared_mouse_up, shared_open,   shared_save,         shared_close};
 }
 
 shell_dialogs shell_dialogs_default()
@@ -335,7 +328,7 @@ void shell_start(uint32_t seed)
     const QList<QRgb> colour_table(shell.colours.begin(), shell.colours.end());
 
     constexpr std::array<const char *, SHELL_WINDOWS> titles = {"Quillmoor: Map", "Quillmoor: Terrain",
-                                                                 "Quillmoor: Control"};
+                                                                "Quillmoor: Control"};
     for (int i = 0; i < shell.count; i++) {
         auto *window = new shell_window_widget();
         auto *view = new shell_view_widget(i, window);

@@ -49,7 +49,7 @@ struct shell_layer {
     void (*mouse)(double x, double y, int32_t kind);
     void (*mouse_up)();
     int32_t (*open)(const char *name, int32_t script); // 1 done, 0 failed
-    int32_t (*save)(const char *name);                 // 0 done
+    int32_t (*save)(const char *name); // 0 done
     void (*close)();
 };
 
@@ -98,8 +98,8 @@ uint64_t shell_frames();
 struct shell_profile {
     uint64_t frames;
     double simulation; // the layer's cycles
-    double drawing;    // the layer's draws
-    double painting;   // every window update, frames included
+    double drawing; // the layer's draws
+    double painting; // every window update, frames included
 };
 const shell_profile &shell_profile_get();
 // A monotonic clock in seconds switches the profile on; null (the default) leaves it off.

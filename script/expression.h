@@ -44,7 +44,7 @@ inline int32_t expression_operate(int32_t op, int32_t a, int32_t b, int32_t *res
         if (b == 0) {
             value = 0;
         } else if (b == -1) {
-            value = static_cast<int32_t>(0u - ua);  // the most negative number stays itself
+            value = static_cast<int32_t>(0u - ua); // the most negative number stays itself
         } else {
             value = a / b;
         }
@@ -62,8 +62,8 @@ inline int32_t expression_operate(int32_t op, int32_t a, int32_t b, int32_t *res
 
 // A token's value: numbers and the slots belong to the run and are read here;
 // only the world's values (names below the slots) go through the bindings.
-inline int32_t expression_value(const compiled_script *script, script_run_state *state, uint8_t type,
-                                uint8_t index, int32_t *value)
+inline int32_t expression_value(const compiled_script *script, script_run_state *state, uint8_t type, uint8_t index,
+                                int32_t *value)
 {
     if (type == SCRIPT_TOKEN_NUMBER) {
         *value = script->numbers[index];

@@ -9,8 +9,8 @@ namespace {
 
 uint32_t get_word(const uint8_t *at)
 {
-    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) | (static_cast<uint32_t>(at[2]) << 16) |
+           (static_cast<uint32_t>(at[3]) << 24);
 }
 
 void set_word(uint8_t *at, uint32_t value)
@@ -98,8 +98,7 @@ void trace_close(const script_run_state *state)
 
 // From just past the '{' at start, the length from position to just past
 // the matching '}', or -1 after "No } to end of file".
-int32_t skip_block(script_run_state *state, const uint8_t *code, int32_t length, int32_t position,
-                   int32_t start)
+int32_t skip_block(script_run_state *state, const uint8_t *code, int32_t length, int32_t position, int32_t start)
 {
     int32_t open = 1;
     for (int32_t q = start; q < length; q++) {
@@ -139,7 +138,7 @@ int32_t keyword_statement(compiled_script *script, script_run_state *state, cons
     if (r < 0) {
         return -1;
     }
-    const int32_t after = p + 3 + r;  // the byte after ')'
+    const int32_t after = p + 3 + r; // the byte after ')'
     const int32_t follow = after < length ? code[after] : -1;
 
     if (keyword == SCRIPT_WHILE || keyword == SCRIPT_IF) {
@@ -320,8 +319,8 @@ int32_t script_apply_operator(int32_t op, int32_t a, int32_t b, int32_t *result)
     return expression_operate(op, a, b, result);
 }
 
-int32_t script_evaluate(compiled_script *script, script_run_state *state, const uint8_t *bytes,
-                        int32_t available, uint8_t end, int32_t *value)
+int32_t script_evaluate(compiled_script *script, script_run_state *state, const uint8_t *bytes, int32_t available,
+                        uint8_t end, int32_t *value)
 {
     return expression_evaluate(script, state, bytes, bytes == nullptr ? 0 : available, end, value);
 }

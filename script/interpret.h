@@ -14,32 +14,32 @@ struct being;
 
 constexpr int32_t SCRIPT_BLOCK_DEPTH = 16;
 constexpr int32_t SCRIPT_STEP_LIMIT = 4096;
-constexpr int32_t SCRIPT_SLOT_FIRST = 43;   // slot k holds the variable of name index 43 + k
+constexpr int32_t SCRIPT_SLOT_FIRST = 43; // slot k holds the variable of name index 43 + k
 constexpr int32_t SCRIPT_SLOTS = 256;
 
 // Kind bytes of a block entry; any other kind is a while loop, whose kind and
 // bytes are the first nine bytes of its condition.
-constexpr uint8_t SCRIPT_BLOCK_PLAIN = 0;    // an if block or the main function
-constexpr uint8_t SCRIPT_BLOCK_CALL = 'f';   // a call not yet entered
+constexpr uint8_t SCRIPT_BLOCK_PLAIN = 0; // an if block or the main function
+constexpr uint8_t SCRIPT_BLOCK_CALL = 'f'; // a call not yet entered
 constexpr uint8_t SCRIPT_BLOCK_RUNNING = 'r'; // a function being run
 
 struct script_block {
     uint8_t kind;
-    std::array<uint8_t, 8> bytes;  // call: body then return position, little-endian
-    int32_t position;              // while: the first statement of the body
+    std::array<uint8_t, 8> bytes; // call: body then return position, little-endian
+    int32_t position; // while: the first statement of the body
 };
 
 // Made fresh for every being on every cycle.
 struct script_run_state {
-    int32_t resume;        // 0 from the start, else where an unfinished run stopped
-    being *local;          // the running being (also the trace filter)
-    const compiled_script *script;  // the program being run (its number table)
-    std::span<being> beings;  // the live beings in slot order, as the bindings see them
+    int32_t resume; // 0 from the start, else where an unfinished run stopped
+    being *local; // the running being (also the trace filter)
+    const compiled_script *script; // the program being run (its number table)
+    std::span<being> beings; // the live beings in slot order, as the bindings see them
     std::array<int32_t, SCRIPT_SLOTS> variables;
-    int32_t depth;         // 0-16
+    int32_t depth; // 0-16
     std::array<script_block, SCRIPT_BLOCK_DEPTH> blocks;
     bool main_started;
-    bool traced;           // this run writes the trace (taken when the run starts)
+    bool traced; // this run writes the trace (taken when the run starts)
 };
 
 // Runs the whole script for local: resets the state (numbers, blocks, slots),
@@ -60,7 +60,7 @@ struct script_run_state {
 // or ';'): its length (3 or 7) with the value in *value, or -1 after a report.
 // Numbers and slot variables are read here; get_value is asked for the rest.
 [[nodiscard]] int32_t script_evaluate(compiled_script *script, script_run_state *state, const uint8_t *bytes,
-                        int32_t available, uint8_t end, int32_t *value);
+                                      int32_t available, uint8_t end, int32_t *value);
 
 // Operator index 0-17 applied to a and b in wrapping 32-bit arithmetic: 0 and
 // the result, or -1 (no report) for 18 and above.

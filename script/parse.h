@@ -14,15 +14,15 @@ struct being;
 constexpr int32_t SCRIPT_NAME_COUNT = 256;
 constexpr int32_t SCRIPT_NAME_SIZE = 32;
 constexpr int32_t SCRIPT_NUMBER_COUNT = 256;
-constexpr int32_t SCRIPT_TOKEN_LIMIT = 30;   // longest token run, in bytes
-constexpr int32_t SCRIPT_CODE_START = 4;     // the code part begins after its length
+constexpr int32_t SCRIPT_TOKEN_LIMIT = 30; // longest token run, in bytes
+constexpr int32_t SCRIPT_CODE_START = 4; // the code part begins after its length
 
 // Fixed regions of the name table.
-constexpr int32_t SCRIPT_KEYWORD_COUNT = 4;  // function, run, while, if
-constexpr int32_t SCRIPT_LAST_OUTPUT = 41;   // 4-41 may be read, never set
+constexpr int32_t SCRIPT_KEYWORD_COUNT = 4; // function, run, while, if
+constexpr int32_t SCRIPT_LAST_OUTPUT = 41; // 4-41 may be read, never set
 constexpr int32_t SCRIPT_FIRST_INPUT = 42;
-constexpr int32_t SCRIPT_MAIN_NAME = 112;    // "being", the main function
-constexpr int32_t SCRIPT_FIXED_NAMES = 113;  // user names start here
+constexpr int32_t SCRIPT_MAIN_NAME = 112; // "being", the main function
+constexpr int32_t SCRIPT_FIXED_NAMES = 113; // user names start here
 
 // Names of the table by index (the fixed part).
 enum script_name : int32_t {
@@ -195,9 +195,9 @@ struct compiled_script {
     file_buffer *code;
     std::array<int32_t, SCRIPT_NUMBER_COUNT> numbers;
     script_name_table *names;
-    int32_t main_name;      // 112
-    int32_t last_output;    // 41
-    int32_t keyword_count;  // 4
+    int32_t main_name; // 112
+    int32_t last_output; // 41
+    int32_t keyword_count; // 4
     script_set_variable_operation set_variable;
     script_get_value_operation get_value;
     // Not part of the file image: the simulation's hooks around each being's run
@@ -256,8 +256,8 @@ enum script_error_code : int32_t {
 };
 
 struct script_error_entry {
-    int32_t code;            // -1 ends the table
-    const char *message;     // as reported
+    int32_t code; // -1 ends the table
+    const char *message; // as reported
     const char *explanation; // kept with the table, never shown
 };
 

@@ -26,8 +26,8 @@ void trace_put(const char *text, bool line_end)
 
 bool script_trace_active(const script_run_state *state)
 {
-    return trace.phase == SCRIPT_TRACE_ON && trace.buffer != nullptr && state != nullptr &&
-           state->local != nullptr && state->local == trace.target;
+    return trace.phase == SCRIPT_TRACE_ON && trace.buffer != nullptr && state != nullptr && state->local != nullptr &&
+           state->local == trace.target;
 }
 
 void script_trace_finish(const script_run_state *state)

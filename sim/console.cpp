@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdio>
 
-#include "toolkit/error.h"
 #include "gui/plot.h"
 #include "sim/snapshot.h"
+#include "toolkit/error.h"
 #include "toolkit/io.h"
 #include "universe/command_info.h"
 #include "universe/command_world.h"
@@ -17,10 +17,9 @@ constexpr const char *UNIT = "sim/console";
 constexpr const char *NOT_FOUND = "Command not found, type help for more information";
 
 // What help COMMAND adds below the command's line; shared by the views of one being.
-constexpr const char *VIEW_DETAILS =
-    "   With no name, the watched being; with a name, or a part of one, the first\n"
-    "   being whose name holds it, which becomes the watched one.\n"
-    "   Examples: stats, graph ana";
+constexpr const char *VIEW_DETAILS = "   With no name, the watched being; with a name, or a part of one, the first\n"
+                                     "   being whose name holds it, which becomes the watched one.\n"
+                                     "   Examples: stats, graph ana";
 
 // Aliases follow or precede the row they share an operation with; help lists
 // only the rows with a help text. The last field is what help COMMAND explains:
@@ -147,7 +146,7 @@ constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
 // The commands whose argument is a file name, so that Tab completes file names
 // after them. A new command that reads or writes a file belongs here.
 constexpr std::array<command_operation, 11> file_commands = {
-    command_open,     command_script,     command_save,     command_speak,   command_alpha, command_snapshot,
+    command_open,       command_script,   command_save,   command_speak,   command_alpha, command_snapshot,
     command_checkpoint, command_autosave, command_record, command_history, command_plot,
 };
 

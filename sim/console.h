@@ -11,9 +11,9 @@ struct Simulation;
 
 struct command_row {
     command_operation operation; // null ends a table
-    const char *name;            // the word the user types
-    const char *arguments;       // syntax shown by help, may be ""
-    const char *help;            // null or "" for an alias, which help leaves out
+    const char *name; // the word the user types
+    const char *arguments; // syntax shown by help, may be ""
+    const char *help; // null or "" for an alias, which help leaves out
     // What help COMMAND prints below the help line: arguments, units and an
     // example, a few lines indented by three spaces. Null or "" for none.
     const char *details;

@@ -68,15 +68,15 @@ bool progress_visible = false; // standard error is a terminal
 
 // The session at a terminal.
 struct terminal_session {
-    bool on;                         // commands come from a terminal
-    FILE *prompt;                    // where the prompt and notes go: never into redirected output
-    std::string typed;               // a part line typed during a run
+    bool on; // commands come from a terminal
+    FILE *prompt; // where the prompt and notes go: never into redirected output
+    std::string typed; // a part line typed during a run
     std::deque<std::string> waiting; // whole lines typed during a run, to run once it is over
-    bool ended;                      // Ctrl-D typed during a run
-    bool deaf;                       // the terminal hung up: nothing more to read during runs
+    bool ended; // Ctrl-D typed during a run
+    bool deaf; // the terminal hung up: nothing more to read during runs
     std::vector<std::string> history;
-    char history_file[4096];         // "" while no history is kept
-    pid_t given_back;                // the process group the terminal returns to at the end, or 0
+    char history_file[4096]; // "" while no history is kept
+    pid_t given_back; // the process group the terminal returns to at the end, or 0
 };
 
 terminal_session terminal{};
@@ -133,8 +133,7 @@ void take_typed(const char *line)
         std::fflush(terminal.prompt);
         break;
     }
-    case TYPED_NOTHING:
-        break;
+    case TYPED_NOTHING: break;
     }
 }
 
@@ -444,7 +443,8 @@ int main(int argc, char **argv)
                 commands.push_back(value);
                 from_options = true;
             } else if (!parse_seed(value, &seed)) {
-                std::fprintf(stderr, "quillmoor-console: the seed must be a whole number from 0 to 4294967295, not '%s'\n",
+                std::fprintf(stderr,
+                             "quillmoor-console: the seed must be a whole number from 0 to 4294967295, not '%s'\n",
                              value);
                 return 2;
             }

@@ -8,8 +8,8 @@
 #include <string>
 
 enum typed_kind : int32_t {
-    TYPED_STOP = 0,  // the line's command is stop
-    TYPED_QUIT = 1,  // quit, exit or close
+    TYPED_STOP = 0, // the line's command is stop
+    TYPED_QUIT = 1, // quit, exit or close
     TYPED_LATER = 2, // anything else: run once the run is over
     TYPED_NOTHING = 3,
 };

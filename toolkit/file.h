@@ -53,26 +53,26 @@ void file_compact(file_buffer *buffer);
 // --- packed text reader ---
 
 // Element kinds (low nibble of a row's kind byte); the high nibble is the section 1-15.
-constexpr uint8_t PACKED_SECTION = 0;   // section start, no values
-constexpr uint8_t PACKED_BYTE = 1;      // 0-255, 1 byte
-constexpr uint8_t PACKED_TWO_BYTE = 2;  // 0-65535, 2 bytes
-constexpr uint8_t PACKED_BYTE_ALT = 3;  // read like PACKED_BYTE
-constexpr uint8_t PACKED_BLOCK = 5;     // 65536 bytes as 32768 letter triplets
+constexpr uint8_t PACKED_SECTION = 0; // section start, no values
+constexpr uint8_t PACKED_BYTE = 1; // 0-255, 1 byte
+constexpr uint8_t PACKED_TWO_BYTE = 2; // 0-65535, 2 bytes
+constexpr uint8_t PACKED_BYTE_ALT = 3; // read like PACKED_BYTE
+constexpr uint8_t PACKED_BLOCK = 5; // 65536 bytes as 32768 letter triplets
 constexpr uint8_t PACKED_FOUR_BYTE = 6; // 0-4294967295, 4 bytes
 
 constexpr uint32_t PACKED_BLOCK_SIZE = 65536;
 
 // Results of the readers beside row indices and section codes.
-constexpr int32_t PACKED_END = 256;          // end of data
-constexpr int32_t PACKED_SECTION_END = 257;  // "};" (packed_read_token only)
+constexpr int32_t PACKED_END = 256; // end of data
+constexpr int32_t PACKED_SECTION_END = 257; // "};" (packed_read_token only)
 constexpr int32_t PACKED_NO_SECTION = 65535; // "};" with no section open
 
 // One row of a token table; a table ends with a row whose six token bytes are zero.
 struct packed_token_row {
-    char token[7];          // five letters, then '{' (section start) or '=' (field), NUL
-    uint8_t kind;           // section << 4 | element kind
-    uint32_t count;         // values after the token (0 for a section start)
-    uint32_t offset;        // staging byte offset of the first value
+    char token[7]; // five letters, then '{' (section start) or '=' (field), NUL
+    uint8_t kind; // section << 4 | element kind
+    uint32_t count; // values after the token (0 for a section start)
+    uint32_t offset; // staging byte offset of the first value
     const char *description;
 };
 
@@ -97,12 +97,13 @@ constexpr packed_reader packed_reader_start()
 // cleared: 16, 32, ...), PACKED_END, PACKED_NO_SECTION, or -1 after a report.
 // Values stored before a failure stay in staging; after PACKED_END the values
 // of an unfinished section stay too.
-[[nodiscard]] int32_t packed_read_section(packed_reader *reader, file_buffer *buffer, uint8_t *staging, uint32_t staging_size,
-                            const packed_token_row *table);
+[[nodiscard]] int32_t packed_read_section(packed_reader *reader, file_buffer *buffer, uint8_t *staging,
+                                          uint32_t staging_size, const packed_token_row *table);
 
 // Reads one value of the element kind into destination (room bytes there),
 // then its ending byte: ',' when more values follow, ';' after the last.
-[[nodiscard]] int32_t packed_read_value(file_buffer *buffer, uint8_t kind, bool more, uint8_t *destination, uint32_t room);
+[[nodiscard]] int32_t packed_read_value(file_buffer *buffer, uint8_t kind, bool more, uint8_t *destination,
+                                        uint32_t room);
 
 // The largest offset + width * count over the table's rows, counting kinds 0,
 // 1, 3 and 5 as width 1 (so a table with a block row must add its blocks itself).

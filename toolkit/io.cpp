@@ -145,8 +145,7 @@ void text_column_line(char *destination, size_t size, const char *first, const c
     destination[at] = 0;
 }
 
-void text_join(char *destination, size_t size, const char *first, const char *second, const char *third,
-               bool line_end)
+void text_join(char *destination, size_t size, const char *first, const char *second, const char *third, bool line_end)
 {
     if (destination == nullptr || size == 0)
         return;

@@ -49,21 +49,18 @@ void text_column_line(char *destination, size_t size, const char *first, const c
 // first, second and third one after the other, then CR LF when line_end is set,
 // then NUL. A null or empty text adds nothing; first may be destination itself,
 // which then appends to what destination holds.
-void text_join(char *destination, size_t size, const char *first, const char *second, const char *third,
-               bool line_end);
+void text_join(char *destination, size_t size, const char *first, const char *second, const char *third, bool line_end);
 
 // Copies text with every control byte (0-31 and 127) written as \xNN, so
 // that text from outside (file names, file contents) cannot drive a terminal.
 void text_escape_controls(char *destination, size_t size, const char *text);
 
 // Array forms that take the size from the array itself.
-template <size_t N>
-void text_from_unsigned(char (&buffer)[N], uint32_t value)
+template <size_t N> void text_from_unsigned(char (&buffer)[N], uint32_t value)
 {
     text_from_unsigned(buffer, N, value);
 }
-template <size_t N>
-void text_append(char (&destination)[N], const char *source, size_t *length)
+template <size_t N> void text_append(char (&destination)[N], const char *source, size_t *length)
 {
     text_append(destination, N, source, length);
 }
@@ -72,8 +69,7 @@ void text_column_line(char (&destination)[N], const char *first, const char *sec
 {
     text_column_line(destination, N, first, second, third, width);
 }
-template <size_t N>
-void text_escape_controls(char (&destination)[N], const char *text)
+template <size_t N> void text_escape_controls(char (&destination)[N], const char *text)
 {
     text_escape_controls(destination, N, text);
 }

@@ -11,17 +11,10 @@ namespace {
 void object_data_free(int32_t kind, object_data &value)
 {
     switch (kind) {
-    case OBJECT_STRING:
-        text_free(value.text);
-        break;
-    case OBJECT_OBJECT:
-        object_free(value.object);
-        break;
-    case OBJECT_ARRAY:
-        object_value_free(value.array);
-        break;
-    default:
-        break;
+    case OBJECT_STRING: text_free(value.text); break;
+    case OBJECT_OBJECT: object_free(value.object); break;
+    case OBJECT_ARRAY: object_value_free(value.array); break;
+    default: break;
     }
     value.array = nullptr;
 }
@@ -131,18 +124,10 @@ bool object_write_value(object_writer &writer, int32_t kind, const object_data &
         if (!writer.failed && file_put_number(writer.buffer, value.number) != 0)
             writer.failed = true;
         return true;
-    case OBJECT_BOOLEAN:
-        object_put(writer, value.number ? "true" : "false");
-        return true;
-    case OBJECT_OBJECT:
-        object_write_members(writer, value.object);
-        return true;
-    case OBJECT_ARRAY:
-        object_write_elements(writer, value.array);
-        return true;
-    default:
-        error_report("Object kind not found", "toolkit/object", __LINE__);
-        return false;
+    case OBJECT_BOOLEAN: object_put(writer, value.number ? "true" : "false"); return true;
+    case OBJECT_OBJECT: object_write_members(writer, value.object); return true;
+    case OBJECT_ARRAY: object_write_elements(writer, value.array); return true;
+    default: error_report("Object kind not found", "toolkit/object", __LINE__); return false;
     }
 }
 

@@ -9,12 +9,12 @@
 #include "toolkit/file.h"
 
 enum object_kind : int32_t {
-    OBJECT_EMPTY = 0,   // nothing yet; not writable
-    OBJECT_STRING = 1,  // an owned copy of a text
-    OBJECT_NUMBER = 2,  // a signed 32-bit integer
+    OBJECT_EMPTY = 0, // nothing yet; not writable
+    OBJECT_STRING = 1, // an owned copy of a text
+    OBJECT_NUMBER = 2, // a signed 32-bit integer
     OBJECT_BOOLEAN = 3, // zero or non-zero, held in number
-    OBJECT_OBJECT = 4,  // the first member of a nested object
-    OBJECT_ARRAY = 5,   // the first element of an array
+    OBJECT_OBJECT = 4, // the first member of a nested object
+    OBJECT_ARRAY = 5, // the first element of an array
 };
 
 struct object_member;

@@ -42,16 +42,11 @@ uint32_t packed_read_width(uint8_t kind)
 {
     switch (kind) {
     case PACKED_BYTE:
-    case PACKED_BYTE_ALT:
-        return 1;
-    case PACKED_TWO_BYTE:
-        return 2;
-    case PACKED_FOUR_BYTE:
-        return 4;
-    case PACKED_BLOCK:
-        return PACKED_BLOCK_SIZE;
-    default:
-        return 0;
+    case PACKED_BYTE_ALT: return 1;
+    case PACKED_TWO_BYTE: return 2;
+    case PACKED_FOUR_BYTE: return 4;
+    case PACKED_BLOCK: return PACKED_BLOCK_SIZE;
+    default: return 0;
     }
 }
 
@@ -247,8 +242,7 @@ int32_t packed_describe(const packed_token_row *table, const char *name)
             continue;
         packed_print_row(table[row]);
         if (table[row].token[5] == '{') {
-            for (int32_t field = row + 1; !packed_row_has_zero(table[field]) && table[field].token[5] != '{';
-                 field++)
+            for (int32_t field = row + 1; !packed_row_has_zero(table[field]) && table[field].token[5] != '{'; field++)
                 packed_print_row(table[field]);
         }
         return 0;

@@ -23,14 +23,14 @@ using pool_clock = std::chrono::steady_clock;
 struct pool_state {
     std::vector<std::thread> workers;
     uint32_t threads = 1;
-    pool_job job = nullptr;  // job, context and parts are written before a region is announced
+    pool_job job = nullptr; // job, context and parts are written before a region is announced
     void *context = nullptr;
-    std::atomic<uint32_t> generation{0};  // one step for every region, and one for the stop
+    std::atomic<uint32_t> generation{0}; // one step for every region, and one for the stop
     // The region's generation (high half), its number of parts and the next
     // part to take (a quarter each): a thread still looking at an old region
     // can neither take a part of the new one nor misread its size.
     std::atomic<uint64_t> claim{0};
-    std::atomic<uint32_t> done{0};  // parts of the running region finished
+    std::atomic<uint32_t> done{0}; // parts of the running region finished
     std::atomic<uint32_t> workers_asleep{0};
     std::atomic<uint32_t> caller_asleep{0};
     std::atomic<bool> stopping{false};

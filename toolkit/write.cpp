@@ -65,9 +65,9 @@ bool write_all(int descriptor, const uint8_t *data, size_t count, off_t offset)
 {
     size_t done = 0;
     while (done < count) {
-        const ssize_t step = offset < 0 ? write(descriptor, data + done, count - done)
-                                        : pwrite(descriptor, data + done, count - done,
-                                                 offset + static_cast<off_t>(done));
+        const ssize_t step = offset < 0
+                                 ? write(descriptor, data + done, count - done)
+                                 : pwrite(descriptor, data + done, count - done, offset + static_cast<off_t>(done));
         if (step < 0 && errno == EINTR)
             continue;
         if (step <= 0)
@@ -172,8 +172,8 @@ int32_t write_in_place(const char *target, std::span<const uint8_t> bytes)
 #ifdef FALLOC_FL_KEEP_SIZE
     // Room first, without changing the size: a full disk then stops the write before any old byte goes.
     if (bytes.size() > old_size &&
-        fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
+        fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
         done = false;
 #endif
     bool touched = false;

@@ -75,8 +75,8 @@ int32_t command_load_simulation(Simulation *group, file_buffer *buffer)
 
 int32_t command_no_selection(const Simulation *group, command_output output)
 {
-    command_write(output, group->being_count > 0 ? "No apes selected."
-                                                 : "No apes selected. Trying (re)running the Simulation");
+    command_write(output,
+                  group->being_count > 0 ? "No apes selected." : "No apes selected. Trying (re)running the Simulation");
     return 0;
 }
 
@@ -109,7 +109,8 @@ int32_t command_load(Simulation *group, const char *argument, command_output out
     if (argument == nullptr || argument[0] == 0)
         return error_report(script ? "No file name given, example: script program.qs"
                                    : "No file name given, example: open island.txt",
-                            UNIT, __LINE__) + 1;
+                            UNIT, __LINE__) +
+               1;
     if (state.file_in_use) {
         command_write(output, "File interaction in use: open");
         return 0;

@@ -21,9 +21,9 @@ constexpr uint32_t COMMAND_DRAW_SIZE = 262144;
 constexpr int32_t COMMAND_SCRIPT_MAIN_NAME = 112;
 
 struct command_state {
-    int32_t running;      // cleared by every stopping operation; run and step go on while set
-    int32_t busy;         // a run or step loop is in progress
-    int32_t file_in_use;  // a file is being read or written
+    int32_t running; // cleared by every stopping operation; run and step go on while set
+    int32_t busy; // a run or step loop is in progress
+    int32_t file_in_use; // a file is being read or written
     char current_file_name[COMMAND_FILE_NAME_SIZE]; // the last file opened or saved
     uint32_t watch_length; // running length of the text a watch or view is building
 };

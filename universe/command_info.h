@@ -36,8 +36,8 @@ constexpr uint32_t COMMAND_LOG_INTERVAL = 60;
 
 struct command_info_state {
     uint32_t log_interval; // minutes
-    int32_t watch_kind;    // WATCH_NONE ... WATCH_STATES
-    int32_t watch_busy;    // a watch output is being written
+    int32_t watch_kind; // WATCH_NONE ... WATCH_STATES
+    int32_t watch_busy; // a watch output is being written
 };
 
 // The one state of the process (interval 60, nothing watched).

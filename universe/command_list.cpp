@@ -19,8 +19,7 @@
 #include "universe/sim.h"
 #include "universe/transfer.h"
 
-const char *const COMMAND_ALPHABET_TEXT =
-    " aeio a e i o vfstpbjm abefijmopstv a b e f i j m o p s t v.  .  \n";
+const char *const COMMAND_ALPHABET_TEXT = " aeio a e i o vfstpbjm abefijmopstv a b e f i j m o p s t v.  .  \n";
 
 namespace {
 
@@ -128,52 +127,100 @@ struct debug_field {
 };
 
 // Arrays are named by their first element.
-#define BEING_FIELD(path) {"&here." #path, offsetof(being, path)}
-#define BEING_ARRAY(path) {"&here." #path "[0]", offsetof(being, path)}
-#define SOCIAL_FIELD(path) {"&here.events.social[0]." #path, offsetof(being, events.social) + offsetof(social_entry, path)}
-#define SOCIAL_ARRAY(path) \
-    {"&here.events.social[0]." #path "[0]", offsetof(being, events.social) + offsetof(social_entry, path)}
-#define EPISODIC_FIELD(path) \
-    {"&here.events.episodic[0]." #path, offsetof(being, events.episodic) + offsetof(episodic_entry, path)}
-#define EPISODIC_ARRAY(path) \
-    {"&here.events.episodic[0]." #path "[0]", offsetof(being, events.episodic) + offsetof(episodic_entry, path)}
+#define BEING_FIELD(path)                                                                                              \
+    {                                                                                                                  \
+        "&here." #path, offsetof(being, path)                                                                          \
+    }
+#define BEING_ARRAY(path)                                                                                              \
+    {                                                                                                                  \
+        "&here." #path "[0]", offsetof(being, path)                                                                    \
+    }
+#define SOCIAL_FIELD(path)                                                                                             \
+    {                                                                                                                  \
+        "&here.events.social[0]." #path, offsetof(being, events.social) + offsetof(social_entry, path)                 \
+    }
+#define SOCIAL_ARRAY(path)                                                                                             \
+    {                                                                                                                  \
+        "&here.events.social[0]." #path "[0]", offsetof(being, events.social) + offsetof(social_entry, path)           \
+    }
+#define EPISODIC_FIELD(path)                                                                                           \
+    {                                                                                                                  \
+        "&here.events.episodic[0]." #path, offsetof(being, events.episodic) + offsetof(episodic_entry, path)           \
+    }
+#define EPISODIC_ARRAY(path)                                                                                           \
+    {                                                                                                                  \
+        "&here.events.episodic[0]." #path "[0]", offsetof(being, events.episodic) + offsetof(episodic_entry, path)     \
+    }
 
 const debug_field debug_fields[] = {
-    BEING_ARRAY(delta.location),           BEING_FIELD(delta.direction_facing),
-    BEING_ARRAY(delta.velocity),           BEING_FIELD(delta.stored_energy),
-    BEING_ARRAY(delta.random_seed),        BEING_FIELD(delta.macro_state),
-    BEING_FIELD(delta.parasites),          BEING_FIELD(delta.honor),
-    BEING_FIELD(delta.crowding),           BEING_FIELD(delta.height),
-    BEING_FIELD(delta.mass),               BEING_FIELD(delta.posture),
-    BEING_ARRAY(delta.goal),               BEING_FIELD(delta.social_coord_x),
-    BEING_FIELD(delta.social_coord_y),     BEING_FIELD(delta.social_coord_nx),
-    BEING_FIELD(delta.social_coord_ny),    BEING_FIELD(delta.awake),
-    BEING_FIELD(constant.date_of_birth),   BEING_FIELD(constant.generation_min),
-    BEING_FIELD(constant.generation_max),  BEING_FIELD(constant.first_name),
-    BEING_ARRAY(constant.family_name),     BEING_ARRAY(constant.genetics),
-    BEING_ARRAY(events.social),            BEING_ARRAY(events.episodic),
-    BEING_ARRAY(events.territory),         BEING_ARRAY(braindata.braincode_register),
-    BEING_ARRAY(braindata.brainprobe),     BEING_ARRAY(braindata.brain),
-    BEING_ARRAY(braindata.brain_state),    BEING_FIELD(braindata.script_overrides),
-    BEING_ARRAY(braindata.attention),      BEING_ARRAY(changes.drives),
-    BEING_ARRAY(changes.shout),            BEING_ARRAY(changes.inventory),
-    BEING_ARRAY(changes.learned_preference), BEING_FIELD(changes.date_of_conception),
-    BEING_ARRAY(changes.fetal_genetics),   BEING_ARRAY(changes.father_name),
-    BEING_FIELD(changes.child_generation_min), BEING_FIELD(changes.child_generation_max),
-    BEING_ARRAY(immune_system.antigens),   BEING_ARRAY(immune_system.shape_antigen),
-    BEING_ARRAY(immune_system.antibodies), BEING_ARRAY(immune_system.shape_antibody),
+    BEING_ARRAY(delta.location),
+    BEING_FIELD(delta.direction_facing),
+    BEING_ARRAY(delta.velocity),
+    BEING_FIELD(delta.stored_energy),
+    BEING_ARRAY(delta.random_seed),
+    BEING_FIELD(delta.macro_state),
+    BEING_FIELD(delta.parasites),
+    BEING_FIELD(delta.honor),
+    BEING_FIELD(delta.crowding),
+    BEING_FIELD(delta.height),
+    BEING_FIELD(delta.mass),
+    BEING_FIELD(delta.posture),
+    BEING_ARRAY(delta.goal),
+    BEING_FIELD(delta.social_coord_x),
+    BEING_FIELD(delta.social_coord_y),
+    BEING_FIELD(delta.social_coord_nx),
+    BEING_FIELD(delta.social_coord_ny),
+    BEING_FIELD(delta.awake),
+    BEING_FIELD(constant.date_of_birth),
+    BEING_FIELD(constant.generation_min),
+    BEING_FIELD(constant.generation_max),
+    BEING_FIELD(constant.first_name),
+    BEING_ARRAY(constant.family_name),
+    BEING_ARRAY(constant.genetics),
+    BEING_ARRAY(events.social),
+    BEING_ARRAY(events.episodic),
+    BEING_ARRAY(events.territory),
+    BEING_ARRAY(braindata.braincode_register),
+    BEING_ARRAY(braindata.brainprobe),
+    BEING_ARRAY(braindata.brain),
+    BEING_ARRAY(braindata.brain_state),
+    BEING_FIELD(braindata.script_overrides),
+    BEING_ARRAY(braindata.attention),
+    BEING_ARRAY(changes.drives),
+    BEING_ARRAY(changes.shout),
+    BEING_ARRAY(changes.inventory),
+    BEING_ARRAY(changes.learned_preference),
+    BEING_FIELD(changes.date_of_conception),
+    BEING_ARRAY(changes.fetal_genetics),
+    BEING_ARRAY(changes.father_name),
+    BEING_FIELD(changes.child_generation_min),
+    BEING_FIELD(changes.child_generation_max),
+    BEING_ARRAY(immune_system.antigens),
+    BEING_ARRAY(immune_system.shape_antigen),
+    BEING_ARRAY(immune_system.antibodies),
+    BEING_ARRAY(immune_system.shape_antibody),
     BEING_ARRAY(immune_system.random_seed),
-    SOCIAL_FIELD(space_time.date),         SOCIAL_ARRAY(space_time.location),
-    SOCIAL_FIELD(space_time.time),         SOCIAL_ARRAY(first_name),
-    SOCIAL_ARRAY(family_name),             SOCIAL_FIELD(attraction),
-    SOCIAL_FIELD(friend_foe),              SOCIAL_FIELD(belief),
-    SOCIAL_FIELD(familiarity),             SOCIAL_FIELD(relationship),
-    SOCIAL_FIELD(entity_type),             SOCIAL_FIELD(classification),
+    SOCIAL_FIELD(space_time.date),
+    SOCIAL_ARRAY(space_time.location),
+    SOCIAL_FIELD(space_time.time),
+    SOCIAL_ARRAY(first_name),
+    SOCIAL_ARRAY(family_name),
+    SOCIAL_FIELD(attraction),
+    SOCIAL_FIELD(friend_foe),
+    SOCIAL_FIELD(belief),
+    SOCIAL_FIELD(familiarity),
+    SOCIAL_FIELD(relationship),
+    SOCIAL_FIELD(entity_type),
+    SOCIAL_FIELD(classification),
     SOCIAL_ARRAY(braincode),
-    EPISODIC_FIELD(space_time.date),       EPISODIC_ARRAY(space_time.location),
-    EPISODIC_FIELD(space_time.time),       EPISODIC_ARRAY(first_name),
-    EPISODIC_ARRAY(family_name),           EPISODIC_FIELD(event),
-    EPISODIC_FIELD(food),                  EPISODIC_FIELD(affect),
+    EPISODIC_FIELD(space_time.date),
+    EPISODIC_ARRAY(space_time.location),
+    EPISODIC_FIELD(space_time.time),
+    EPISODIC_ARRAY(first_name),
+    EPISODIC_ARRAY(family_name),
+    EPISODIC_FIELD(event),
+    EPISODIC_FIELD(food),
+    EPISODIC_FIELD(affect),
     EPISODIC_FIELD(arg),
 };
 
@@ -227,8 +274,9 @@ int32_t command_memory(Simulation *group, const char *argument, command_output o
 {
     (void)argument;
     group = group_or_static(group);
-    command_write_format(output, "maximum memory %ld\nallocated memory %ld\nmaximum apes %ld", static_cast<long>(SIM_MEMORY_SIZE),
-                 static_cast<long>(sim_memory_size()), static_cast<long>(group->being_max));
+    command_write_format(output, "maximum memory %ld\nallocated memory %ld\nmaximum apes %ld",
+                         static_cast<long>(SIM_MEMORY_SIZE), static_cast<long>(sim_memory_size()),
+                         static_cast<long>(group->being_max));
     return 0;
 }
 
@@ -373,14 +421,14 @@ int32_t command_idea(Simulation *group, const char *argument, command_output out
         }
     }
     command_write_format(output, "Matches %03u.%04u percent\n", static_cast<unsigned>(total * 100 / denominator),
-                 static_cast<unsigned>((total * 1000000 / denominator) % 10000));
+                         static_cast<unsigned>((total * 1000000 / denominator) % 10000));
     command_write(output, "Block Percent   Instances");
     command_write(output, "-------------------------");
     for (int32_t j = SHORTEST; j <= LONGEST; j++) {
         const uint64_t c = counts[j];
         command_write_format(output, "%02u    %03u.%04u  %04u", static_cast<unsigned>(j),
-                     static_cast<unsigned>(c * 100 / denominator),
-                     static_cast<unsigned>((c * 1000000 / denominator) % 10000), static_cast<unsigned>(c));
+                             static_cast<unsigned>(c * 100 / denominator),
+                             static_cast<unsigned>((c * 1000000 / denominator) % 10000), static_cast<unsigned>(c));
     }
     return 0;
 }

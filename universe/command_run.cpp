@@ -20,7 +20,8 @@ constexpr const char *UNIT = "universe/command";
 constexpr const char *NO_TIME = "Time not specified, examples: run 2 days, run 6 hours";
 constexpr int32_t TIME_TEXT_BOUND = 256;
 constexpr const char *TIME_WHOLE_NUMBER = "Time must be a whole number, examples: run 90 mins, run 36 hours";
-constexpr const char *TIME_UNKNOWN_UNIT = "Time unit not known, use mins, hours, days, months or years (or m, h, d, M, y)";
+constexpr const char *TIME_UNKNOWN_UNIT =
+    "Time unit not known, use mins, hours, days, months or years (or m, h, d, M, y)";
 constexpr const char *TIME_EXTRA_WORDS = "Time is one number and one unit, examples: run 2 days, run 6 hours";
 constexpr const char *TIME_TOO_LONG = "Time too long, at most 4294967295 mins (8194 years)";
 // Lengths are counted in 32-bit minutes, by run as by the logging interval.
@@ -49,8 +50,13 @@ struct time_word {
 
 // A unit word of two letters or more, lowered, names the first unit it contains.
 constexpr std::array<time_word, 7> time_words = {{
-    {"min", TIME_UNIT_MINUTE}, {"hour", TIME_UNIT_HOUR}, {"hr", TIME_UNIT_HOUR}, {"day", TIME_UNIT_DAY},
-    {"mon", TIME_UNIT_MONTH},  {"year", TIME_UNIT_YEAR}, {"yr", TIME_UNIT_YEAR},
+    {"min", TIME_UNIT_MINUTE},
+    {"hour", TIME_UNIT_HOUR},
+    {"hr", TIME_UNIT_HOUR},
+    {"day", TIME_UNIT_DAY},
+    {"mon", TIME_UNIT_MONTH},
+    {"year", TIME_UNIT_YEAR},
+    {"yr", TIME_UNIT_YEAR},
 }};
 
 struct watch_word {
@@ -79,8 +85,8 @@ constexpr std::array<watch_word, 13> watch_words = {{
 
 // The view each watch kind 1-8 shows.
 constexpr std::array<command_operation, WATCH_STATES> watch_views = {
-    nullptr,           command_stats,  command_graph,      command_episodic, command_braincode,
-    command_probes,    command_appearance, command_speech, command_pathogen,
+    nullptr,        command_stats,      command_graph,  command_episodic, command_braincode,
+    command_probes, command_appearance, command_speech, command_pathogen,
 };
 
 bool contains(const char *text, int32_t length, const char *word)
@@ -95,7 +101,8 @@ Simulation *group_or_static(Simulation *group)
 
 void no_selection(Simulation *group, command_output output)
 {
-    command_write(output, group->being_count != 0 ? "No apes selected." : "No apes selected. Trying (re)running the Simulation");
+    command_write(output, group->being_count != 0 ? "No apes selected."
+                                                  : "No apes selected. Trying (re)running the Simulation");
 }
 
 // Whether a run or step may start; writes why not.
@@ -221,10 +228,13 @@ int32_t time_parse(const char *text, uint32_t *count, int32_t *unit)
             // One letter keeps its case: m is a minute, M a month.
             switch (word[0]) {
             case 'm': chosen = TIME_UNIT_MINUTE; break;
-            case 'h': case 'H': chosen = TIME_UNIT_HOUR; break;
-            case 'd': case 'D': chosen = TIME_UNIT_DAY; break;
+            case 'h':
+            case 'H': chosen = TIME_UNIT_HOUR; break;
+            case 'd':
+            case 'D': chosen = TIME_UNIT_DAY; break;
             case 'M': chosen = TIME_UNIT_MONTH; break;
-            case 'y': case 'Y': chosen = TIME_UNIT_YEAR; break;
+            case 'y':
+            case 'Y': chosen = TIME_UNIT_YEAR; break;
             default: break;
             }
         } else {

@@ -43,8 +43,7 @@ void view_append(view_text *view, const char *format, ...)
 using view_writer = void (*)(Simulation *group, const char *name, being *local, view_text *view);
 
 // The steps every view shares: which being, the title, the selection, the output.
-int32_t view_run(Simulation *group, const char *argument, command_output output, const char *title,
-                 view_writer writer)
+int32_t view_run(Simulation *group, const char *argument, command_output output, const char *title, view_writer writer)
 {
     if (group == nullptr)
         group = sim_group();
@@ -227,8 +226,8 @@ void command_braincode_listing(being *local, command_listing_line line, void *da
         if (i < 21) {
             braincode_instruction_text_at(own_second.data(), own_second.size(), own, i * 3 + 66);
             braincode_instruction_text_at(other_second.data(), other_second.size(), attended, i * 3 + 66);
-            std::snprintf(text, sizeof text, "%s  %s   %s  %s", own_first.data(), own_second.data(),
-                          other_first.data(), other_second.data());
+            std::snprintf(text, sizeof text, "%s  %s   %s  %s", own_first.data(), own_second.data(), other_first.data(),
+                          other_second.data());
         } else {
             std::snprintf(text, sizeof text, "%s                   %s", own_first.data(), other_first.data());
         }

@@ -16,7 +16,7 @@ namespace {
 constexpr const char *UNIT = "universe/command";
 
 struct autosave_state {
-    uint64_t interval;  // minutes; 0 is off
+    uint64_t interval; // minutes; 0 is off
     uint32_t count;
     int32_t unit;
     char path[COMMAND_FILE_NAME_SIZE];

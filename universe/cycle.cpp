@@ -28,14 +28,14 @@ constexpr uint32_t CYCLE_NAME_SIZE = 4096;
 struct cycle_state {
     Simulation *group;
     population_ops ops;
-    bool scripted;  // a script was loaded when the cycle began
+    bool scripted; // a script was loaded when the cycle began
     std::array<int32_t, POOL_THREADS_MAX> honor_decay;
     uint32_t weather_chunks;
-    std::array<weather_rows_sum, WEATHER_CHUNKS_MAX> pressure;  // by chunk
-    std::vector<uint16_t> reach_slots;  // by being: whom it may see, for the universal cycle
+    std::array<weather_rows_sum, WEATHER_CHUNKS_MAX> pressure; // by chunk
+    std::vector<uint16_t> reach_slots; // by being: whom it may see, for the universal cycle
     std::vector<uint16_t> reach_sizes;
     sight_reach reach;
-    char selected_name[CYCLE_NAME_SIZE];  // the selection before the removal of the dead
+    char selected_name[CYCLE_NAME_SIZE]; // the selection before the removal of the dead
     bool selected_died;
 };
 
@@ -87,8 +87,7 @@ bool honor_asked(const cycle_state &state)
 }
 
 // A per-being pass over the beings of one part.
-template <population_pass PASS>
-void each_being(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+template <population_pass PASS> void each_being(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
 {
     const population pop = cycle_view(state);
     for (uint32_t i = first; i < end; i++)
@@ -238,7 +237,7 @@ struct cycle_region {
     uint32_t reads;
     uint32_t writes;
     bool capture;
-    std::vector<std::vector<std::string>> lines;  // [k * parts + part]
+    std::vector<std::vector<std::string>> lines; // [k * parts + part]
 };
 
 cycle_region region;

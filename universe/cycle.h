@@ -16,11 +16,11 @@ struct cycle_state;
 // what it writes. A parallel step joins the region before it only when
 // neither reads what the other writes.
 enum cycle_touch : uint32_t {
-    TOUCH_LOCATION = 1u << 0,       // delta.location
-    TOUCH_VOICE = 1u << 1,          // delta.macro_state and the shout a being sends
-    TOUCH_SOCIAL_COORD = 1u << 2,   // delta.social_coord_x and _y
-    TOUCH_HONOR_FLAG = 1u << 3,     // the cycle's flag that asks for honor decay
-    TOUCH_PRESSURE = 1u << 4,       // the weather's pressure maps
+    TOUCH_LOCATION = 1u << 0, // delta.location
+    TOUCH_VOICE = 1u << 1, // delta.macro_state and the shout a being sends
+    TOUCH_SOCIAL_COORD = 1u << 2, // delta.social_coord_x and _y
+    TOUCH_HONOR_FLAG = 1u << 3, // the cycle's flag that asks for honor decay
+    TOUCH_PRESSURE = 1u << 4, // the weather's pressure maps
 };
 
 enum cycle_access : uint8_t {
@@ -35,9 +35,9 @@ enum cycle_access : uint8_t {
 struct cycle_step {
     const char *name;
     cycle_access access;
-    uint32_t reads;   // cycle_touch bits read of other items or shared state
-    uint32_t writes;  // cycle_touch bits written
-    bool (*when)(const cycle_state &state);      // null: every cycle
+    uint32_t reads; // cycle_touch bits read of other items or shared state
+    uint32_t writes; // cycle_touch bits written
+    bool (*when)(const cycle_state &state); // null: every cycle
     uint32_t (*items)(const cycle_state &state); // parallel steps: beings or rows to split
     // Items first .. end - 1 (parallel steps) on behalf of part; ordered steps get 0, 0, 0.
     void (*run)(cycle_state &state, uint32_t first, uint32_t end, uint32_t part);
@@ -48,11 +48,11 @@ constexpr uint32_t CYCLE_STEPS = 23;
 // Time of the last cycle in the units of the clock hook; all zero while no
 // clock is set, which keeps every output free of timing.
 struct cycle_profile {
-    std::array<uint64_t, CYCLE_STEPS> step;  // by table row; a parallel step's is that of its first part
-    uint64_t ordered;                        // the ordered steps, wall time
-    uint64_t parallel;                       // the parallel regions, wall time
-    uint64_t total;                          // the whole cycle, wall time
-    uint32_t regions;                        // parallel regions run
+    std::array<uint64_t, CYCLE_STEPS> step; // by table row; a parallel step's is that of its first part
+    uint64_t ordered; // the ordered steps, wall time
+    uint64_t parallel; // the parallel regions, wall time
+    uint64_t total; // the whole cycle, wall time
+    uint32_t regions; // parallel regions run
 };
 
 // A monotonic clock, in any unit (nanoseconds in the benchmarks); it may be

@@ -8,8 +8,8 @@
 #include "toolkit/error.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
-#include "universe/command_info.h"
 #include "toolkit/write.h"
+#include "universe/command_info.h"
 #include "universe/sim.h"
 
 namespace {
@@ -23,11 +23,11 @@ struct history_state {
     uint32_t count;
     uint32_t room;
     uint32_t interval;
-    uint32_t serial;         // the world the rows belong to
+    uint32_t serial; // the world the rows belong to
     bool started;
-    uint64_t births_seen;    // tallies when the last row was taken
+    uint64_t births_seen; // tallies when the last row was taken
     uint64_t deaths_seen;
-    uint64_t births_before;  // tallies after the cycle before this one
+    uint64_t births_before; // tallies after the cycle before this one
     uint64_t deaths_before;
     char record_path[PATH_SIZE];
 };
@@ -193,11 +193,11 @@ void history_csv_line(const history_row &row, char *text, size_t size)
 {
     const auto &d = row.drive_mean;
     std::snprintf(text, size,
-                  "%u,%02u:%02u,%u,%u,%u,%u,%u,%u,%u,%u,%u.%02u,%u,%u.%02u,%u.%02u,%u.%02u,%u.%02u,%u.%u,%u",
-                  row.date, row.time / 60, row.time % 60, row.population, row.adults, row.juveniles, row.females,
-                  row.males, row.births, row.deaths, row.pregnancies, row.energy_mean / 100, row.energy_mean % 100,
-                  row.energy_min, d[0] / 100, d[0] % 100, d[1] / 100, d[1] % 100, d[2] / 100, d[2] % 100, d[3] / 100,
-                  d[3] % 100, row.awake / 10, row.awake % 10, row.generation_max);
+                  "%u,%02u:%02u,%u,%u,%u,%u,%u,%u,%u,%u,%u.%02u,%u,%u.%02u,%u.%02u,%u.%02u,%u.%02u,%u.%u,%u", row.date,
+                  row.time / 60, row.time % 60, row.population, row.adults, row.juveniles, row.females, row.males,
+                  row.births, row.deaths, row.pregnancies, row.energy_mean / 100, row.energy_mean % 100, row.energy_min,
+                  d[0] / 100, d[0] % 100, d[1] / 100, d[1] % 100, d[2] / 100, d[2] % 100, d[3] / 100, d[3] % 100,
+                  row.awake / 10, row.awake % 10, row.generation_max);
 }
 
 file_buffer *history_csv()

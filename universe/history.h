@@ -15,20 +15,20 @@ struct Simulation;
 struct file_buffer;
 
 struct history_row {
-    uint32_t date;                 // days
-    uint32_t time;                 // minute of the day
+    uint32_t date; // days
+    uint32_t time; // minute of the day
     uint32_t population;
-    uint32_t adults;               // 30 days old or older
+    uint32_t adults; // 30 days old or older
     uint32_t juveniles;
     uint32_t females;
     uint32_t males;
-    uint32_t births;               // since the row before
+    uint32_t births; // since the row before
     uint32_t deaths;
     uint32_t pregnancies;
-    uint32_t energy_mean;          // hundredths
+    uint32_t energy_mean; // hundredths
     uint32_t energy_min;
     std::array<uint32_t, 4> drive_mean; // hunger, social, fatigue, sex; hundredths
-    uint32_t awake;                // tenths of a percent of the population
+    uint32_t awake; // tenths of a percent of the population
     uint32_t generation_max;
 };
 
@@ -76,7 +76,7 @@ void history_put(world_writer &w);
 struct history_staging {
     history_row *rows;
     uint32_t count;
-    uint64_t births_seen;  // the tallies at the last row
+    uint64_t births_seen; // the tallies at the last row
     uint64_t deaths_seen;
 };
 // Reads what history_put wrote into staging (rows allocated): 0, or -1 after

@@ -38,7 +38,7 @@ being *sim_birth_slot(void *owner)
 {
     Simulation *group = static_cast<Simulation *>(owner);
     if (group->being_count + 1 >= group->being_max || group->being_count + 1 > BEING_MAX)
-        return nullptr;  // at most 255 live at once
+        return nullptr; // at most 255 live at once
     return &group->beings[group->being_count];
 }
 
@@ -148,7 +148,6 @@ void sim_statistics_update(Simulation *group)
         group->cycles = 0;
     }
 }
-
 
 void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
 {

@@ -25,8 +25,8 @@ constexpr uint32_t SIM_MEMORY_SIZE = 45437373;
 constexpr uint32_t SIM_MEMORY_MARGIN = 17320573;
 constexpr uint32_t SIM_RECENT_DEATHS = 10;
 constexpr uint32_t SIM_WATCH_TEXT_SIZE = 4096;
-constexpr uint32_t SIM_THREADS_MAX = 64;      // the most a cycle can be split into
-constexpr uint32_t SIM_THREADS_HELPFUL = 16;  // beyond this a cycle of a few hundred beings gets no faster
+constexpr uint32_t SIM_THREADS_MAX = 64; // the most a cycle can be split into
+constexpr uint32_t SIM_THREADS_HELPFUL = 16; // beyond this a cycle of a few hundred beings gets no faster
 
 using sim_birth_report = void (*)(being *child, being *mother);
 using sim_death_report = void (*)(being *local, Simulation *group);
@@ -34,7 +34,7 @@ using sim_death_report = void (*)(being *local, Simulation *group);
 struct sim_recent_deaths {
     std::array<location_pair, SIM_RECENT_DEATHS> location;
     uint16_t count; // 0-10
-    uint16_t next;  // 0-9
+    uint16_t next; // 0-9
 };
 
 struct Simulation {

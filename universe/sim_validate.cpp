@@ -78,7 +78,8 @@ broken_invariant validate_find(const Simulation *group)
     // Compared as addresses: a stale selection need not point into the slots at all.
     const std::less<const being *> before;
     const being *selected = group->selected;
-    if (selected != nullptr && (before(selected, group->beings.data()) || !before(selected, group->beings.data() + count)))
+    if (selected != nullptr &&
+        (before(selected, group->beings.data()) || !before(selected, group->beings.data() + count)))
         return validate_broken("selection is not a live being", count);
     if (group->recent_deaths.count > SIM_RECENT_DEATHS || group->recent_deaths.next >= SIM_RECENT_DEATHS)
         return validate_broken("recent deaths beyond their count", group->recent_deaths.count);

@@ -80,11 +80,8 @@ int32_t simulation_load_group(Simulation *group, file_buffer *buffer)
         case -1:
             error_report("Failure in file load", UNIT, __LINE__);
             return error_report("Unknown file kind", UNIT, __LINE__);
-        case PACKED_END:
-            load_commit(group, count);
-            return 0;
-        case PACKED_NO_SECTION:
-            return error_report("Process file failed", UNIT, __LINE__);
+        case PACKED_END: load_commit(group, count); return 0;
+        case PACKED_NO_SECTION: return error_report("Process file failed", UNIT, __LINE__);
         case TRANSFER_SECTION_LAND:
             // Read for its checks only: a loaded simulation regenerates its land.
             break;
@@ -98,8 +95,7 @@ int32_t simulation_load_group(Simulation *group, file_buffer *buffer)
             if (count == limit)
                 return error_report("Too many apes for memory", UNIT, __LINE__);
             break;
-        default:
-            return error_report("Unknown file kind", UNIT, __LINE__);
+        default: return error_report("Unknown file kind", UNIT, __LINE__);
         }
     }
 }

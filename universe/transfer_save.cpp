@@ -52,8 +52,7 @@ object_member *save_string(save_builder &builder, object_member *object, const c
 // After any failure, earlier or this one, the nested part is freed here.
 template <typename Nested>
 object_member *save_nested(save_builder &builder, object_member *object, const char *name, Nested *nested,
-                           object_member *(*link)(object_member *, const char *, Nested *),
-                           void (*release)(Nested *))
+                           object_member *(*link)(object_member *, const char *, Nested *), void (*release)(Nested *))
 {
     object_member *member = builder.failed || nested == nullptr ? nullptr : link(object, name, nested);
     if (member == nullptr) {

@@ -93,21 +93,15 @@ const char *watch_drive_text(const being *local)
             return "Mixed drives";
     }
     switch (strongest) {
-    case DRIVE_HUNGER:
-        return "Find food";
-    case DRIVE_SOCIAL:
-        return "Find friends";
-    case DRIVE_FATIGUE:
-        return "Find rest";
-    case DRIVE_SEX:
-        return "Find mate";
-    default:
-        return "No Drive";
+    case DRIVE_HUNGER: return "Find food";
+    case DRIVE_SOCIAL: return "Find friends";
+    case DRIVE_FATIGUE: return "Find rest";
+    case DRIVE_SEX: return "Find mate";
+    default: return "No Drive";
     }
 }
 
-void watch_social_lines(const being *local, int32_t list, const char *prefix, char *text, size_t size,
-                        size_t *length)
+void watch_social_lines(const being *local, int32_t list, const char *prefix, char *text, size_t size, size_t *length)
 {
     assert(list == WATCH_LIST_FRIENDS || list == WATCH_LIST_ENEMIES);
     watch_list &kept = watch_lists[list == WATCH_LIST_ENEMIES ? 1 : 0];

@@ -31,8 +31,7 @@ void watch_write(Simulation *group, const char *name, being *local, char *text, 
 
 // Appends the friend (list WATCH_LIST_FRIENDS) or enemy lines of local at *length,
 // the first line with prefix before its number, and refills that list.
-void watch_social_lines(const being *local, int32_t list, const char *prefix, char *text, size_t size,
-                        size_t *length);
+void watch_social_lines(const being *local, int32_t list, const char *prefix, char *text, size_t size, size_t *length);
 // Appends "  description\n" for each episodic memory with a description.
 void watch_episodic_lines(const being *local, char *text, size_t size, size_t *length);
 

@@ -41,13 +41,13 @@ struct weather_staging {
     int32_t wind_aim_x;
     int32_t wind_aim_y;
     int32_t wind_dissipation;
-    int32_t *pressure;  // LAND_TILES values
+    int32_t *pressure; // LAND_TILES values
 };
 
 struct sim_staging {
     uint32_t selected;
     sim_recent_deaths deaths;
-    std::array<uint32_t, 6> statistics;  // real_time ... cycles
+    std::array<uint32_t, 6> statistics; // real_time ... cycles
     int32_t population_end_reported;
     sim_tally tally;
 };
@@ -64,7 +64,7 @@ struct world_staging {
     being *beings;
     sim_staging sim;
     bool has_script;
-    uint8_t *script_text;   // as written, for the script's source
+    uint8_t *script_text; // as written, for the script's source
     uint32_t script_length;
     compiled_script *script;
     history_staging history;

@@ -37,8 +37,8 @@ constexpr size_t WORLD_SIM_BYTES = 4 + (SIM_RECENT_DEATHS * 4 + 4) + 6 * 4 + 4 +
 struct world_section_kind {
     std::array<char, 4> tag;
     uint32_t flags;
-    size_t shortest;  // decoded bytes at least
-    size_t longest;   // and at most
+    size_t shortest; // decoded bytes at least
+    size_t longest; // and at most
 };
 
 constexpr std::array<world_section_kind, WORLD_SECTIONS> WORLD_SECTION_KINDS = {{

@@ -12,13 +12,15 @@ namespace being_test {
 namespace {
 
 // The record is 70 KB: keep it off the test's stack.
-std::unique_ptr<being> blank_being() {
+std::unique_ptr<being> blank_being()
+{
     auto local = std::make_unique<being>();
     std::memset(local.get(), 0, sizeof(being));
     return local;
 }
 
-std::string state_text(uint16_t state, size_t size = 256) {
+std::string state_text(uint16_t state, size_t size = 256)
+{
     char text[256];
     being_state_text(state, text, size);
     return text;
@@ -26,7 +28,8 @@ std::string state_text(uint16_t state, size_t size = 256) {
 
 } // namespace
 
-TEST(BeingRecord, GroupsAndEntriesHaveTheirFileSizes) {
+TEST(BeingRecord, GroupsAndEntriesHaveTheirFileSizes)
+{
     // The loader fills fields by these byte counts.
     EXPECT_EQ(sizeof(being_braindata::brainprobe), 96u);
     EXPECT_EQ(sizeof(being_events::territory), 512u * 2);
@@ -40,7 +43,8 @@ TEST(BeingRecord, GroupsAndEntriesHaveTheirFileSizes) {
     EXPECT_LT(offsetof(being, changes), offsetof(being, immune_system));
 }
 
-TEST(BeingEnergy, DeltaFloorsAtZeroAndKeepsLowSixteenBits) {
+TEST(BeingEnergy, DeltaFloorsAtZeroAndKeepsLowSixteenBits)
+{
     struct row {
         uint16_t energy;
         int32_t delta;
@@ -61,7 +65,8 @@ TEST(BeingEnergy, DeltaFloorsAtZeroAndKeepsLowSixteenBits) {
     EXPECT_EQ(being_energy(local.get()), 0);
 }
 
-TEST(BeingState, TextNamesBitsFromHungryUp) {
+TEST(BeingState, TextNamesBitsFromHungryUp)
+{
     EXPECT_EQ(state_text(0), "Sleeping");
     EXPECT_EQ(state_text(BEING_STATE_AWAKE), "");
     EXPECT_EQ(state_text(1 + 2 + 16), "Hungry, Moving");
@@ -73,7 +78,8 @@ TEST(BeingState, TextNamesBitsFromHungryUp) {
     EXPECT_LT(cut.size(), 10u);
 }
 
-TEST(BeingState, SpeakingNeedsAwakeBit) {
+TEST(BeingState, SpeakingNeedsAwakeBit)
+{
     auto local = blank_being();
     being_set_state(local.get(), BEING_STATE_SPEAKING);
     EXPECT_EQ(being_speaking(local.get()), 0);
@@ -82,7 +88,8 @@ TEST(BeingState, SpeakingNeedsAwakeBit) {
     EXPECT_EQ(being_state(local.get()), BEING_STATE_SPEAKING | BEING_STATE_AWAKE);
 }
 
-TEST(Genetics, TextReadsFourWordsOfOneStrand) {
+TEST(Genetics, TextReadsFourWordsOfOneStrand)
+{
     char text[64];
     genetics_text(genome{0, 0, 0, 0}, 0, text, sizeof text);
     EXPECT_EQ(std::string(text), std::string(32, 'A'));
@@ -90,14 +97,21 @@ TEST(Genetics, TextReadsFourWordsOfOneStrand) {
     // Strand 0 of word 0 is A T C G A A A A; strand 1 all G.
     genome g{0xFFFF00E4u, 0, 0x0000FFFFu, 0};
     genetics_text(g, 0, text, sizeof text);
-    EXPECT_EQ(std::string(text), "ATCGAAAA" "AAAAAAAA" "GGGGGGGG" "AAAAAAAA");
+    EXPECT_EQ(std::string(text), "ATCGAAAA"
+                                 "AAAAAAAA"
+                                 "GGGGGGGG"
+                                 "AAAAAAAA");
     genetics_text(g, 1, text, sizeof text);
-    EXPECT_EQ(std::string(text), "GGGGGGGG" "AAAAAAAA" "AAAAAAAA" "AAAAAAAA");
+    EXPECT_EQ(std::string(text), "GGGGGGGG"
+                                 "AAAAAAAA"
+                                 "AAAAAAAA"
+                                 "AAAAAAAA");
     genetics_text(g, 0, text, 5);
     EXPECT_EQ(std::string(text), "ATCG");
 }
 
-TEST(Genetics, BaseReadsStrandZeroOfTheFirstThreeWords) {
+TEST(Genetics, BaseReadsStrandZeroOfTheFirstThreeWords)
+{
     // word 0 bases 1..3 = 1, 2, 3; word 1 base 0 = 2, base 7 = 3; word 2 base 0 = 1.
     genome g{(1u << 2) | (2u << 4) | (3u << 6), 2u | (3u << 14), 1u, 0};
     EXPECT_EQ(genetics_base(g, 1), 1);
@@ -110,7 +124,8 @@ TEST(Genetics, BaseReadsStrandZeroOfTheFirstThreeWords) {
     EXPECT_EQ(genetics_gene(g, 2, 0), 3 * 4 + 1);
 }
 
-TEST(Genetics, MatchCountsEqualBitsUnlessTheSexIsUnwanted) {
+TEST(Genetics, MatchCountsEqualBitsUnlessTheSexIsUnwanted)
+{
     genome female{0x12345673u, 0xDEADBEEFu, 0, 0xFFFFFFFFu};
     genome male = female;
     male[0] = (male[0] & ~3u) | SEX_MALE;
@@ -124,7 +139,8 @@ TEST(Genetics, MatchCountsEqualBitsUnlessTheSexIsUnwanted) {
     EXPECT_EQ(being_genetic_match(female, opposite, 0), 1); // only bit 1 agrees
 }
 
-TEST(BeingBrain, StateTripleAndStillBrain) {
+TEST(BeingBrain, StateTripleAndStillBrain)
+{
     auto local = blank_being();
     local->braindata.brain_state = {86, 501, 73, 0, 1024, 0};
     uint16_t out[3] = {9, 9, 9};
@@ -138,7 +154,8 @@ TEST(BeingBrain, StateTripleAndStillBrain) {
     EXPECT_EQ(out[2], 73);
 }
 
-TEST(BeingBrain, AttendedBraincodeFollowsTheActorAndStaysInTheTable) {
+TEST(BeingBrain, AttendedBraincodeFollowsTheActorAndStaysInTheTable)
+{
     auto local = blank_being();
     local->events.social[4].braincode[0] = 44;
     being_set_attention(local.get(), ATTENTION_ACTOR, 4);
@@ -147,7 +164,8 @@ TEST(BeingBrain, AttendedBraincodeFollowsTheActorAndStaysInTheTable) {
     EXPECT_EQ(being_attended_braincode(local.get()), being_braincode(local.get()));
 }
 
-TEST(BeingNames, CodesAndTexts) {
+TEST(BeingNames, CodesAndTexts)
+{
     auto local = blank_being();
     local->constant.genetics[0] = 0xA3; // female
     local->constant.first_name = 255;
@@ -177,7 +195,8 @@ TEST(BeingNames, CodesAndTexts) {
     EXPECT_EQ(being_family_second(nullptr), 0);
 }
 
-TEST(BeingBody, CountersClampAtTheirBounds) {
+TEST(BeingBody, CountersClampAtTheirBounds)
+{
     auto local = blank_being();
     being_honor_add(local.get(), 300);
     EXPECT_EQ(being_honor(local.get()), 255);
@@ -201,7 +220,8 @@ TEST(BeingBody, CountersClampAtTheirBounds) {
     EXPECT_EQ(being_posture_under(local.get(), 10), 0);
 }
 
-TEST(BeingBody, CarryingKeepsMarksAndSetsBodyAttention) {
+TEST(BeingBody, CarryingKeepsMarksAndSetsBodyAttention)
+{
     auto local = blank_being();
     local->changes.inventory[BODY_FRONT] = INVENTORY_CHILD | INVENTORY_GROOMED;
     being_take(local.get(), BODY_FRONT, INVENTORY_ROCK);
@@ -215,7 +235,8 @@ TEST(BeingBody, CarryingKeepsMarksAndSetsBodyAttention) {
     EXPECT_EQ(being_carried(local.get(), BODY_RIGHT_HAND), INVENTORY_BRANCH);
 }
 
-TEST(BeingMovement, HeadingLocationAndVelocityHistory) {
+TEST(BeingMovement, HeadingLocationAndVelocityHistory)
+{
     auto local = blank_being();
     local->delta.direction_facing = 250;
     being_turn(local.get(), 10);

@@ -26,7 +26,8 @@ void literal_update(uint8_t *brain, int32_t a, int32_t b, int32_t c)
     const auto at = [&](int32_t i) { return int32_t{w[static_cast<uint32_t>(i) & (BRAIN_LAYER - 1)]}; };
     for (int32_t i = 0; i < static_cast<int32_t>(BRAIN_LAYER); i++) {
         const int32_t s = at(i - 1) + at(i + 1) + at(i - 32) + at(i + 32) + at(i - 1024) + at(i + 1024);
-        w[static_cast<size_t>(i)] = static_cast<uint8_t>((a * s + (b + c) * w[static_cast<size_t>(i)] - c * p[i]) >> 10);
+        w[static_cast<size_t>(i)] =
+            static_cast<uint8_t>((a * s + (b + c) * w[static_cast<size_t>(i)] - c * p[i]) >> 10);
     }
     std::memcpy(brain + BRAIN_LAYER, brain, BRAIN_LAYER);
     std::memcpy(brain, w.data(), BRAIN_LAYER);
@@ -76,9 +77,9 @@ TEST(BrainUpdate, InPlaceOrderAndWrap)
         brain_layers brain{};
         brain[1] = 200;
         brain_update(brain.data(), 512, 0, 0);
-        const std::pair<uint32_t, uint8_t> expected[] = {
-            {0, 100}, {1, 50}, {2, 25}, {3, 12}, {4, 6}, {5, 3}, {6, 1}, {7, 0},
-            {32, 50}, {33, 50}, {34, 37}, {1024, 50}, {1025, 50}};
+        const std::pair<uint32_t, uint8_t> expected[] = {{0, 100}, {1, 50},    {2, 25},   {3, 12},  {4, 6},
+                                                         {5, 3},   {6, 1},     {7, 0},    {32, 50}, {33, 50},
+                                                         {34, 37}, {1024, 50}, {1025, 50}};
         for (auto [cell, value] : expected)
             EXPECT_EQ(brain[cell], value) << "cell " << cell;
         EXPECT_EQ(brain[BRAIN_LAYER + 1], 200);
@@ -104,9 +105,9 @@ TEST(BrainUpdate, InPlaceOrderAndWrap)
 
 TEST(BrainUpdate, NegativeResultsWrapAndMatchTheLiteralRule)
 {
-    const int32_t weights[][3] = {
-        {171, 0, 146}, {86, 501, 73}, {0, 0, 65535}, {65535, 65535, 0}, {3, 1021, 999}, {0, 1024, 0},
-        {65535, 65535, 65535}, {65535, 0, 65535}, {1023, 1, 1}};
+    const int32_t weights[][3] = {{171, 0, 146},         {86, 501, 73},     {0, 0, 65535},
+                                  {65535, 65535, 0},     {3, 1021, 999},    {0, 1024, 0},
+                                  {65535, 65535, 65535}, {65535, 0, 65535}, {1023, 1, 1}};
     for (uint16_t seed = 1; seed <= 3; seed++) {
         for (const auto &w : weights) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " weights " << w[0] << "," << w[1] << "," << w[2]);
@@ -136,7 +137,7 @@ TEST(BrainCycle, WeightsFollowTheAwakeStateAndTheSkipTripleTouchesNothing)
     brain_layers before;
     std::memcpy(before.data(), brain, BRAIN_SIZE);
 
-    local->delta.awake = 0;  // asleep: the skip triple, not even the layer copy
+    local->delta.awake = 0; // asleep: the skip triple, not even the layer copy
     brain_cycle(local.get());
     EXPECT_EQ(std::memcmp(brain, before.data(), BRAIN_SIZE), 0);
 
@@ -170,19 +171,22 @@ TEST(BrainCycle, BeingsTogetherMatchTheLiteralRuleOneByOne)
     for (bool lanes : {true, false}) {
         SCOPED_TRACE(lanes ? "eight lanes where available" : "plain");
         brain_lanes_use(lanes);
-        const int32_t any_weights[][3] = {{171, 0, 146}, {86, 501, 73}, {65535, 65535, 65535}, {0, 0, 65535},
-                                          {65535, 0, 0},  {3, 1021, 999}, {1, 2, 3},         {512, 0, 0}};
-        const int32_t small_weights[][3] = {{171, 0, 146}, {86, 501, 73}, {65535, 16383, 16384}, {0, 0, 32767},
-                                            {65535, 32767, 0}, {3, 1021, 999}, {1, 2, 3},       {512, 0, 0}};
+        const int32_t any_weights[][3] = {{171, 0, 146}, {86, 501, 73}, {65535, 65535, 65535},
+                                          {0, 0, 65535}, {65535, 0, 0}, {3, 1021, 999},
+                                          {1, 2, 3},     {512, 0, 0}};
+        const int32_t small_weights[][3] = {{171, 0, 146}, {86, 501, 73},     {65535, 16383, 16384},
+                                            {0, 0, 32767}, {65535, 32767, 0}, {3, 1021, 999},
+                                            {1, 2, 3},     {512, 0, 0}};
         struct group_case {
             uint32_t count;
-            uint32_t skipped;  // this being has the skip triple for its state; count when none
-            bool small;        // every weight fits the 15-bit form
+            uint32_t skipped; // this being has the skip triple for its state; count when none
+            bool small; // every weight fits the 15-bit form
         };
         const group_case cases[] = {{11, 11, false}, {10, 4, false}, {1, 1, false}, {2, 2, false},
                                     {11, 11, true},  {9, 3, true},   {2, 2, true}};
         for (const group_case &c : cases) {
-            SCOPED_TRACE(testing::Message() << c.count << " beings, skipped " << c.skipped << (c.small ? ", small" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << c.count << " beings, skipped " << c.skipped << (c.small ? ", small" : ""));
             const auto &weights = c.small ? small_weights : any_weights;
             std::vector<being> group(c.count);
             std::vector<brain_layers> expected(c.count);
@@ -216,17 +220,17 @@ TEST(BrainCycle, BeingsTogetherMatchTheLiteralRuleOneByOne)
 TEST(BrainProbes, TypeRulesKeepFourOfEach)
 {
     struct type_case {
-        uint32_t inputs;        // probes 1..inputs are inputs (probe 0 too when probe0_input)
+        uint32_t inputs; // probes 1..inputs are inputs (probe 0 too when probe0_input)
         bool probe0_input;
         uint8_t probe0_after;
     };
     const type_case cases[] = {
-        {3, false, BRAIN_PROBE_INPUT},   // 3 inputs, 13 outputs
-        {15, true, BRAIN_PROBE_OUTPUT},  // 16 inputs
-        {4, false, BRAIN_PROBE_OUTPUT},  // 4 and 12: unchanged
-        {12, true, BRAIN_PROBE_OUTPUT},  // 13 inputs, 3 outputs
-        {11, true, BRAIN_PROBE_INPUT},   // 12 and 4: unchanged
-        {0, false, BRAIN_PROBE_INPUT},   // 16 outputs
+        {3, false, BRAIN_PROBE_INPUT}, // 3 inputs, 13 outputs
+        {15, true, BRAIN_PROBE_OUTPUT}, // 16 inputs
+        {4, false, BRAIN_PROBE_OUTPUT}, // 4 and 12: unchanged
+        {12, true, BRAIN_PROBE_OUTPUT}, // 13 inputs, 3 outputs
+        {11, true, BRAIN_PROBE_INPUT}, // 12 and 4: unchanged
+        {0, false, BRAIN_PROBE_INPUT}, // 16 outputs
     };
     for (const type_case &c : cases) {
         auto local = blank_being();
@@ -289,8 +293,8 @@ TEST(BrainProbes, InputAndOutputCopyWithOffsetToTheAttendedBraincode)
     brain_probe_cycle(local.get());
     EXPECT_EQ(attended[72], static_cast<uint8_t>(200 + 100));
     EXPECT_EQ(brain[255 * 128], 1);
-    EXPECT_EQ(being_braincode(local.get())[72], 0);  // the own braincode is not the one attended
-    EXPECT_EQ(brain[BRAIN_LAYER + 255 * 128], 0);    // only the current layer
+    EXPECT_EQ(being_braincode(local.get())[72], 0); // the own braincode is not the one attended
+    EXPECT_EQ(brain[BRAIN_LAYER + 255 * 128], 0); // only the current layer
     EXPECT_EQ(probes[0].state, 0);
     EXPECT_EQ(probes[1].state, 1);
 }

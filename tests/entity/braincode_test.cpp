@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "entity/being.h"
-#include "entity/population.h"
 #include "entity/episodic.h"
 #include "entity/food.h"
+#include "entity/population.h"
 #include "entity/social.h"
 #include "land/land.h"
 #include "land/time.h"
@@ -91,18 +91,28 @@ struct braincode_fixture : ::testing::Test {
 
 struct opcode_case {
     const char *name;
-    std::array<uint8_t, 3> instruction;      // placed at byte 0
-    std::vector<std::pair<int32_t, uint8_t>> before;  // address, value
+    std::array<uint8_t, 3> instruction; // placed at byte 0
+    std::vector<std::pair<int32_t, uint8_t>> before; // address, value
     std::array<uint8_t, 3> registers;
-    std::vector<std::pair<int32_t, uint8_t>> after;   // address, value
+    std::vector<std::pair<int32_t, uint8_t>> after; // address, value
     std::array<uint8_t, 3> registers_after;
 };
 
 // Operand A is address a, B is address b (ip 0); 128 and up is the second program.
 const std::vector<opcode_case> opcode_cases = {
     {"DAT0 does nothing", {BRAINCODE_DAT0, 130, 131}, {{130, 7}, {131, 9}}, {1, 2, 3}, {{130, 7}, {131, 9}}, {1, 2, 3}},
-    {"DAT1 does nothing", {BRAINCODE_DAT1 | I | J, 130, 131}, {{130, 7}, {131, 9}}, {1, 2, 3}, {{130, 7}, {131, 9}}, {1, 2, 3}},
-    {"ADD adds [A] to [B], wrapping", {BRAINCODE_ADD, 130, 131}, {{130, 200}, {131, 100}}, {}, {{130, 200}, {131, 44}}, {}},
+    {"DAT1 does nothing",
+     {BRAINCODE_DAT1 | I | J, 130, 131},
+     {{130, 7}, {131, 9}},
+     {1, 2, 3},
+     {{130, 7}, {131, 9}},
+     {1, 2, 3}},
+    {"ADD adds [A] to [B], wrapping",
+     {BRAINCODE_ADD, 130, 131},
+     {{130, 200}, {131, 100}},
+     {},
+     {{130, 200}, {131, 44}},
+     {}},
     {"ADD with flag J adds a itself", {BRAINCODE_ADD | J, 5, 131}, {{131, 100}}, {}, {{131, 105}}, {}},
     {"SUB subtracts, wrapping", {BRAINCODE_SUB, 130, 131}, {{130, 3}, {131, 1}}, {}, {{131, 254}}, {}},
     {"SUB with flag I subtracts a", {BRAINCODE_SUB | I, 10, 131}, {{131, 50}}, {}, {{131, 40}}, {}},
@@ -111,18 +121,42 @@ const std::vector<opcode_case> opcode_cases = {
     {"DIV by 4 shifts by 0", {BRAINCODE_DIV | I, 4, 131}, {{131, 200}}, {}, {{131, 200}}, {}},
     {"MOD by 7", {BRAINCODE_MOD, 130, 131}, {{130, 7}, {131, 200}}, {}, {{131, 4}}, {}},
     {"MOD by 0 leaves [B]", {BRAINCODE_MOD, 130, 131}, {{130, 0}, {131, 200}}, {}, {{131, 200}}, {}},
-    {"MVB with register 1 = 0 moves one instruction", {BRAINCODE_MVB | I | J, 40, 50}, {{120, 1}, {121, 2}, {122, 3}, {123, 4}}, {0, 0, 0},
-     {{150, 1}, {151, 2}, {152, 3}, {153, 0}}, {0, 0, 0}},
+    {"MVB with register 1 = 0 moves one instruction",
+     {BRAINCODE_MVB | I | J, 40, 50},
+     {{120, 1}, {121, 2}, {122, 3}, {123, 4}},
+     {0, 0, 0},
+     {{150, 1}, {151, 2}, {152, 3}, {153, 0}},
+     {0, 0, 0}},
     {"MOV copies [A]", {BRAINCODE_MOV, 130, 131}, {{130, 77}, {131, 1}}, {}, {{130, 77}, {131, 77}}, {}},
     {"MOV with flag I copies a", {BRAINCODE_MOV | I, 99, 131}, {{131, 1}}, {}, {{131, 99}}, {}},
     {"CTR counts up for [A] >= 128", {BRAINCODE_CTR, 130, 131}, {{130, 128}, {131, 255}}, {}, {{131, 0}}, {}},
     {"CTR counts down for [A] < 128", {BRAINCODE_CTR, 130, 131}, {{130, 127}, {131, 0}}, {}, {{131, 255}}, {}},
     {"SWP exchanges", {BRAINCODE_SWP, 130, 131}, {{130, 1}, {131, 2}}, {}, {{130, 2}, {131, 1}}, {}},
-    {"INV with flag I inverts [A]", {BRAINCODE_INV | I, 130, 131}, {{130, 0x0F}, {131, 0x33}}, {}, {{130, 0xF0}, {131, 0x33}}, {}},
-    {"INV without flag I inverts [B]", {BRAINCODE_INV | J, 130, 131}, {{130, 0x0F}, {131, 0x33}}, {}, {{130, 0x0F}, {131, 0xCC}}, {}},
+    {"INV with flag I inverts [A]",
+     {BRAINCODE_INV | I, 130, 131},
+     {{130, 0x0F}, {131, 0x33}},
+     {},
+     {{130, 0xF0}, {131, 0x33}},
+     {}},
+    {"INV without flag I inverts [B]",
+     {BRAINCODE_INV | J, 130, 131},
+     {{130, 0x0F}, {131, 0x33}},
+     {},
+     {{130, 0x0F}, {131, 0xCC}},
+     {}},
     {"STP sets register P mod 3 to Q", {BRAINCODE_STP | I | J, 5, 66}, {}, {1, 2, 3}, {}, {1, 2, 66}},
-    {"STP reads both operands through addresses", {BRAINCODE_STP, 130, 131}, {{130, 3}, {131, 9}}, {1, 2, 3}, {}, {9, 2, 3}},
-    {"LTP loads register P mod 3 into [B]", {BRAINCODE_LTP | I, 4, 131}, {{131, 0}}, {10, 20, 30}, {{131, 20}}, {10, 20, 30}},
+    {"STP reads both operands through addresses",
+     {BRAINCODE_STP, 130, 131},
+     {{130, 3}, {131, 9}},
+     {1, 2, 3},
+     {},
+     {9, 2, 3}},
+    {"LTP loads register P mod 3 into [B]",
+     {BRAINCODE_LTP | I, 4, 131},
+     {{131, 0}},
+     {10, 20, 30},
+     {{131, 20}},
+     {10, 20, 30}},
     {"AND with flag I", {BRAINCODE_AND | I, 130, 131}, {{130, 0x3C}, {131, 0x0F}}, {}, {{130, 0x0C}, {131, 0x0F}}, {}},
     {"OR with flag I", {BRAINCODE_OR | I, 130, 131}, {{130, 0x30}, {131, 0x03}}, {}, {{130, 0x33}, {131, 0x03}}, {}},
 };
@@ -158,7 +192,7 @@ struct flow_case {
     std::array<uint8_t, 3> instruction;
     std::vector<std::pair<int32_t, uint8_t>> before;
     uint8_t register0;
-    int32_t lands_at;   // where execution goes on
+    int32_t lands_at; // where execution goes on
 };
 
 const std::vector<flow_case> flow_cases = {
@@ -220,20 +254,20 @@ TEST_F(braincode_fixture, sen_reads_each_of_its_32_senses)
     other->delta.posture = 95;
     local->changes.inventory = {4, 4 | INVENTORY_ROCK, 2, 0, 0, 0, 0, 0};
     other->changes.inventory = {4, 4, 6, 2, 2, 2, 0, 0};
-    social_entry &entry = local->events.social[1];   // the run's index
+    social_entry &entry = local->events.social[1]; // the run's index
     entry.familiarity = 0x0305;
     entry.friend_foe = 140;
     entry.attraction = 33;
     // local's sex bits are 3 (female), other's 2 (male).
     const std::array<uint8_t, 32> expected = {
-        10, 20, 12, 22, 2, 11, 12, 21, 22, 40, 80, 7, 5, 140, 33, 95,
-        95, 0x34, 0x12, 50, 51, 52, 53, 255, 0, 255, 48, 32, 64, 16, 90, 95,
+        10, 20,   12,   22, 2,  11, 12, 21,  22, 40,  80, 7,  5,  140, 33, 95,
+        95, 0x34, 0x12, 50, 51, 52, 53, 255, 0,  255, 48, 32, 64, 16,  90, 95,
     };
     for (int32_t sense = 0; sense < 64; sense++) {
         program.fill(0);
         second.fill(0);
         place(0, BRAINCODE_SEN, 130, 131);
-        second[2] = static_cast<uint8_t>(sense);   // only the low five bits count
+        second[2] = static_cast<uint8_t>(sense); // only the low five bits count
         run_pair();
         EXPECT_EQ(second[3], expected[static_cast<size_t>(sense & 31)]) << "sense " << sense;
     }
@@ -335,12 +369,12 @@ TEST_F(braincode_fixture, operands_address_both_programs_and_wrap)
     // and the next instruction starts at byte 1.
     program.fill(0);
     second.fill(0);
-    program[0] = BRAINCODE_JMP | J;   // to 126 (3 * 42)
-    program[1] = BRAINCODE_MOV | I;   // the instruction at byte 1: second[5] = 42
+    program[0] = BRAINCODE_JMP | J; // to 126 (3 * 42)
+    program[1] = BRAINCODE_MOV | I; // the instruction at byte 1: second[5] = 42
     program[2] = 42;
-    program[3] = 132;                 // B = 1 + 132 = 133
+    program[3] = 132; // B = 1 + 132 = 133
     program[126] = BRAINCODE_MOV | I;
-    program[127] = 60;                // a, a harmless code byte when run
+    program[127] = 60; // a, a harmless code byte when run
     // b is byte 0 (137): B = (126 + 137) mod 256 = 7
     run_pair();
     EXPECT_EQ(program[7], 60);
@@ -349,8 +383,8 @@ TEST_F(braincode_fixture, operands_address_both_programs_and_wrap)
     // At byte 127 both operands wrap: a is byte 0, b byte 1.
     program.fill(0);
     second.fill(0);
-    program[0] = BRAINCODE_JMP | J;   // a (byte 1) and b (byte 2): to 127 (3 * 85)
-    program[1] = 10;                  // b of byte 127: B = 127 + 10 = 137
+    program[0] = BRAINCODE_JMP | J; // a (byte 1) and b (byte 2): to 127 (3 * 85)
+    program[1] = 10; // b of byte 127: B = 127 + 10 = 137
     program[2] = 85;
     program[127] = BRAINCODE_MOV | I;
     second[0] = 5;
@@ -367,11 +401,11 @@ struct jump_case {
 TEST_F(braincode_fixture, short_backward_jumps_are_stretched)
 {
     const std::vector<jump_case> cases = {
-        {60, 124, 36},   // 48 is 12 back
-        {60, 80, 36},    // 44 is 16 back
-        {60, 120, 36},   // exactly 24 back stays
-        {60, 100, 104},  // forward stays
-        {10, 125, 114},  // 1 is 9 back: 10 - 24 wraps to 114
+        {60, 124, 36}, // 48 is 12 back
+        {60, 80, 36}, // 44 is 16 back
+        {60, 120, 36}, // exactly 24 back stays
+        {60, 100, 104}, // forward stays
+        {10, 125, 114}, // 1 is 9 back: 10 - 24 wraps to 114
     };
     for (const jump_case &c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.from << " Q " << int(c.q));
@@ -443,7 +477,7 @@ TEST_F(braincode_fixture, block_move_of_sixteen_instructions_wraps)
     for (int32_t i = 0; i < 48; i++) {
         EXPECT_EQ(cell((90 + i) & 255), before[(240 + i) & 255]) << "byte " << i;
     }
-    EXPECT_EQ(second[10], 0);   // one past the 48 bytes
+    EXPECT_EQ(second[10], 0); // one past the 48 bytes
     EXPECT_EQ(program[89], 0);
 }
 
@@ -456,24 +490,24 @@ TEST_F(braincode_fixture, nearest_episode_moves_the_attention)
     episodic[0].space_time.location = {1000, 1000};
     episodic[0].affect = 16000;
     episodic[3].event = 8;
-    episodic[3].space_time.location = {9000, 30000};   // far
-    episodic[3].affect = 16010;                        // but the closest feeling
+    episodic[3].space_time.location = {9000, 30000}; // far
+    episodic[3].affect = 16010; // but the closest feeling
     episodic[7].event = 1;
-    episodic[7].space_time.location = {1100, 900};     // nearest place
+    episodic[7].space_time.location = {1100, 900}; // nearest place
     episodic[7].affect = 20000;
-    episodic[9].space_time.location = {1000, 1000};    // empty: never chosen
-    episodic[10] = episodic[7];                        // as near: the first of equals wins
+    episodic[9].space_time.location = {1000, 1000}; // empty: never chosen
+    episodic[10] = episodic[7]; // as near: the first of equals wins
     episodic[10].affect = 20001;
     local->braindata.attention[ATTENTION_EPISODE] = 0;
 
     place(0, BRAINCODE_SEN2, 130, 131);
-    second[2] = 4;   // nearest by place
+    second[2] = 4; // nearest by place
     run_pair();
     EXPECT_EQ(local->braindata.attention[ATTENTION_EPISODE], 7);
-    EXPECT_EQ(local->braindata.attention[ATTENTION_TERRITORY], 0);   // cell of (1100, 900)
+    EXPECT_EQ(local->braindata.attention[ATTENTION_TERRITORY], 0); // cell of (1100, 900)
 
     local->braindata.attention[ATTENTION_EPISODE] = 0;
-    second[2] = 8;   // nearest by feeling
+    second[2] = 8; // nearest by feeling
     run_pair();
     EXPECT_EQ(local->braindata.attention[ATTENTION_EPISODE], 3);
     EXPECT_EQ(local->braindata.attention[ATTENTION_TERRITORY], (30000 >> 11) * 16 + (9000 >> 11));
@@ -507,27 +541,27 @@ TEST_F(braincode_fixture, sen2_reads_the_attended_memory_and_the_territory)
     struct read_case {
         uint8_t a;
         uint8_t b;
-        uint16_t right;   // right-hand slot, marks included
+        uint16_t right; // right-hand slot, marks included
         uint16_t left;
         uint8_t expected;
     };
     const std::vector<read_case> cases = {
-        {9, 1, 0, 0, 7},                 // event
-        {10, 1, 0, 0, 2},                // food
-        {11, 1, 0, 0, 0x21},             // affect, low byte
-        {12, 1, 0, 0, 0x56},             // arg, low byte
-        {13, 1, 0, 0, 254},              // 1024 * 255 / 512 = 510
-        {39, 1, 0, 0, 252},              // 39 mod 25 = 14: 2048 * 255 / 512 = 1020
-        {17, 1, 0, 0, 75},               // time 600 >> 3
-        {18, 1, 0, 0, 150},              // body attention 5 * 30
-        {19, 1, 0, 0, 99},               // name of cell 0x21
-        {20, 1, 0, 0, 127},              // 100 * 255 / 200
-        {21, 1, 0, 0, 255},              // the other's cell: 50 of at most 50
-        {122, 1, INVENTORY_ROCK | INVENTORY_WOUND, 0, 255},   // 122 mod 12 = 2: rock
-        {72, 1, INVENTORY_ROCK, 0, 0},                         // 72 mod 12 = 0: branch
-        {22, 1, INVENTORY_WOUND, INVENTORY_BIRD_EGGS, 255},    // right empty: the left counts
-        {197, 1, INVENTORY_NUT, INVENTORY_BIRD_EGGS, 255},     // 197 mod 12 = 5: object 128
-        {22, 1, 0, 0, 1},                                      // both empty: [B] stays
+        {9, 1, 0, 0, 7}, // event
+        {10, 1, 0, 0, 2}, // food
+        {11, 1, 0, 0, 0x21}, // affect, low byte
+        {12, 1, 0, 0, 0x56}, // arg, low byte
+        {13, 1, 0, 0, 254}, // 1024 * 255 / 512 = 510
+        {39, 1, 0, 0, 252}, // 39 mod 25 = 14: 2048 * 255 / 512 = 1020
+        {17, 1, 0, 0, 75}, // time 600 >> 3
+        {18, 1, 0, 0, 150}, // body attention 5 * 30
+        {19, 1, 0, 0, 99}, // name of cell 0x21
+        {20, 1, 0, 0, 127}, // 100 * 255 / 200
+        {21, 1, 0, 0, 255}, // the other's cell: 50 of at most 50
+        {122, 1, INVENTORY_ROCK | INVENTORY_WOUND, 0, 255}, // 122 mod 12 = 2: rock
+        {72, 1, INVENTORY_ROCK, 0, 0}, // 72 mod 12 = 0: branch
+        {22, 1, INVENTORY_WOUND, INVENTORY_BIRD_EGGS, 255}, // right empty: the left counts
+        {197, 1, INVENTORY_NUT, INVENTORY_BIRD_EGGS, 255}, // 197 mod 12 = 5: object 128
+        {22, 1, 0, 0, 1}, // both empty: [B] stays
     };
     for (const read_case &c : cases) {
         SCOPED_TRACE(testing::Message() << "[A] " << int(c.a));
@@ -565,14 +599,14 @@ TEST_F(braincode_fixture, sen2_moves_the_attention)
         uint8_t expected;
     };
     const std::vector<move_case> cases = {
-        {0, 11, ATTENTION_ACTOR, 2},          // (11 mod 12) mod 3
-        {25, 13, ATTENTION_ACTOR, 1},         // (13 mod 12) mod 3
-        {1, 14, ATTENTION_EPISODE, 2},        // episode 14 mod 12
+        {0, 11, ATTENTION_ACTOR, 2}, // (11 mod 12) mod 3
+        {25, 13, ATTENTION_ACTOR, 1}, // (13 mod 12) mod 3
+        {1, 14, ATTENTION_EPISODE, 2}, // episode 14 mod 12
         {1, 14, ATTENTION_TERRITORY, (9000 >> 11) * 16 + (5000 >> 11)},
         {2, 201, ATTENTION_TERRITORY, 201},
-        {3, 13, ATTENTION_BODY, 5},           // 13 & 7
-        {24, 30, ATTENTION_RELATIONSHIP, 5},  // (30 mod 13) + 1
-        {23, 0, ATTENTION_ACTOR, 4},          // the entry of relationship 9
+        {3, 13, ATTENTION_BODY, 5}, // 13 & 7
+        {24, 30, ATTENTION_RELATIONSHIP, 5}, // (30 mod 13) + 1
+        {23, 0, ATTENTION_ACTOR, 4}, // the entry of relationship 9
     };
     for (const move_case &c : cases) {
         SCOPED_TRACE(testing::Message() << "[A] " << int(c.a) << " field " << c.field);
@@ -632,10 +666,10 @@ TEST_F(braincode_fixture, sen3_reads_the_mood_of_the_own_memories_and_a_heard_sh
 
     // s = 18 (k 9): the heard shout, only alone and while silent.
     local->changes.shout[SHOUT_HEARD] = 77;
-    for (auto [alone, state, expected] : std::vector<std::tuple<bool, uint16_t, uint8_t>>{
-             {true, BEING_STATE_AWAKE, 77},
-             {true, BEING_STATE_AWAKE | BEING_STATE_SPEAKING, 3},
-             {false, BEING_STATE_AWAKE, 3}}) {
+    for (auto [alone, state, expected] :
+         std::vector<std::tuple<bool, uint16_t, uint8_t>>{{true, BEING_STATE_AWAKE, 77},
+                                                          {true, BEING_STATE_AWAKE | BEING_STATE_SPEAKING, 3},
+                                                          {false, BEING_STATE_AWAKE, 3}}) {
         program.fill(0);
         second.fill(0);
         place(0, BRAINCODE_SEN3, 130, 131);
@@ -681,7 +715,7 @@ TEST_F(braincode_fixture, act_steers_the_social_entry_of_the_run)
         SCOPED_TRACE(c.name);
         program.fill(0);
         second.fill(0);
-        social_entry &entry = local->events.social[1];   // the run's index
+        social_entry &entry = local->events.social[1]; // the run's index
         entry.friend_foe = 128;
         entry.attraction = 33;
         entry.familiarity = 20;
@@ -715,10 +749,10 @@ TEST_F(braincode_fixture, goal_and_intention_use_the_episode_attended_when_the_r
     local->braindata.attention[ATTENTION_EPISODE] = 2;
     second[100] = 1;
     second[101] = 3;
-    place(0, BRAINCODE_SEN2 | J, 228, 5);   // k 1: attend episode 5 from now on
-    place(3, BRAINCODE_ACT, 225, 0);        // k 1: location goal
-    place(6, BRAINCODE_ACT2 | J, 223, 40);  // k 3: intention with arg 40
-    place(9, BRAINCODE_ACT2 | J, 220, 41);  // once per run: nothing
+    place(0, BRAINCODE_SEN2 | J, 228, 5); // k 1: attend episode 5 from now on
+    place(3, BRAINCODE_ACT, 225, 0); // k 1: location goal
+    place(6, BRAINCODE_ACT2 | J, 223, 40); // k 3: intention with arg 40
+    place(9, BRAINCODE_ACT2 | J, 220, 41); // once per run: nothing
     run_pair();
     EXPECT_EQ(local->braindata.attention[ATTENTION_EPISODE], 5);
     EXPECT_EQ(local->delta.goal[0], GOAL_LOCATION);
@@ -750,7 +784,7 @@ TEST_F(braincode_fixture, a_shout_starts_only_from_silence)
         bool alone;
         uint8_t awake;
         uint16_t state;
-        std::array<uint8_t, 3> shout;   // content, heard, counter
+        std::array<uint8_t, 3> shout; // content, heard, counter
         uint8_t x;
         bool starts;
     };
@@ -841,7 +875,7 @@ TEST_F(braincode_body_fixture, the_act_byte_is_used_up_and_needs_the_awake_flag)
     EXPECT_EQ(hand(*local, BODY_RIGHT_HAND), 0);
 
     // Below 128 the action never happens.
-    second[30] = 126;   // 126 mod 6 = 0
+    second[30] = 126; // 126 mod 6 = 0
     run_alone();
     EXPECT_EQ(hand(*local, BODY_RIGHT_HAND), 0);
 }
@@ -921,14 +955,14 @@ TEST_F(braincode_body_fixture, combining_follows_the_rules_on_the_starting_hands
 TEST_F(braincode_body_fixture, hands_are_dropped_and_swapped)
 {
     local->changes.inventory[BODY_LEFT_HAND] = INVENTORY_SHELL | INVENTORY_WOUND;
-    act(3);   // swap: the left goes to the empty right
+    act(3); // swap: the left goes to the empty right
     EXPECT_EQ(hand(*local, BODY_RIGHT_HAND), INVENTORY_SHELL);
     EXPECT_EQ(hand(*local, BODY_LEFT_HAND), INVENTORY_WOUND);
     local->changes.inventory[BODY_LEFT_HAND] = INVENTORY_TWIG;
-    act(3);   // both full: nothing
+    act(3); // both full: nothing
     EXPECT_EQ(hand(*local, BODY_RIGHT_HAND), INVENTORY_SHELL);
     EXPECT_EQ(hand(*local, BODY_LEFT_HAND), INVENTORY_TWIG);
-    act(2);   // drop: the right first
+    act(2); // drop: the right first
     EXPECT_EQ(hand(*local, BODY_RIGHT_HAND), 0);
     EXPECT_EQ(hand(*local, BODY_LEFT_HAND), INVENTORY_TWIG);
     act(2);
@@ -946,7 +980,7 @@ TEST_F(braincode_body_fixture, giving_moves_the_item_to_the_other_hand)
 {
     local->changes.inventory[BODY_LEFT_HAND] = INVENTORY_FISH;
     other->changes.inventory[BODY_RIGHT_HAND] = INVENTORY_ROCK;
-    act(9, false);   // 9 mod 9 = 0: give
+    act(9, false); // 9 mod 9 = 0: give
     EXPECT_EQ(hand(*local, BODY_LEFT_HAND), 0);
     EXPECT_EQ(hand(*other, BODY_LEFT_HAND), INVENTORY_FISH);
     EXPECT_EQ(hand(*other, BODY_RIGHT_HAND), INVENTORY_ROCK);
@@ -975,16 +1009,16 @@ TEST_F(braincode_body_fixture, touches_and_gestures_set_places_memories_and_frie
         uint8_t other_place;
         uint8_t kind;
         int32_t friend_foe_change;
-        int32_t other_affect;   // as passed to the other's memory
+        int32_t other_affect; // as passed to the other's memory
     };
     const std::vector<touch_case> cases = {
-        {2, 3, 3, 20, 1, 100},        // hug
-        {3, 5, 3, 22, -1, -10},       // prod
-        {4, 5, 5, 39, 0, 16384},      // point
-        {5, 5, 3, 41, 0, 16384},      // tickle
-        {6, 1, 1, 33, 1, 10},         // smile
-        {7, 0, 0, 35, -1, -10},       // glower
-        {17, 5, 2, 37, 0, 16384},     // 17 mod 9 = 8: pat
+        {2, 3, 3, 20, 1, 100}, // hug
+        {3, 5, 3, 22, -1, -10}, // prod
+        {4, 5, 5, 39, 0, 16384}, // point
+        {5, 5, 3, 41, 0, 16384}, // tickle
+        {6, 1, 1, 33, 1, 10}, // smile
+        {7, 0, 0, 35, -1, -10}, // glower
+        {17, 5, 2, 37, 0, 16384}, // 17 mod 9 = 8: pat
     };
     for (const touch_case &c : cases) {
         SCOPED_TRACE(testing::Message() << "action " << int(c.action));
@@ -1025,13 +1059,13 @@ TEST_F(braincode_body_fixture, whacking_and_hurling_hit_on_the_others_draw)
     struct weapon_case {
         int32_t slot;
         uint16_t item;
-        uint8_t own_kind;     // remembered always (hurl) or on a hit (whack)
-        uint8_t other_kind;   // remembered on a hit
+        uint8_t own_kind; // remembered always (hurl) or on a hit (whack)
+        uint8_t other_kind; // remembered on a hit
         int32_t damage;
     };
     const std::vector<weapon_case> cases = {
         {BODY_RIGHT_HAND, INVENTORY_ROCK, 18, 19, 100},
-        {BODY_LEFT_HAND, INVENTORY_BRANCH, 16, 17, 50},   // the right hand is empty
+        {BODY_LEFT_HAND, INVENTORY_BRANCH, 16, 17, 50}, // the right hand is empty
     };
     for (const weapon_case &c : cases) {
         bool hit_seen = false;
@@ -1097,10 +1131,10 @@ TEST_F(braincode_fixture, a_memory_is_told_once_per_run)
         episodic[static_cast<size_t>(i)].family_name = {being_family_name_code(local.get()), 0};
     }
     local->braindata.attention[ATTENTION_EPISODE] = 4;
-    local->changes.learned_preference[PREFERENCE_CHAT] = 10;   // 18 instructions
+    local->changes.learned_preference[PREFERENCE_CHAT] = 10; // 18 instructions
     // ANE, then ACT3 (odd [A]), then ANE again.
     place(0, BRAINCODE_ANE, 0, 0);
-    place(3, BRAINCODE_ACT3, 125, 126);   // [A] = second[0], [B] = second[1]
+    place(3, BRAINCODE_ACT3, 125, 126); // [A] = second[0], [B] = second[1]
     place(6, BRAINCODE_ANE, 0, 0);
     second[0] = 1;
     run_pair();
@@ -1110,7 +1144,6 @@ TEST_F(braincode_fixture, a_memory_is_told_once_per_run)
     }
     EXPECT_EQ(told, 1);
     EXPECT_EQ(local->braindata.attention[ATTENTION_EPISODE], 0);
-
 }
 
 TEST_F(braincode_fixture, damaged_attention_stays_inside_the_tables)
@@ -1120,8 +1153,8 @@ TEST_F(braincode_fixture, damaged_attention_stays_inside_the_tables)
     local->braindata.attention[ATTENTION_EPISODE] = 200;
     local->events.social[8].friend_foe = 99;
     local->events.episodic[8].event = 17;
-    place(0, BRAINCODE_SEN, 130, 131);    // friend_foe of the run's entry
-    place(3, BRAINCODE_SEN2, 132, 133);   // event of the attended episode (A = 135, B = 136)
+    place(0, BRAINCODE_SEN, 130, 131); // friend_foe of the run's entry
+    place(3, BRAINCODE_SEN2, 132, 133); // event of the attended episode (A = 135, B = 136)
     second[2] = 13;
     second[7] = 9;
     braincode_run(1, local.get(), other.get(), program.data(), second.data(), -1);
@@ -1191,7 +1224,7 @@ TEST(braincode_text, every_class_lays_out_its_marks)
         {{BRAINCODE_LTP | I, 1, 2}, 3, " LTP  *  1   2"},
         {{BRAINCODE_INV | I, 3, 4}, 4, " INV     3 ---"},
         {{BRAINCODE_INV, 3, 4}, 5, " INV   ---   4"},
-        {{127, 0, 0}, 1, " SUB  *  0*  0"},   // (127 & 63) mod 30 = 3 with flag I
+        {{127, 0, 0}, 1, " SUB  *  0*  0"}, // (127 & 63) mod 30 = 3 with flag I
     };
     for (const text_case &c : cases) {
         char text[BRAINCODE_TEXT_SIZE];
@@ -1218,6 +1251,6 @@ TEST(braincode_text, wraps_over_the_program_end_and_respects_small_buffers)
     EXPECT_STREQ(small, " ADD ");
 }
 
-}  // namespace
+} // namespace
 
 } // namespace braincode_test

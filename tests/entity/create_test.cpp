@@ -20,31 +20,38 @@ namespace {
 constexpr uint8_t TIDE = 128;
 
 // A land of one height everywhere, with a fixed tide between water and dry.
-void flat_land(uint8_t height) {
+void flat_land(uint8_t height)
+{
     land_clear(0, 0);
     land_record *land = land_get();
     land->heights.fill(height);
     land->tide_level = TIDE;
 }
 
-void set_tile(uint16_t x, uint16_t y, uint8_t height) { land_get()->heights[(y >> 6) * 512 + (x >> 6)] = height; }
+void set_tile(uint16_t x, uint16_t y, uint8_t height)
+{
+    land_get()->heights[(y >> 6) * 512 + (x >> 6)] = height;
+}
 
 struct beings {
     std::vector<being> slots;
-    explicit beings(size_t count) : slots(count) {
+    explicit beings(size_t count) : slots(count)
+    {
         std::memset(static_cast<void *>(slots.data()), 0, count * sizeof(being));
     }
     being *at(size_t i) { return &slots[i]; }
     std::span<const being> first(size_t n) const { return std::span<const being>(slots.data(), n); }
 };
 
-std::pair<uint32_t, uint32_t> tile_of(const being &b) {
+std::pair<uint32_t, uint32_t> tile_of(const being &b)
+{
     return {uint32_t(b.delta.location[0] >> 6), uint32_t(b.delta.location[1] >> 6)};
 }
 
 } // namespace
 
-TEST(BeingInit, FirstPopulationBody) {
+TEST(BeingInit, FirstPopulationBody)
+{
     flat_land(200);
     beings group(1);
     random_seed pair{1234, 5678};
@@ -58,9 +65,11 @@ TEST(BeingInit, FirstPopulationBody) {
     EXPECT_EQ(b.constant.generation_min, 0);
     EXPECT_EQ(b.constant.generation_max, 0);
     EXPECT_EQ(b.braindata.brain_state, (std::array<uint16_t, 6>{86, 501, 73, 171, 0, 146}));
-    for (uint8_t p : b.changes.learned_preference) EXPECT_EQ(p, PREFERENCE_NEUTRAL);
+    for (uint8_t p : b.changes.learned_preference)
+        EXPECT_EQ(p, PREFERENCE_NEUTRAL);
     EXPECT_EQ(b.events.social[0].relationship, 1);
-    for (const social_entry &e : b.events.social) EXPECT_EQ(e.friend_foe, FRIEND_FOE_NEUTRAL);
+    for (const social_entry &e : b.events.social)
+        EXPECT_EQ(e.friend_foe, FRIEND_FOE_NEUTRAL);
     for (const episodic_entry &e : b.events.episodic) {
         EXPECT_EQ(e.affect, AFFECT_NEUTRAL);
         EXPECT_EQ(e.event, 0);
@@ -79,14 +88,18 @@ TEST(BeingInit, FirstPopulationBody) {
     EXPECT_TRUE(b.constant.genetics[0] & 2);
     // The braincode is filled, the brain is not.
     int nonzero = 0;
-    for (uint8_t c : b.events.social[0].braincode) nonzero += c != 0;
+    for (uint8_t c : b.events.social[0].braincode)
+        nonzero += c != 0;
     EXPECT_GT(nonzero, 100);
-    for (uint32_t i = 0; i < BRAIN_SIZE; i += 997) EXPECT_EQ(b.braindata.brain[i], 0);
+    for (uint32_t i = 0; i < BRAIN_SIZE; i += 997)
+        EXPECT_EQ(b.braindata.brain[i], 0);
     for (uint32_t k = 1; k < SOCIAL_SIZE; k++)
-        for (uint8_t c : b.events.social[k].braincode) ASSERT_EQ(c, 0);
+        for (uint8_t c : b.events.social[k].braincode)
+            ASSERT_EQ(c, 0);
 }
 
-TEST(BeingInit, PlacementTakesTheFirstDryTryAndTheTwentiethRegardless) {
+TEST(BeingInit, PlacementTakesTheFirstDryTryAndTheTwentiethRegardless)
+{
     // Flood the tile of each accepted try in turn: the next init must move on
     // to the next try, until the twentieth is taken although it is in water.
     const random_seed start{999, 31337};
@@ -98,7 +111,8 @@ TEST(BeingInit, PlacementTakesTheFirstDryTryAndTheTwentiethRegardless) {
         random_seed pair = start;
         ASSERT_EQ(being_init(group.first(0), group.at(0), nullptr, &pair), 0);
         last = tile_of(group.slots[0]);
-        if (flooded.count(last)) break;
+        if (flooded.count(last))
+            break;
         flooded.insert(last);
         set_tile(uint16_t(last.first << 6), uint16_t(last.second << 6), 0);
     }
@@ -113,7 +127,8 @@ TEST(BeingInit, PlacementTakesTheFirstDryTryAndTheTwentiethRegardless) {
     EXPECT_LT(land_height(int32_t(last.first), int32_t(last.second)), land_tide_level());
 }
 
-TEST(BeingInit, NewbornTakesMothersPlaceAndFamilyParts) {
+TEST(BeingInit, NewbornTakesMothersPlaceAndFamilyParts)
+{
     flat_land(200);
     land_set_date(77);
     land_set_time(600);
@@ -154,7 +169,8 @@ TEST(BeingInit, NewbornTakesMothersPlaceAndFamilyParts) {
     EXPECT_EQ(mother->delta.random_seed, mother_seed);
 }
 
-TEST(BeingInit, NewbornBodiesStayInTheirRanges) {
+TEST(BeingInit, NewbornBodiesStayInTheirRanges)
+{
     flat_land(200);
     beings group(2);
     random_seed pair{7, 8};
@@ -170,7 +186,8 @@ TEST(BeingInit, NewbornBodiesStayInTheirRanges) {
     }
 }
 
-TEST(BeingInit, NeitherMotherNorPairFails) {
+TEST(BeingInit, NeitherMotherNorPairFails)
+{
     beings group(1);
     group.slots[0].delta.stored_energy = 99;
     error_report(nullptr, nullptr, 0);
@@ -178,11 +195,13 @@ TEST(BeingInit, NeitherMotherNorPairFails) {
     EXPECT_EQ(error_log_count(), 1);
     EXPECT_NE(std::strstr(error_log_line(0), "No correct being interface provided"), nullptr);
     const uint8_t *bytes = reinterpret_cast<const uint8_t *>(group.at(0));
-    for (size_t i = 0; i < sizeof(being); i++) ASSERT_EQ(bytes[i], 0) << i;
+    for (size_t i = 0; i < sizeof(being); i++)
+        ASSERT_EQ(bytes[i], 0) << i;
     error_report(nullptr, nullptr, 0);
 }
 
-TEST(BeingSetNames, FamilyTakenEverywhereRerollsAtAttempt1024) {
+TEST(BeingSetNames, FamilyTakenEverywhereRerollsAtAttempt1024)
+{
     // Every first name of the parents' family is taken by a female: the
     // family must change at the 1024th attempt.
     beings group(257);
@@ -205,10 +224,12 @@ TEST(BeingSetNames, FamilyTakenEverywhereRerollsAtAttempt1024) {
     EXPECT_EQ(being_family_name_code(local), 10 + 256 * 30);
 }
 
-TEST(PopulationCreate, UniqueAndRepeatableFromASeed) {
+TEST(PopulationCreate, UniqueAndRepeatableFromASeed)
+{
     flat_land(200);
     // A varied land: water below the tide across part of it.
-    for (uint32_t i = 0; i < 512 * 512; i += 3) land_get()->heights[i] = uint8_t(i * 7);
+    for (uint32_t i = 0; i < 512 * 512; i += 3)
+        land_get()->heights[i] = uint8_t(i * 7);
     beings one(BEING_MAX);
     beings two(BEING_MAX);
     beings other(BEING_MAX);
@@ -240,7 +261,8 @@ TEST(PopulationCreate, UniqueAndRepeatableFromASeed) {
     EXPECT_EQ(one.slots[128].delta.stored_energy, 0);
 }
 
-TEST(PopulationCreate, StopsBelowTheMaximum) {
+TEST(PopulationCreate, StopsBelowTheMaximum)
+{
     flat_land(200);
     beings group(8);
     random_seed pair{1, 1};
@@ -256,14 +278,17 @@ namespace {
 
 struct fnv_hash {
     uint64_t value = 0xCBF29CE484222325ull;
-    template <typename T> void add(const T &item) {
+    template <typename T> void add(const T &item)
+    {
         const auto *bytes = reinterpret_cast<const uint8_t *>(&item);
-        for (size_t i = 0; i < sizeof(T); i++) value = (value ^ bytes[i]) * 0x100000001B3ull;
+        for (size_t i = 0; i < sizeof(T); i++)
+            value = (value ^ bytes[i]) * 0x100000001B3ull;
     }
 };
 
 // What the pins cover of a being: its name, genome and place.
-void add_being(fnv_hash &hash, const being &b) {
+void add_being(fnv_hash &hash, const being &b)
+{
     hash.add(being_first_name_code(&b));
     hash.add(being_family_name_code(&b));
     hash.add(b.constant.genetics);
@@ -271,7 +296,8 @@ void add_being(fnv_hash &hash, const being &b) {
 }
 
 // A generated island with sea and shore, so that placement tries differ.
-void generated_land() {
+void generated_land()
+{
     random_seed land_pair{4242, 777};
     land_seed(land_pair);
     land_clear(1, 30);
@@ -281,7 +307,8 @@ void generated_land() {
 
 } // namespace
 
-TEST(PopulationCreate, FirstPopulationsArePinned) {
+TEST(PopulationCreate, FirstPopulationsArePinned)
+{
     generated_land();
     struct pinned {
         random_seed pair;
@@ -297,13 +324,15 @@ TEST(PopulationCreate, FirstPopulationsArePinned) {
         random_seed pair = c.pair;
         ASSERT_EQ(population_create(std::span<being>(group.slots), pair, 128, 256), 128u);
         fnv_hash hash;
-        for (size_t i = 0; i < 128; i++) add_being(hash, group.slots[i]);
+        for (size_t i = 0; i < 128; i++)
+            add_being(hash, group.slots[i]);
         hash.add(pair);
         EXPECT_EQ(hash.value, c.hash) << "seed " << c.pair[0] << ", " << c.pair[1];
     }
 }
 
-TEST(BeingInit, NewbornsArePinned) {
+TEST(BeingInit, NewbornsArePinned)
+{
     generated_land();
     beings group(48);
     random_seed pair{0x1357, 0x2468};
@@ -327,7 +356,8 @@ TEST(BeingInit, NewbornsArePinned) {
     EXPECT_EQ(hash.value, 14654117137274222491ull);
 }
 
-TEST(GeneticsCreate, ChildGenomesArePinned) {
+TEST(GeneticsCreate, ChildGenomesArePinned)
+{
     // Enough pairs that back steps, strand changes and copy mutations all occur.
     const genome mother{0xDEADBEEFu, 0x01234567u, 0x89ABCDEFu, 0xF0E1D2C3u};
     const genome father{0x0BADF00Eu, 0x76543210u, 0xFEDCBA98u, 0x3C2D1E0Fu};

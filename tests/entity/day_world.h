@@ -13,21 +13,23 @@
 #include "land/time.h"
 #include "test_population.h"
 
-constexpr uint8_t DRY_HEIGHT = 200;   // above any tide
-constexpr uint8_t WET_HEIGHT = 100;   // below any tide
+constexpr uint8_t DRY_HEIGHT = 200; // above any tide
+constexpr uint8_t WET_HEIGHT = 100; // below any tide
 
 // Every base 0 gives every gene 0; every base 3 gives every gene 15.
 enum class genes { zero, fifteen };
 
 class DayWorld : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { world_ = new test_population(); }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete world_;
         world_ = nullptr;
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         std::memset(static_cast<void *>(world_), 0, sizeof(test_population));
         land_clear(0, 0);
         flood(DRY_HEIGHT);
@@ -39,21 +41,25 @@ protected:
     population pop() { return world_->view(); }
     std::span<being> living() { return world_->living(); }
 
-    static void flood(uint8_t height) {
+    static void flood(uint8_t height)
+    {
         land_record *land = land_get();
         land->heights.fill(height);
     }
-    static void set_tile(int32_t x, int32_t y, uint8_t height) {
+    static void set_tile(int32_t x, int32_t y, uint8_t height)
+    {
         land_get()->heights[static_cast<size_t>((y & 511) * 512 + (x & 511))] = height;
     }
-    static void set_clock(uint32_t date, uint16_t time) {
+    static void set_clock(uint32_t date, uint16_t time)
+    {
         land_set_date(date);
         land_set_time(time);
         land_tide();
     }
 
     // A new live being in the next slot, awake, with 5000 energy, born on day 0.
-    being *add_being(uint32_t sex, int32_t x, int32_t y, genes kind = genes::zero) {
+    being *add_being(uint32_t sex, int32_t x, int32_t y, genes kind = genes::zero)
+    {
         const uint32_t slot = world_->being_count++;
         being *local = &world_->beings[slot];
         std::memset(static_cast<void *>(local), 0, sizeof(being));
@@ -83,8 +89,9 @@ protected:
         return local;
     }
 
-private:
-    static void immune_seed(being *local) {
+  private:
+    static void immune_seed(being *local)
+    {
         local->immune_system.random_seed = {static_cast<uint16_t>(local->delta.random_seed[0] ^ 0x5555), 0x2222};
     }
     static inline test_population *world_ = nullptr;

@@ -16,35 +16,40 @@ namespace drives_test {
 namespace {
 
 constexpr uint32_t TODAY = 1000;
-constexpr uint32_t NO_MATE_SEEKING = 0;          // mate-seeking base is A
-constexpr uint32_t MATE_SEEKING = 0xFFFFFFFFu;   // mate-seeking base is G
+constexpr uint32_t NO_MATE_SEEKING = 0; // mate-seeking base is A
+constexpr uint32_t MATE_SEEKING = 0xFFFFFFFFu; // mate-seeking base is G
 
-void set_clock() {
+void set_clock()
+{
     land_clear(1, TODAY);
     land_set_time(720);
 }
 
-std::unique_ptr<being> make_being(uint32_t genes, uint16_t first, uint8_t family0, uint8_t family1) {
+std::unique_ptr<being> make_being(uint32_t genes, uint16_t first, uint8_t family0, uint8_t family1)
+{
     auto local = std::make_unique<being>();
     local->constant.genetics = {genes | SEX_MALE, genes, genes, genes};
     local->constant.first_name = first;
     local->constant.family_name = {family0, family1};
-    local->constant.date_of_birth = TODAY;   // too young for the sex drive unless a test says otherwise
+    local->constant.date_of_birth = TODAY; // too young for the sex drive unless a test says otherwise
     local->delta.awake = AWAKE_FULLY;
     local->delta.stored_energy = 3000;
     local->delta.crowding = 1;
     local->delta.location = {5000, 5000};
-    for (episodic_entry &entry : local->events.episodic) entry.affect = AFFECT_NEUTRAL;
+    for (episodic_entry &entry : local->events.episodic)
+        entry.affect = AFFECT_NEUTRAL;
     return local;
 }
 
-void alone(being *local) {
+void alone(being *local)
+{
     drives_update(local, std::span<const being>(local, 1));
 }
 
 } // namespace
 
-TEST(Drives, HungerAtTheEnergyEdge) {
+TEST(Drives, HungerAtTheEnergyEdge)
+{
     set_clock();
     struct hunger_case {
         uint16_t energy;
@@ -68,7 +73,8 @@ TEST(Drives, HungerAtTheEnergyEdge) {
     EXPECT_EQ(full->changes.drives[DRIVE_SEX], 0);
 }
 
-TEST(Drives, ALoneBeingGrowsSocialAndKeepsCrowdingOne) {
+TEST(Drives, ALoneBeingGrowsSocialAndKeepsCrowdingOne)
+{
     set_clock();
     auto local = make_being(NO_MATE_SEEKING, 1, 1, 1);
     for (int cycle = 1; cycle <= 5; ++cycle) {
@@ -78,9 +84,10 @@ TEST(Drives, ALoneBeingGrowsSocialAndKeepsCrowdingOne) {
     }
 }
 
-TEST(Drives, CrowdingFollowsTheNeighboursThroughThePass) {
+TEST(Drives, CrowdingFollowsTheNeighboursThroughThePass)
+{
     set_clock();
-    auto owned = std::make_unique<test_population>();  // far too big for the stack
+    auto owned = std::make_unique<test_population>(); // far too big for the stack
     test_population &group = *owned;
     group.being_count = 0;
     for (uint32_t i = 0; i < 4; ++i) {
@@ -96,12 +103,12 @@ TEST(Drives, CrowdingFollowsTheNeighboursThroughThePass) {
 
     local->changes.drives[DRIVE_SOCIAL] = 10;
     drives_pass(group.view(), local, nullptr);
-    EXPECT_EQ(local->changes.drives[DRIVE_SOCIAL], 9);  // 3 > 1: too many
+    EXPECT_EQ(local->changes.drives[DRIVE_SOCIAL], 9); // 3 > 1: too many
     EXPECT_EQ(local->delta.crowding, 2);
     drives_pass(group.view(), local, nullptr);
     EXPECT_EQ(local->changes.drives[DRIVE_SOCIAL], 8);
     EXPECT_EQ(local->delta.crowding, 3);
-    drives_pass(group.view(), local, nullptr);  // 3 <= 3: content now
+    drives_pass(group.view(), local, nullptr); // 3 <= 3: content now
     EXPECT_EQ(local->changes.drives[DRIVE_SOCIAL], 9);
     EXPECT_EQ(local->delta.crowding, 3);
 
@@ -115,7 +122,8 @@ TEST(Drives, CrowdingFollowsTheNeighboursThroughThePass) {
     EXPECT_EQ(local->delta.crowding, 1);
 }
 
-TEST(Drives, FatigueFromSpeedAndSwimming) {
+TEST(Drives, FatigueFromSpeedAndSwimming)
+{
     set_clock();
     struct fatigue_case {
         uint8_t speed;
@@ -139,7 +147,8 @@ TEST(Drives, FatigueFromSpeedAndSwimming) {
     }
 }
 
-TEST(Drives, SexDriveStartsAfterDayThirty) {
+TEST(Drives, SexDriveStartsAfterDayThirty)
+{
     set_clock();
     struct age_case {
         uint32_t age;
@@ -147,8 +156,8 @@ TEST(Drives, SexDriveStartsAfterDayThirty) {
         uint8_t sex;
     };
     const age_case cases[] = {
-        {30, AWAKE_FULLY, 50}, {31, AWAKE_FULLY, 51}, {31, AWAKE_NIGHT, 51}, {31, AWAKE_ASLEEP, 49},
-        {30, AWAKE_ASLEEP, 50},
+        {30, AWAKE_FULLY, 50},  {31, AWAKE_FULLY, 51},  {31, AWAKE_NIGHT, 51},
+        {31, AWAKE_ASLEEP, 49}, {30, AWAKE_ASLEEP, 50},
     };
     for (const age_case &c : cases) {
         auto local = make_being(NO_MATE_SEEKING, 1, 1, 1);
@@ -166,42 +175,48 @@ TEST(Drives, SexDriveStartsAfterDayThirty) {
     EXPECT_EQ(unborn->changes.drives[DRIVE_SEX], 50);
 }
 
-TEST(Drives, PregnancyDampsTheSexDrive) {
+TEST(Drives, PregnancyDampsTheSexDrive)
+{
     set_clock();
     auto local = make_being(NO_MATE_SEEKING, 1, 1, 1);
     local->constant.date_of_birth = TODAY - 400;
     local->changes.date_of_conception = TODAY - 3;
     local->changes.drives[DRIVE_SEX] = 40;
     alone(local.get());
-    EXPECT_EQ(local->changes.drives[DRIVE_SEX], 40);  // +1 awake, -1 pregnant
+    EXPECT_EQ(local->changes.drives[DRIVE_SEX], 40); // +1 awake, -1 pregnant
     local->changes.drives[DRIVE_SEX] = 14;
     alone(local.get());
-    EXPECT_EQ(local->changes.drives[DRIVE_SEX], 15);  // 15 < 16: no damping
+    EXPECT_EQ(local->changes.drives[DRIVE_SEX], 15); // 15 < 16: no damping
 }
 
 class MateGoal : public ::testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         set_clock();
         local = make_being(MATE_SEEKING, 9, 2, 3);
         local->constant.date_of_birth = TODAY - 400;
         local->changes.drives[DRIVE_SEX] = 100;
     }
-    void acquaintance(int32_t index, uint16_t first, uint16_t family, uint8_t attraction) {
+    void acquaintance(int32_t index, uint16_t first, uint16_t family, uint8_t attraction)
+    {
         social_entry &entry = local->events.social[index];
         entry.first_name = {being_first_name_code(local.get()), first};
         entry.family_name = {being_family_name_code(local.get()), family};
         entry.attraction = attraction;
     }
-    int32_t searches() const {
+    int32_t searches() const
+    {
         int32_t count = 0;
-        for (const episodic_entry &entry : local->events.episodic) count += entry.event == EVENT_SEEK_MATE;
+        for (const episodic_entry &entry : local->events.episodic)
+            count += entry.event == EVENT_SEEK_MATE;
         return count;
     }
     std::unique_ptr<being> local;
 };
 
-TEST_F(MateGoal, FirstRememberedMatingComesFirst) {
+TEST_F(MateGoal, FirstRememberedMatingComesFirst)
+{
     acquaintance(2, 0x0201, 0x0505, 200);
     // Two matings remembered: the first one in table order wins.
     episodic_entry &first = local->events.episodic[3];
@@ -224,7 +239,8 @@ TEST_F(MateGoal, FirstRememberedMatingComesFirst) {
     EXPECT_EQ(local->delta.goal[3], GOAL_TIMEOUT);
     ASSERT_EQ(searches(), 1);
     for (const episodic_entry &entry : local->events.episodic) {
-        if (entry.event != EVENT_SEEK_MATE) continue;
+        if (entry.event != EVENT_SEEK_MATE)
+            continue;
         EXPECT_EQ(entry.first_name[0], being_first_name_code(local.get()));
         EXPECT_EQ(entry.first_name[1], 0x0311);
         EXPECT_EQ(entry.family_name[1], 0x0707);
@@ -232,11 +248,12 @@ TEST_F(MateGoal, FirstRememberedMatingComesFirst) {
     }
 }
 
-TEST_F(MateGoal, OtherwiseTheMostAttractiveOfEntriesOneToFive) {
+TEST_F(MateGoal, OtherwiseTheMostAttractiveOfEntriesOneToFive)
+{
     acquaintance(1, 0x0201, 0x0101, 20);
     acquaintance(3, 0x0303, 0x0303, 90);
-    acquaintance(4, 0x0304, 0x0404, 90);   // equal, not greater: the earlier stays
-    acquaintance(7, 0x0307, 0x0707, 250);  // a stereotype slot is never courted
+    acquaintance(4, 0x0304, 0x0404, 90); // equal, not greater: the earlier stays
+    acquaintance(7, 0x0307, 0x0707, 250); // a stereotype slot is never courted
     alone(local.get());
     EXPECT_EQ(local->delta.goal[0], GOAL_MATE);
     EXPECT_EQ(local->delta.goal[1], 0x0303);
@@ -244,8 +261,9 @@ TEST_F(MateGoal, OtherwiseTheMostAttractiveOfEntriesOneToFive) {
     EXPECT_EQ(searches(), 1);
 }
 
-TEST_F(MateGoal, NoCandidateOrNoWishGivesNoGoal) {
-    acquaintance(2, 0x0201, 0x0101, 0);  // no attraction at all
+TEST_F(MateGoal, NoCandidateOrNoWishGivesNoGoal)
+{
+    acquaintance(2, 0x0201, 0x0101, 0); // no attraction at all
     acquaintance(9, 0x0309, 0x0909, 200);
     alone(local.get());
     EXPECT_EQ(local->delta.goal[0], GOAL_NONE);
@@ -263,10 +281,11 @@ TEST_F(MateGoal, NoCandidateOrNoWishGivesNoGoal) {
     EXPECT_EQ(drives_mate_seeking(local.get()), 1);
 }
 
-TEST_F(MateGoal, DroppedWhenTheSexDriveFallsBelow100) {
+TEST_F(MateGoal, DroppedWhenTheSexDriveFallsBelow100)
+{
     drives_goal_mate(local.get(), 0x0311, 0x0707);
     local->delta.awake = AWAKE_ASLEEP;
-    alone(local.get());  // 100 -> 99 asleep
+    alone(local.get()); // 100 -> 99 asleep
     EXPECT_EQ(local->changes.drives[DRIVE_SEX], 99);
     EXPECT_EQ(local->delta.goal[0], GOAL_NONE);
 
@@ -276,16 +295,17 @@ TEST_F(MateGoal, DroppedWhenTheSexDriveFallsBelow100) {
     EXPECT_EQ(local->delta.goal[0], GOAL_LOCATION);
 }
 
-TEST(Goals, LocationGoalTurnsOnceAndIsGone) {
+TEST(Goals, LocationGoalTurnsOnceAndIsGone)
+{
     set_clock();
     auto local = make_being(NO_MATE_SEEKING, 1, 1, 1);
     local->delta.direction_facing = 50;
     local->delta.macro_state = BEING_STATE_AWAKE;
     local->braindata.script_overrides = 3;
-    drives_goal_location(local.get(), 6000, 5000);  // east of the being
+    drives_goal_location(local.get(), 6000, 5000); // east of the being
     EXPECT_EQ(local->delta.goal[3], GOAL_TIMEOUT);
     drives_goal_follow(local.get());
-    EXPECT_EQ(local->delta.direction_facing, 128);  // faces from the goal toward the being: west
+    EXPECT_EQ(local->delta.direction_facing, 128); // faces from the goal toward the being: west
     EXPECT_EQ(local->delta.goal[0], GOAL_NONE);
     EXPECT_EQ(local->braindata.script_overrides, 2);
     drives_goal_follow(local.get());
@@ -299,7 +319,8 @@ TEST(Goals, LocationGoalTurnsOnceAndIsGone) {
     EXPECT_EQ(local->delta.goal[0], GOAL_NONE);
 }
 
-TEST(Goals, MateGoalTimesOut) {
+TEST(Goals, MateGoalTimesOut)
+{
     set_clock();
     auto local = make_being(NO_MATE_SEEKING, 1, 1, 1);
     drives_goal_mate(local.get(), 0x0301, 0x0202);
@@ -317,11 +338,12 @@ TEST(Goals, MateGoalTimesOut) {
 
 // The address f(3,10)*4 + f(2,2) is 3 in this genome; the base read there sits at
 // bits 8-9 of word 0, and only flipping that base turns the wish off.
-TEST(Drives, MateSeekingBitReadsItsOwnBase) {
+TEST(Drives, MateSeekingBitReadsItsOwnBase)
+{
     auto local = make_being(NO_MATE_SEEKING, 1, 1, 1);
     local->constant.genetics = {0x9C3A51E6u, 0x2D71B48Fu, 0xE4967A3Cu, 0x5B1DC2A9u};
     EXPECT_EQ(drives_mate_seeking(local.get()), 1);
-    local->constant.genetics[0] ^= 1u << 6;  // the base before it
+    local->constant.genetics[0] ^= 1u << 6; // the base before it
     local->constant.genetics[0] ^= 1u << 10; // the base after it
     EXPECT_EQ(drives_mate_seeking(local.get()), 1);
     local->constant.genetics[0] ^= 1u << 8;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "entity/being.h"
-#include "entity/population.h"
 #include "entity/episodic.h"
 #include "entity/food.h"
+#include "entity/population.h"
 #include "entity/universal.h"
 #include "land/land.h"
 #include "land/time.h"
@@ -21,15 +21,17 @@ namespace {
 
 constexpr uint32_t TODAY = 40;
 constexpr uint16_t NOON = 720;
-constexpr uint32_t ZERO_GENES = 0;            // recovery and fading genes 0
-constexpr uint32_t FULL_GENES = 0xFFFFFFFFu;  // recovery and fading genes 15
+constexpr uint32_t ZERO_GENES = 0; // recovery and fading genes 0
+constexpr uint32_t FULL_GENES = 0xFFFFFFFFu; // recovery and fading genes 15
 
-void set_clock(uint32_t date, uint16_t time) {
+void set_clock(uint32_t date, uint16_t time)
+{
     land_set_date(date);
     land_set_time(time);
 }
 
-std::unique_ptr<being> make_being(uint32_t genes, uint16_t first, uint8_t family0, uint8_t family1) {
+std::unique_ptr<being> make_being(uint32_t genes, uint16_t first, uint8_t family0, uint8_t family1)
+{
     auto local = std::make_unique<being>();
     local->constant.genetics = {(genes & ~3u) | SEX_MALE, genes, genes, genes};
     local->constant.first_name = first;
@@ -37,32 +39,38 @@ std::unique_ptr<being> make_being(uint32_t genes, uint16_t first, uint8_t family
     local->delta.awake = AWAKE_FULLY;
     local->delta.stored_energy = 3000;
     local->delta.location = {1234, 4321};
-    for (episodic_entry &entry : local->events.episodic) entry.affect = AFFECT_NEUTRAL;
+    for (episodic_entry &entry : local->events.episodic)
+        entry.affect = AFFECT_NEUTRAL;
     local->changes.learned_preference.fill(PREFERENCE_NEUTRAL);
     return local;
 }
 
-int32_t count_kind(const being &local, uint8_t kind) {
+int32_t count_kind(const being &local, uint8_t kind)
+{
     int32_t count = 0;
-    for (const episodic_entry &entry : local.events.episodic) count += entry.event == kind;
+    for (const episodic_entry &entry : local.events.episodic)
+        count += entry.event == kind;
     return count;
 }
 
-std::string describe(const being &local, int32_t index) {
+std::string describe(const being &local, int32_t index)
+{
     char text[EPISODIC_TEXT_SIZE];
     episodic_describe(&local, index, text, sizeof(text));
     return text;
 }
 
-std::string name_of(const being &local) {
+std::string name_of(const being &local)
+{
     char text[256];
     being_name_text(&local, text, sizeof(text));
     return text;
 }
 
 class Episodic : public ::testing::Test {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         land_clear(1, TODAY);
         set_clock(TODAY, NOON);
         error_report(nullptr, "tests/entity", __LINE__);
@@ -75,11 +83,15 @@ protected:
 };
 
 std::vector<std::string> output_lines;
-void collect_line(const char *line) { output_lines.emplace_back(line); }
+void collect_line(const char *line)
+{
+    output_lines.emplace_back(line);
+}
 
 } // namespace
 
-TEST_F(Episodic, RememberFillsTheEntry) {
+TEST_F(Episodic, RememberFillsTheEntry)
+{
     land_set_time(600);
     const int32_t slot = episodic_interaction(local.get(), other.get(), EVENT_CHAT, -250, 7);
     ASSERT_EQ(slot, 0);
@@ -102,17 +114,20 @@ TEST_F(Episodic, RememberFillsTheEntry) {
     EXPECT_EQ(local->events.episodic[2].food, FOOD_FRUIT);
 }
 
-TEST_F(Episodic, ASleepingBeingRemembersNothing) {
+TEST_F(Episodic, ASleepingBeingRemembersNothing)
+{
     local->delta.awake = AWAKE_ASLEEP;
     EXPECT_EQ(episodic_interaction(local.get(), other.get(), EVENT_HIT, 1000, 0), -1);
     EXPECT_EQ(episodic_food(local.get(), 300, FOOD_SHELLFISH), -1);
-    for (const episodic_entry &entry : local->events.episodic) EXPECT_EQ(entry.event, EVENT_NONE);
+    for (const episodic_entry &entry : local->events.episodic)
+        EXPECT_EQ(entry.event, EVENT_NONE);
     // Half awake at night still remembers.
     local->delta.awake = AWAKE_NIGHT;
     EXPECT_EQ(episodic_self(local.get(), EVENT_SWIM, 100, 0), 0);
 }
 
-TEST_F(Episodic, EventOutsideScopeIsReportedButStored) {
+TEST_F(Episodic, EventOutsideScopeIsReportedButStored)
+{
     for (uint8_t kind : {uint8_t{0}, uint8_t{43}, uint8_t{100}}) {
         error_report(nullptr, "tests/entity", __LINE__);
         auto fresh = make_being(ZERO_GENES, 5, 10, 11);
@@ -128,11 +143,12 @@ TEST_F(Episodic, EventOutsideScopeIsReportedButStored) {
     EXPECT_EQ(error_log_count(), 0);
 }
 
-TEST_F(Episodic, AThirteenthEventReplacesOnlyAWeakerMemory) {
+TEST_F(Episodic, AThirteenthEventReplacesOnlyAWeakerMemory)
+{
     struct full_case {
-        int32_t weakest;     // strength of the weakest of twelve memories
-        int32_t new_affect;  // of the thirteenth
-        int32_t slot;        // where it goes
+        int32_t weakest; // strength of the weakest of twelve memories
+        int32_t new_affect; // of the thirteenth
+        int32_t slot; // where it goes
     };
     const full_case cases[] = {{49, 50, 7}, {50, 50, -1}, {49, -50, 7}, {60, 50, -1}};
     for (const full_case &c : cases) {
@@ -157,7 +173,8 @@ TEST_F(Episodic, AThirteenthEventReplacesOnlyAWeakerMemory) {
     EXPECT_EQ(episodic_self(ties.get(), EVENT_TICKLED, 50, 0), 4);
 }
 
-TEST_F(Episodic, EatingTwiceKeepsOneMemory) {
+TEST_F(Episodic, EatingTwiceKeepsOneMemory)
+{
     ASSERT_EQ(episodic_food(local.get(), 100, FOOD_FRUIT), 0);
     episodic_self(local.get(), EVENT_SWIM, 100, 0);
     // Not smaller: it replaces the first, food kind and all.
@@ -172,7 +189,8 @@ TEST_F(Episodic, EatingTwiceKeepsOneMemory) {
     EXPECT_EQ(count_kind(*local, EVENT_EAT), 2);
 }
 
-TEST_F(Episodic, SameEventPicksTheWeakestNotAboveTheNewOne) {
+TEST_F(Episodic, SameEventPicksTheWeakestNotAboveTheNewOne)
+{
     const uint16_t own_first = being_first_name_code(local.get());
     const uint16_t own_family = being_family_name_code(local.get());
     // Three swims of strength 30, 80 and 30 (the later 30 is taken: the last of equals).
@@ -192,15 +210,16 @@ TEST_F(Episodic, SameEventPicksTheWeakestNotAboveTheNewOne) {
     EXPECT_EQ(episodic_choose_slot(EVENT_CHAT, 1, own_first, own_family, local.get()), 0);
 }
 
-TEST_F(Episodic, FeelingsFadeTowardNeutral) {
+TEST_F(Episodic, FeelingsFadeTowardNeutral)
+{
     struct fade_case {
         uint32_t genes;
-        int32_t affect;  // above or below neutral
+        int32_t affect; // above or below neutral
         int32_t after;
     };
     const fade_case cases[] = {
-        {ZERO_GENES, 6, 5},      {ZERO_GENES, 16, 15},  {ZERO_GENES, 17, 16},  {ZERO_GENES, 116, 115},
-        {FULL_GENES, 116, 100},  {FULL_GENES, 6, 5},    {FULL_GENES, -6, -5},  {FULL_GENES, -116, -100},
+        {ZERO_GENES, 6, 5},       {ZERO_GENES, 16, 15}, {ZERO_GENES, 17, 16}, {ZERO_GENES, 116, 115},
+        {FULL_GENES, 116, 100},   {FULL_GENES, 6, 5},   {FULL_GENES, -6, -5}, {FULL_GENES, -116, -100},
         {ZERO_GENES, -116, -115}, {ZERO_GENES, -1, 0},  {ZERO_GENES, 0, 0},
     };
     for (const fade_case &c : cases) {
@@ -226,7 +245,8 @@ TEST_F(Episodic, FeelingsFadeTowardNeutral) {
     EXPECT_EQ(local->events.episodic[0].affect, AFFECT_NEUTRAL + 500);
 }
 
-TEST_F(Episodic, IntentionToGroomMovesThePreferenceUntilItExpires) {
+TEST_F(Episodic, IntentionToGroomMovesThePreferenceUntilItExpires)
+{
     ASSERT_EQ(episodic_interaction(local.get(), other.get(), EVENT_GROOM, 100, BODY_BACK), 0);
     // Bit 0: raise; bit 1: the male preference.
     ASSERT_TRUE(episodic_make_intention(local.get(), 0, 3));
@@ -234,7 +254,7 @@ TEST_F(Episodic, IntentionToGroomMovesThePreferenceUntilItExpires) {
     EXPECT_EQ(intention.event, EPISODIC_INTENTION + EVENT_GROOM);
     EXPECT_EQ(intention.arg, 3);
     EXPECT_EQ(intention.first_name[1], being_first_name_code(other.get()));
-    EXPECT_EQ(local->events.episodic[0].event, EVENT_GROOM);  // the memory stays
+    EXPECT_EQ(local->events.episodic[0].event, EVENT_GROOM); // the memory stays
 
     for (int cycle = 1; cycle <= 3; ++cycle) {
         episodic_cycle(population{}, local.get(), nullptr);
@@ -254,12 +274,13 @@ TEST_F(Episodic, IntentionToGroomMovesThePreferenceUntilItExpires) {
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_GROOM_MALE], PREFERENCE_NEUTRAL + 3);
 }
 
-TEST_F(Episodic, OnlyGroomAndChatBecomeIntentions) {
+TEST_F(Episodic, OnlyGroomAndChatBecomeIntentions)
+{
     episodic_interaction(local.get(), other.get(), EVENT_HIT, 100, 0);
     episodic_interaction(local.get(), other.get(), EVENT_CHAT, 100, 0);
     EXPECT_FALSE(episodic_make_intention(local.get(), 0, 1));
-    EXPECT_FALSE(episodic_make_intention(local.get(), 5, 1));   // empty
-    EXPECT_FALSE(episodic_make_intention(local.get(), 12, 1));  // past the table
+    EXPECT_FALSE(episodic_make_intention(local.get(), 5, 1)); // empty
+    EXPECT_FALSE(episodic_make_intention(local.get(), 12, 1)); // past the table
     EXPECT_FALSE(episodic_make_intention(local.get(), -1, 1));
     ASSERT_TRUE(episodic_make_intention(local.get(), 1, 1));
     EXPECT_EQ(local->events.episodic[2].event, EPISODIC_INTENTION + EVENT_CHAT);
@@ -273,7 +294,8 @@ TEST_F(Episodic, OnlyGroomAndChatBecomeIntentions) {
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_CHAT], PREFERENCE_NEUTRAL + 2);
 }
 
-TEST(EpisodicTime, TextsOfHowLongAgo) {
+TEST(EpisodicTime, TextsOfHowLongAgo)
+{
     struct ago_case {
         uint32_t date, time;
         const char *text;
@@ -307,7 +329,8 @@ TEST(EpisodicTime, TextsOfHowLongAgo) {
     EXPECT_STREQ(small, " 12 h");
 }
 
-TEST_F(Episodic, DescriptionsOfEveryForm) {
+TEST_F(Episodic, DescriptionsOfEveryForm)
+{
     const std::string other_name = name_of(*other);
     ASSERT_FALSE(other_name.empty());
     const std::string starred = "*" + other_name + "*";
@@ -341,8 +364,7 @@ TEST_F(Episodic, DescriptionsOfEveryForm) {
         auto teller = make_being(ZERO_GENES, 5, 10, 11);
         error_report(nullptr, "tests/entity", __LINE__);
         const int32_t slot = episodic_remember(teller.get(), c.kind, 10, being_first_name_code(teller.get()),
-                                               being_family_name_code(teller.get()),
-                                               being_first_name_code(other.get()),
+                                               being_family_name_code(teller.get()), being_first_name_code(other.get()),
                                                being_family_name_code(other.get()), c.arg, c.food);
         ASSERT_EQ(slot, 0);
         char text[EPISODIC_TEXT_SIZE];
@@ -351,7 +373,8 @@ TEST_F(Episodic, DescriptionsOfEveryForm) {
     }
 }
 
-TEST_F(Episodic, DescriptionsWithTimeIntentionAndEmptiness) {
+TEST_F(Episodic, DescriptionsWithTimeIntentionAndEmptiness)
+{
     land_set_time(NOON - 90);
     episodic_self(local.get(), EVENT_SWIM, 100, 0);
     land_set_time(NOON - 120);
@@ -386,7 +409,8 @@ TEST_F(Episodic, DescriptionsWithTimeIntentionAndEmptiness) {
     EXPECT_NE(std::strstr(error_log_line(0), "No episodic description"), nullptr);
 }
 
-TEST_F(Episodic, EventOutputLines) {
+TEST_F(Episodic, EventOutputLines)
+{
     output_lines.clear();
     episodic_output_set(collect_line, false);
     episodic_self(local.get(), EVENT_SWIM, 100, 0);
@@ -410,7 +434,8 @@ TEST_F(Episodic, EventOutputLines) {
     EXPECT_EQ(output_lines.size(), 2u);
 }
 
-TEST_F(Episodic, TellingAMemory) {
+TEST_F(Episodic, TellingAMemory)
+{
     episodic_interaction(local.get(), other.get(), EVENT_GROOMED, 700, BODY_BACK);
     being_set_attention(local.get(), ATTENTION_EPISODE, 0);
     local->delta.random_seed = {0x1234, 0x5678};
@@ -426,14 +451,14 @@ TEST_F(Episodic, TellingAMemory) {
     listener->delta.awake = AWAKE_FULLY;
     being_set_attention(local.get(), ATTENTION_EPISODE, 12);
     EXPECT_FALSE(episodic_tell_memory(local.get(), listener.get()));
-    being_set_attention(local.get(), ATTENTION_EPISODE, 3);  // an empty entry
+    being_set_attention(local.get(), ATTENTION_EPISODE, 3); // an empty entry
     EXPECT_FALSE(episodic_tell_memory(local.get(), listener.get()));
 
     being_set_attention(local.get(), ATTENTION_EPISODE, 0);
     ASSERT_TRUE(episodic_tell_memory(local.get(), listener.get()));
     const episodic_entry &heard = listener->events.episodic[0];
     const episodic_entry &told = local->events.episodic[0];
-    EXPECT_EQ(heard.first_name[0], told.first_name[0]);   // still about the teller
+    EXPECT_EQ(heard.first_name[0], told.first_name[0]); // still about the teller
     EXPECT_EQ(heard.family_name[1], told.family_name[1]);
     EXPECT_EQ(heard.space_time.time, told.space_time.time);
     EXPECT_EQ(heard.arg, told.arg);
@@ -443,7 +468,8 @@ TEST_F(Episodic, TellingAMemory) {
     EXPECT_EQ(describe(*listener, 0), "");
 }
 
-TEST_F(Episodic, TellingNeverTurnsABadFeelingGood) {
+TEST_F(Episodic, TellingNeverTurnsABadFeelingGood)
+{
     // Over many tellers the distortion is sure to strike; a bad memory stays bad.
     int32_t distorted = 0;
     int32_t clamped = 0;
@@ -458,8 +484,8 @@ TEST_F(Episodic, TellingNeverTurnsABadFeelingGood) {
         ASSERT_TRUE(episodic_tell_memory(teller.get(), listener.get()));
         const uint16_t affect = listener->events.episodic[0].affect;
         EXPECT_LE(affect, AFFECT_NEUTRAL) << "seed " << seed;
-        distorted += affect != 0;  // scaled down
-        clamped += affect == 0;    // scaled up (or left alone): the worst feeling that can be stored
+        distorted += affect != 0; // scaled down
+        clamped += affect == 0; // scaled up (or left alone): the worst feeling that can be stored
     }
     EXPECT_GT(distorted, 0);
     EXPECT_GT(clamped, 0);
@@ -483,7 +509,8 @@ TEST_F(Episodic, TellingNeverTurnsABadFeelingGood) {
 
 // A mixed genome gives the two genes values of their own, so a wrong field or an
 // address one base off changes the pace.
-TEST(EpisodicGenes, RecoveryAndFadingReadTheirOwnAddresses) {
+TEST(EpisodicGenes, RecoveryAndFadingReadTheirOwnAddresses)
+{
     auto local = make_being(ZERO_GENES, 5, 10, 11);
     local->constant.genetics = {0xE4967A3Cu, 0x5B1DC2A9u, 0x9C3A51E6u, 0x2D71B48Fu};
     EXPECT_EQ(episodic_recovery_gene(local.get()), 11);

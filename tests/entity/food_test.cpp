@@ -14,10 +14,11 @@ namespace food_test {
 
 namespace {
 
-constexpr uint32_t ALL_ZERO_GENES = 0;            // every base A: every food gene 0
-constexpr uint32_t ALL_FULL_GENES = 0xFFFFFFFFu;  // every base G: every food gene 15
+constexpr uint32_t ALL_ZERO_GENES = 0; // every base A: every food gene 0
+constexpr uint32_t ALL_FULL_GENES = 0xFFFFFFFFu; // every base G: every food gene 15
 
-std::unique_ptr<being> make_being(uint32_t genes) {
+std::unique_ptr<being> make_being(uint32_t genes)
+{
     auto local = std::make_unique<being>();
     local->constant.genetics = {genes | SEX_MALE, genes, genes, genes};
     local->constant.first_name = 7;
@@ -25,27 +26,32 @@ std::unique_ptr<being> make_being(uint32_t genes) {
     local->delta.awake = AWAKE_FULLY;
     local->delta.stored_energy = 1000;
     local->delta.location = {6400, 6400};
-    for (episodic_entry &entry : local->events.episodic) entry.affect = AFFECT_NEUTRAL;
+    for (episodic_entry &entry : local->events.episodic)
+        entry.affect = AFFECT_NEUTRAL;
     return local;
 }
 
 // A flat island of one height at midnight, so the moving sun plays no part.
-void flat_island(uint8_t height) {
+void flat_island(uint8_t height)
+{
     land_clear(1, 30);
     land_get()->heights.fill(height);
     land_set_time(0);
     land_tide();
 }
 
-int32_t count_events(const being &local, uint8_t kind) {
+int32_t count_events(const being &local, uint8_t kind)
+{
     int32_t count = 0;
-    for (const episodic_entry &entry : local.events.episodic) count += entry.event == kind;
+    for (const episodic_entry &entry : local.events.episodic)
+        count += entry.event == kind;
     return count;
 }
 
 } // namespace
 
-TEST(Food, KindTexts) {
+TEST(Food, KindTexts)
+{
     EXPECT_STREQ(food_kind_text(FOOD_VEGETABLE), "vegetation");
     EXPECT_STREQ(food_kind_text(FOOD_FRUIT), "fruit");
     EXPECT_STREQ(food_kind_text(FOOD_SHELLFISH), "shellfish");
@@ -55,7 +61,8 @@ TEST(Food, KindTexts) {
     EXPECT_STREQ(food_kind_text(6), "");
 }
 
-TEST(Food, EnergyFromGenesAndTheCap) {
+TEST(Food, EnergyFromGenesAndTheCap)
+{
     struct energy_case {
         uint32_t genes;
         int32_t base;
@@ -64,15 +71,15 @@ TEST(Food, EnergyFromGenesAndTheCap) {
     };
     // Full genes: the sum is 5 * 15 + 1 = 76, so a kind's factor is 15 * 16 / 76 + 1 = 4.
     const energy_case cases[] = {
-        {ALL_ZERO_GENES, 300, FOOD_SHELLFISH, 37},     // no genes: base >> 3
+        {ALL_ZERO_GENES, 300, FOOD_SHELLFISH, 37}, // no genes: base >> 3
         {ALL_ZERO_GENES, 1000, FOOD_LIZARD_EGGS, 125},
         {ALL_ZERO_GENES, 30, FOOD_SEAWEED, 3},
         {ALL_FULL_GENES, 300, FOOD_SHELLFISH, 150},
         {ALL_FULL_GENES, 50, FOOD_VEGETABLE, 25},
-        {ALL_FULL_GENES, 1000, FOOD_LIZARD_EGGS, 320},  // 500 before the cap
+        {ALL_FULL_GENES, 1000, FOOD_LIZARD_EGGS, 320}, // 500 before the cap
         {ALL_FULL_GENES, 800, FOOD_BIRD_EGGS, 320},
         {ALL_FULL_GENES, 0, FOOD_FRUIT, 0},
-        {ALL_FULL_GENES, 300, 6, 0},                    // no such kind
+        {ALL_FULL_GENES, 300, 6, 0}, // no such kind
     };
     for (const energy_case &c : cases) {
         auto local = make_being(c.genes);
@@ -81,7 +88,8 @@ TEST(Food, EnergyFromGenesAndTheCap) {
     }
 }
 
-TEST(Food, GeneValuesFollowTheGenome) {
+TEST(Food, GeneValuesFollowTheGenome)
+{
     auto none = make_being(ALL_ZERO_GENES);
     auto full = make_being(ALL_FULL_GENES);
     for (int32_t gene = 0; gene < FOOD_GENES; ++gene) {
@@ -99,7 +107,8 @@ TEST(Food, GeneValuesFollowTheGenome) {
     EXPECT_EQ(food_gene_value(one.get(), FOOD_GENE_FRUIT), 15);
 }
 
-TEST(Food, LowLandAndHighLandMeetBetween138And139) {
+TEST(Food, LowLandAndHighLandMeetBetween138And139)
+{
     auto local = make_being(ALL_ZERO_GENES);
     uint8_t kind = 99;
 
@@ -119,7 +128,8 @@ TEST(Food, LowLandAndHighLandMeetBetween138And139) {
     EXPECT_EQ(kind, FOOD_VEGETABLE);
 }
 
-TEST(Food, DeepLowLandHasNoFood) {
+TEST(Food, DeepLowLandHasNoFood)
+{
     auto local = make_being(ALL_FULL_GENES);
     flat_island(100);
     uint8_t kind = 99;
@@ -127,7 +137,8 @@ TEST(Food, DeepLowLandHasNoFood) {
     EXPECT_EQ(kind, FOOD_VEGETABLE);
 }
 
-TEST(Food, VegetationValues) {
+TEST(Food, VegetationValues)
+{
     flat_island(150);
     int32_t grass = 0, tree = 0, bush = 0;
     food_vegetation_values(6400, 6400, &grass, &tree, &bush);
@@ -138,7 +149,8 @@ TEST(Food, VegetationValues) {
     food_vegetation_values(6400, 6400, nullptr, nullptr, nullptr);
 }
 
-TEST(Food, ChewingATwigGivesNothingButAMemory) {
+TEST(Food, ChewingATwigGivesNothingButAMemory)
+{
     auto local = make_being(ALL_FULL_GENES);
     local->changes.inventory[BODY_RIGHT_HAND] = INVENTORY_TWIG;
     food_eat_carried(local.get(), INVENTORY_TWIG, BODY_RIGHT_HAND);
@@ -147,22 +159,20 @@ TEST(Food, ChewingATwigGivesNothingButAMemory) {
     ASSERT_EQ(count_events(*local, EVENT_CHEW), 1);
     const episodic_entry &memory = local->events.episodic[0];
     EXPECT_EQ(memory.event, EVENT_CHEW);
-    EXPECT_EQ(memory.arg, INVENTORY_TWIG + 1);  // + 1: the right hand
+    EXPECT_EQ(memory.arg, INVENTORY_TWIG + 1); // + 1: the right hand
     EXPECT_EQ(memory.affect, AFFECT_NEUTRAL + AFFECT_NEUTRAL);
 }
 
-TEST(Food, EatingCarriedFood) {
+TEST(Food, EatingCarriedFood)
+{
     struct carried_case {
         uint16_t item;
-        int32_t energy;  // full genes: factor 4, so base / 2 up to 320
+        int32_t energy; // full genes: factor 4, so base / 2 up to 320
     };
     const carried_case cases[] = {
-        {INVENTORY_GRASS, 25},
-        {INVENTORY_FISH, 300},
-        {INVENTORY_NUT_CRACKED, 100},
-        {INVENTORY_BIRD_EGGS, 320},
-        {INVENTORY_LIZARD_EGGS, 320},
-        {INVENTORY_GRASS | INVENTORY_LIZARD_EGGS, 25},  // the grass comes first
+        {INVENTORY_GRASS, 25},        {INVENTORY_FISH, 300},
+        {INVENTORY_NUT_CRACKED, 100}, {INVENTORY_BIRD_EGGS, 320},
+        {INVENTORY_LIZARD_EGGS, 320}, {INVENTORY_GRASS | INVENTORY_LIZARD_EGGS, 25}, // the grass comes first
     };
     for (const carried_case &c : cases) {
         auto local = make_being(ALL_FULL_GENES);
@@ -175,7 +185,8 @@ TEST(Food, EatingCarriedFood) {
     }
 }
 
-TEST(Food, NothingChewableFallsBackToTheLeftHand) {
+TEST(Food, NothingChewableFallsBackToTheLeftHand)
+{
     auto local = make_being(ALL_ZERO_GENES);
     local->changes.inventory[BODY_RIGHT_HAND] = INVENTORY_ROCK;
     local->changes.inventory[BODY_LEFT_HAND] = INVENTORY_FISH;
@@ -183,7 +194,7 @@ TEST(Food, NothingChewableFallsBackToTheLeftHand) {
     EXPECT_EQ(local->delta.stored_energy, 1000 + (600 >> 3));
     EXPECT_EQ(local->changes.inventory[BODY_RIGHT_HAND], INVENTORY_ROCK);
     EXPECT_EQ(local->changes.inventory[BODY_LEFT_HAND], 0);
-    EXPECT_EQ(local->events.episodic[0].arg, INVENTORY_FISH);  // left hand: no + 1
+    EXPECT_EQ(local->events.episodic[0].arg, INVENTORY_FISH); // left hand: no + 1
 
     // Nothing edible anywhere: no memory, no change.
     auto empty = make_being(ALL_ZERO_GENES);
@@ -196,7 +207,8 @@ TEST(Food, NothingChewableFallsBackToTheLeftHand) {
 
 // A mixed genome gives every food gene its own value, so a wrong field or an
 // address read one base off shows up in the table.
-TEST(Food, GenesReadTheirOwnAddresses) {
+TEST(Food, GenesReadTheirOwnAddresses)
+{
     auto local = make_being(ALL_ZERO_GENES);
     local->constant.genetics = {0x9C3A51E6u, 0x2D71B48Fu, 0xE4967A3Cu, 0x5B1DC2A9u};
     const struct {
@@ -206,7 +218,8 @@ TEST(Food, GenesReadTheirOwnAddresses) {
         {FOOD_GENE_VEGETATION, 9},   {FOOD_GENE_FRUIT, 7},         {FOOD_GENE_SHELLFISH, 8},
         {FOOD_GENE_SEAWEED_EGGS, 2}, {FOOD_GENE_BALANCE_FIRST, 5}, {FOOD_GENE_BALANCE_SECOND, 4},
     };
-    for (const auto &c : cases) EXPECT_EQ(food_gene_value(local.get(), c.gene), c.value) << "gene " << c.gene;
+    for (const auto &c : cases)
+        EXPECT_EQ(food_gene_value(local.get(), c.gene), c.value) << "gene " << c.gene;
 
     // Sum 9 + 7 + 2 + 5 + 4 + 1 = 28 leaves the shellfish gene out.
     EXPECT_EQ(food_energy(local.get(), 300, FOOD_VEGETABLE), (9 * 16 / 28 + 1) * 300 >> 3);

@@ -11,13 +11,15 @@ namespace genetics_test {
 
 namespace {
 
-uint32_t locus_piece(uint32_t word, int32_t locus) {
+uint32_t locus_piece(uint32_t word, int32_t locus)
+{
     return (((word >> (locus + 16)) & 3) << 2) | ((word >> locus) & 3);
 }
 
 } // namespace
 
-TEST(GeneticsRandom, SexBitsFollowTheFlagAndThePairDecides) {
+TEST(GeneticsRandom, SexBitsFollowTheFlagAndThePairDecides)
+{
     for (uint16_t seed = 1; seed < 40; seed++) {
         genome male{};
         genome female{};
@@ -41,7 +43,8 @@ TEST(GeneticsRandom, SexBitsFollowTheFlagAndThePairDecides) {
     EXPECT_NE(one, two);
 }
 
-TEST(GeneticsCreate, ChildSexBitsAreAlwaysWellFormed) {
+TEST(GeneticsCreate, ChildSexBitsAreAlwaysWellFormed)
+{
     // Parents with malformed low bits must not leak into the child's sex.
     const genome parents[] = {{0, 0, 0, 0}, {0xFFFFFFFFu, 1, 2, 3}, {0x00000001u, ~0u, 0, ~0u}};
     int females = 0;
@@ -63,7 +66,8 @@ TEST(GeneticsCreate, ChildSexBitsAreAlwaysWellFormed) {
     EXPECT_GT(males, 100);
 }
 
-TEST(GeneticsCreate, WordZeroComesFromTheParentOfTheChildsSex) {
+TEST(GeneticsCreate, WordZeroComesFromTheParentOfTheChildsSex)
+{
     // All-A mother and all-G father: word 0 is derived from one of them
     // alone, and derivation keeps a word whose strands agree, barring rare changes.
     const genome mother{0, 0, 0, 0};
@@ -76,12 +80,14 @@ TEST(GeneticsCreate, WordZeroComesFromTheParentOfTheChildsSex) {
         genetics_create(std::span<const being>(), child, mother, father, pair);
         uint32_t expected = (child[0] & 3) == SEX_FEMALE ? 0x00000003u : 0xFFFFFFFEu;
         children++;
-        if (child[0] == expected) kept++;
+        if (child[0] == expected)
+            kept++;
     }
     EXPECT_GT(kept, children * 85 / 100);
 }
 
-TEST(GeneticsCreate, RepeatsUntilNoLivingBeingHasTheGenome) {
+TEST(GeneticsCreate, RepeatsUntilNoLivingBeingHasTheGenome)
+{
     const genome mother{0x12345677u, 0x9ABCDEF0u, 0x0F0F0F0Fu, 0x33333333u};
     const genome father{0x76543212u, 0x0FEDCBA9u, 0xF0F0F0F0u, 0xCCCCCCCCu};
     random_seed start{4242, 17};
@@ -106,7 +112,8 @@ TEST(GeneticsCreate, RepeatsUntilNoLivingBeingHasTheGenome) {
     EXPECT_EQ(again, second);
 }
 
-TEST(GeneticsDerive, UnchangedLociKeepOrSwapTheirStrands) {
+TEST(GeneticsDerive, UnchangedLociKeepOrSwapTheirStrands)
+{
     // Strand 0 all A, strand 1 all G: an unchanged locus is (G, A) or swapped (A, G).
     const uint32_t parent = 0xFFFF0000u;
     int clean = 0;
@@ -119,11 +126,15 @@ TEST(GeneticsDerive, UnchangedLociKeepOrSwapTheirStrands) {
         bool all_unchanged = true;
         for (int32_t locus = 0; locus < 16; locus += 2) {
             uint32_t piece = locus_piece(word, locus);
-            if (piece == 0xC) kept_loci++;
-            else if (piece == 0x3) swapped_loci++;
-            else all_unchanged = false;
+            if (piece == 0xC)
+                kept_loci++;
+            else if (piece == 0x3)
+                swapped_loci++;
+            else
+                all_unchanged = false;
         }
-        if (all_unchanged) clean++;
+        if (all_unchanged)
+            clean++;
     }
     // The pair generator favours small draws, so changes are a little more
     // common than 500 / 65536 suggests; a wrong threshold would make most words unclean.
@@ -133,7 +144,8 @@ TEST(GeneticsDerive, UnchangedLociKeepOrSwapTheirStrands) {
     EXPECT_GT(kept_loci, words * 8 * 4 / 10);
 }
 
-TEST(GeneticsCrossover, TakesFourLociFromEachParent) {
+TEST(GeneticsCrossover, TakesFourLociFromEachParent)
+{
     // Mother all A on both strands, father all G: with rare changes on the
     // mother's side, about half of the loci are A-A, the father's mostly G
     // or a random base.
@@ -143,7 +155,8 @@ TEST(GeneticsCrossover, TakesFourLociFromEachParent) {
         random_seed pair{uint16_t(seed * 13 + 5), uint16_t(seed * 3)};
         uint32_t word = genetics_crossover(0, ~0u, pair);
         for (int32_t locus = 0; locus < 16; locus += 2)
-            if (locus_piece(word, locus) == 0) zero_loci++;
+            if (locus_piece(word, locus) == 0)
+                zero_loci++;
     }
     // Four mother loci per word, plus a few father loci drawn as A-A.
     EXPECT_GT(zero_loci, words * 4 * 95 / 100);

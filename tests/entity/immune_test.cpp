@@ -6,9 +6,9 @@
 #include <numeric>
 
 #include "entity/being.h"
-#include "entity/population.h"
 #include "entity/brain.h"
 #include "entity/immune.h"
+#include "entity/population.h"
 #include "toolkit/math.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
@@ -89,7 +89,8 @@ TEST(Immune, GoodRecognitionClearsByStrengthAndRaisesTheAntibody)
         EXPECT_EQ(changed, 1) << c.strength << " " << int(c.count);
         // The best kind is the first (all equal) and also the weakest, so it alone rises.
         EXPECT_GE(immune.antibodies[0], 16);
-        EXPECT_TRUE(std::all_of(immune.antibodies.begin() + 1, immune.antibodies.end(), [](uint8_t v) { return v == 0; }));
+        EXPECT_TRUE(
+            std::all_of(immune.antibodies.begin() + 1, immune.antibodies.end(), [](uint8_t v) { return v == 0; }));
     }
 }
 
@@ -97,10 +98,10 @@ TEST(Immune, GoodRecognitionBreedsAVariantInTheWeakestKind)
 {
     immune_record immune = seeded(11, 13);
     infect_all(immune, 0xF0, 9);
-    immune.shape_antibody.fill(0x0F);     // no equal bit
-    immune.shape_antibody[5] = 0xF0;      // the one that recognises
+    immune.shape_antibody.fill(0x0F); // no equal bit
+    immune.shape_antibody[5] = 0xF0; // the one that recognises
     immune.antibodies.fill(40);
-    immune.antibodies[9] = 2;             // the weakest
+    immune.antibodies[9] = 2; // the weakest
     immune_response(&immune, 1, 3840);
     EXPECT_EQ(immune.antibodies[9], 1);
     EXPECT_EQ(std::popcount(static_cast<uint8_t>(immune.shape_antibody[9] ^ 0xF0)), 1);
@@ -113,7 +114,7 @@ TEST(Immune, WeakRecognitionGrowsThePathogenAndNeedsEnergyForNewKinds)
     for (int32_t energy : {0, 65535}) {
         immune_record immune = seeded(21, 34);
         infect_all(immune, 0x00, 1);
-        immune.shape_antibody.fill(0xFF);  // at most one equal bit after a mutation
+        immune.shape_antibody.fill(0xFF); // at most one equal bit after a mutation
         const auto shapes = immune.shape_antibody;
         for (int cycle = 0; cycle < 50; cycle++)
             immune_response(&immune, 4, energy);
@@ -159,9 +160,9 @@ TEST(Immune, ContactPassesOnlyOnTheRoute)
         bool passes;
     };
     const route_case cases[] = {
-        {0x83, IMMUNE_CONTACT_GROOM, true}, {0x83, IMMUNE_CONTACT_MEET, false}, {0x83, IMMUNE_CONTACT_MATE, false},
-        {0x80, IMMUNE_CONTACT_MEET, true},  {0x80, IMMUNE_CONTACT_GROOM, false},
-        {0x82, IMMUNE_CONTACT_MATE, true},  {0x82, IMMUNE_CONTACT_MEET, false},
+        {0x83, IMMUNE_CONTACT_GROOM, true}, {0x83, IMMUNE_CONTACT_MEET, false},  {0x83, IMMUNE_CONTACT_MATE, false},
+        {0x80, IMMUNE_CONTACT_MEET, true},  {0x80, IMMUNE_CONTACT_GROOM, false}, {0x82, IMMUNE_CONTACT_MATE, true},
+        {0x82, IMMUNE_CONTACT_MEET, false},
     };
     for (const route_case &c : cases) {
         SCOPED_TRACE(testing::Message() << "shape " << int(c.shape) << " mode " << c.mode);
@@ -215,7 +216,8 @@ TEST(Immune, FoodPathogensTakeTheFoodRoute)
     immune_record eater = seeded(1, 2);
     for (int meal = 0; meal < 200000 && antigen_total(eater) == 0; meal++)
         immune_food_exposure(&eater, 4);
-    const size_t sick = static_cast<size_t>(std::max_element(eater.antigens.begin(), eater.antigens.end()) - eater.antigens.begin());
+    const size_t sick =
+        static_cast<size_t>(std::max_element(eater.antigens.begin(), eater.antigens.end()) - eater.antigens.begin());
     infect_all(eater, eater.shape_antigen[sick], eater.antigens[sick]);
     immune_record other = seeded(3, 4);
     other.shape_antigen.fill(0x11);
@@ -242,8 +244,8 @@ TEST(Immune, PassAntibodiesCopiesCountsAndShapesOnly)
 
 TEST(Immune, ResponseStrengthFollowsHonor)
 {
-    const std::pair<uint8_t, int32_t> cases[] = {
-        {0, 1}, {63, 1}, {64, 2}, {127, 2}, {128, 3}, {191, 3}, {192, 4}, {249, 4}, {250, 2}, {255, 2}};
+    const std::pair<uint8_t, int32_t> cases[] = {{0, 1},   {63, 1},  {64, 2},  {127, 2}, {128, 3},
+                                                 {191, 3}, {192, 4}, {249, 4}, {250, 2}, {255, 2}};
     auto local = std::make_unique<being>();
     std::memset(local.get(), 0, sizeof(being));
     for (auto [honor, strength] : cases) {
@@ -253,7 +255,7 @@ TEST(Immune, ResponseStrengthFollowsHonor)
 }
 
 class ImmunePass : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         local = std::make_unique<being>();
@@ -275,7 +277,7 @@ TEST_F(ImmunePass, SleepersAreSetAsleepAndProbesRun)
         local->delta.stored_energy = 3840;
         immune_pass(population{}, local.get(), nullptr);
         EXPECT_EQ(local->braindata.brainprobe[3].state, 1);
-        EXPECT_EQ(local->delta.stored_energy, 3840);  // healthy
+        EXPECT_EQ(local->delta.stored_energy, 3840); // healthy
         if (awake == 0) {
             EXPECT_EQ(local->delta.macro_state, BEING_STATE_ASLEEP);
             EXPECT_EQ(local->changes.drives[DRIVE_FATIGUE], 0);

@@ -14,8 +14,9 @@ namespace interact_test {
 namespace {
 
 class Interact : public DayWorld {
-protected:
-    being_nearest empty_nearest() {
+  protected:
+    being_nearest empty_nearest()
+    {
         being_nearest nearest{};
         nearest.opposite_sex_distance = NEAREST_NONE;
         nearest.same_sex_distance = NEAREST_NONE;
@@ -23,13 +24,15 @@ protected:
     }
 
     // Runs the social pass of local once; returns the state bits it added.
-    uint16_t social_once(being *local, being_nearest *nearest) {
+    uint16_t social_once(being *local, being_nearest *nearest)
+    {
         uint32_t speed = 17;
         uint8_t velocity = local->delta.velocity[0];
         return interact_social(living(), local, &speed, nearest, &velocity, BEING_STATE_AWAKE);
     }
 
-    bool has_memory(const being *local, uint8_t event) {
+    bool has_memory(const being *local, uint8_t event)
+    {
         for (const episodic_entry &memory : local->events.episodic) {
             if (memory.event == event) {
                 return true;
@@ -39,7 +42,8 @@ protected:
     }
 };
 
-TEST_F(Interact, ContactOnlyAboveTheSocialThreshold) {
+TEST_F(Interact, ContactOnlyAboveTheSocialThreshold)
+{
     // Genes 0 and the neutral preference 127: (0 + 127 / 16) >> 2 = 1.
     for (uint8_t drive : {1, 2}) {
         world()->being_count = 0;
@@ -56,12 +60,13 @@ TEST_F(Interact, ContactOnlyAboveTheSocialThreshold) {
     }
 }
 
-TEST_F(Interact, NearestSearchSkipsBeingsOutOfSight) {
+TEST_F(Interact, NearestSearchSkipsBeingsOutOfSight)
+{
     being *local = add_being(SEX_FEMALE, 5000, 5000);
-    add_being(SEX_MALE, 4900, 5000);                // behind
+    add_being(SEX_MALE, 4900, 5000); // behind
     being *ahead = add_being(SEX_MALE, 5400, 5000);
     being *sister = add_being(SEX_FEMALE, 5300, 5000);
-    add_being(SEX_MALE, 9000, 5000);                // out of range
+    add_being(SEX_MALE, 9000, 5000); // out of range
     being_nearest nearest = empty_nearest();
     social_once(local, &nearest);
     EXPECT_EQ(nearest.opposite_sex, ahead);
@@ -69,7 +74,8 @@ TEST_F(Interact, NearestSearchSkipsBeingsOutOfSight) {
     EXPECT_EQ(nearest.same_sex_distance, 300u * 300u);
 }
 
-TEST_F(Interact, ThirtyDaysOldNeitherGroomsNorFightsButChats) {
+TEST_F(Interact, ThirtyDaysOldNeitherGroomsNorFightsButChats)
+{
     // Day 40: born on day 10 is 30 days old, born on day 9 older.
     int32_t grooms_at_30 = 0;
     int32_t grooms_at_31 = 0;
@@ -85,7 +91,7 @@ TEST_F(Interact, ThirtyDaysOldNeitherGroomsNorFightsButChats) {
             being_nearest nearest = empty_nearest();
             const uint16_t added = social_once(local, &nearest);
             EXPECT_GE(social_find_being(local, other), 0);
-            EXPECT_EQ(local->changes.drives[DRIVE_SOCIAL], 0);   // the chat ran
+            EXPECT_EQ(local->changes.drives[DRIVE_SOCIAL], 0); // the chat ran
             EXPECT_EQ(other->changes.drives[DRIVE_SOCIAL], 0);
             if (birth == 10) {
                 EXPECT_EQ(added & (BEING_STATE_GROOMING | BEING_STATE_SHOWFORCE | BEING_STATE_ATTACK), 0);
@@ -99,7 +105,8 @@ TEST_F(Interact, ThirtyDaysOldNeitherGroomsNorFightsButChats) {
     EXPECT_GT(grooms_at_31, 0);
 }
 
-TEST_F(Interact, GroomingNeedsSlowGroomerAndCloseOther) {
+TEST_F(Interact, GroomingNeedsSlowGroomerAndCloseOther)
+{
     struct row {
         uint8_t speed;
         uint32_t distance;
@@ -126,7 +133,8 @@ TEST_F(Interact, GroomingNeedsSlowGroomerAndCloseOther) {
     }
 }
 
-TEST_F(Interact, FamiliesNeverFight) {
+TEST_F(Interact, FamiliesNeverFight)
+{
     struct row {
         uint8_t other_first;
         uint8_t other_second;
@@ -137,7 +145,7 @@ TEST_F(Interact, FamiliesNeverFight) {
         int32_t fights = 0;
         for (uint16_t seed = 1; seed <= 20; seed++) {
             world()->being_count = 0;
-            being *local = add_being(SEX_MALE, 5000, 5000, genes::fifteen);   // family 1, 101
+            being *local = add_being(SEX_MALE, 5000, 5000, genes::fifteen); // family 1, 101
             being *other = add_being(SEX_MALE, 5001, 5000);
             other->constant.family_name = {r.other_first, r.other_second};
             local->delta.random_seed = {seed, static_cast<uint16_t>(seed * 131)};
@@ -147,7 +155,8 @@ TEST_F(Interact, FamiliesNeverFight) {
     }
 }
 
-TEST_F(Interact, AttackUpToSquaredDistanceTenThenShowOfForce) {
+TEST_F(Interact, AttackUpToSquaredDistanceTenThenShowOfForce)
+{
     for (uint16_t seed = 1; seed < 50; seed++) {
         uint16_t results[2] = {};
         for (uint32_t distance : {10u, 11u}) {
@@ -183,7 +192,8 @@ TEST_F(Interact, AttackUpToSquaredDistanceTenThenShowOfForce) {
     FAIL() << "no fight in 50 seeds";
 }
 
-TEST_F(Interact, AttractionStepsBelowEightOnly) {
+TEST_F(Interact, AttractionStepsBelowEightOnly)
+{
     struct row {
         int32_t impression;
         uint8_t before;
@@ -220,19 +230,20 @@ TEST_F(Interact, AttractionStepsBelowEightOnly) {
     }
 }
 
-TEST_F(Interact, FemaleConceivesWithMaleCloserThanTwoMillion) {
+TEST_F(Interact, FemaleConceivesWithMaleCloserThanTwoMillion)
+{
     struct row {
         int32_t dx;
         int32_t dy;
         bool female_first;
-        uint32_t already;   // earlier conception date, 0 when not pregnant
+        uint32_t already; // earlier conception date, 0 when not pregnant
         bool conceives;
     };
     const row rows[] = {
-        {1414, 0, true, 0, true},      // 1999396
-        {1400, 200, true, 0, false},   // exactly 2000000
-        {1414, 0, false, 0, false},    // the male's pass does not make him a mother
-        {1414, 0, true, 38, false},    // already pregnant
+        {1414, 0, true, 0, true}, // 1999396
+        {1400, 200, true, 0, false}, // exactly 2000000
+        {1414, 0, false, 0, false}, // the male's pass does not make him a mother
+        {1414, 0, true, 38, false}, // already pregnant
     };
     for (const row &r : rows) {
         world()->being_count = 0;
@@ -261,7 +272,8 @@ TEST_F(Interact, FemaleConceivesWithMaleCloserThanTwoMillion) {
     }
 }
 
-TEST_F(Interact, GroomingHealsTheWoundAndSettlesRank) {
+TEST_F(Interact, GroomingHealsTheWoundAndSettlesRank)
+{
     for (uint16_t seed = 1; seed <= 60; seed++) {
         world()->being_count = 0;
         being *local = add_being(SEX_MALE, 5000, 5000);
@@ -299,7 +311,8 @@ TEST_F(Interact, GroomingHealsTheWoundAndSettlesRank) {
     FAIL() << "no grooming in 60 seeds";
 }
 
-TEST_F(Interact, ChatNamesTheCellAfterTheFirstNamedNeighbour) {
+TEST_F(Interact, ChatNamesTheCellAfterTheFirstNamedNeighbour)
+{
     // The being stands in cell 0, so its neighbours fold round the table:
     // (-1,-1) 239, (-1,0) 240, (-1,+1) 241, (0,-1) 255, (0,+1) 1,
     // (+1,-1) 15, (+1,0) 16, (+1,+1) 17.
@@ -314,12 +327,8 @@ TEST_F(Interact, ChatNamesTheCellAfterTheFirstNamedNeighbour) {
         uint8_t expected;
     };
     const row rows[] = {
-        {{1, 7}, {240, 9}, 0, 9},
-        {{17, 3}, {15, 4}, 0, 4},
-        {{255, 6}, {1, 7}, 0, 6},
-        {{239, 2}, {240, 9}, 0, 2},
-        {{16, 8}, {17, 3}, 0, 8},
-        {{1, 7}, {240, 9}, 5, 5},   // a named cell keeps its name
+        {{1, 7}, {240, 9}, 0, 9},   {{17, 3}, {15, 4}, 0, 4}, {{255, 6}, {1, 7}, 0, 6},
+        {{239, 2}, {240, 9}, 0, 2}, {{16, 8}, {17, 3}, 0, 8}, {{1, 7}, {240, 9}, 5, 5}, // a named cell keeps its name
     };
     for (const row &r : rows) {
         world()->being_count = 0;
@@ -335,7 +344,8 @@ TEST_F(Interact, ChatNamesTheCellAfterTheFirstNamedNeighbour) {
     }
 }
 
-TEST_F(Interact, ChatNamesALoneCellByTheNextDrawPlusOne) {
+TEST_F(Interact, ChatNamesALoneCellByTheNextDrawPlusOne)
+{
     // Try seeds until one draw gives each interesting low byte: 255 wraps to 0.
     bool wrapped = false;
     bool plain = false;
@@ -360,7 +370,8 @@ TEST_F(Interact, ChatNamesALoneCellByTheNextDrawPlusOne) {
     EXPECT_TRUE(plain);
 }
 
-TEST_F(Interact, ChatDrawsPreferencesTowardFriendsAndAwayFromFoes) {
+TEST_F(Interact, ChatDrawsPreferencesTowardFriendsAndAwayFromFoes)
+{
     struct row {
         uint8_t mine;
         uint8_t theirs;
@@ -368,8 +379,7 @@ TEST_F(Interact, ChatDrawsPreferencesTowardFriendsAndAwayFromFoes) {
         uint8_t after_foe;
     };
     const row rows[] = {
-        {100, 110, 101, 99}, {110, 100, 109, 111}, {50, 50, 50, 50},
-        {0, 10, 1, 0},       // a foe cannot push below 0
+        {100, 110, 101, 99},  {110, 100, 109, 111}, {50, 50, 50, 50}, {0, 10, 1, 0}, // a foe cannot push below 0
         {255, 200, 254, 255}, // nor above 255
         {254, 255, 255, 253}, {1, 0, 0, 2},
     };
@@ -399,7 +409,8 @@ TEST_F(Interact, ChatDrawsPreferencesTowardFriendsAndAwayFromFoes) {
     }
 }
 
-TEST_F(Interact, GossipAboutAStrangerFillsAFreeEntry) {
+TEST_F(Interact, GossipAboutAStrangerFillsAFreeEntry)
+{
     world()->being_count = 0;
     being *local = add_being(SEX_MALE, 5000, 5000);
     being *other = add_being(SEX_FEMALE, 5100, 5000);
@@ -437,16 +448,17 @@ TEST_F(Interact, GossipAboutAStrangerFillsAFreeEntry) {
     EXPECT_EQ(other->changes.drives[DRIVE_SOCIAL], 0);
 }
 
-TEST_F(Interact, GossipAboutAKnownBeingRefreshesItsEntry) {
+TEST_F(Interact, GossipAboutAKnownBeingRefreshesItsEntry)
+{
     struct row {
         uint8_t other_honor;
         uint32_t heard_date;
-        uint8_t friend_foe;   // local's entry starts at 100
-        uint32_t date;        // and on day 20
+        uint8_t friend_foe; // local's entry starts at 100
+        uint32_t date; // and on day 20
     };
     const row rows[] = {
-        {50, 30, 101, 30},   // higher rank, newer news
-        {0, 10, 100, 20},    // equal rank, older news
+        {50, 30, 101, 30}, // higher rank, newer news
+        {0, 10, 100, 20}, // equal rank, older news
     };
     for (const row &r : rows) {
         world()->being_count = 0;
@@ -479,11 +491,12 @@ TEST_F(Interact, GossipAboutAKnownBeingRefreshesItsEntry) {
         EXPECT_EQ(known.space_time.date, r.date);
         EXPECT_EQ(known.belief, r.date == 30 ? 7 : 1);
         EXPECT_EQ(known.space_time.location[0], r.date == 30 ? 11 : 0);
-        EXPECT_FALSE(social_names_being(&local->events.social[2]));   // no copy was made
+        EXPECT_FALSE(social_names_being(&local->events.social[2])); // no copy was made
     }
 }
 
-TEST_F(Interact, ChatNamesACellInsideTheTableForAnOutlyingLocation) {
+TEST_F(Interact, ChatNamesACellInsideTheTableForAnOutlyingLocation)
+{
     // A loaded location beyond 32767 still names a cell of the table:
     // x 100, y 40000 gives 16 * 19 = 304, folded to 48.
     being *local = add_being(SEX_MALE, 100, 5000);
@@ -491,11 +504,11 @@ TEST_F(Interact, ChatNamesACellInsideTheTableForAnOutlyingLocation) {
     const int32_t index = social_meet(local, other, 0);
     ASSERT_GE(index, 1);
     local->delta.location = {100, 40000};
-    local->events.territory[32].name = 77;   // the cell's neighbour above
+    local->events.territory[32].name = 77; // the cell's neighbour above
     interact_chat(local, other, index);
     EXPECT_EQ(local->events.territory[48].name, 77);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace interact_test

@@ -15,18 +15,23 @@ namespace pregnancy_test {
 namespace {
 
 int32_t births_reported = 0;
-void count_birth(being *, being *) { births_reported++; }
+void count_birth(being *, being *)
+{
+    births_reported++;
+}
 
 class Pregnancy : public DayWorld {
-protected:
-    void SetUp() override {
+  protected:
+    void SetUp() override
+    {
         DayWorld::SetUp();
         births_reported = 0;
         world()->birth_report = count_birth;
     }
 
     // Mother in slot 0 and father in slot 1, conceived on day 40.
-    being *pregnant_mother() {
+    being *pregnant_mother()
+    {
         being *mother = add_being(SEX_FEMALE, 5000, 5000);
         being *father = add_being(SEX_MALE, 5200, 5000);
         set_clock(40, 720);
@@ -34,25 +39,28 @@ protected:
         return mother;
     }
 
-    uint16_t step_on(uint32_t date, being *local, uint8_t state = BEING_STATE_AWAKE) {
+    uint16_t step_on(uint32_t date, being *local, uint8_t state = BEING_STATE_AWAKE)
+    {
         set_clock(date, 720);
         return pregnancy_step(pop(), local, state);
     }
 
-    static uint8_t relationship_of(const being *owner, const being *other) {
+    static uint8_t relationship_of(const being *owner, const being *other)
+    {
         const int32_t index = social_find_being(owner, other);
         return index < 0 ? 0 : owner->events.social[index].relationship;
     }
 };
 
-TEST_F(Pregnancy, ConceptionOnDayFortyTimeline) {
+TEST_F(Pregnancy, ConceptionOnDayFortyTimeline)
+{
     being *mother = pregnant_mother();
     EXPECT_EQ(mother->changes.date_of_conception, 40u);
     EXPECT_EQ(step_on(40, mother), 0);
     EXPECT_EQ(step_on(41, mother), 100);
     EXPECT_EQ(world()->being_count, 2u);
 
-    EXPECT_EQ(step_on(42, mother), 0);   // the birth
+    EXPECT_EQ(step_on(42, mother), 0); // the birth
     ASSERT_EQ(world()->being_count, 3u);
     EXPECT_EQ(births_reported, 1);
     being *child = &world()->beings[2];
@@ -81,7 +89,8 @@ TEST_F(Pregnancy, ConceptionOnDayFortyTimeline) {
     EXPECT_EQ(mother->changes.date_of_conception, 0u);
 }
 
-TEST_F(Pregnancy, NoBirthWhenSwimmingOrAsleep) {
+TEST_F(Pregnancy, NoBirthWhenSwimmingOrAsleep)
+{
     being *mother = pregnant_mother();
     step_on(42, mother, BEING_STATE_AWAKE | BEING_STATE_SWIMMING);
     step_on(42, mother, 0);
@@ -90,13 +99,15 @@ TEST_F(Pregnancy, NoBirthWhenSwimmingOrAsleep) {
     EXPECT_EQ(world()->being_count, 3u);
 }
 
-TEST_F(Pregnancy, ConceptionDatedAfterTodayAddsNoMass) {
+TEST_F(Pregnancy, ConceptionDatedAfterTodayAddsNoMass)
+{
     being *mother = pregnant_mother();
-    EXPECT_EQ(step_on(0, mother), 0);   // a loaded file restarts the clock at day 0
+    EXPECT_EQ(step_on(0, mother), 0); // a loaded file restarts the clock at day 0
     EXPECT_EQ(mother->changes.date_of_conception, 40u);
 }
 
-TEST_F(Pregnancy, AnotherNewbornHoldsBackTheBirthUntilThePregnancyLapses) {
+TEST_F(Pregnancy, AnotherNewbornHoldsBackTheBirthUntilThePregnancyLapses)
+{
     being *mother = pregnant_mother();
     being *stranger_child = add_being(SEX_MALE, 7000, 7000);
     for (uint32_t day = 42; day <= 47; day++) {
@@ -110,7 +121,8 @@ TEST_F(Pregnancy, AnotherNewbornHoldsBackTheBirthUntilThePregnancyLapses) {
 
 // Held back through day c + 6 only: the cycle that clears the date still
 // knows the conception and gives birth once; the next cycle does not.
-TEST_F(Pregnancy, BirthStillOnTheDayThePregnancyLapses) {
+TEST_F(Pregnancy, BirthStillOnTheDayThePregnancyLapses)
+{
     being *mother = pregnant_mother();
     const genome fetal = mother->changes.fetal_genetics;
     being *stranger_child = add_being(SEX_MALE, 7000, 7000);
@@ -119,7 +131,7 @@ TEST_F(Pregnancy, BirthStillOnTheDayThePregnancyLapses) {
         step_on(day, mother);
     }
     ASSERT_EQ(world()->being_count, 3u);
-    stranger_child->constant.date_of_birth = 44;   // three days old on day 47
+    stranger_child->constant.date_of_birth = 44; // three days old on day 47
     step_on(47, mother);
     EXPECT_EQ(mother->changes.date_of_conception, 0u);
     ASSERT_EQ(world()->being_count, 4u);
@@ -132,7 +144,8 @@ TEST_F(Pregnancy, BirthStillOnTheDayThePregnancyLapses) {
 
 // The container decides whether a child fits; without room the mother keeps
 // the unborn child and nothing is reported.
-TEST_F(Pregnancy, BirthOnlyWhereTheContainerHasRoom) {
+TEST_F(Pregnancy, BirthOnlyWhereTheContainerHasRoom)
+{
     for (uint32_t room : {3u, 2u}) {
         world()->being_count = 0;
         world()->room = room;
@@ -146,7 +159,8 @@ TEST_F(Pregnancy, BirthOnlyWhereTheContainerHasRoom) {
     }
 }
 
-TEST_F(Pregnancy, SucklingTakesTwoEnergyFromAWellFedMother) {
+TEST_F(Pregnancy, SucklingTakesTwoEnergyFromAWellFedMother)
+{
     struct row {
         uint16_t mother_energy;
         int32_t dx;
@@ -156,17 +170,17 @@ TEST_F(Pregnancy, SucklingTakesTwoEnergyFromAWellFedMother) {
         bool feeds;
     };
     const row rows[] = {
-        {1280, 565, 27, BEING_STATE_AWAKE | BEING_STATE_HUNGRY, true, true},    // 319954
+        {1280, 565, 27, BEING_STATE_AWAKE | BEING_STATE_HUNGRY, true, true}, // 319954
         {1279, 565, 27, BEING_STATE_AWAKE | BEING_STATE_HUNGRY, true, false},
         {1280, 400, 400, BEING_STATE_AWAKE | BEING_STATE_HUNGRY, false, false}, // 320000
-        {1280, 565, 27, BEING_STATE_AWAKE, false, false},                        // not hungry
+        {1280, 565, 27, BEING_STATE_AWAKE, false, false}, // not hungry
     };
     for (const row &r : rows) {
         world()->being_count = 0;
         set_clock(50, 720);
         being *mother = add_being(SEX_FEMALE, 5000, 5000);
         being *infant = add_being(SEX_MALE, 5000 + r.dx, 5000 + r.dy);
-        infant->constant.date_of_birth = 40;   // 10 days old
+        infant->constant.date_of_birth = 40; // 10 days old
         mother->delta.stored_energy = r.mother_energy;
         mother->changes.inventory[BODY_BACK] = INVENTORY_CHILD;
         mother->changes.inventory[BODY_FRONT] = INVENTORY_GROOMED;
@@ -185,7 +199,8 @@ TEST_F(Pregnancy, SucklingTakesTwoEnergyFromAWellFedMother) {
     }
 }
 
-TEST_F(Pregnancy, InfantOlderThanFourteenDaysDoesNotSuckle) {
+TEST_F(Pregnancy, InfantOlderThanFourteenDaysDoesNotSuckle)
+{
     set_clock(54, 720);
     being *mother = add_being(SEX_FEMALE, 5000, 5000);
     being *infant = add_being(SEX_MALE, 5100, 5000);
@@ -195,9 +210,10 @@ TEST_F(Pregnancy, InfantOlderThanFourteenDaysDoesNotSuckle) {
     EXPECT_EQ(infant->delta.direction_facing, 0);
 }
 
-TEST_F(Pregnancy, NewbornJoinsItsFamilyGraphs) {
+TEST_F(Pregnancy, NewbornJoinsItsFamilyGraphs)
+{
     being *grandmother = add_being(SEX_FEMALE, 6000, 6000);
-    being *grandfather = add_being(SEX_MALE, 6100, 6000);   // the father's father
+    being *grandfather = add_being(SEX_MALE, 6100, 6000); // the father's father
     being *mother = add_being(SEX_FEMALE, 5000, 5000);
     being *father = add_being(SEX_MALE, 5100, 5000);
     being *sister = add_being(SEX_FEMALE, 5200, 5000);
@@ -223,7 +239,8 @@ TEST_F(Pregnancy, NewbornJoinsItsFamilyGraphs) {
     EXPECT_EQ(relationship_of(sister, child), RELATIONSHIP_SISTER + male);
 }
 
-TEST_F(Pregnancy, BirthLineNamesTheFatherFromTheMothersRecord) {
+TEST_F(Pregnancy, BirthLineNamesTheFatherFromTheMothersRecord)
+{
     being *mother = add_being(SEX_FEMALE, 5000, 5000);
     being *father = add_being(SEX_MALE, 5100, 5000);
     father->constant.first_name = 0;
@@ -231,7 +248,7 @@ TEST_F(Pregnancy, BirthLineNamesTheFatherFromTheMothersRecord) {
     being_conceive(living(), mother, father);
     EXPECT_EQ(mother->changes.father_name[0], 512);
     EXPECT_EQ(mother->changes.father_name[1], 0);
-    father->constant.first_name = 9;   // the line reads the mother's codes, not the father
+    father->constant.first_name = 9; // the line reads the mother's codes, not the father
     being *child = add_being(SEX_MALE, 5000, 5000);
 
     char child_name[64];
@@ -247,6 +264,6 @@ TEST_F(Pregnancy, BirthLineNamesTheFatherFromTheMothersRecord) {
                            " Father: Aaron Abbott-Abbott)\n*** Dead: " + child_name + "\n");
 }
 
-}  // namespace
+} // namespace
 
 } // namespace pregnancy_test

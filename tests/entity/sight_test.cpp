@@ -23,7 +23,7 @@ bool every_image(const being *local, const vector2 *target)
 {
     if (being_line_of_sight_direct(local, target))
         return true;
-    constexpr int32_t offsets[8][2] = {{WORLD, 0}, {WORLD, WORLD}, {0, WORLD}, {-WORLD, WORLD},
+    constexpr int32_t offsets[8][2] = {{WORLD, 0},  {WORLD, WORLD},   {0, WORLD},  {-WORLD, WORLD},
                                        {-WORLD, 0}, {-WORLD, -WORLD}, {0, -WORLD}, {WORLD, -WORLD}};
     const int32_t octant = local->delta.direction_facing >> 5;
     for (int32_t image = 0; image < 8; image++) {

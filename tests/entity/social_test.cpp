@@ -7,8 +7,8 @@
 #include "entity/being.h"
 #include "entity/social.h"
 #include "land/time.h"
-#include "toolkit/error.h"
 #include "test_population.h"
+#include "toolkit/error.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace social_test {
@@ -54,7 +54,8 @@ struct Pair : ::testing::Test {
     void SetUp() override
     {
         for (int i = 0; i < 8; i++)
-            make_being(&beings[i], static_cast<uint16_t>(10 + i), static_cast<uint8_t>(20 + i), static_cast<uint8_t>(40 + i));
+            make_being(&beings[i], static_cast<uint16_t>(10 + i), static_cast<uint8_t>(20 + i),
+                       static_cast<uint8_t>(40 + i));
         owner->delta.location = {1000, 2000};
         other->delta.location = {1100, 2000};
         other->delta.macro_state = BEING_STATE_AWAKE | BEING_STATE_MOVING;
@@ -110,13 +111,13 @@ TEST_F(Pair, MeetRecordsTwelveFeaturesInTypeOrder)
 
 TEST_F(Pair, SixthNewcomerReplacesLeastFamiliarStaleNonRelative)
 {
-    know(owner, 1, 301, 401, 1, 0);   // the mother: never replaced
+    know(owner, 1, 301, 401, 1, 0); // the mother: never replaced
     owner->events.social[1].relationship = RELATIONSHIP_MOTHER;
-    know(owner, 2, 302, 402, 3, 90);  // 10 days ago: replaceable
+    know(owner, 2, 302, 402, 3, 90); // 10 days ago: replaceable
     owner->events.social[2].relationship = RELATIONSHIP_MOTHER + RELATIONSHIP_OTHERS;
-    know(owner, 3, 303, 403, 2, 91);  // 9 days ago: stays
+    know(owner, 3, 303, 403, 2, 91); // 9 days ago: stays
     know(owner, 4, 304, 404, 5, 80);
-    know(owner, 5, 305, 405, 4, 0);   // never dated: replaceable
+    know(owner, 5, 305, 405, 4, 0); // never dated: replaceable
     EXPECT_EQ(social_find_free(owner), 2);
 
     EXPECT_EQ(social_meet(owner, other, 0), 2);
@@ -189,7 +190,7 @@ TEST_F(Pair, NewEntryTakesBraincodeOfClosestFriendliness)
     owner->events.social[2].friend_foe = static_cast<uint8_t>(127 + social_first_impression(owner, &beings[2]));
     owner->events.social[2].braincode.fill(9);
     owner->events.social[1].friend_foe = 0; // far from anyone's first impression
-    social_meet(owner, &beings[2], 0);      // refresh of entry 2: no copy
+    social_meet(owner, &beings[2], 0); // refresh of entry 2: no copy
     EXPECT_EQ(owner->events.social[2].braincode[0], 9);
     social_meet(owner, &beings[3], 0);
     for (uint8_t byte : owner->events.social[3].braincode)
@@ -233,10 +234,10 @@ TEST(SocialFirstImpression, KinTermFromGenomeDistance)
         uint32_t word1;
         int32_t kin;
     } const cases[] = {
-        {0, -15},          // same genome
-        {0xFF, -15},       // 8 bits apart
+        {0, -15}, // same genome
+        {0xFF, -15}, // 8 bits apart
         {0x7FFFFFFF, -15}, // 31 bits apart
-        {0xFFFFFFFF, 1},   // 32 bits apart: a stranger
+        {0xFFFFFFFF, 1}, // 32 bits apart: a stranger
     };
     for (const auto &c : cases) {
         make_being(&b[1], 4, 5, 6, 0xF);
@@ -312,10 +313,10 @@ TEST(SocialFirstImpression, PigmentAndHairCloseness)
         uint8_t preference;
         int32_t expected;
     } const cases[] = {
-        {0x7, 127, 2},  // 5 - (5 + 7) / 2 = -1
-        {0x7, 80, 3},   // 5 - (5 + 5) / 2 = 0
-        {0x3, 127, 0},  // 0 - 6 = -6
-        {0xB, 255, 3},  // 10 - (5 + 15) / 2 = 0
+        {0x7, 127, 2}, // 5 - (5 + 7) / 2 = -1
+        {0x7, 80, 3}, // 5 - (5 + 5) / 2 = 0
+        {0x3, 127, 0}, // 0 - 6 = -6
+        {0xB, 255, 3}, // 10 - (5 + 15) / 2 = 0
     };
     for (const auto &c : cases) {
         make_being(&b[1], 4, 5, 6, c.other_word0);
@@ -340,13 +341,9 @@ TEST(SocialFirstImpression, MemoriesOfTheOther)
         bool first, family; // which names of index 1 are the other's
         int32_t expected;
     } const cases[] = {
-        {16386, true, true, 4},   // +1 for each name, +2 for both
-        {30000, true, false, 1},
-        {16385, false, true, 1},  // affect - 16384
-        {16384, true, true, 0},
-        {16383, true, true, -4},
-        {100, false, true, -1},
-        {30000, false, false, 0},
+        {16386, true, true, 4}, // +1 for each name, +2 for both
+        {30000, true, false, 1}, {16385, false, true, 1}, // affect - 16384
+        {16384, true, true, 0},  {16383, true, true, -4}, {100, false, true, -1}, {30000, false, false, 0},
     };
     for (const auto &c : cases) {
         make_being(&b[0], 1, 2, 3);
@@ -478,9 +475,15 @@ TEST(SocialTexts, Relationships)
         uint8_t value;
         const char *text;
     } const cases[] = {
-        {0, "Associate"}, {1, "Self"}, {2, "Mother"}, {9, "Brother"},
-        {10, "Maternal Grandmother"}, {13, "Paternal Grandson"}, {14, "Mother"},
-        {25, "Paternal Grandson"}, {26, "ERROR: relationship out of range 26"},
+        {0, "Associate"},
+        {1, "Self"},
+        {2, "Mother"},
+        {9, "Brother"},
+        {10, "Maternal Grandmother"},
+        {13, "Paternal Grandson"},
+        {14, "Mother"},
+        {25, "Paternal Grandson"},
+        {26, "ERROR: relationship out of range 26"},
         {255, "ERROR: relationship out of range 255"},
     };
     for (const auto &c : cases) {
@@ -504,10 +507,21 @@ TEST(SocialTexts, BodyPlacesAndItems)
         uint16_t item;
         const char *text;
     } const items[] = {
-        {8, "branch"}, {16, "rock"}, {32, "shell"}, {64, "twig"}, {256, "cracked nut"},
-        {512, "piece of grass"}, {1024, "scraper"}, {2048, "spear"}, {4096, "fish"},
-        {8192, "bird eggs"}, {16384, "lizard eggs"}, {8 | 4, "branch"},
-        {128, "thing being carried"}, {8 | 16, "thing being carried"}, {0, "thing being carried"},
+        {8, "branch"},
+        {16, "rock"},
+        {32, "shell"},
+        {64, "twig"},
+        {256, "cracked nut"},
+        {512, "piece of grass"},
+        {1024, "scraper"},
+        {2048, "spear"},
+        {4096, "fish"},
+        {8192, "bird eggs"},
+        {16384, "lizard eggs"},
+        {8 | 4, "branch"},
+        {128, "thing being carried"},
+        {8 | 16, "thing being carried"},
+        {0, "thing being carried"},
     };
     for (const auto &c : items)
         EXPECT_STREQ(social_item_text(c.item), c.text) << c.item;
@@ -523,7 +537,8 @@ TEST(SocialTexts, DescribeBeingEntriesAndReportTheRest)
     name_text_from_codes(0x305, 0x0403, expected, sizeof expected);
     EXPECT_EQ(social_describe(owner.get(), 2, 1, text, sizeof text), 0);
     EXPECT_STREQ(text, expected);
-    name_text_from_codes(being_first_name_code(owner.get()), being_family_name_code(owner.get()), expected, sizeof expected);
+    name_text_from_codes(being_first_name_code(owner.get()), being_family_name_code(owner.get()), expected,
+                         sizeof expected);
     EXPECT_EQ(social_describe(owner.get(), 2, 0, text, sizeof text), 0);
     EXPECT_STREQ(text, expected);
 
@@ -562,10 +577,7 @@ struct Group : ::testing::Test {
         group->being_count++;
         return b;
     }
-    void SetUp() override
-    {
-        std::memset(static_cast<void *>(group.get()), 0, sizeof(test_population));
-    }
+    void SetUp() override { std::memset(static_cast<void *>(group.get()), 0, sizeof(test_population)); }
 };
 
 void shout(being *b, uint8_t content, uint8_t volume)

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +24,7 @@ namespace speak_test {
 namespace {
 
 class SpeakFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor_speak_XXXXXX").string();
@@ -43,17 +43,15 @@ protected:
     }
     static uint32_t be32(const std::vector<uint8_t> &bytes, size_t at)
     {
-        return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+        return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) |
+               bytes[at + 3];
     }
     static int16_t sample(const std::vector<uint8_t> &bytes, size_t index)
     {
         const size_t at = SPEAK_HEADER_SIZE + 2 * index;
         return static_cast<int16_t>((bytes[at] << 8) | bytes[at + 1]);
     }
-    static std::string last_report()
-    {
-        return error_log_count() ? error_log_line(error_log_count() - 1) : "";
-    }
+    static std::string last_report() { return error_log_count() ? error_log_line(error_log_count() - 1) : ""; }
 
     std::filesystem::path folder;
 };

@@ -59,12 +59,12 @@ TEST(SpeechInstruction, Phrases)
         const char *expected;
     } const cases[] = {
         {0, 0, 0, "a vovvov"},
-        {76, 255, 0, "ova mam"},      // INV with flag I speaks a only
-        {12, 255, 7, "ova mov"},      // INV without flag I speaks b only
+        {76, 255, 0, "ova mam"}, // INV with flag I speaks a only
+        {12, 255, 7, "ova mov"}, // INV without flag I speaks b only
         {12 + 128, 0, 255, "ova mam"}, // flag J does not choose for INV
         {15, 1, 8, "om fovvev"},
-        {63, 0, 255, "vos vovmam"},   // (63 & 63) mod 30 = 3
-        {30, 0, 0, "a vovvov"},       // opcodes wrap at 30
+        {63, 0, 255, "vos vovmam"}, // (63 & 63) mod 30 = 3
+        {30, 0, 0, "a vovvov"}, // opcodes wrap at 30
         {2 + 64 + 128, 7, 0, "mam movvov"},
         {29, 0, 0, "ovma vovvov"},
         {23, 0, 0, "favos vovvov"},

@@ -13,7 +13,7 @@
 struct test_population {
     std::array<being, BEING_MAX> beings;
     uint32_t being_count;
-    uint32_t room;  // births stop once this many beings live; 0 means BEING_MAX - 1
+    uint32_t room; // births stop once this many beings live; 0 means BEING_MAX - 1
     void (*birth_report)(being *child, being *mother);
     population_ops ops;
 

@@ -16,7 +16,8 @@ namespace {
 
 using Universal = DayWorld;
 
-TEST_F(Universal, AwakeLevelFollowsDaylightWaterEnergyAndSpeed) {
+TEST_F(Universal, AwakeLevelFollowsDaylightWaterEnergyAndSpeed)
+{
     struct row {
         uint16_t time;
         uint8_t height;
@@ -25,15 +26,13 @@ TEST_F(Universal, AwakeLevelFollowsDaylightWaterEnergyAndSpeed) {
         uint8_t level;
     };
     const row rows[] = {
-        {351, DRY_HEIGHT, 5000, 0, 0},   // last night minute
-        {352, DRY_HEIGHT, 5000, 0, 2},   // dawn
-        {1183, DRY_HEIGHT, 5000, 0, 2},  // end of dusk
-        {1184, DRY_HEIGHT, 5000, 0, 0},
-        {100, WET_HEIGHT, 5000, 0, 2},   // in the water at night
-        {100, DRY_HEIGHT, 1280, 0, 1},   // hungry at night
-        {100, DRY_HEIGHT, 1281, 0, 0},
-        {100, DRY_HEIGHT, 5000, 3, 1},   // still moving at night
-        {720, DRY_HEIGHT, 0, 0, 0},      // dead
+        {351, DRY_HEIGHT, 5000, 0, 0}, // last night minute
+        {352, DRY_HEIGHT, 5000, 0, 2}, // dawn
+        {1183, DRY_HEIGHT, 5000, 0, 2}, // end of dusk
+        {1184, DRY_HEIGHT, 5000, 0, 0}, {100, WET_HEIGHT, 5000, 0, 2}, // in the water at night
+        {100, DRY_HEIGHT, 1280, 0, 1}, // hungry at night
+        {100, DRY_HEIGHT, 1281, 0, 0},  {100, DRY_HEIGHT, 5000, 3, 1}, // still moving at night
+        {720, DRY_HEIGHT, 0, 0, 0}, // dead
         {720, WET_HEIGHT, 0, 4, 0},
     };
     for (const row &r : rows) {
@@ -48,7 +47,8 @@ TEST_F(Universal, AwakeLevelFollowsDaylightWaterEnergyAndSpeed) {
     }
 }
 
-TEST_F(Universal, StillDryBeingIsHungryBelowFullEnergyButMovingOneIsNot) {
+TEST_F(Universal, StillDryBeingIsHungryBelowFullEnergyButMovingOneIsNot)
+{
     being *still = add_being(SEX_FEMALE, 5000, 5000);
     still->delta.stored_energy = 3000;
     universal_cycle(pop(), still);
@@ -63,11 +63,13 @@ TEST_F(Universal, StillDryBeingIsHungryBelowFullEnergyButMovingOneIsNot) {
     EXPECT_TRUE(moving->delta.macro_state & BEING_STATE_MOVING);
 }
 
-TEST_F(Universal, SwimmerKeepsHeadAndBackAndWashesOffOneParasitePerCycle) {
+TEST_F(Universal, SwimmerKeepsHeadAndBackAndWashesOffOneParasitePerCycle)
+{
     flood(WET_HEIGHT);
     being *swimmer = add_being(SEX_MALE, 5000, 5000);
-    swimmer->changes.inventory = {INVENTORY_ROCK, INVENTORY_TWIG, INVENTORY_SHELL | INVENTORY_CHILD, INVENTORY_FISH,
-                                  INVENTORY_BRANCH, INVENTORY_SPEAR, INVENTORY_SCRAPER, INVENTORY_GRASS};
+    swimmer->changes.inventory = {INVENTORY_ROCK,    INVENTORY_TWIG,   INVENTORY_SHELL | INVENTORY_CHILD,
+                                  INVENTORY_FISH,    INVENTORY_BRANCH, INVENTORY_SPEAR,
+                                  INVENTORY_SCRAPER, INVENTORY_GRASS};
     swimmer->delta.parasites = 2;
     swimmer->delta.posture = 9;
     const uint8_t expected_parasites[] = {1, 0, 0};
@@ -84,7 +86,8 @@ TEST_F(Universal, SwimmerKeepsHeadAndBackAndWashesOffOneParasitePerCycle) {
     }
 }
 
-TEST_F(Universal, SpeedRisesByOneAndFallsByUpToThree) {
+TEST_F(Universal, SpeedRisesByOneAndFallsByUpToThree)
+{
     // A fast, well-fed walker on flat land by day aims at the top speed 39.
     being *walker = add_being(SEX_MALE, 5000, 5000, genes::fifteen);
     walker->delta.velocity[0] = 10;
@@ -102,8 +105,9 @@ TEST_F(Universal, SpeedRisesByOneAndFallsByUpToThree) {
     EXPECT_EQ(hungry->delta.velocity[0], 4);
 }
 
-TEST_F(Universal, TerritoryFamiliarityQuartersWhenFull) {
-    being *local = add_being(SEX_FEMALE, 5000, 7000);   // cell 2 + 16 * 3
+TEST_F(Universal, TerritoryFamiliarityQuartersWhenFull)
+{
+    being *local = add_being(SEX_FEMALE, 5000, 7000); // cell 2 + 16 * 3
     const uint32_t cell = (5000 >> 11) + 16 * (7000 >> 11);
     local->events.territory[cell].familiarity = 65533;
     local->events.territory[0].familiarity = 101;
@@ -115,7 +119,8 @@ TEST_F(Universal, TerritoryFamiliarityQuartersWhenFull) {
     EXPECT_EQ(local->events.territory[0].familiarity, 25);
 }
 
-TEST_F(Universal, MassCountsHeightAndFat) {
+TEST_F(Universal, MassCountsHeightAndFat)
+{
     being *local = add_being(SEX_MALE, 5000, 5000, genes::fifteen);
     local->delta.height = 65535;
     universal_cycle(pop(), local);
@@ -123,7 +128,8 @@ TEST_F(Universal, MassCountsHeightAndFat) {
     EXPECT_EQ(local->delta.mass, 7000 + (fat < 1750 ? fat : 1750));
 }
 
-TEST_F(Universal, SwimmerTurnsTowardHigherLand) {
+TEST_F(Universal, SwimmerTurnsTowardHigherLand)
+{
     flood(WET_HEIGHT);
     // Land rises toward +y: a swimmer facing +x turns left toward it.
     for (int32_t y = 0; y < 512; y++) {
@@ -139,7 +145,8 @@ TEST_F(Universal, SwimmerTurnsTowardHigherLand) {
 }
 
 // Moving and its cost on flat land; wrapping at the world edge.
-TEST_F(Universal, EnergyPassMovesAndCharges) {
+TEST_F(Universal, EnergyPassMovesAndCharges)
+{
     struct row {
         genes kind;
         uint16_t x;
@@ -153,7 +160,7 @@ TEST_F(Universal, EnergyPassMovesAndCharges) {
         {genes::zero, 1000, 20, 1032, 4991},
         {genes::fifteen, 1000, 20, 1032, 4995},
         {genes::zero, 32760, 20, 24, 4991},
-        {genes::zero, 1000, 0, 1000, 5000 - 1},   // (0 + 4) >> 2 = 1
+        {genes::zero, 1000, 0, 1000, 5000 - 1}, // (0 + 4) >> 2 = 1
     };
     for (const row &r : rows) {
         being *local = add_being(SEX_MALE, r.x, 3000, r.kind);
@@ -166,7 +173,8 @@ TEST_F(Universal, EnergyPassMovesAndCharges) {
     }
 }
 
-TEST_F(Universal, SleeperStopsAndPaysOne) {
+TEST_F(Universal, SleeperStopsAndPaysOne)
+{
     being *sleeper = add_being(SEX_MALE, 1000, 1000);
     sleeper->delta.awake = 0;
     sleeper->delta.velocity[0] = 12;
@@ -176,7 +184,8 @@ TEST_F(Universal, SleeperStopsAndPaysOne) {
     EXPECT_EQ(sleeper->delta.stored_energy, 4999);
 }
 
-TEST_F(Universal, HonorDecayFlagFromHonor254) {
+TEST_F(Universal, HonorDecayFlagFromHonor254)
+{
     for (uint8_t honor : {253, 254, 255}) {
         being *local = add_being(SEX_MALE, 1000, 1000);
         local->delta.honor = honor;
@@ -186,7 +195,8 @@ TEST_F(Universal, HonorDecayFlagFromHonor254) {
     }
 }
 
-TEST_F(Universal, OldAgeOnlyPastTwentyNineYearsAndOnlyAtMidnight) {
+TEST_F(Universal, OldAgeOnlyPastTwentyNineYearsAndOnlyAtMidnight)
+{
     // The being's next draw is the second word of its pair, so the pair picks the draw.
     const uint32_t today = 12000;
     struct row {
@@ -196,12 +206,11 @@ TEST_F(Universal, OldAgeOnlyPastTwentyNineYearsAndOnlyAtMidnight) {
         uint16_t energy_after;
     };
     const row rows[] = {
-        {29 * 364 + 363, 0, 0, 4999},   // 29 years: never
-        {30 * 364, 0, 0, 4999 - 1280},  // 30 years: a draw below 1
-        {30 * 364, 0, 1, 4999},
-        {31 * 364, 0, 1, 4999 - 1280},  // 31 years: a draw below 2
-        {30 * 364, 1, 0, 4999},         // only at midnight
-        {0u - 100u, 0, 0, 4999},        // born after today, as after a file load
+        {29 * 364 + 363, 0, 0, 4999}, // 29 years: never
+        {30 * 364, 0, 0, 4999 - 1280}, // 30 years: a draw below 1
+        {30 * 364, 0, 1, 4999},        {31 * 364, 0, 1, 4999 - 1280}, // 31 years: a draw below 2
+        {30 * 364, 1, 0, 4999}, // only at midnight
+        {0u - 100u, 0, 0, 4999}, // born after today, as after a file load
     };
     for (const row &r : rows) {
         set_clock(today, r.time);
@@ -215,7 +224,8 @@ TEST_F(Universal, OldAgeOnlyPastTwentyNineYearsAndOnlyAtMidnight) {
     }
 }
 
-TEST_F(Universal, VelocityHistoryShifts) {
+TEST_F(Universal, VelocityHistoryShifts)
+{
     being *local = add_being(SEX_MALE, 1000, 1000);
     local->delta.velocity = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
     universal_velocity_pass(pop(), local, nullptr);
@@ -225,23 +235,25 @@ TEST_F(Universal, VelocityHistoryShifts) {
 
 class Sight : public DayWorld {};
 
-TEST_F(Sight, ReachesExactly2000UnitsAhead) {
+TEST_F(Sight, ReachesExactly2000UnitsAhead)
+{
     being *viewer = add_being(SEX_MALE, 10000, 10000);
     viewer->delta.direction_facing = 0;
     const vector2 at_range{12000, 10000};
     const vector2 past_range{12001, 10000};
-    const vector2 diagonal{10000 + 1200, 10000 + 1600};   // 2000 units at an angle
+    const vector2 diagonal{10000 + 1200, 10000 + 1600}; // 2000 units at an angle
     EXPECT_TRUE(being_line_of_sight(viewer, &at_range));
     EXPECT_FALSE(being_line_of_sight(viewer, &past_range));
     EXPECT_TRUE(being_line_of_sight(viewer, &diagonal));
 }
 
-TEST_F(Sight, NeverStraightBehind) {
+TEST_F(Sight, NeverStraightBehind)
+{
     being *viewer = add_being(SEX_MALE, 10000, 10000);
     for (uint8_t facing : {0, 64, 128, 192, 37}) {
         viewer->delta.direction_facing = facing;
         vector2 ahead;
-        vector_direction(&ahead, facing, 268);   // about 100 units
+        vector_direction(&ahead, facing, 268); // about 100 units
         const vector2 behind{10000 - ahead.x, 10000 - ahead.y};
         const vector2 close_behind{10000 - ahead.x / 50, 10000 - ahead.y / 50};
         EXPECT_FALSE(being_line_of_sight(viewer, &behind)) << int(facing);
@@ -253,7 +265,8 @@ TEST_F(Sight, NeverStraightBehind) {
     }
 }
 
-TEST_F(Sight, HighGroundBlocks) {
+TEST_F(Sight, HighGroundBlocks)
+{
     being *viewer = add_being(SEX_MALE, 64 * 100, 64 * 100);
     viewer->delta.direction_facing = 0;
     const vector2 target{64 * 120, 64 * 100};
@@ -262,21 +275,23 @@ TEST_F(Sight, HighGroundBlocks) {
     EXPECT_FALSE(being_line_of_sight(viewer, &target));
 }
 
-TEST_F(Sight, NightAndWeatherUseUpTheBudget) {
+TEST_F(Sight, NightAndWeatherUseUpTheBudget)
+{
     being *viewer = add_being(SEX_MALE, 10000, 10000);
     viewer->delta.direction_facing = 0;
     const vector2 far{11900, 10000};
     const vector2 near{10300, 10000};
-    set_clock(40, 100);   // clear night: 150 of the budget per tile
+    set_clock(40, 100); // clear night: 150 of the budget per tile
     EXPECT_FALSE(being_line_of_sight(viewer, &far));
     EXPECT_TRUE(being_line_of_sight(viewer, &near));
     set_clock(40, 720);
     EXPECT_TRUE(being_line_of_sight(viewer, &far));
 }
 
-TEST_F(Sight, SeesAcrossTheWorldEdgeOnlyWhenFacingThatWay) {
+TEST_F(Sight, SeesAcrossTheWorldEdgeOnlyWhenFacingThatWay)
+{
     being *viewer = add_being(SEX_MALE, 100, 5000);
-    const vector2 across{32700, 5150};   // (-168, 150) away through the edge at x = 0
+    const vector2 across{32700, 5150}; // (-168, 150) away through the edge at x = 0
     struct row {
         uint8_t facing;
         bool visible;
@@ -293,18 +308,19 @@ TEST_F(Sight, SeesAcrossTheWorldEdgeOnlyWhenFacingThatWay) {
 // The lists the universal cycle tries: every being whose nearest wrapped
 // place is in range, across both edges, none past it, and newborns (a carrier
 // may move them) in every list and with none of their own.
-TEST_F(Sight, ReachListsHoldEveryoneInRangeAndEveryNewborn) {
+TEST_F(Sight, ReachListsHoldEveryoneInRangeAndEveryNewborn)
+{
     struct placed {
         int32_t x, y;
         bool newborn;
-        bool listed;  // in the list of being 0
+        bool listed; // in the list of being 0
     };
     const placed others[] = {
-        {10000, 10000, false, true},   // the same place
-        {12000, 10000, false, true},   // at range
-        {12001, 10000, false, false},  // just past it
-        {8800, 8400, false, true},     // 2000 units at an angle
-        {25000, 25000, true, true},    // far away, but newborn
+        {10000, 10000, false, true}, // the same place
+        {12000, 10000, false, true}, // at range
+        {12001, 10000, false, false}, // just past it
+        {8800, 8400, false, true}, // 2000 units at an angle
+        {25000, 25000, true, true}, // far away, but newborn
         {25000, 25100, false, false},
     };
     being *viewer = add_being(SEX_MALE, 10000, 10000);
@@ -312,7 +328,7 @@ TEST_F(Sight, ReachListsHoldEveryoneInRangeAndEveryNewborn) {
         being *b = add_being(SEX_FEMALE, o.x, o.y);
         b->constant.date_of_birth = o.newborn ? 39 : 0;
     }
-    being *edge = add_being(SEX_MALE, 100, 32700);  // near both edges
+    being *edge = add_being(SEX_MALE, 100, 32700); // near both edges
     being *across = add_being(SEX_FEMALE, 32700, 150);
     (void)viewer;
     (void)edge;
@@ -335,6 +351,6 @@ TEST_F(Sight, ReachListsHoldEveryoneInRangeAndEveryNewborn) {
     EXPECT_EQ(being_sight_reach_list(all, 5, today, list.data()), SIGHT_REACH_EVERY);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace universal_test

@@ -26,15 +26,13 @@ constexpr uint32_t LINE_LIMIT = 16;
 constexpr uint64_t CYCLE_LIMIT = 2;
 
 // Files the seed lines open; what else the lines write stays beside them.
-constexpr const char *WORLD_FILE_TEXT =
-    "simul{signa=20813;verio=701;};"
-    "landd{dated=12;timed=300;landg=4660,22136;};"
-    "being{locat=1000,2000;energ=2000;datob=3;rando=17,29;crowd=1;"
-    "genet=1,2,3,4,5,6,7,8;drive=10,20,30,40;honor=9;};"
-    "being{locat=1200,2200;energ=1800;datob=5;rando=31,37;crowd=2;"
-    "genet=9,8,7,6,5,4,3,2;drive=40,30,20,10;};";
-constexpr const char *SCRIPT_FILE_TEXT =
-    "function(being){ speed = 12; facing = facing + 1; honor = random % 40; }";
+constexpr const char *WORLD_FILE_TEXT = "simul{signa=20813;verio=701;};"
+                                        "landd{dated=12;timed=300;landg=4660,22136;};"
+                                        "being{locat=1000,2000;energ=2000;datob=3;rando=17,29;crowd=1;"
+                                        "genet=1,2,3,4,5,6,7,8;drive=10,20,30,40;honor=9;};"
+                                        "being{locat=1200,2200;energ=1800;datob=5;rando=31,37;crowd=2;"
+                                        "genet=9,8,7,6,5,4,3,2;drive=40,30,20,10;};";
+constexpr const char *SCRIPT_FILE_TEXT = "function(being){ speed = 12; facing = facing + 1; honor = random % 40; }";
 
 uint64_t cycles = 0;
 

@@ -22,12 +22,12 @@
 #include "universe/sim.h"
 #include "universe/sim_script.h"
 
-#define FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                      \
-        }                                                                                      \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);                         \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 namespace fuzz_world {
@@ -68,7 +68,7 @@ constexpr uint32_t BEINGS = 6;
 constexpr uint16_t START_TIME = 720;
 
 struct world_snapshot {
-    Simulation group;           // only the first BEINGS slots are meant
+    Simulation group; // only the first BEINGS slots are meant
     weather_state weather;
     random_seed land_seed;
     uint32_t date;

@@ -277,8 +277,9 @@ struct builder {
             top.shadow->values.push_back(std::move(done.shadow));
             return;
         }
-        object_member *member = done.kind == OBJECT_OBJECT ? object_object(top.members, done.name.c_str(), done.members)
-                                                           : object_array(top.members, done.name.c_str(), done.elements);
+        object_member *member = done.kind == OBJECT_OBJECT
+                                    ? object_object(top.members, done.name.c_str(), done.members)
+                                    : object_array(top.members, done.name.c_str(), done.elements);
         FUZZ_CHECK((member == nullptr) == done.name.empty());
         if (member == nullptr) {
             object_free(done.members);
@@ -340,8 +341,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         tree.end();
 
     frame &root = tree.open.back();
-    const void *first = root_kind == OBJECT_OBJECT ? static_cast<const void *>(root.members)
-                                                   : static_cast<const void *>(root.elements);
+    const void *first =
+        root_kind == OBJECT_OBJECT ? static_cast<const void *>(root.members) : static_cast<const void *>(root.elements);
     file_buffer *written = object_write(first, root_kind);
     FUZZ_CHECK(written != nullptr);
     FUZZ_CHECK(written->location < written->size);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "gui/fine.h"
-#include "gui/shared_world.h"
 #include "gui/map.h"
+#include "gui/shared_world.h"
 #include "gui_world.h"
 #include "land/time.h"
 #include "universe/watch.h"
@@ -167,8 +167,8 @@ TEST(FineMarks, AFrameWithTheLastFramesMarksLeavesTheFineHeightsAsARedoWould)
         const char *change;
         bool changes;
     };
-    const row cases[] = {{"first", true},   {"nothing", false}, {"move", true},  {"nothing", false},
-                         {"tide", true},    {"nothing", false}, {"territory", true}, {"nothing", false}};
+    const row cases[] = {{"first", true}, {"nothing", false}, {"move", true},      {"nothing", false},
+                         {"tide", true},  {"nothing", false}, {"territory", true}, {"nothing", false}};
     for (const row &r : cases) {
         const std::string change = r.change;
         if (change == "move")

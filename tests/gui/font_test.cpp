@@ -33,8 +33,8 @@ TEST(Font, GlyphMasks)
     const std::pair<char, uint16_t> cases[] = {
         {'!', 0x8001}, {'"', 0x0101}, {'0', 0x3F00}, {'8', 0x3FC0}, {'A', 0x3BC0}, {'a', 0x3BC0},
         {'K', 0x0354}, {'k', 0x0354}, {'Z', 0x240C}, {'z', 0x240C}, {'}', 0x2494}, {'\\', 0x0012},
-        {'#', 0}, {'$', 0}, {'%', 0}, {'&', 0}, {'<', 0}, {'>', 0}, {'@', 0}, {'^', 0}, {'~', 0},
-        {' ', 0}, {'\n', 0}, {static_cast<char>(200), 0},
+        {'#', 0},      {'$', 0},      {'%', 0},      {'&', 0},      {'<', 0},      {'>', 0},
+        {'@', 0},      {'^', 0},      {'~', 0},      {' ', 0},      {'\n', 0},     {static_cast<char>(200), 0},
     };
     for (const auto &[character, mask] : cases)
         EXPECT_EQ(draw_glyph_mask(character), mask) << character;
@@ -54,7 +54,9 @@ TEST(Font, SegmentsOfACharacterInItsCell)
 
 TEST(Font, TextEndsAtTheFirstByteBelow32)
 {
-    EXPECT_TRUE(drawn("\x1f" "ABC").empty());
+    EXPECT_TRUE(drawn("\x1f"
+                      "ABC")
+                    .empty());
     EXPECT_EQ(drawn("1\n1"), drawn("1"));
     EXPECT_EQ(drawn("1\t1"), drawn("1"));
 }

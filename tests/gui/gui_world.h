@@ -65,8 +65,8 @@ inline uint8_t map_at(int32_t x, int32_t y)
 
 inline uint32_t view_hash(int32_t kind)
 {
-    const uint32_t size = kind == DRAW_KIND_MAP ? DRAW_MAP_SIZE * DRAW_MAP_SIZE
-                                                : static_cast<uint32_t>(draw_width() * draw_height());
+    const uint32_t size =
+        kind == DRAW_KIND_MAP ? DRAW_MAP_SIZE * DRAW_MAP_SIZE : static_cast<uint32_t>(draw_width() * draw_height());
     return hash_bytes(draw_view_pixels(kind), size);
 }
 

@@ -26,9 +26,20 @@ TEST(SharedMenu, CodesAndTheirResults)
         int32_t result;
     };
     const row cases[] = {
-        {MENU_PAUSE, 1}, {MENU_PAUSE, 0}, {MENU_WEATHER, 0}, {MENU_WEATHER, 1}, {MENU_BRAIN, 0},
-        {MENU_BRAINCODE, 1}, {MENU_TIDES, 1}, {MENU_TERRITORY, 1}, {MENU_FOLLOW, 0}, {MENU_LISTS, 1},
-        {MENU_CLEAR_ERRORS, 0}, {99, -1}, {-1, -1}, {13, -1},
+        {MENU_PAUSE, 1},
+        {MENU_PAUSE, 0},
+        {MENU_WEATHER, 0},
+        {MENU_WEATHER, 1},
+        {MENU_BRAIN, 0},
+        {MENU_BRAINCODE, 1},
+        {MENU_TIDES, 1},
+        {MENU_TERRITORY, 1},
+        {MENU_FOLLOW, 0},
+        {MENU_LISTS, 1},
+        {MENU_CLEAR_ERRORS, 0},
+        {99, -1},
+        {-1, -1},
+        {13, -1},
     };
     for (const row &r : cases)
         EXPECT_EQ(shared_menu(r.code), r.result) << r.code;
@@ -83,8 +94,7 @@ namespace {
 
 struct scratch_folder {
     std::filesystem::path path;
-    scratch_folder()
-        : path(std::filesystem::temp_directory_path() / ("quillmoor_gui_" + std::to_string(getpid())))
+    scratch_folder() : path(std::filesystem::temp_directory_path() / ("quillmoor_gui_" + std::to_string(getpid())))
     {
         std::filesystem::create_directories(path);
     }
@@ -150,8 +160,8 @@ TEST(SharedFiles, FinishedScriptTraceIsAnnouncedOnce)
     }
     EXPECT_EQ(announced, 1);
     ASSERT_NE(script_trace_buffer(), nullptr);
-    EXPECT_NE(std::string(reinterpret_cast<const char *>(script_trace_buffer()->data),
-                          script_trace_buffer()->location).find("speed = 10"),
+    EXPECT_NE(std::string(reinterpret_cast<const char *>(script_trace_buffer()->data), script_trace_buffer()->location)
+                  .find("speed = 10"),
               std::string::npos);
 }
 
@@ -176,13 +186,14 @@ TEST(SharedOpen, PausedWindowsShowTheLoadedWorld)
     const std::vector<uint8_t> before(map(), map() + SIDE * SIDE);
     scratch_folder folder;
     const std::string path = folder.file(
-        "two.txt", "simul{signa=20813;verio=701;};being{locat=1000,2000;energ=3000;};being{locat=9000,9000;energ=3000;};");
+        "two.txt",
+        "simul{signa=20813;verio=701;};being{locat=1000,2000;energ=3000;};being{locat=9000,9000;energ=3000;};");
     EXPECT_EQ(shared_open(path.c_str(), 0), 1);
     EXPECT_EQ(shared_paused(), 1);
     EXPECT_EQ(sim_initialising(), 0);
     paint();
     EXPECT_EQ(sim_group()->being_count, 2u);
-    EXPECT_EQ(land_time(), 0);  // no cycle ran
+    EXPECT_EQ(land_time(), 0); // no cycle ran
     EXPECT_NE(std::vector<uint8_t>(map(), map() + SIDE * SIDE), before);
 }
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "gui/fine.h"
-#include "gui/lanes.h"
 #include "gui/font.h"
 #include "gui/icons.h"
+#include "gui/lanes.h"
 #include "gui/panel.h"
 #include "gui/terrain.h"
 #include "gui_world.h"
@@ -134,8 +134,8 @@ TEST(TerrainPanel, ClockAndCompassTicksAtEvenParts)
             line_walk(v.x / 5 + d.cx, v.y / 5 + d.cy, v.x / 17, v.y / 17, &walker);
             for (int32_t p = 0; p < SIDE * SIDE; p++) {
                 if (mask[static_cast<size_t>(p)] != 0) {
-                    ASSERT_EQ(terrain()[p], DRAW_WHITE) << d.count << " ticks, tick " << i << " at " << p % SIDE << ","
-                                                        << p / SIDE;
+                    ASSERT_EQ(terrain()[p], DRAW_WHITE)
+                        << d.count << " ticks, tick " << i << " at " << p % SIDE << "," << p / SIDE;
                 }
             }
         }
@@ -290,7 +290,7 @@ TEST(TerrainView, BandedMarchDrawsThePlainMarchsPixels)
         int32_t x, y;
     };
     const row cases[] = {
-        {512, 512, 0, 16000, 16000}, {512, 512, 37, 100, 32700}, {512, 512, 64, 32767, 0},
+        {512, 512, 0, 16000, 16000}, {512, 512, 37, 100, 32700},   {512, 512, 64, 32767, 0},
         {512, 512, 161, 5000, 9000}, {640, 400, 200, 20000, 3000}, {333, 517, 90, 12345, 23456},
         {1, 700, 128, 7000, 7000},   {700, 1, 250, 7000, 7000},    {2048, 2048, 45, 30000, 100},
     };
@@ -343,10 +343,9 @@ TEST(TerrainView, AKeptLandscapeIsReusedOnlyWhileEverythingItShowsStaysTheSame)
         bool marches;
     };
     const row cases[] = {
-        {"first", true},        {"nothing", false},  {"facing", true},  {"nothing", false},
-        {"step", true},         {"same cell", false}, {"other moves", true}, {"tide", true},
-        {"territory", true},    {"size", true},      {"nothing", false},
-        {"unwatched", true},    {"nothing", false},  {"watched", true},
+        {"first", true},      {"nothing", false},    {"facing", true},   {"nothing", false},  {"step", true},
+        {"same cell", false}, {"other moves", true}, {"tide", true},     {"territory", true}, {"size", true},
+        {"nothing", false},   {"unwatched", true},   {"nothing", false}, {"watched", true},
     };
     for (const row &r : cases) {
         const std::string change = r.change;

@@ -205,8 +205,8 @@ TEST(LandGenerate, WorkBufferEqualsHeightsAndIslandIsNotFlat)
         low = std::min(low, h);
         high = std::max(high, h);
     }
-    EXPECT_LT(low, 118);   // some sea
-    EXPECT_GE(high, 138);  // some dry land
+    EXPECT_LT(low, 118); // some sea
+    EXPECT_GE(high, 138); // some dry land
 }
 
 TEST(LandGenerate, MatchesPlainReference)
@@ -231,9 +231,9 @@ TEST(LandHeight, ReadsWrapBothWays)
 {
     land_clear(0, 0);
     land_record *land = land_get();
-    land->heights[0 * 512 + 511] = 11;   // (511, 0)
-    land->heights[3 * 512 + 0] = 22;     // (0, 3)
-    land->heights[511 * 512 + 5] = 33;   // (5, 511)
+    land->heights[0 * 512 + 511] = 11; // (511, 0)
+    land->heights[3 * 512 + 0] = 22; // (0, 3)
+    land->heights[511 * 512 + 5] = 33; // (5, 511)
     EXPECT_EQ(land_height(-1, 0), 11);
     EXPECT_EQ(land_height(512, 3), 22);
     EXPECT_EQ(land_height(5, -1), 33);
@@ -250,9 +250,9 @@ TEST(LandRefine, LastRowAndColumnInterpolateTowardZero)
     land_record *land = land_get();
     land->heights.fill(0);
     for (int32_t x = 0; x < 512; x++)
-        land->heights[x] = 200;               // row 0
+        land->heights[x] = 200; // row 0
     for (int32_t y = 0; y < 512; y++)
-        land->heights[y * 512] = 200;         // column 0
+        land->heights[y * 512] = 200; // column 0
     land_refine();
     const uint8_t *fine = land_fine_heights();
     auto fine_at = [&](int32_t X, int32_t Y) { return fine[(static_cast<size_t>(Y) * 4096 + X) * 2]; };
@@ -281,8 +281,8 @@ TEST(LandGradient, FlatSlopedAndNull)
     EXPECT_EQ(height, 128);
 
     land_record *land = land_get();
-    land->heights[20 * 512 + 11] = 100;  // east neighbour of tile (10, 20)
-    land->heights[21 * 512 + 10] = 140;  // south neighbour
+    land->heights[20 * 512 + 11] = 100; // east neighbour of tile (10, 20)
+    land->heights[21 * 512 + 10] = 140; // south neighbour
     land_gradient(&out, nullptr, &location);
     EXPECT_EQ(out.x, 28);
     EXPECT_EQ(out.y, -12);
@@ -290,8 +290,8 @@ TEST(LandGradient, FlatSlopedAndNull)
     // Tile 511 reads its east neighbour at tile 0.
     vector2 corner = {511 * 64 + 5, 511 * 64 + 60};
     land->heights[511 * 512 + 511] = 100;
-    land->heights[511 * 512 + 0] = 90;   // east of the corner tile
-    land->heights[0 * 512 + 511] = 135;  // south of it
+    land->heights[511 * 512 + 0] = 90; // east of the corner tile
+    land->heights[0 * 512 + 511] = 135; // south of it
     land_gradient(&out, &height, &corner);
     EXPECT_EQ(height, 100);
     EXPECT_EQ(out.x, 10);

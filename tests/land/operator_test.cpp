@@ -43,28 +43,71 @@ TEST(LandOperator, FlatLandValues)
         const char *label;
         uint8_t height;
         uint16_t time;
-        std::vector<std::pair<int32_t, int32_t>> values;  // operator, value
+        std::vector<std::pair<int32_t, int32_t>> values; // operator, value
     };
     const flat_case cases[] = {
-        {"128 at night", 128, 0,
-         {{BIOLOGY_AREA, 0}, {BIOLOGY_HEIGHT, 64}, {BIOLOGY_WATER, 64}, {BIOLOGY_MOVING_SUN, 0},
-          {BIOLOGY_TOTAL_SUN, 128}, {BIOLOGY_SALT, 6}, {BIOLOGY_BUSH, 96}, {BIOLOGY_GRASS, 64},
-          {BIOLOGY_TREE, 102}, {BIOLOGY_SEAWEED, 103}, {BIOLOGY_ROCKPOOL, 81}, {BIOLOGY_BEACH, 78},
-          {BIOLOGY_INSECT, 32}, {BIOLOGY_MOUSE, 96}, {BIOLOGY_PARROT, 64}, {BIOLOGY_LIZARD, 106},
+        {"128 at night",
+         128,
+         0,
+         {{BIOLOGY_AREA, 0},
+          {BIOLOGY_HEIGHT, 64},
+          {BIOLOGY_WATER, 64},
+          {BIOLOGY_MOVING_SUN, 0},
+          {BIOLOGY_TOTAL_SUN, 128},
+          {BIOLOGY_SALT, 6},
+          {BIOLOGY_BUSH, 96},
+          {BIOLOGY_GRASS, 64},
+          {BIOLOGY_TREE, 102},
+          {BIOLOGY_SEAWEED, 103},
+          {BIOLOGY_ROCKPOOL, 81},
+          {BIOLOGY_BEACH, 78},
+          {BIOLOGY_INSECT, 32},
+          {BIOLOGY_MOUSE, 96},
+          {BIOLOGY_PARROT, 64},
+          {BIOLOGY_LIZARD, 106},
           {BIOLOGY_EAGLE, 64}}},
-        {"128 at noon", 128, 720,
-         {{BIOLOGY_AREA, 0}, {BIOLOGY_HEIGHT, 64}, {BIOLOGY_WATER, 64}, {BIOLOGY_MOVING_SUN, 128},
-          {BIOLOGY_TOTAL_SUN, 128}, {BIOLOGY_SALT, 6}, {BIOLOGY_BUSH, 96}, {BIOLOGY_GRASS, 64},
-          {BIOLOGY_TREE, 102}, {BIOLOGY_SEAWEED, 103}, {BIOLOGY_ROCKPOOL, 81}, {BIOLOGY_BEACH, 86},
-          {BIOLOGY_INSECT, 64}, {BIOLOGY_MOUSE, 106}, {BIOLOGY_PARROT, 80}, {BIOLOGY_LIZARD, 112},
+        {"128 at noon",
+         128,
+         720,
+         {{BIOLOGY_AREA, 0},
+          {BIOLOGY_HEIGHT, 64},
+          {BIOLOGY_WATER, 64},
+          {BIOLOGY_MOVING_SUN, 128},
+          {BIOLOGY_TOTAL_SUN, 128},
+          {BIOLOGY_SALT, 6},
+          {BIOLOGY_BUSH, 96},
+          {BIOLOGY_GRASS, 64},
+          {BIOLOGY_TREE, 102},
+          {BIOLOGY_SEAWEED, 103},
+          {BIOLOGY_ROCKPOOL, 81},
+          {BIOLOGY_BEACH, 86},
+          {BIOLOGY_INSECT, 64},
+          {BIOLOGY_MOUSE, 106},
+          {BIOLOGY_PARROT, 80},
+          {BIOLOGY_LIZARD, 112},
           {BIOLOGY_EAGLE, 80}}},
-        {"150 at night", 150, 0,
-         {{BIOLOGY_SEAWEED, 0}, {BIOLOGY_ROCKPOOL, 0}, {BIOLOGY_BEACH, 0}, {BIOLOGY_SALT, 0},
-          {BIOLOGY_HEIGHT, 87}, {BIOLOGY_WATER, 43}, {BIOLOGY_BUSH, 118}, {BIOLOGY_GRASS, 93},
+        {"150 at night",
+         150,
+         0,
+         {{BIOLOGY_SEAWEED, 0},
+          {BIOLOGY_ROCKPOOL, 0},
+          {BIOLOGY_BEACH, 0},
+          {BIOLOGY_SALT, 0},
+          {BIOLOGY_HEIGHT, 87},
+          {BIOLOGY_WATER, 43},
+          {BIOLOGY_BUSH, 118},
+          {BIOLOGY_GRASS, 93},
           {BIOLOGY_TREE, 132}}},
-        {"100 at night", 100, 0,
-         {{BIOLOGY_SEAWEED, 0}, {BIOLOGY_ROCKPOOL, 0}, {BIOLOGY_BEACH, 0}, {BIOLOGY_SALT, 0},
-          {BIOLOGY_BUSH, 140}, {BIOLOGY_GRASS, 101}, {BIOLOGY_TREE, 124}}},
+        {"100 at night",
+         100,
+         0,
+         {{BIOLOGY_SEAWEED, 0},
+          {BIOLOGY_ROCKPOOL, 0},
+          {BIOLOGY_BEACH, 0},
+          {BIOLOGY_SALT, 0},
+          {BIOLOGY_BUSH, 140},
+          {BIOLOGY_GRASS, 101},
+          {BIOLOGY_TREE, 124}}},
     };
     for (const flat_case &c : cases) {
         flat_land(c.height, c.time);
@@ -83,8 +126,8 @@ TEST(LandOperator, RightNeighbourWrapsAtTheEdge)
 {
     flat_land(128, 0);
     land_record *land = land_get();
-    land->heights[9 * 512 + 511] = 120;  // (511, 9)
-    land->heights[9 * 512 + 0] = 130;    // (0, 9): its right neighbour
+    land->heights[9 * 512 + 511] = 120; // (511, 9)
+    land->heights[9 * 512 + 0] = 130; // (0, 9): its right neighbour
     land->heights[10 * 512 + 511] = 126; // (511, 10): below it
     // area = dx^2 + dy^2 = 10^2 + 6^2.
     EXPECT_EQ(land_operator(511, 9, land_operators[BIOLOGY_AREA].recipe), 136);
@@ -98,8 +141,8 @@ TEST(LandOperator, SunAndSaltOnASlope)
     flat_land(128, 720);
     land_record *land = land_get();
     land->heights[50 * 512 + 50] = 125;
-    land->heights[50 * 512 + 51] = 129;  // dx = 4
-    land->heights[51 * 512 + 50] = 122;  // dy = -3
+    land->heights[50 * 512 + 51] = 129; // dx = 4
+    land->heights[51 * 512 + 50] = 122; // dy = -3
     // Noon, clear: sun direction 32, u = 105, v = (5 + 8, 5 + 8); hm = -3.
     EXPECT_EQ(land_operator(50, 50, "...+.."), ((13 * 8 * 4 + 13 * -3) >> 4) + 128);
     // Salt: t = 138 - 125 = 13; (8dy * 8dx + t^2) >> 4, negative shifts round down.
@@ -131,11 +174,11 @@ TEST(LandOperatorAt, BlendsTheFourSideNeighbours)
     land_record *land = land_get();
     // Distinct heights around tile (0, 0) so E, W, S and N differ; W and N
     // lie across the wrap.
-    land->heights[0 * 512 + 1] = 140;    // E (1, 0)
-    land->heights[0 * 512 + 511] = 110;  // W (511, 0)
-    land->heights[1 * 512 + 0] = 90;     // S (0, 1)
-    land->heights[511 * 512 + 0] = 200;  // N (0, 511)
-    land->heights[0] = 10;               // read by the neighbours' slopes only
+    land->heights[0 * 512 + 1] = 140; // E (1, 0)
+    land->heights[0 * 512 + 511] = 110; // W (511, 0)
+    land->heights[1 * 512 + 0] = 90; // S (0, 1)
+    land->heights[511 * 512 + 0] = 200; // N (0, 511)
+    land->heights[0] = 10; // read by the neighbours' slopes only
     const char *recipe = land_operators[BIOLOGY_TREE].recipe;
     int32_t east = land_operator(1, 0, recipe);
     int32_t west = land_operator(511, 0, recipe);

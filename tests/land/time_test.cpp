@@ -44,7 +44,7 @@ TEST(LandTide, StaysWithinBandAndSpansIt)
 {
     set_clock(0, 0);
     uint8_t low = 255, high = 0;
-    const int32_t minutes = 400 * TIME_DAY_MINUTES;  // more than a year
+    const int32_t minutes = 400 * TIME_DAY_MINUTES; // more than a year
     for (int32_t i = 0; i < minutes; i++) {
         land_cycle();
         uint8_t level = land_tide_level();
@@ -54,7 +54,7 @@ TEST(LandTide, StaysWithinBandAndSpansIt)
     }
     EXPECT_GE(low, 118);
     EXPECT_LE(high, 138);
-    EXPECT_LE(low, 120);   // the swing is real, not stuck near 128
+    EXPECT_LE(low, 120); // the swing is real, not stuck near 128
     EXPECT_GE(high, 136);
     // Far-off days too, up to the last whole day that fits the minute count.
     for (uint32_t date = 100000; date < 1491300; date += 9973)
@@ -76,7 +76,7 @@ TEST(LandCycle, AdvancesOneMinuteAndRollsOverAtMidnight)
     EXPECT_EQ(land_date(), 201u);
     EXPECT_EQ(land_tide_level(), time_tide_at(0, 201));
 
-    land_set_time(1500);  // out of range input is brought into the day
+    land_set_time(1500); // out of range input is brought into the day
     EXPECT_EQ(land_time(), 60);
 }
 
@@ -88,8 +88,12 @@ TEST(TimeStamp, ClockTexts)
         const char *text;
     };
     const stamp_case cases[] = {
-        {0, 0, "00:00 01/01/0"},     {1439, 200, "23:59 05/08/0"}, {300, 30, "05:00 03/02/0"},
-        {0, 364, "00:00 01/01/1"},   {61, 363, "01:01 28/13/0"},   {720, 364 * 123 + 27, "12:00 28/01/123"},
+        {0, 0, "00:00 01/01/0"},
+        {1439, 200, "23:59 05/08/0"},
+        {300, 30, "05:00 03/02/0"},
+        {0, 364, "00:00 01/01/1"},
+        {61, 363, "01:01 28/13/0"},
+        {720, 364 * 123 + 27, "12:00 28/01/123"},
         {1439, 0xFFFFFFFFu, "23:59 04/10/11799360"},
     };
     for (const stamp_case &c : cases) {
@@ -138,7 +142,8 @@ TEST(TimeCalendar, MonthsOf28DaysYearsOf13Months)
         uint32_t date;
         uint32_t day, month, year;
     };
-    const calendar_case cases[] = {{0, 1, 1, 0}, {27, 28, 1, 0}, {28, 1, 2, 0}, {363, 28, 13, 0}, {364, 1, 1, 1}, {730, 3, 1, 2}};
+    const calendar_case cases[] = {{0, 1, 1, 0},     {27, 28, 1, 0}, {28, 1, 2, 0},
+                                   {363, 28, 13, 0}, {364, 1, 1, 1}, {730, 3, 1, 2}};
     for (const calendar_case &c : cases) {
         SCOPED_TRACE(c.date);
         EXPECT_EQ(time_day_of_month(c.date), c.day);
@@ -154,10 +159,9 @@ TEST(TimeDaylight, SlotBounds)
         bool day, dawn, dusk;
     };
     const daylight_case cases[] = {
-        {0, false, false, false},   {351, false, false, false}, {352, true, true, false},
-        {383, true, true, false},   {384, true, false, false},  {720, true, false, false},
-        {1151, true, false, false}, {1152, true, false, true},  {1183, true, false, true},
-        {1184, false, false, false}, {1439, false, false, false},
+        {0, false, false, false},  {351, false, false, false},  {352, true, true, false},    {383, true, true, false},
+        {384, true, false, false}, {720, true, false, false},   {1151, true, false, false},  {1152, true, false, true},
+        {1183, true, false, true}, {1184, false, false, false}, {1439, false, false, false},
     };
     for (const daylight_case &c : cases) {
         SCOPED_TRACE(c.time);

@@ -23,7 +23,7 @@ int32_t at(const std::vector<int32_t> &map, int32_t x, int32_t y)
 struct reference_weather {
     std::vector<int32_t> pressure;
     std::vector<uint16_t> source;
-    weather_state s;  // scalar fields only are used
+    weather_state s; // scalar fields only are used
 
     explicit reference_weather(const weather_state &from)
         : pressure(from.pressure.begin(), from.pressure.end()),
@@ -141,8 +141,8 @@ TEST(WeatherInit, SourceWrapsNegativeSumsAndTracksBounds)
 {
     land_clear(1, 30);
     land_record *land = land_get();
-    land->heights[10 * 512 + 11] = 0;    // east of (10, 10): p(x+1) = 0
-    land->heights[10 * 512 + 0] = 255;   // east of (511, 10), across the edge
+    land->heights[10 * 512 + 11] = 0; // east of (10, 10): p(x+1) = 0
+    land->heights[10 * 512 + 0] = 255; // east of (511, 10), across the edge
     weather_init();
     const weather_state &w = land->weather;
     // source = p(x+1) - p(x-1) - p(y-1) + p(y+1) + 512 with p = 4 * height.
@@ -150,12 +150,12 @@ TEST(WeatherInit, SourceWrapsNegativeSumsAndTracksBounds)
     EXPECT_EQ(w.pressure_source[10 * 512 + 12], 512 + 512);
     EXPECT_EQ(w.pressure_source[10 * 512 + 511], 512 + 4 * 255 - 512);
     land->heights.fill(0);
-    land->heights[20 * 512 + 20] = 255;  // west of (21, 20): 0 - 1020 + 512 < 0
+    land->heights[20 * 512 + 20] = 255; // west of (21, 20): 0 - 1020 + 512 < 0
     weather_init();
     EXPECT_EQ(w.pressure_source[20 * 512 + 21], static_cast<uint16_t>(512 - 1020));
     EXPECT_EQ(w.source_highest, static_cast<uint16_t>(512 - 1020));
     EXPECT_EQ(w.pressure_source[19 * 512 + 20], 1020 + 512);
-    EXPECT_EQ(w.source_lowest, 512);  // compared unsigned: the wrapped value is the highest
+    EXPECT_EQ(w.source_lowest, 512); // compared unsigned: the wrapped value is the highest
 }
 
 TEST(WeatherCycle, MatchesPlainReferenceOverManySteps)
@@ -210,7 +210,8 @@ TEST(WeatherCycle, RowGroupsInAnyOrderGiveTheSameStep)
                 weather_diffuse_finish(sums.data(), groups);
                 weather_wind();
                 for (uint32_t g = groups; g-- > 0;)
-                    weather_drift_rows(static_cast<int32_t>(512 * g / groups), static_cast<int32_t>(512 * (g + 1) / groups));
+                    weather_drift_rows(static_cast<int32_t>(512 * g / groups),
+                                       static_cast<int32_t>(512 * (g + 1) / groups));
             }
             ASSERT_EQ(land->weather.pressure, whole->pressure);
             ASSERT_EQ(land->weather.pressure_average, whole->pressure_average);
@@ -230,8 +231,8 @@ TEST(WeatherCycle, ChunksInAnyOrderGiveTheSameStep)
 {
     struct start {
         const char *name;
-        int32_t hot;     // pressure of one cell, 0 to leave the island's
-        int32_t wind_y;  // wind and its aim, 0 to leave the island's
+        int32_t hot; // pressure of one cell, 0 to leave the island's
+        int32_t wind_y; // wind and its aim, 0 to leave the island's
     };
     const start starts[] = {{"island", 0, 0},
                             {"north wind", 0, -40},
@@ -303,16 +304,16 @@ TEST(WeatherDrift, WindSignChoosesTheNeighbour)
 {
     struct drift_case {
         int32_t wind_x, wind_y;
-        int32_t from_x, from_y;  // the neighbour each cell draws from
+        int32_t from_x, from_y; // the neighbour each cell draws from
     };
     const drift_case cases[] = {{-3, 0, -1, 0}, {3, 0, 1, 0}, {0, -3, 0, -1}, {0, 3, 0, 1}};
     for (const drift_case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.wind_x << "," << c.wind_y);
         land_clear(1, 30);
-        weather_init();  // flat: every source equals the highest, so the share is |wind|
+        weather_init(); // flat: every source equals the highest, so the share is |wind|
         weather_state &w = land_get()->weather;
         w.pressure.fill(0);
-        w.pressure[100 * 512 + 0] = 25600;  // a spike at (0, 100), next to the wrap
+        w.pressure[100 * 512 + 0] = 25600; // a spike at (0, 100), next to the wrap
         w.wind_x = w.wind_aim_x = c.wind_x;
         w.wind_y = w.wind_aim_y = c.wind_y;
         w.seed = steady_seed();
@@ -377,9 +378,9 @@ TEST(WeatherDrift, DampsByTruncatingTowardZero)
     w.pressure_lowest = -1000;
     w.pressure_highest = 200000;
     weather_drift();
-    EXPECT_EQ(weather_pressure(0, 0), -988);   // -988.28
+    EXPECT_EQ(weather_pressure(0, 0), -988); // -988.28
     EXPECT_EQ(weather_pressure(5, 0), 988);
-    EXPECT_EQ(weather_pressure(6, 0), 197656);  // 197656.25
+    EXPECT_EQ(weather_pressure(6, 0), 197656); // 197656.25
     // Within bounds nothing is damped.
     w.pressure_lowest = -130048;
     w.pressure_highest = 130047;
@@ -418,12 +419,12 @@ TEST(WeatherClass, ThresholdsByDayNightDawnAndDusk)
         int32_t kind;
     };
     const class_case cases[] = {
-        {2048, 720, WEATHER_CLEAR_DAY},  {2049, 720, WEATHER_CLOUDY_DAY},    {6144, 720, WEATHER_CLOUDY_DAY},
-        {6145, 720, WEATHER_RAINY_DAY},  {-5000, 720, WEATHER_CLEAR_DAY},    {2048, 100, WEATHER_CLEAR_NIGHT},
+        {2048, 720, WEATHER_CLEAR_DAY},    {2049, 720, WEATHER_CLOUDY_DAY},   {6144, 720, WEATHER_CLOUDY_DAY},
+        {6145, 720, WEATHER_RAINY_DAY},    {-5000, 720, WEATHER_CLEAR_DAY},   {2048, 100, WEATHER_CLEAR_NIGHT},
         {2049, 100, WEATHER_CLOUDY_NIGHT}, {6145, 1184, WEATHER_RAINY_NIGHT}, {6145, 351, WEATHER_RAINY_NIGHT},
-        {6145, 352, WEATHER_DAWN_DUSK},  {-1, 383, WEATHER_DAWN_DUSK},       {0, 384, WEATHER_CLEAR_DAY},
-        {6145, 1151, WEATHER_RAINY_DAY}, {6145, 1152, WEATHER_DAWN_DUSK},    {0, 1183, WEATHER_DAWN_DUSK},
-        {-1, 720, WEATHER_UNREADABLE},   {-1, 0, WEATHER_UNREADABLE},
+        {6145, 352, WEATHER_DAWN_DUSK},    {-1, 383, WEATHER_DAWN_DUSK},      {0, 384, WEATHER_CLEAR_DAY},
+        {6145, 1151, WEATHER_RAINY_DAY},   {6145, 1152, WEATHER_DAWN_DUSK},   {0, 1183, WEATHER_DAWN_DUSK},
+        {-1, 720, WEATHER_UNREADABLE},     {-1, 0, WEATHER_UNREADABLE},
     };
     land_clear(1, 30);
     for (const class_case &c : cases) {
@@ -452,9 +453,9 @@ TEST(WeatherGradient, BackwardDifferencesThatWrap)
 {
     land_clear(1, 30);
     weather_state &w = land_get()->weather;
-    w.pressure[0] = 100;               // (0, 0)
-    w.pressure[511] = 30;              // (511, 0)
-    w.pressure[511 * 512] = -20;       // (0, 511)
+    w.pressure[0] = 100; // (0, 0)
+    w.pressure[511] = 30; // (511, 0)
+    w.pressure[511 * 512] = -20; // (0, 511)
     vector2 tile = {512, -512};
     vector2 out = {1, 1};
     weather_gradient(&tile, &out);

@@ -40,8 +40,7 @@ std::vector<strings> menu_listing()
                 marks += "x";
             if (!item->isEnabled())
                 marks += "d";
-            items.push_back(item->text().toStdString() + "|" + item->shortcut().toString().toStdString() + "|" +
-                            marks);
+            items.push_back(item->text().toStdString() + "|" + item->shortcut().toString().toStdString() + "|" + marks);
         }
         popups.push_back(items);
     }
@@ -69,8 +68,10 @@ TEST_F(ShellTest, DrawingTogglesTakeTheirMarkFromTheLayer)
         int32_t command;
         bool checked_at_start;
     };
-    constexpr toggle_case cases[] = {{SHELL_DRAW_WEATHER, true},    {SHELL_DRAW_BRAIN, true},
-                                     {SHELL_DRAW_BRAIN_CODE, false}, {SHELL_DRAW_TERRITORY, false},
+    constexpr toggle_case cases[] = {{SHELL_DRAW_WEATHER, true},
+                                     {SHELL_DRAW_BRAIN, true},
+                                     {SHELL_DRAW_BRAIN_CODE, false},
+                                     {SHELL_DRAW_TERRITORY, false},
                                      {SHELL_DRAW_DAYLIGHT_TIDES, false}};
     for (const toggle_case &c : cases) {
         SCOPED_TRACE(c.command);
@@ -171,9 +172,10 @@ TEST_F(ShellTest, OpenLoadsAValidFileAndPausesAndReportsABrokenOne)
     EXPECT_EQ(calls, (strings{"open " + valid + " 0", "open " + broken + " 0", "open " + bad_script + " 1",
                               "open " + good_script + " 1"}));
     // The last name chosen is where each dialog starts.
-    EXPECT_EQ(dialog.asked,
-              (strings{"Quillmoor File Open... []", "Quillmoor File Open... []", "Quillmoor File Open... [" + valid + "]",
-                       "Quillmoor File Open... [" + broken + "]", "Quillmoor File Open... [" + bad_script + "]"}));
+    EXPECT_EQ(
+        dialog.asked,
+        (strings{"Quillmoor File Open... []", "Quillmoor File Open... []", "Quillmoor File Open... [" + valid + "]",
+                 "Quillmoor File Open... [" + broken + "]", "Quillmoor File Open... [" + bad_script + "]"}));
 }
 
 TEST_F(ShellTest, SaveWritesTheSimulationAndReportsAFailure)

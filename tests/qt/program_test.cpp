@@ -37,8 +37,8 @@ TEST(ProgramTest, TheCommandLineIsCheckedBeforeADisplayIsNeeded)
         for (const std::string &argument : c.arguments)
             shown += argument + " ";
         SCOPED_TRACE(shown);
-        const program_run run = run_program(c.arguments, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
-                                            folder.path.string(), 60);
+        const program_run run =
+            run_program(c.arguments, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, folder.path.string(), 60);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.said), std::string::npos) << run.out << run.err;
     }
@@ -76,8 +76,7 @@ TEST(ProgramTest, PaintTimesReportTheFiguresOnTheChosenThreadsAndEnd)
     const program_run wrong = run_program({"-platform", "offscreen"}, {"QUILLMOOR_PAINT_TIMES=0", "QT_QPA_PLATFORM"},
                                           folder.path.string(), 60);
     EXPECT_EQ(wrong.status, 2);
-    EXPECT_NE(wrong.err.find("QUILLMOOR_PAINT_TIMES must be whole seconds from 1 to 86400, not '0'"),
-              std::string::npos)
+    EXPECT_NE(wrong.err.find("QUILLMOOR_PAINT_TIMES must be whole seconds from 1 to 86400, not '0'"), std::string::npos)
         << wrong.err;
 }
 

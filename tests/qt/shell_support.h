@@ -99,7 +99,7 @@ inline shell_layer recording_layer()
 // The dialogs answer from a queue of names ("" is a cancel) and note what they were asked.
 struct dialog_record {
     std::deque<std::string> names;
-    std::vector<std::string> asked;    // "TITLE [INITIAL NAME]"
+    std::vector<std::string> asked; // "TITLE [INITIAL NAME]"
     std::vector<std::string> messages; // "TITLE: TEXT"
 };
 inline dialog_record dialog;

@@ -174,7 +174,9 @@ TEST_F(ShellTest, ThePressedWindowTakesEveryMoveUntilRelease)
         EXPECT_EQ(calls, strings{});
 
         const std::string option = c.control ? "option 1" : "option 0";
-        auto at = [&c](const char *position) { return std::string("mouse ") + position + " " + std::to_string(c.window); };
+        auto at = [&c](const char *position) {
+            return std::string("mouse ") + position + " " + std::to_string(c.window);
+        };
         QTest::mousePress(view, Qt::LeftButton, {}, QPoint(10, 20));
         QTest::mouseMove(view, QPoint(11, 22));
         QTest::mouseMove(view, QPoint(300, 40));

@@ -91,8 +91,8 @@ TEST_F(ScriptBindings, AfterRunWritesBack)
         const char *value;
         int facing;
     };
-    for (const facing_case &c : {facing_case{"300", 44}, facing_case{"0 - 256", 255}, facing_case{"0 - 257", 254},
-                                 facing_case{"255", 255}}) {
+    for (const facing_case &c :
+         {facing_case{"300", 44}, facing_case{"0 - 256", 255}, facing_case{"0 - 257", 254}, facing_case{"255", 255}}) {
         ASSERT_EQ(run(std::string("function(being){ facing = ") + c.value + "; }"), 0);
         EXPECT_EQ(ape(0).delta.direction_facing, c.facing) << c.value;
     }
@@ -124,7 +124,7 @@ TEST_F(ScriptBindings, SelectedBeingReadsNeedSight)
     EXPECT_EQ(read("select_being = 1; v = state;"), 17);
     EXPECT_EQ(read("select_being = 2; v = location_x;"), -1);
     EXPECT_EQ(read("select_being = 2; v = date_of_birth;"), -1);
-    EXPECT_EQ(read("v = location_x;"), 10000);  // itself
+    EXPECT_EQ(read("v = location_x;"), 10000); // itself
 
     for (const char *body : {"select_being = number_beings; v = location_x;", "select_being = 0 - 1; v = state;"}) {
         reports_reset();

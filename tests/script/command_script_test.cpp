@@ -70,10 +70,10 @@ TEST(CommandScript, LoadsAProgramOrSaysWhatIsLeft)
     struct load_case {
         const char *name;
         bool loaded_before;
-        const char *file_text;  // null: no such file
+        const char *file_text; // null: no such file
         uint16_t minute;
-        int sleepers;           // 0 as they are, 1 all asleep, 2 all but one
-        std::vector<std::string> notes;  // after "Simulation stopped" and any open line
+        int sleepers; // 0 as they are, 1 all asleep, 2 all but one
+        std::vector<std::string> notes; // after "Simulation stopped" and any open line
         bool opened;
         after script;
     };

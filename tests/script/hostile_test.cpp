@@ -24,7 +24,7 @@ constexpr int SOUPS = 3000;
 #endif
 
 class ScriptHostile : public ScriptWorld {
-protected:
+  protected:
     std::set<std::string> known_messages;
 
     void SetUp() override
@@ -101,11 +101,10 @@ protected:
 
 TEST_F(ScriptHostile, EveryTruncationOfAScript)
 {
-    const std::string text =
-        "/* a walker */ function(step){ speed = speed + 1; if (speed > 30) { speed = 0; } }"
-        "function(turn){ t = \"left\" % 7; facing = facing + t; }"
-        "function(being){ i = 0; while (i < 3) { run(step); i = i + 1; } run(turn);"
-        " select_being = 1; honor = 2 * 3; if (i == 3) { brain_x = 1; brain_value = 9; } }";
+    const std::string text = "/* a walker */ function(step){ speed = speed + 1; if (speed > 30) { speed = 0; } }"
+                             "function(turn){ t = \"left\" % 7; facing = facing + t; }"
+                             "function(being){ i = 0; while (i < 3) { run(step); i = i + 1; } run(turn);"
+                             " select_being = 1; honor = 2 * 3; if (i == 3) { brain_x = 1; brain_value = 9; } }";
     for (size_t cut = 0; cut <= text.size(); cut++) {
         survive(text.substr(0, cut));
     }
@@ -213,9 +212,42 @@ TEST_F(ScriptHostile, TokenCodeCutInsideATokenOrAStatement)
 TEST_F(ScriptHostile, RandomTokenSoups)
 {
     const std::vector<std::string> words = {
-        "function", "run", "while", "if", "being", "speed", "x", "y", "f", "(", ")", "{", "}", ";", "=", "+",
-        "<", "==", ">>", "/", "%", "0", "1", "7", "2147483647", "\"t\"", "select_being", "brain_value",
-        "brain_x", "test_x", "biology_output", "energy", "random", "location_x", "facing", "goal_type",
+        "function",
+        "run",
+        "while",
+        "if",
+        "being",
+        "speed",
+        "x",
+        "y",
+        "f",
+        "(",
+        ")",
+        "{",
+        "}",
+        ";",
+        "=",
+        "+",
+        "<",
+        "==",
+        ">>",
+        "/",
+        "%",
+        "0",
+        "1",
+        "7",
+        "2147483647",
+        "\"t\"",
+        "select_being",
+        "brain_value",
+        "brain_x",
+        "test_x",
+        "biology_output",
+        "energy",
+        "random",
+        "location_x",
+        "facing",
+        "goal_type",
     };
     random_seed seed = {0x2468, 0x1357};
     for (int soup = 0; soup < SOUPS; soup++) {

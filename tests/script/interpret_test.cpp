@@ -64,14 +64,10 @@ TEST_F(ScriptInterpret, StatementErrors)
 TEST_F(ScriptInterpret, MistakeGivesOneMessageWhereverItStands)
 {
     const std::vector<failing_case> cases = {
-        {"v = ;", SCRIPT_ERROR_FIRST_VALUE},
-        {"v = 1 + ;", SCRIPT_ERROR_SECOND_VALUE},
-        {"v = 1 + 2", SCRIPT_ERROR_WRONG_END},
-        {"v = 1", SCRIPT_ERROR_MISSING_EQUALS},
-        {"if ( ) { }", SCRIPT_ERROR_FIRST_VALUE},
-        {"while (1 < ) { }", SCRIPT_ERROR_SECOND_VALUE},
-        {"if (1 < 2 { }", SCRIPT_ERROR_WRONG_END},
-        {"run( );", SCRIPT_ERROR_FIRST_VALUE},
+        {"v = ;", SCRIPT_ERROR_FIRST_VALUE},       {"v = 1 + ;", SCRIPT_ERROR_SECOND_VALUE},
+        {"v = 1 + 2", SCRIPT_ERROR_WRONG_END},     {"v = 1", SCRIPT_ERROR_MISSING_EQUALS},
+        {"if ( ) { }", SCRIPT_ERROR_FIRST_VALUE},  {"while (1 < ) { }", SCRIPT_ERROR_SECOND_VALUE},
+        {"if (1 < 2 { }", SCRIPT_ERROR_WRONG_END}, {"run( );", SCRIPT_ERROR_FIRST_VALUE},
     };
     for (const failing_case &c : cases) {
         for (const char *after : {"", " speed = 1;"}) {
@@ -161,7 +157,7 @@ TEST_F(ScriptInterpret, OperatorResults)
         {SCRIPT_OP_SHIFT_LEFT, 8, -1, 4},
         {SCRIPT_OP_SHIFT_RIGHT, 8, -1, 16},
         {SCRIPT_OP_SHIFT_RIGHT, -8, 1, -4},
-        {SCRIPT_OP_SHIFT_LEFT, 1, 32, 1},   // the count is taken modulo 32
+        {SCRIPT_OP_SHIFT_LEFT, 1, 32, 1}, // the count is taken modulo 32
         {SCRIPT_OP_SHIFT_LEFT, 1, 33, 2},
         {SCRIPT_OP_SHIFT_LEFT, 1, 31, INT_MIN},
         {SCRIPT_OP_SHIFT_RIGHT, 5, INT_MIN, 5},
@@ -183,7 +179,7 @@ TEST_F(ScriptInterpret, OperatorResults)
         {SCRIPT_OP_GREATER, 2, 2, 0},
         {SCRIPT_OP_LESS, 2, 3, 1},
         {SCRIPT_OP_LESS, 3, 3, 0},
-        {SCRIPT_OP_LESS, INT_MIN, 1, 0},    // the wrapped difference is positive
+        {SCRIPT_OP_LESS, INT_MIN, 1, 0}, // the wrapped difference is positive
         {SCRIPT_OP_EQUAL, 4, 4, 1},
         {SCRIPT_OP_EQUAL, 4, 5, 0},
         {SCRIPT_OP_NOT_EQUAL, 4, 5, 1},
@@ -267,7 +263,7 @@ TEST_F(ScriptInterpret, TraceEndsWithTheFirstRunHoweverItEnds)
     struct trace_case {
         const char *text;
         int32_t result;
-        bool stopped;  // at the step limit
+        bool stopped; // at the step limit
     };
     const std::vector<trace_case> cases = {
         {"function(being){ speed = 10; }", 0, false},
@@ -349,8 +345,7 @@ TEST_F(ScriptInterpret, EntryPointsRefuseWhatTheyCannotRun)
     };
     const entry entries[] = {
         {"script_run", [](compiled_script *s, script_run_state *st) { return script_run(s, st); }},
-        {"script_run_being",
-         [](compiled_script *s, script_run_state *st) { return script_run_being(s, st, &ape(0)); }},
+        {"script_run_being", [](compiled_script *s, script_run_state *st) { return script_run_being(s, st, &ape(0)); }},
         {"script_statement",
          [](compiled_script *s, script_run_state *st) { return script_statement(s, st, SCRIPT_CODE_START); }},
     };

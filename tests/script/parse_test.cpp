@@ -19,7 +19,7 @@ constexpr uint8_t O = SCRIPT_TOKEN_OPERATOR;
 constexpr uint8_t FIRST_USER = SCRIPT_FIXED_NAMES;
 
 class ScriptParse : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reports_reset(); }
 };
 
@@ -38,11 +38,28 @@ TEST_F(ScriptParse, FixedNamesStandAtTheirIndices)
 {
     const script_name_table &names = *script_names();
     const std::vector<std::pair<int, const char *>> expected = {
-        {0, "function"}, {1, "run"}, {2, "while"}, {3, "if"}, {4, "vector_x"}, {8, "biology_area"},
-        {24, "biology_eagle"}, {25, "biology_output"}, {26, "hungry"}, {41, "weather"}, {42, "brain_value"},
-        {45, "speed"}, {53, "goal_type"}, {63, "select_being"}, {66, "biology_operator"},
-        {68, "preference_mate_height_male"}, {80, "preference_chat"}, {83, "attention_body_index"},
-        {89, "shout_family_last"}, {99, "social_graph_family_last"}, {111, "memory_affect"}, {112, "being"},
+        {0, "function"},
+        {1, "run"},
+        {2, "while"},
+        {3, "if"},
+        {4, "vector_x"},
+        {8, "biology_area"},
+        {24, "biology_eagle"},
+        {25, "biology_output"},
+        {26, "hungry"},
+        {41, "weather"},
+        {42, "brain_value"},
+        {45, "speed"},
+        {53, "goal_type"},
+        {63, "select_being"},
+        {66, "biology_operator"},
+        {68, "preference_mate_height_male"},
+        {80, "preference_chat"},
+        {83, "attention_body_index"},
+        {89, "shout_family_last"},
+        {99, "social_graph_family_last"},
+        {111, "memory_affect"},
+        {112, "being"},
     };
     for (const auto &[index, name] : expected) {
         EXPECT_STREQ(names[static_cast<size_t>(index)].data(), name) << index;
@@ -64,8 +81,8 @@ TEST_F(ScriptParse, SpacingAndCommentsDoNotChangeTheCode)
     ASSERT_NE(spaced, nullptr);
     ASSERT_NE(tight, nullptr);
     ASSERT_NE(commented, nullptr);
-    const std::vector<uint8_t> expected = {T, FIRST_USER, O, SCRIPT_OP_ASSIGN, T, FIRST_USER + 1, O, SCRIPT_OP_PLUS,
-                                           N, 1, ';'};
+    const std::vector<uint8_t> expected = {T, FIRST_USER, O,  SCRIPT_OP_ASSIGN, T, FIRST_USER + 1, O, SCRIPT_OP_PLUS,
+                                           N, 1,          ';'};
     EXPECT_EQ(token_code(spaced), expected);
     EXPECT_EQ(token_code(tight), expected);
     EXPECT_EQ(token_code(commented), expected);
@@ -79,8 +96,9 @@ TEST_F(ScriptParse, ModulusStatementAndCodeLayout)
 {
     compiled_script *script = compile("x = 5 % 2; y = 70000;");
     ASSERT_NE(script, nullptr);
-    const std::vector<uint8_t> expected = {T, FIRST_USER, O, SCRIPT_OP_ASSIGN, N, 1, O, SCRIPT_OP_MODULUS, N, 2, ';',
-                                           T, FIRST_USER + 1, O, SCRIPT_OP_ASSIGN, N, 3, ';'};
+    const std::vector<uint8_t> expected = {
+        T, FIRST_USER,     O, SCRIPT_OP_ASSIGN, N, 1, O,  SCRIPT_OP_MODULUS, N, 2, ';',
+        T, FIRST_USER + 1, O, SCRIPT_OP_ASSIGN, N, 3, ';'};
     EXPECT_EQ(token_code(script), expected);
     // Length counts its own four bytes; then the count (index 0 included) and
     // the numbers, least significant byte first.
@@ -89,7 +107,7 @@ TEST_F(ScriptParse, ModulusStatementAndCodeLayout)
     EXPECT_EQ(script->code->data[0], length);
     EXPECT_EQ(code_word(script, length), 4u);
     EXPECT_EQ(tail_numbers(script), (std::vector<int32_t>{5, 2, 70000}));
-    EXPECT_EQ(script->code->data[length + 12], 0x70);  // 70000 = 0x11170
+    EXPECT_EQ(script->code->data[length + 12], 0x70); // 70000 = 0x11170
     EXPECT_EQ(script->code->data[length + 13], 0x11);
     EXPECT_EQ(script->code->location, length + 16);
     EXPECT_EQ(script->main_name, SCRIPT_MAIN_NAME);
@@ -101,8 +119,8 @@ TEST_F(ScriptParse, RunsAreMaximalAndBracketsAreCopied)
     // A digit ends a name; two brackets are one run written as two bytes.
     compiled_script *script = compile("function(being){if((x1)){}}");
     ASSERT_NE(script, nullptr);
-    const std::vector<uint8_t> expected = {T, SCRIPT_FUNCTION, '(', T, SCRIPT_BEING, ')', '{', T, SCRIPT_IF,
-                                           '(', '(', T, FIRST_USER, N, 1, ')', ')', '{', '}', '}'};
+    const std::vector<uint8_t> expected = {T, SCRIPT_FUNCTION, '(', T, SCRIPT_BEING, ')', '{', T,   SCRIPT_IF, '(', '(',
+                                           T, FIRST_USER,      N,   1, ')',          ')', '{', '}', '}'};
     EXPECT_EQ(token_code(script), expected);
     script_free(script);
 }
@@ -117,8 +135,8 @@ TEST_F(ScriptParse, OperatorRunsMustBeOneOperator)
                   (std::vector<uint8_t>{T, FIRST_USER, O, static_cast<uint8_t>(i), T, FIRST_USER + 1, ';'}));
         script_free(script);
     }
-    const std::vector<std::string> refused = {"x = -1;", "x = 1 // 2;", "x = !y;", "x === y;", "x = 1 <<= 2;",
-                                              "x =- 1;"};
+    const std::vector<std::string> refused = {"x = -1;",  "x = 1 // 2;",  "x = !y;",
+                                              "x === y;", "x = 1 <<= 2;", "x =- 1;"};
     for (const std::string &text : refused) {
         expect_parse_error(text, SCRIPT_ERROR_SYNTAX_BUFFER);
     }
@@ -207,7 +225,7 @@ TEST_F(ScriptParse, NameTableFillsAt256)
     for (int i = 0; i < SCRIPT_NAME_COUNT - SCRIPT_FIXED_NAMES; i++) {
         text += std::string("v") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26) + ";";
     }
-    compiled_script *full = compile(text);  // 143 new names
+    compiled_script *full = compile(text); // 143 new names
     ASSERT_NE(full, nullptr);
     const std::vector<uint8_t> code = token_code(full);
     EXPECT_EQ(code[code.size() - 2], 255);
@@ -228,7 +246,7 @@ TEST_F(ScriptParse, NumberTableFillsAt256)
     for (int i = 1; i < SCRIPT_NUMBER_COUNT; i++) {
         text += "x=" + std::to_string(i) + ";";
     }
-    compiled_script *full = compile(text);  // 255 numbers and index 0
+    compiled_script *full = compile(text); // 255 numbers and index 0
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(code_word(full, code_word(full, 0)), 256u);
     EXPECT_EQ(tail_numbers(full).back(), 255);
@@ -267,10 +285,10 @@ TEST(ScriptErrorTable, CodesMessagesAndReport)
     }
     EXPECT_EQ(script_error_table.back().code, -1);
     const std::vector<std::pair<int32_t, const char *>> messages = {
-        {0, "Unknown error"}, {2, "Number out of range"}, {7, "Unknown syntax (parser convert)"},
-        {10, "Value out of range"}, {11, "Too many }"}, {20, "if/while not followed by {"},
-        {30, "No } to end of file"}, {35, "No main code"}, {36, "Unknown error"}, {-1, "Unknown error"},
-        {1000, "Unknown error"},
+        {0, "Unknown error"},        {2, "Number out of range"}, {7, "Unknown syntax (parser convert)"},
+        {10, "Value out of range"},  {11, "Too many }"},         {20, "if/while not followed by {"},
+        {30, "No } to end of file"}, {35, "No main code"},       {36, "Unknown error"},
+        {-1, "Unknown error"},       {1000, "Unknown error"},
     };
     for (const auto &[code, message] : messages) {
         EXPECT_STREQ(script_error_message(code), message) << code;

@@ -30,7 +30,7 @@ inline script_world &test_world()
 }
 
 class ScriptWorld : public ::testing::Test {
-protected:
+  protected:
     compiled_script *script = nullptr;
     script_run_state state{};
 

@@ -34,7 +34,7 @@ bool marked(const being &b)
 }
 
 class ScriptCycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         reports_reset();
@@ -83,7 +83,7 @@ TEST_F(ScriptCycle, TakesOverEveryAwakeBeingFromTheNextCycle)
 TEST_F(ScriptCycle, FailingScriptIsFreedAndTheRestSkipIt)
 {
     Simulation *group = sim_group();
-    land_set_time(719);  // the next minute is noon: every being is awake
+    land_set_time(719); // the next minute is noon: every being is awake
     ASSERT_EQ(load("function(being){ family_name_one = 250; family_name_two = 251;"
                    " if (current_being > 4) { speed = while; } }"),
               0);
@@ -115,10 +115,10 @@ TEST_F(ScriptCycle, FailingScriptIsFreedAndTheRestSkipIt)
 TEST_F(ScriptCycle, RunsStoppedByTheStepLimitKeepTheTraceBounded)
 {
     Simulation *group = sim_group();
-    for (const char *text : {"function(being){ while (1) { v = v + 1; } }",
-                             "function(being){ i = 0; while (i < 5000) { i = i + 1; } }"}) {
+    for (const char *text :
+         {"function(being){ while (1) { v = v + 1; } }", "function(being){ i = 0; while (i < 5000) { i = i + 1; } }"}) {
         script_trace_reset();
-        land_set_time(719);  // noon next: every being runs
+        land_set_time(719); // noon next: every being runs
         ASSERT_EQ(load(text), 0) << text;
         sim_cycle();
         ASSERT_NE(group->interpreter, nullptr) << text;
@@ -174,9 +174,8 @@ TEST_F(ScriptCycle, FailedParseLeavesNoScript)
 
 TEST_F(ScriptCycle, ScriptedRunsRepeatExactly)
 {
-    const std::string text =
-        "function(being){ r = random % 9; facing = facing + r; s = random % 20; speed = 10 + s;"
-        " if (current_being == 3) { select_being = 4; honor = 200; } }";
+    const std::string text = "function(being){ r = random % 9; facing = facing + r; s = random % 20; speed = 10 + s;"
+                             " if (current_being == 3) { select_being = 4; honor = 200; } }";
     auto play = [&](std::vector<uint8_t> &out) {
         ASSERT_NE(sim_init(MODE_NEW, 0xABCD0042u, SIM_DRAW_SIZE), nullptr);
         sim_cycle();

@@ -94,7 +94,7 @@ TEST(ConsoleProgram, SaveFollowsLinksAndNeverReplacesADeviceOrAnUnwritableFile)
     EXPECT_EQ(contents_of(f.path / "real.json").rfind("{\"information\":{\"signature\":20813,", 0), 0u);
     EXPECT_NE(out.find("Simulation file link.json saved\n"), std::string::npos);
     if (device) {
-        struct stat status{};
+        struct stat status {};
         ASSERT_EQ(lstat((f.path / "null").c_str(), &status), 0);
         EXPECT_TRUE(S_ISCHR(status.st_mode));
         EXPECT_EQ(status.st_rdev, makedev(1, 3));
@@ -202,13 +202,14 @@ TEST(ConsoleProgram, ExitStatusSaysWhetherAnyCommandFailed)
     struct job {
         std::string command; // after the program and --seed 3
         int status;
-        std::string shown;   // part of standard output ("" for no check)
+        std::string shown; // part of standard output ("" for no check)
     };
     const std::vector<job> jobs = {
         {"-e ape -e sim", 0, "Population: "},
         {"< commands_ok.txt", 0, "Logging interval set to 2 hours"},
-        {"< commands_tabs.txt", 0, "Snapshot of map written to odd\\x1B.png\nSimulation stopped\n"
-                                   "Simulation file named\\x0D.json saved\n"},
+        {"< commands_tabs.txt", 0,
+         "Snapshot of map written to odd\\x1B.png\nSimulation stopped\n"
+         "Simulation file named\\x0D.json saved\n"},
         {"-e 'open missing.txt'", 1, " File does not exist\n"},
         {"-e 'script missing.qs'", 1, " File does not exist\n"},
         {"-e 'open a_folder'", 1, " File is a directory\n"},

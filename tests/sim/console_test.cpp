@@ -44,14 +44,13 @@ int32_t keep_argument(Simulation *, const char *argument, command_output)
 TEST(ConsoleTable, RowsInOrderWithAliases)
 {
     const std::vector<std::string> names = {
-        "help",      "reset",     "clear",     "open",        "load",     "script",    "save",   "quit",
-        "exit",      "close",     "stop",      "speak",       "alpha",    "file",      "run",    "step",
-        "top",       "epic",      "interval",  "event",       "logging",  "log",       "simulation", "sim",
-        "watch",     "monitor",   "idea",      "ape",         "pwd",      "pathogen",  "friends", "social",
-        "socialgraph", "graph",   "braincode", "speech",      "episodic", "probes",    "stats",  "status",
-        "appearance", "physical", "genome",    "genetics",    "list",     "ls",        "dir",    "next",
-        "previous",  "prev",      "debug",     "memory",      "snapshot",  "checkpoint", "autosave", "record",
-        "history",   "plot"};
+        "help",     "reset",  "clear",    "open",     "load",       "script",      "save",   "quit",      "exit",
+        "close",    "stop",   "speak",    "alpha",    "file",       "run",         "step",   "top",       "epic",
+        "interval", "event",  "logging",  "log",      "simulation", "sim",         "watch",  "monitor",   "idea",
+        "ape",      "pwd",    "pathogen", "friends",  "social",     "socialgraph", "graph",  "braincode", "speech",
+        "episodic", "probes", "stats",    "status",   "appearance", "physical",    "genome", "genetics",  "list",
+        "ls",       "dir",    "next",     "previous", "prev",       "debug",       "memory", "snapshot",  "checkpoint",
+        "autosave", "record", "history",  "plot"};
     const command_row *table = console_commands();
     std::vector<std::string> found;
     uint32_t listed = 0;
@@ -64,14 +63,12 @@ TEST(ConsoleTable, RowsInOrderWithAliases)
     EXPECT_EQ(listed, CONSOLE_HELP_ROWS);
 
     // Each alias runs the operation of its command.
-    auto operation_of = [&](const char *name) {
-        return console_find(table, name, nullptr)->operation;
-    };
+    auto operation_of = [&](const char *name) { return console_find(table, name, nullptr)->operation; };
     const std::vector<std::pair<const char *, const char *>> aliases = {
-        {"clear", "reset"},  {"load", "open"},       {"exit", "quit"},    {"close", "quit"},
-        {"log", "logging"},  {"simulation", "sim"},  {"monitor", "watch"}, {"pwd", "ape"},
-        {"friends", "graph"}, {"social", "graph"},   {"socialgraph", "graph"}, {"status", "stats"},
-        {"physical", "appearance"}, {"genetics", "genome"}, {"ls", "list"}, {"dir", "list"},
+        {"clear", "reset"},         {"load", "open"},       {"exit", "quit"},         {"close", "quit"},
+        {"log", "logging"},         {"simulation", "sim"},  {"monitor", "watch"},     {"pwd", "ape"},
+        {"friends", "graph"},       {"social", "graph"},    {"socialgraph", "graph"}, {"status", "stats"},
+        {"physical", "appearance"}, {"genetics", "genome"}, {"ls", "list"},           {"dir", "list"},
         {"prev", "previous"}};
     for (const auto &[alias, command] : aliases)
         EXPECT_EQ(operation_of(alias), operation_of(command)) << alias;
@@ -160,16 +157,24 @@ TEST(ConsoleLine, FindsTheRowAndTheArgument)
 {
     struct row {
         const char *line;
-        const char *name;     // null: no row
+        const char *name; // null: no row
         const char *argument; // null: none
     };
     const std::vector<row> rows = {
-        {"run 2 days", "run", "2 days"}, {"run", "run", nullptr},       {"run ", "run", nullptr},
-        {"runner", nullptr, nullptr},    {"sim", "sim", nullptr},       {"simulation x", "simulation", "x"},
-        {"", nullptr, nullptr},          {"watch  all", "watch", " all"},
+        {"run 2 days", "run", "2 days"},
+        {"run", "run", nullptr},
+        {"run ", "run", nullptr},
+        {"runner", nullptr, nullptr},
+        {"sim", "sim", nullptr},
+        {"simulation x", "simulation", "x"},
+        {"", nullptr, nullptr},
+        {"watch  all", "watch", " all"},
         // Any case, and a tab separates like a space.
-        {"RUN 2 days", "run", "2 days"}, {"Run\t2\tdays", "run", "2\tdays"}, {"sAvE\tx.json", "save", "x.json"},
-        {"runner\tx", nullptr, nullptr}, {"HeLp", "help", nullptr},
+        {"RUN 2 days", "run", "2 days"},
+        {"Run\t2\tdays", "run", "2\tdays"},
+        {"sAvE\tx.json", "save", "x.json"},
+        {"runner\tx", nullptr, nullptr},
+        {"HeLp", "help", nullptr},
     };
     for (const row &r : rows) {
         const char *argument = "unset";
@@ -260,8 +265,9 @@ TEST(ConsoleComplete, CommandNamesThenFileNames)
     const std::vector<row> rows = {
         {"he", {"help"}},
         {"HE", {"help"}},
-        {"s", {"script", "save", "stop", "speak", "step", "simulation", "sim", "social", "socialgraph", "speech",
-               "stats", "status", "snapshot"}},
+        {"s",
+         {"script", "save", "stop", "speak", "step", "simulation", "sim", "social", "socialgraph", "speech", "stats",
+          "status", "snapshot"}},
         {"sim", {"simulation", "sim"}},
         {"zz", {}},
         {"", {}},
@@ -285,8 +291,10 @@ TEST(ConsoleComplete, CommandNamesThenFileNames)
         bool file;
     };
     const std::vector<file_row> lines = {
-        {"open wor", true}, {"load ", true},    {"SCRIPT p", true}, {"save\tx", true}, {"  speak a", true},
-        {"alpha ", true},   {"snapshot map p", true}, {"checkpoint w", true}, {"plot p", true}, {"run 2", false},   {"watch a", false}, {"opener x", false}, {"", false},
+        {"open wor", true},  {"load ", true},  {"SCRIPT p", true},       {"save\tx", true},
+        {"  speak a", true}, {"alpha ", true}, {"snapshot map p", true}, {"checkpoint w", true},
+        {"plot p", true},    {"run 2", false}, {"watch a", false},       {"opener x", false},
+        {"", false},
     };
     for (const file_row &l : lines)
         EXPECT_EQ(console_takes_file(l.line), l.file) << l.line;

@@ -65,7 +65,7 @@ TEST(Recall, KeptAcrossRunsInItsOwnFolder)
     ASSERT_EQ(recall_folder_make(path), 0);
     const fs::path made = folder.path / "state" / "quillmoor";
     EXPECT_TRUE(fs::is_directory(made));
-    struct stat status{};
+    struct stat status {};
     ASSERT_EQ(stat(made.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     EXPECT_TRUE(recall_load(path).empty());

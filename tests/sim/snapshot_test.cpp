@@ -144,8 +144,10 @@ TEST(Snapshot, EachViewAloneAndItsMistakes)
         int32_t flags;
         int32_t width;
     };
-    const row cases[] = {{"map", SNAPSHOT_MAP, 512}, {"terrain", SNAPSHOT_TERRAIN, 512},
-                         {"control", SNAPSHOT_CONTROL, 512}, {"all", SNAPSHOT_ALL, 1536}};
+    const row cases[] = {{"map", SNAPSHOT_MAP, 512},
+                         {"terrain", SNAPSHOT_TERRAIN, 512},
+                         {"control", SNAPSHOT_CONTROL, 512},
+                         {"all", SNAPSHOT_ALL, 1536}};
     for (const row &r : cases) {
         std::vector<uint8_t> pixels;
         int32_t width = 0;
@@ -161,8 +163,8 @@ TEST(Snapshot, EachViewAloneAndItsMistakes)
 
     folder scratch("snapshot_wrong");
     const std::string file = (scratch.path / "x.png").string();
-    for (const std::string &argument : {std::string(""), std::string("map"), std::string("maps ") + file,
-                                        std::string("side ") + file}) {
+    for (const std::string &argument :
+         {std::string(""), std::string("map"), std::string("maps ") + file, std::string("side ") + file}) {
         lines.clear();
         error_report(nullptr, "tests/sim", __LINE__);
         command_snapshot(sim_group(), argument.empty() ? nullptr : argument.c_str(), capture);

@@ -37,8 +37,8 @@ TEST(Sweep, GnuParallelOverSeedsThenOneTable)
                             std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-console' sh '" + source +
                             "/sweep/parallel.sh' > '" + out.string() + ".log' 2>&1";
     ASSERT_EQ(std::system(run.c_str()), 0) << contents_of(out.string() + ".log");
-    const std::string table = "python3 '" + source + "/sweep/table.py' '" + out.string() + "' > '" + out.string() +
-                              ".table'";
+    const std::string table =
+        "python3 '" + source + "/sweep/table.py' '" + out.string() + "' > '" + out.string() + ".table'";
     ASSERT_EQ(std::system(table.c_str()), 0);
 
     // One line per seed in seed order, its population the one the run's own sim printed.
@@ -61,7 +61,7 @@ TEST(Sweep, GnuParallelOverSeedsThenOneTable)
         std::getline(fields, time, ',');
         std::getline(fields, population, ',');
         order += seed + " ";
-        EXPECT_EQ(rows, "3") << line;   // the first row, 06:00 and 07:00
+        EXPECT_EQ(rows, "3") << line; // the first row, 06:00 and 07:00
         EXPECT_EQ(time, "07:00") << line;
         const std::string printed = contents_of(out / (seed + ".txt"));
         EXPECT_NE(printed.find("Population: " + population + "\r\n"), std::string::npos) << seed;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +27,7 @@ const std::string program = std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-cons
 
 // A shell command line run on a fresh pseudo-terminal, with what it printed so far.
 class terminal {
-public:
+  public:
     terminal(const std::string &command, const fs::path &state_home)
     {
         child = forkpty(&master, nullptr, nullptr, nullptr);
@@ -49,7 +49,10 @@ public:
     }
     bool started() const { return child > 0; }
 
-    void type(const std::string &keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    void type(const std::string &keys)
+    {
+        ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
 
     // Reads until text has appeared after from (by default, anywhere); false after the time runs out.
     bool wait_for(const std::string &text, size_t from = 0, int seconds = 60)
@@ -88,7 +91,7 @@ public:
     std::string seen;
     size_t mark = 0;
 
-private:
+  private:
     int master = -1;
     pid_t child = -1;
 };

@@ -31,9 +31,9 @@ TEST(Typeahead, WhatALineTypedDuringARunDoes)
         typed_kind kind;
     };
     const std::vector<row> rows = {
-        {"stop", TYPED_STOP},      {"  STOP  ", TYPED_STOP},  {"\tStop", TYPED_STOP},   {"quit", TYPED_QUIT},
-        {"exit", TYPED_QUIT},      {"close", TYPED_QUIT},     {"top", TYPED_LATER},     {"run 2 days", TYPED_LATER},
-        {"stopper", TYPED_LATER},  {"frobnicate", TYPED_LATER}, {"", TYPED_NOTHING},    {"   ", TYPED_NOTHING},
+        {"stop", TYPED_STOP},     {"  STOP  ", TYPED_STOP},    {"\tStop", TYPED_STOP}, {"quit", TYPED_QUIT},
+        {"exit", TYPED_QUIT},     {"close", TYPED_QUIT},       {"top", TYPED_LATER},   {"run 2 days", TYPED_LATER},
+        {"stopper", TYPED_LATER}, {"frobnicate", TYPED_LATER}, {"", TYPED_NOTHING},    {"   ", TYPED_NOTHING},
     };
     for (const row &r : rows)
         EXPECT_EQ(typed_line_kind(r.line), r.kind) << r.line;

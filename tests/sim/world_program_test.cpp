@@ -13,9 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "land/time.h"
 #include "toolkit/file.h"
 #include "universe/sim.h"
-#include "land/time.h"
 #include "universe/world.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
@@ -54,8 +54,7 @@ std::string contents_of(const fs::path &path)
 
 struct folder {
     fs::path path;
-    explicit folder(const std::string &name)
-        : path(fs::temp_directory_path() / (name + "_" + std::to_string(getpid())))
+    explicit folder(const std::string &name) : path(fs::temp_directory_path() / (name + "_" + std::to_string(getpid())))
     {
         fs::remove_all(path);
         fs::create_directories(path);
@@ -94,7 +93,7 @@ size_t occurrences(const std::string &text, const std::string &word)
 struct scenario {
     const char *name;
     uint32_t seed;
-    bool script;  // loaded after three hours of the beings' own life, when some mothers are pregnant
+    bool script; // loaded after three hours of the beings' own life, when some mothers are pregnant
 };
 
 class WorldProgram : public ::testing::TestWithParam<scenario> {};
@@ -115,9 +114,8 @@ TEST_P(WorldProgram, ResumedInANewProcessAsIfNeverStopped)
     }
     const std::string span = s.script ? HOURS : DAY;
     // One process runs both halves, writing the world file between them.
-    const std::string both = console(whole.path, s.seed,
-                                     start + watching + "run " + span + "\ncheckpoint w.qmw\nrun " + span + "\n" + ending,
-                                     3);
+    const std::string both = console(
+        whole.path, s.seed, start + watching + "run " + span + "\ncheckpoint w.qmw\nrun " + span + "\n" + ending, 3);
     ASSERT_NE(both.find("World file w.qmw saved"), std::string::npos) << both.substr(0, 2000);
     fs::copy_file(whole.path / "w.qmw", resumed.path / "w.qmw");
     // A new process, with another seed and another thread count, opens it and runs the second half.

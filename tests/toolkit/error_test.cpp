@@ -19,7 +19,7 @@ void clock_day_30(char *text, size_t size)
 }
 
 class ErrorLog : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         error_clock_set(clock_day_30);

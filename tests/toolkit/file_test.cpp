@@ -184,10 +184,8 @@ TEST(FileDisk, ReadRefusalsNameTheirCause)
         std::string message;
     };
     const std::vector<row> rows = {
-        {"missing", "File does not exist"},
-        {"missing/deeper", "File does not exist"},
-        {"a_directory", "File is a directory"},
-        {"empty", "File is empty"},
+        {"missing", "File does not exist"},     {"missing/deeper", "File does not exist"},
+        {"a_directory", "File is a directory"}, {"empty", "File is empty"},
         {"secret", "File may not be read"},
     };
     for (const row &r : rows) {
@@ -198,8 +196,8 @@ TEST(FileDisk, ReadRefusalsNameTheirCause)
         const pid_t child = fork();
         if (child == 0) {
             const passwd *nobody = getpwnam("nobody");
-            if (geteuid() == 0 && (nobody == nullptr || setgroups(0, nullptr) != 0 ||
-                                   setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            if (geteuid() == 0 && (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+                                   setuid(nobody->pw_uid) != 0))
                 _exit(77);
             reports_clear();
             file_buffer *buffer = file_buffer_new();
@@ -258,9 +256,9 @@ TEST(FileCompact, SpacesAndComments)
         {"a b\tc\nd\re\vf\fg", "abcdefg"},
         {"ab/* gone */cd", "abcd"},
         {"ab/*/cd*/ef", "abef"},
-        {"a / *b", "a/*b"},        // not touching: no comment, the two marks meet
+        {"a / *b", "a/*b"}, // not touching: no comment, the two marks meet
         {"a/ * b */c", "a/*b*/c"}, // and so the later close mark stays too
-        {"x//*y*/", "x//*y*/"},    // two slashes never open one
+        {"x//*y*/", "x//*y*/"}, // two slashes never open one
         {"ab/* never closed", "ab"},
         {"ab/", "ab/"},
         {"ab/*", "ab"},

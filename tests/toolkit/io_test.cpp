@@ -26,7 +26,7 @@ TEST(TextFind, MatchesAndTheMissedOverlap)
     const char *run = "run 2 days";
     EXPECT_EQ(text_find(run, 0, 10, "days", 4), 10);
     EXPECT_EQ(text_find(run, 0, 9, "days", 4), -1); // the end is excluded
-    EXPECT_EQ(text_find(run, 0, 10, "run", 3), 3);  // the begins-with test of the callers
+    EXPECT_EQ(text_find(run, 0, 10, "run", 3), 3); // the begins-with test of the callers
     EXPECT_EQ(text_find("aab", 0, 3, "ab", 2), -1);
     EXPECT_EQ(text_find("xab", 0, 3, "ab", 2), 3);
     EXPECT_EQ(text_find("ab", 0, 2, "abc", 3), -1);
@@ -50,9 +50,9 @@ TEST(TextNumber, ValuesDecimalsAndReports)
         int32_t result, value, decimals;
     };
     const number_case parsed[] = {
-        {"42", 2, 42, 0},    {"-7", 1, -7, 0},   {"3.25", 3, 325, 2}, {"12.5", 3, 125, 1},
-        {"-.5", 1, -5, 1},   {"-", 0, 0, 0},     {"0", 1, 0, 0},      {"7.", 1, 7, 0},
-        {"2147483647", 10, 2147483647, 0},
+        {"42", 2, 42, 0},         {"-7", 1, -7, 0},  {"3.25", 3, 325, 2},
+        {"12.5", 3, 125, 1},      {"-.5", 1, -5, 1}, {"-", 0, 0, 0},
+        {"0", 1, 0, 0},           {"7.", 1, 7, 0},   {"2147483647", 10, 2147483647, 0},
         {"4294967296", 10, 0, 0}, // every digit kept, wrapping in 32 bits
     };
     for (const number_case &c : parsed) {
@@ -68,10 +68,8 @@ TEST(TextNumber, ValuesDecimalsAndReports)
         const char *report;
     };
     const failing_case failing[] = {
-        {"1.2.3", "double decimal point in number"},
-        {"4x", "number contains non-numeric value"},
-        {"--1", "number contains non-numeric value"},
-        {"1-", "number contains non-numeric value"},
+        {"1.2.3", "double decimal point in number"},  {"4x", "number contains non-numeric value"},
+        {"--1", "number contains non-numeric value"}, {"1-", "number contains non-numeric value"},
         {" 1", "number contains non-numeric value"},
     };
     for (const failing_case &c : failing) {

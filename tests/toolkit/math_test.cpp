@@ -69,8 +69,8 @@ TEST(Hash, KnownValues)
 
 TEST(Sine, ListedEntriesAndSymmetry)
 {
-    const int32_t listed[][2] = {{0, 0},      {1, 659},  {2, 1318},   {16, 10286},
-                                 {32, 19007}, {64, 26880}, {128, 0}, {192, -26880}};
+    const int32_t listed[][2] = {{0, 0},      {1, 659},    {2, 1318}, {16, 10286},
+                                 {32, 19007}, {64, 26880}, {128, 0},  {192, -26880}};
     for (const auto &entry : listed)
         EXPECT_EQ(sine_table[static_cast<size_t>(entry[0])], entry[1]) << entry[0];
     for (size_t i = 1; i < 256; i++)
@@ -200,7 +200,8 @@ TEST(LineWalk, PointsStepsAndStops)
 
     log.points.clear();
     EXPECT_FALSE(line_walk_between(0, 0, -1, -3, &walker));
-    const std::vector<std::array<int32_t, 4>> steep = {{0, 0, 0, 0}, {0, -1, -1, -1}, {-1, -2, -1, -1}, {-1, -3, -1, -1}};
+    const std::vector<std::array<int32_t, 4>> steep = {
+        {0, 0, 0, 0}, {0, -1, -1, -1}, {-1, -2, -1, -1}, {-1, -3, -1, -1}};
     EXPECT_EQ(log.points, steep);
 
     log.points.clear();

@@ -14,14 +14,10 @@ namespace {
 
 // Two sections: a box (code 16) with fields of every number kind, and a shelf (code 32).
 const packed_token_row box_table[] = {
-    {"boxes{", 0x10, 0, 0, "Box definition"},
-    {"width=", 0x11, 1, 0, "Width"},
-    {"flags=", 0x13, 1, 1, "Flags"},
-    {"depth=", 0x12, 2, 2, "Depth pair"},
-    {"total=", 0x16, 1, 8, "Total"},
-    {"shelf{", 0x20, 0, 0, "Shelf definition"},
-    {"items=", 0x22, 3, 12, "Items"},
-    {"", 0, 0, 0, nullptr},
+    {"boxes{", 0x10, 0, 0, "Box definition"}, {"width=", 0x11, 1, 0, "Width"},
+    {"flags=", 0x13, 1, 1, "Flags"},          {"depth=", 0x12, 2, 2, "Depth pair"},
+    {"total=", 0x16, 1, 8, "Total"},          {"shelf{", 0x20, 0, 0, "Shelf definition"},
+    {"items=", 0x22, 3, 12, "Items"},         {"", 0, 0, 0, nullptr},
 };
 
 struct PackedReader : ::testing::Test {
@@ -46,8 +42,7 @@ struct PackedReader : ::testing::Test {
 
     int32_t section()
     {
-        return packed_read_section(&reader, buffer, staging.data(), static_cast<uint32_t>(staging.size()),
-                                   box_table);
+        return packed_read_section(&reader, buffer, staging.data(), static_cast<uint32_t>(staging.size()), box_table);
     }
 
     uint16_t word_at(size_t at) const
@@ -202,7 +197,7 @@ TEST_F(PackedReader, TableRowsOutsideTheStagingRecordAreRefused)
     const packed_token_row wide_table[] = {
         {"boxes{", 0x10, 0, 0, ""},
         {"width=", 0x16, 2, 12, ""}, // second value would end at byte 20
-        {"kinda=", 0x14, 1, 0, ""},  // no such element kind
+        {"kinda=", 0x14, 1, 0, ""}, // no such element kind
         {"", 0, 0, 0, nullptr},
     };
     std::vector<uint8_t> small(16, 0);

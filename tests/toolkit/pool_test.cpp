@@ -124,13 +124,13 @@ TEST_F(PoolTest, StartRefusesCountsOutOfRangeAndStopLeavesTheCallerAlone)
         EXPECT_EQ(pool_threads(), 1u);
     }
     ASSERT_EQ(pool_start(3), 0);
-    ASSERT_EQ(pool_start(2), 0);  // a second start replaces the first
+    ASSERT_EQ(pool_start(2), 0); // a second start replaces the first
     EXPECT_EQ(pool_threads(), 2u);
     pool_stop();
     EXPECT_EQ(pool_threads(), 1u);
     part_log log;
     log.expected_parts = 3;
-    pool_run(log_part, &log, 3);  // on the caller alone
+    pool_run(log_part, &log, 3); // on the caller alone
     for (uint32_t part = 0; part < 3; part++)
         EXPECT_EQ(log.runs[part].load(), 1u);
 }

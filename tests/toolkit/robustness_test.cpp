@@ -54,9 +54,9 @@ std::string random_digits(random_seed &seed)
 // Mostly well-formed pieces, with damage mixed in, cut at a random place.
 std::string random_packed(random_seed &seed)
 {
-    static const char *const pieces[] = {"alpha{", "bytea=", "wordb=", "bytec=", "longd=", "blobe=", "};",
-                                         "xxxxx=", ",",      ";",      " ",      "\n",     "/*",     "*/",
-                                         "/",      "AAA",    "iii"};
+    static const char *const pieces[] = {
+        "alpha{", "bytea=", "wordb=", "bytec=", "longd=", "blobe=", "};",  "xxxxx=", ",",
+        ";",      " ",      "\n",     "/*",     "*/",     "/",      "AAA", "iii"};
     std::string text;
     const uint32_t count = draw(seed, 40);
     for (uint32_t i = 0; i < count; i++) {
@@ -107,7 +107,7 @@ TEST(Robustness, CompactAndPackedReaderOnDamagedText)
     reports_clear();
     random_seed seed = {0x2B7E, 0x1516};
     std::vector<uint8_t> staging(MIXED_STAGING, 0);
-::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     for (int round = 0; round < ROUNDS; round++) {
         const std::string text = random_packed(seed);
         file_buffer buffer = exact_buffer(text);
@@ -119,7 +119,7 @@ TEST(Robustness, CompactAndPackedReaderOnDamagedText)
         read_all_sections(buffer, staging);
         std::free(buffer.data);
     }
-::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
 }
 
 TEST(Robustness, PackedReaderOnRawBytesAndLongInput)
@@ -127,7 +127,7 @@ TEST(Robustness, PackedReaderOnRawBytesAndLongInput)
     reports_clear();
     random_seed seed = {0x3243, 0xF6A8};
     std::vector<uint8_t> staging(MIXED_STAGING, 0);
-::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     for (int round = 0; round < ROUNDS; round++) {
         std::string bytes(draw(seed, 64), 0);
         for (char &c : bytes)
@@ -170,7 +170,7 @@ TEST(Robustness, PackedReaderOnRawBytesAndLongInput)
     EXPECT_EQ(packed_read_section(&reader, &endless, staging.data(), MIXED_STAGING, mixed_table), -1);
     EXPECT_EQ(last_report(), "Expected number too big");
     std::free(endless.data);
-::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
 }
 
 TEST(Robustness, TextNumberParsesOrReports)

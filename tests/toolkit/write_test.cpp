@@ -53,14 +53,14 @@ void write_text(const std::string &name, const std::string &text, mode_t mode = 
 
 struct stat status_of(const std::string &name, bool follow = false)
 {
-    struct stat status{};
+    struct stat status {};
     EXPECT_EQ(follow ? stat(name.c_str(), &status) : lstat(name.c_str(), &status), 0) << name;
     return status;
 }
 
 // What a write in another process gave back.
 struct child_write {
-    int status;         // the child's exit code; CHILD_SKIPPED when it could not set itself up
+    int status; // the child's exit code; CHILD_SKIPPED when it could not set itself up
     std::string report; // its newest stored report
 };
 
@@ -106,7 +106,7 @@ bool drop_to_nobody()
 }
 
 class WriteFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         std::string pattern = (fs::temp_directory_path() / "quillmoor_write_XXXXXX").string();
@@ -146,9 +146,9 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
 {
     struct target_case {
         const char *what;
-        std::function<void()> make;       // makes "target" (and anything it needs)
+        std::function<void()> make; // makes "target" (and anything it needs)
         int32_t result;
-        std::function<void()> check;      // the state afterwards
+        std::function<void()> check; // the state afterwards
         std::vector<std::string> entries; // the folder afterwards: nothing temporary
     };
     const auto umask_now = [] {
@@ -157,13 +157,17 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
         return mask;
     }();
     const target_case cases[] = {
-        {"a new file", [] {}, 0,
+        {"a new file",
+         [] {},
+         0,
          [&] {
              EXPECT_EQ(read_text(path("target")), NEW_TEXT);
              EXPECT_EQ(status_of(path("target")).st_mode & 07777, 0666 & ~umask_now);
          },
          {"target"}},
-        {"a regular file keeps its mode", [&] { write_text(path("target"), OLD_TEXT, 0640); }, 0,
+        {"a regular file keeps its mode",
+         [&] { write_text(path("target"), OLD_TEXT, 0640); },
+         0,
          [&] {
              EXPECT_EQ(read_text(path("target")), NEW_TEXT);
              EXPECT_EQ(status_of(path("target")).st_mode & 07777, 0640u);
@@ -197,7 +201,9 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              EXPECT_EQ(entries("inner"), (std::vector<std::string>{"hop", "real.json"}));
          },
          {"inner", "target"}},
-        {"a dangling link creates its target", [&] { fs::create_symlink("made.json", path("target")); }, 0,
+        {"a dangling link creates its target",
+         [&] { fs::create_symlink("made.json", path("target")); },
+         0,
          [&] {
              EXPECT_TRUE(fs::is_symlink(path("target")));
              EXPECT_EQ(read_text(path("made.json")), NEW_TEXT);
@@ -208,7 +214,9 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              fs::create_symlink("other", path("target"));
              fs::create_symlink("target", path("other"));
          },
-         -1, [&] { EXPECT_TRUE(fs::is_symlink(path("target"))); }, {"other", "target"}},
+         -1,
+         [&] { EXPECT_TRUE(fs::is_symlink(path("target"))); },
+         {"other", "target"}},
         {"a hard link keeps sharing the file",
          [&] {
              write_text(path("target"), OLD_TEXT, 0620);
@@ -228,7 +236,9 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              write_text(path("target"), std::string(5000, 'x'));
              fs::create_hard_link(path("target"), path("twin"));
          },
-         0, [&] { EXPECT_EQ(read_text(path("twin")), NEW_TEXT); }, {"target", "twin"}},
+         0,
+         [&] { EXPECT_EQ(read_text(path("twin")), NEW_TEXT); },
+         {"target", "twin"}},
         {"a directory is refused",
          [&] {
              fs::create_directory(path("target"));
@@ -241,8 +251,11 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              EXPECT_EQ(entries("target"), std::vector<std::string>{"inside"});
          },
          {"target"}},
-        {"a FIFO without a reader is refused, not waited on", [&] { ASSERT_EQ(mkfifo(path("target").c_str(), 0666), 0); },
-         -1, [&] { EXPECT_TRUE(fs::is_fifo(path("target"))); }, {"target"}},
+        {"a FIFO without a reader is refused, not waited on",
+         [&] { ASSERT_EQ(mkfifo(path("target").c_str(), 0666), 0); },
+         -1,
+         [&] { EXPECT_TRUE(fs::is_fifo(path("target"))); },
+         {"target"}},
         {"a socket is refused",
          [&] {
              const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -252,7 +265,9 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
              close(listener);
          },
-         -1, [&] { EXPECT_TRUE(fs::is_socket(path("target"))); }, {"target"}},
+         -1,
+         [&] { EXPECT_TRUE(fs::is_socket(path("target"))); },
+         {"target"}},
     };
     for (const target_case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "entity/speak.h"
@@ -146,14 +146,14 @@ TEST(CommandEpic, OwnNamesInOwnMemories)
     remember_name(a, 1, 0, a, EVENT_CHAT);
     remember_name(a, 2, 0, a, EVENT_SWIM);
     remember_name(b, 0, 0, b, EVENT_CHAT);
-    remember_name(c, 0, 0, a, EVENT_CHAT);   // another's name: not counted
-    remember_name(c, 1, 1, c, EVENT_EAT);    // own name as the other one, of an eating: not counted
-    remember_name(c, 2, 1, c, EVENT_HIT);    // own name as the other one: counted
-    remember_name(c, 3, 0, c, EVENT_NONE);   // empty entry
+    remember_name(c, 0, 0, a, EVENT_CHAT); // another's name: not counted
+    remember_name(c, 1, 1, c, EVENT_EAT); // own name as the other one, of an eating: not counted
+    remember_name(c, 2, 1, c, EVENT_HIT); // own name as the other one: counted
+    remember_name(c, 3, 0, c, EVENT_NONE); // empty entry
     c->events.episodic[3].event = EVENT_NONE;
     ASSERT_EQ(command_epic(group, nullptr, capture), 0);
-    EXPECT_EQ(written(), (std::vector<std::string>{"000003 " + name_of(a), "000001 " + name_of(b),
-                                                   "000001 " + name_of(c)}));
+    EXPECT_EQ(written(),
+              (std::vector<std::string>{"000003 " + name_of(a), "000001 " + name_of(b), "000001 " + name_of(c)}));
 
     // A name counted more later moves up; ties keep the first found.
     remember_name(c, 4, 0, c, EVENT_CHAT);
@@ -161,8 +161,8 @@ TEST(CommandEpic, OwnNamesInOwnMemories)
     remember_name(c, 6, 0, c, EVENT_GROOM);
     written().clear();
     ASSERT_EQ(command_epic(group, nullptr, capture), 0);
-    EXPECT_EQ(written(), (std::vector<std::string>{"000004 " + name_of(c), "000003 " + name_of(a),
-                                                   "000001 " + name_of(b)}));
+    EXPECT_EQ(written(),
+              (std::vector<std::string>{"000004 " + name_of(c), "000003 " + name_of(a), "000001 " + name_of(b)}));
 
     written().clear();
     ASSERT_EQ(command_epic(group, "female", capture), 0);
@@ -221,7 +221,8 @@ TEST(CommandSim, ParametersOfAPopulation)
     EXPECT_EQ(written()[0], "Map dimension: 512\r\nLand seed: " + std::to_string(seed[0]) + " " +
                                 std::to_string(seed[1]) +
                                 "\r\nPopulation: 4\r\nAdults: 2   Juveniles: 2\r\nFemales: 1 (25%)   Males: 3 (75%)\r\n"
-                                "Tide level: " + tide + "\r\nThreads: 3\r\n" + stamp + " Simulation not running");
+                                "Tide level: " +
+                                tide + "\r\nThreads: 3\r\n" + stamp + " Simulation not running");
 
     written().clear();
     group->being_count = 0;

@@ -51,15 +51,29 @@ TEST(TimeParse, CountsAndUnits)
         int32_t unit;
     };
     const std::vector<row> rows = {
-        {"2 days", 2, TIME_UNIT_DAY},      {"6 hours", 6, TIME_UNIT_HOUR},     {"3 y", 3, TIME_UNIT_YEAR},
-        {"3 Y", 3, TIME_UNIT_YEAR},        {"3 years", 3, TIME_UNIT_YEAR},     {"1 year", 1, TIME_UNIT_YEAR},
-        {"10 yrs", 10, TIME_UNIT_YEAR},    {"5 m", 5, TIME_UNIT_MINUTE},       {"5 M", 5, TIME_UNIT_MONTH},
-        {"4 mins", 4, TIME_UNIT_MINUTE},   {"2 Hr", 2, TIME_UNIT_HOUR},        {"2 months", 2, TIME_UNIT_MONTH},
-        {"2 Days", 2, TIME_UNIT_DAY},      {"2 DAYS", 2, TIME_UNIT_DAY},       {"9 HOURS", 9, TIME_UNIT_HOUR},
-        {"7", 7, TIME_UNIT_DAY},           {"  8   H  ", 8, TIME_UNIT_HOUR},   {"4\thours", 4, TIME_UNIT_HOUR},
-        {"0 days", 0, TIME_UNIT_DAY},      {"007 d", 7, TIME_UNIT_DAY},
+        {"2 days", 2, TIME_UNIT_DAY},
+        {"6 hours", 6, TIME_UNIT_HOUR},
+        {"3 y", 3, TIME_UNIT_YEAR},
+        {"3 Y", 3, TIME_UNIT_YEAR},
+        {"3 years", 3, TIME_UNIT_YEAR},
+        {"1 year", 1, TIME_UNIT_YEAR},
+        {"10 yrs", 10, TIME_UNIT_YEAR},
+        {"5 m", 5, TIME_UNIT_MINUTE},
+        {"5 M", 5, TIME_UNIT_MONTH},
+        {"4 mins", 4, TIME_UNIT_MINUTE},
+        {"2 Hr", 2, TIME_UNIT_HOUR},
+        {"2 months", 2, TIME_UNIT_MONTH},
+        {"2 Days", 2, TIME_UNIT_DAY},
+        {"2 DAYS", 2, TIME_UNIT_DAY},
+        {"9 HOURS", 9, TIME_UNIT_HOUR},
+        {"7", 7, TIME_UNIT_DAY},
+        {"  8   H  ", 8, TIME_UNIT_HOUR},
+        {"4\thours", 4, TIME_UNIT_HOUR},
+        {"0 days", 0, TIME_UNIT_DAY},
+        {"007 d", 7, TIME_UNIT_DAY},
         // The longest run: 4294967295 minutes.
-        {"4294967295 m", 4294967295u, TIME_UNIT_MINUTE}, {"8194 y", 8194, TIME_UNIT_YEAR},
+        {"4294967295 m", 4294967295u, TIME_UNIT_MINUTE},
+        {"8194 y", 8194, TIME_UNIT_YEAR},
         {"2982616 days", 2982616, TIME_UNIT_DAY},
     };
     for (const row &r : rows) {
@@ -288,7 +302,7 @@ TEST(CommandSwitches, OnOffWords)
         int32_t expected;
     };
     const std::vector<row> rows = {
-        {"off", 0},  {"0", 0},   {"false", 0}, {"no", 0},  {"none", 0}, {"on", 1},      {"1", 1},
+        {"off", 0},  {"0", 0},   {"false", 0},  {"no", 0}, {"none", 0}, {"on", 1},      {"1", 1},
         {"true", 1}, {"yes", 1}, {"maybe", -1}, {"", -1},  {"10", 0},   {"social", -1}, {"onward", 1},
     };
     for (const row &r : rows)
@@ -311,10 +325,9 @@ TEST(CommandSwitches, EventAndLogging)
     EXPECT_EQ(command_info_get()->watch_kind, WATCH_STATS);
     command_logging(group, "off", capture);
     EXPECT_EQ(command_info_get()->watch_kind, WATCH_NONE);
-    EXPECT_EQ(written(),
-              (std::vector<std::string>{"Event output turned on", "Event output turned off",
-                                        "Event output for social turned on", "Event output turned on",
-                                        "Logging turned on", "Logging turned off"}));
+    EXPECT_EQ(written(), (std::vector<std::string>{"Event output turned on", "Event output turned off",
+                                                   "Event output for social turned on", "Event output turned on",
+                                                   "Logging turned on", "Logging turned off"}));
     episodic_output_set(nullptr, false);
 }
 
@@ -338,7 +351,7 @@ TEST(CommandWatch, WordsChooseTheKind)
         const char *argument;
         int32_t kind;
         std::string message;
-        int32_t selected;  // the slot selected afterwards
+        int32_t selected; // the slot selected afterwards
     };
     const std::vector<row> rows = {
         {"state", WATCH_STATES, "Watching being states", 0},
@@ -392,8 +405,8 @@ TEST(CommandWatch, WordsChooseTheKind)
     group->being_count = 0;
     ASSERT_EQ(command_watch(group, "all", capture), 0);
     group->being_count = count;
-    EXPECT_EQ(written(), (std::vector<std::string>{"No apes selected.",
-                                                   "No apes selected. Trying (re)running the Simulation"}));
+    EXPECT_EQ(written(),
+              (std::vector<std::string>{"No apes selected.", "No apes selected. Trying (re)running the Simulation"}));
 }
 
 TEST(WatchOutput, KindsAndTheStatesTable)

@@ -77,9 +77,9 @@ TEST(CommandSave, FileNameIsShownWithControlBytesEscaped)
     temporary_folder folder;
     const std::string path = folder.file("odd\x1b[2J\rname.json");
     EXPECT_EQ(command_save(sim_group(), path.c_str(), capture), 0);
-    EXPECT_EQ(written, (std::vector<std::string>{"Simulation stopped",
-                                                 "Simulation file " + folder.file("odd\\x1B[2J\\x0Dname.json") +
-                                                     " saved\n"}));
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"Simulation stopped",
+                                        "Simulation file " + folder.file("odd\\x1B[2J\\x0Dname.json") + " saved\n"}));
     EXPECT_FALSE(contents_of(path).empty());
     written.clear();
     reports_clear();
@@ -174,7 +174,7 @@ TEST(CommandReinitialise, TheNextCommandSeesTheNewWorld)
     struct reinit_case {
         const char *name;
         bool open;
-        bool with_output;  // the console; without, as the desktop's menu calls it
+        bool with_output; // the console; without, as the desktop's menu calls it
         uint32_t population;
         uint16_t time;
         uint32_t date;
@@ -187,8 +187,8 @@ TEST(CommandReinitialise, TheNextCommandSeesTheNewWorld)
     };
     temporary_folder folder;
     const std::string packed = folder.file("two.txt");
-    write_file(packed, signature_section() + being_section("honor=5;energ=3000;") +
-                           being_section("honor=6;energ=3000;"));
+    write_file(packed,
+               signature_section() + being_section("honor=5;energ=3000;") + being_section("honor=6;energ=3000;"));
     for (const reinit_case &c : cases) {
         SCOPED_TRACE(c.name);
         // The old world: a population one minute old.
@@ -346,8 +346,8 @@ TEST(CommandSelect, NextAndPreviousWrapAround)
     EXPECT_EQ(group->selected, nullptr);
     group->being_count = 0;
     EXPECT_EQ(select_previous(group, nullptr, capture), 0);
-    EXPECT_EQ(written, (std::vector<std::string>{"No apes selected.",
-                                                 "No apes selected. Trying (re)running the Simulation"}));
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"No apes selected.", "No apes selected. Trying (re)running the Simulation"}));
 }
 
 } // namespace command_test

@@ -133,14 +133,12 @@ TEST(CommandViews, AppearanceValues)
     // 0x0000FFFF: every field read is 3, every address 15 and its base 3, so
     // every gene is 15; with 0 every gene is 0.
     const std::vector<row> rows = {
-        {0x0000FFFF,
-         "Height: 2.000 m\nMass: 12.34 Kg\nBody fat: 4.00 Kg\nHair length: 9.4 mm\nPigmentation: 15\n"
-         "Body frame: 15\nEye separation: 95.0 mm\nEye color: 15       Eye shape: 15\n"
-         "Nose shape: 15      Ear shape: 15\nEyebrow shape: 15   Mouth shape: 15\n"},
-        {0,
-         "Height: 2.000 m\nMass: 12.34 Kg\nBody fat: 0.00 Kg\nHair length: 0.0 mm\nPigmentation: 00\n"
-         "Body frame: 00\nEye separation: 80.0 mm\nEye color: 00       Eye shape: 00\n"
-         "Nose shape: 00      Ear shape: 00\nEyebrow shape: 00   Mouth shape: 00\n"},
+        {0x0000FFFF, "Height: 2.000 m\nMass: 12.34 Kg\nBody fat: 4.00 Kg\nHair length: 9.4 mm\nPigmentation: 15\n"
+                     "Body frame: 15\nEye separation: 95.0 mm\nEye color: 15       Eye shape: 15\n"
+                     "Nose shape: 15      Ear shape: 15\nEyebrow shape: 15   Mouth shape: 15\n"},
+        {0, "Height: 2.000 m\nMass: 12.34 Kg\nBody fat: 0.00 Kg\nHair length: 0.0 mm\nPigmentation: 00\n"
+            "Body frame: 00\nEye separation: 80.0 mm\nEye color: 00       Eye shape: 00\n"
+            "Nose shape: 00      Ear shape: 00\nEyebrow shape: 00   Mouth shape: 00\n"},
     };
     for (const row &r : rows) {
         w.local->constant.genetics.fill(r.word);
@@ -156,7 +154,7 @@ TEST(CommandViews, ProbesInputsBeforeOutputs)
     view_world w = plain_world();
     auto &probes = w.local->braindata.brainprobe;
     for (uint32_t i = 0; i < probes.size(); i++)
-        probes[i] = {static_cast<uint8_t>(i % 2), static_cast<uint8_t>(i), static_cast<uint8_t>(100 + i),
+        probes[i] = {static_cast<uint8_t>(i % 2), static_cast<uint8_t>(i),     static_cast<uint8_t>(100 + i),
                      static_cast<uint8_t>(i + 1), static_cast<uint8_t>(2 * i), static_cast<uint8_t>(i % 3)};
     ASSERT_EQ(command_probes(w.group, nullptr, capture), 0);
     std::string expected = "\nBrain probes for " + w.name +

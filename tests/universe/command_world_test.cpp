@@ -10,12 +10,12 @@
 
 #include "console_world.h"
 #include "land/time.h"
+#include "toolkit/error.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
 #include "universe/command_world.h"
 #include "universe/history.h"
 #include "universe/sim.h"
-#include "toolkit/error.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace command_world_test {
@@ -68,7 +68,7 @@ std::vector<std::string> lines_of(const std::string &text)
 }
 
 class CommandWorld : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         world(42);
@@ -100,7 +100,9 @@ TEST_F(CommandWorld, CheckpointThenOpenBringsTheWorldBack)
     world(7);
     written().clear();
     ASSERT_EQ(command_open(group, path.c_str(), capture), 0);
-    EXPECT_EQ(all_written(), "Simulation stopped" "Simulation file " + path + " open\n");
+    EXPECT_EQ(all_written(), "Simulation stopped"
+                             "Simulation file " +
+                                 path + " open\n");
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(land_time(), time);
     EXPECT_EQ(name_of(group->selected), name);
@@ -152,10 +154,7 @@ TEST_F(CommandWorld, AutosaveWritesOnTheIntervalOfTheClock)
     };
     // What it accepts, what it refuses, and what it shows.
     const std::vector<setting> settings = {
-        {nullptr, "Autosave is off"},
-        {"2 hours", ""},
-        {"days auto.qmw", ""},
-        {"0 days auto.qmw", ""},
+        {nullptr, "Autosave is off"},   {"2 hours", ""}, {"days auto.qmw", ""}, {"0 days auto.qmw", ""},
         {"off", "Autosave turned off"},
     };
     for (const setting &s : settings) {

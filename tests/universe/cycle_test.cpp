@@ -57,7 +57,7 @@ event_log events_of_run(uint32_t threads, uint32_t cycles)
 }
 
 #ifdef QUILLMOOR_SANITIZED
-constexpr uint32_t EVENT_CYCLES = 60;  // a sanitized cycle is slow; these still make dozens of lines
+constexpr uint32_t EVENT_CYCLES = 60; // a sanitized cycle is slow; these still make dozens of lines
 #else
 constexpr uint32_t EVENT_CYCLES = 240;
 #endif

@@ -42,11 +42,11 @@ uint64_t fnv(const void *data, size_t size, uint64_t hash = 0xCBF29CE484222325ul
 }
 
 struct world_hashes {
-    uint32_t cycle;    // cycles run since the first population was made
-    uint32_t beings;   // live beings
-    uint64_t records;  // every live being record, in slot order
-    uint64_t land;     // the land seed, clock, tide and heights
-    uint64_t weather;  // pressure, wind and the weather's own draws
+    uint32_t cycle; // cycles run since the first population was made
+    uint32_t beings; // live beings
+    uint64_t records; // every live being record, in slot order
+    uint64_t land; // the land seed, clock, tide and heights
+    uint64_t weather; // pressure, wind and the weather's own draws
 
     bool operator==(const world_hashes &) const = default;
 };
@@ -54,8 +54,8 @@ struct world_hashes {
 std::string text_of(const world_hashes &h)
 {
     char text[160];
-    std::snprintf(text, sizeof text, "{%u, %u, 0x%016" PRIX64 "ull, 0x%016" PRIX64 "ull, 0x%016" PRIX64 "ull}",
-                  h.cycle, h.beings, h.records, h.land, h.weather);
+    std::snprintf(text, sizeof text, "{%u, %u, 0x%016" PRIX64 "ull, 0x%016" PRIX64 "ull, 0x%016" PRIX64 "ull}", h.cycle,
+                  h.beings, h.records, h.land, h.weather);
     return text;
 }
 
@@ -74,8 +74,8 @@ world_hashes hash_world(uint32_t cycle)
     l = fnv(&land->tide_level, sizeof(land->tide_level), l);
     h.land = fnv(land->heights.data(), land->heights.size(), l);
     uint64_t p = fnv(w.pressure.data(), sizeof(w.pressure));
-    const int32_t wind[] = {w.wind_x, w.wind_y, w.wind_aim_x, w.wind_aim_y, w.wind_dissipation,
-                            w.pressure_average, w.pressure_lowest, w.pressure_highest};
+    const int32_t wind[] = {w.wind_x,           w.wind_y,           w.wind_aim_x,      w.wind_aim_y,
+                            w.wind_dissipation, w.pressure_average, w.pressure_lowest, w.pressure_highest};
     p = fnv(wind, sizeof(wind), p);
     h.weather = fnv(&w.seed, sizeof(w.seed), p);
     return h;
@@ -83,8 +83,14 @@ world_hashes hash_world(uint32_t cycle)
 
 uint32_t births = 0;
 uint32_t deaths = 0;
-void count_birth(being *, being *) { births++; }
-void count_death(being *, Simulation *) { deaths++; }
+void count_birth(being *, being *)
+{
+    births++;
+}
+void count_death(being *, Simulation *)
+{
+    deaths++;
+}
 
 // A death and a birth due in the first cycle: the being in the middle slot
 // has no energy left, and the first female on dry land conceived two days
@@ -94,7 +100,8 @@ void arrange_birth_and_death(Simulation *group)
     group->beings[group->being_count / 2].delta.stored_energy = 0;
     for (uint32_t i = 0; i < group->being_count; i++) {
         being &mother = group->beings[i];
-        const uint8_t height = land_get()->heights[(mother.delta.location[1] >> 6) * 512 + (mother.delta.location[0] >> 6)];
+        const uint8_t height =
+            land_get()->heights[(mother.delta.location[1] >> 6) * 512 + (mother.delta.location[0] >> 6)];
         if (!being_female(&mother) || height < 140 || i == group->being_count / 2)
             continue;
         const being &father = group->beings[i == 0 ? 1 : 0];
@@ -121,7 +128,7 @@ run_result run_world(uint32_t seed, uint32_t threads)
     EXPECT_NE(sim_init(started ? MODE_NEW : MODE_START, seed, SIM_DRAW_SIZE), nullptr);
     started = true;
     EXPECT_EQ(sim_threads_set(threads), 0);
-    sim_cycle();  // the island and the first population
+    sim_cycle(); // the island and the first population
     Simulation *group = sim_group();
     births = 0;
     deaths = 0;

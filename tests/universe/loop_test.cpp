@@ -34,8 +34,8 @@ Simulation *constructed(uint32_t count)
 struct visit_log {
     std::vector<uint32_t> slots;
     std::vector<uint32_t> chunk_starts;
-    int32_t stop_at = -1;       // slot whose call returns -1
-    int32_t birth_at = -1;      // slot during whose call a being is appended
+    int32_t stop_at = -1; // slot whose call returns -1
+    int32_t birth_at = -1; // slot during whose call a being is appended
 };
 
 visit_log *current_log = nullptr;

@@ -38,21 +38,28 @@ struct run_summary {
 };
 
 run_summary counted;
-void count_birth(being *, being *) { counted.births++; }
-void count_death(being *, Simulation *) { counted.deaths++; }
+void count_birth(being *, being *)
+{
+    counted.births++;
+}
+void count_death(being *, Simulation *)
+{
+    counted.deaths++;
+}
 
 // Runs the given minutes from a fresh start; reports births and deaths quietly.
 // Validating builds check the invariants inside every cycle already; the
 // others check them here, so the long run is checked in every build.
-run_summary live(uint32_t minutes, bool validate) {
+run_summary live(uint32_t minutes, bool validate)
+{
     counted = {};
     if (sim_init(MODE_START, SEED, SIM_DRAW_SIZE) == nullptr) {
         ADD_FAILURE() << "no memory block";
         return {};
     }
     Simulation *group = sim_group();
-    error_report(nullptr, "tests/universe", __LINE__);   // a broken invariant is then the last line
-    sim_cycle();   // the initialisation step and the first minute
+    error_report(nullptr, "tests/universe", __LINE__); // a broken invariant is then the last line
+    sim_cycle(); // the initialisation step and the first minute
     group->birth_report = count_birth;
     group->death_report = count_death;
     for (uint32_t minute = 1; minute < minutes; minute++) {
@@ -71,7 +78,8 @@ run_summary live(uint32_t minutes, bool validate) {
     return counted;
 }
 
-TEST(Population, LivesAndTurnsOverWithinTheInvariants) {
+TEST(Population, LivesAndTurnsOverWithinTheInvariants)
+{
     const run_summary summary = live(RUN_MINUTES, true);
     ASSERT_FALSE(::testing::Test::HasFailure());
     EXPECT_GT(sim_group()->being_count, 0u);
@@ -83,7 +91,8 @@ TEST(Population, LivesAndTurnsOverWithinTheInvariants) {
     sim_close();
 }
 
-TEST(Population, SameSeedGivesTheSameRecords) {
+TEST(Population, SameSeedGivesTheSameRecords)
+{
     const uint32_t minutes = REPLAY_MINUTES;
     live(minutes, false);
     const Simulation *group = sim_group();
@@ -100,6 +109,6 @@ TEST(Population, SameSeedGivesTheSameRecords) {
     sim_close();
 }
 
-}  // namespace
+} // namespace
 
 } // namespace population_test

@@ -193,7 +193,10 @@ TEST(Removal, EmptyPopulationIsReportedOncePerProcess)
 namespace {
 
 being *reported_child = nullptr;
-void note_birth(being *child, being *) { reported_child = child; }
+void note_birth(being *child, being *)
+{
+    reported_child = child;
+}
 
 } // namespace
 

@@ -34,12 +34,12 @@ TEST(SimValidate, FindsEachBrokenInvariant)
     const broken_case cases[] = {
         {"untouched", [](Simulation *) {}, nullptr},
         {"count above max", [](Simulation *g) { g->being_count = g->being_max + 1; }, "more beings than slots"},
-        {"no energy", [](Simulation *g) { g->beings[3].delta.stored_energy = 0; }, "live being without energy (slot 3)"},
-        {"off the island", [](Simulation *g) { g->beings[2].delta.location[1] = 0x8000; }, "location off the island (slot 2)"},
+        {"no energy", [](Simulation *g) { g->beings[3].delta.stored_energy = 0; },
+         "live being without energy (slot 3)"},
+        {"off the island", [](Simulation *g) { g->beings[2].delta.location[1] = 0x8000; },
+         "location off the island (slot 2)"},
         {"entry 0 someone else",
-         [](Simulation *g) {
-             g->beings[4].events.social[0].relationship = RELATIONSHIP_MOTHER;
-         },
+         [](Simulation *g) { g->beings[4].events.social[0].relationship = RELATIONSHIP_MOTHER; },
          "social entry 0 is not the being itself (slot 4)"},
         {"named stranger in entry 0",
          [](Simulation *g) {
@@ -49,13 +49,14 @@ TEST(SimValidate, FindsEachBrokenInvariant)
          "social entry 0 is not the being itself (slot 4)"},
         {"crowding 0", [](Simulation *g) { g->beings[1].delta.crowding = 0; }, "crowding outside 1-3 (slot 1)"},
         {"crowding 4", [](Simulation *g) { g->beings[1].delta.crowding = 4; }, "crowding outside 1-3 (slot 1)"},
-        {"shared genome",
-         [](Simulation *g) { g->beings[9].constant.genetics = g->beings[5].constant.genetics; },
+        {"shared genome", [](Simulation *g) { g->beings[9].constant.genetics = g->beings[5].constant.genetics; },
          "two live beings share a genome"},
-        {"loaded crowding", [](Simulation *g) {
+        {"loaded crowding",
+         [](Simulation *g) {
              as_loaded(&g->beings[1]);
              g->beings[1].delta.crowding = 200;
-         }, nullptr},
+         },
+         nullptr},
         {"loaded twins",
          [](Simulation *g) {
              as_loaded(&g->beings[5]);
@@ -69,12 +70,13 @@ TEST(SimValidate, FindsEachBrokenInvariant)
              g->beings[9].constant.genetics = g->beings[5].constant.genetics;
          },
          "two live beings share a genome (slot 9)"},
-        {"selection past the live slots",
-         [](Simulation *g) { g->selected = &g->beings[g->being_count]; },
+        {"selection past the live slots", [](Simulation *g) { g->selected = &g->beings[g->being_count]; },
          "selection is not a live being"},
         {"no selection", [](Simulation *g) { g->selected = nullptr; }, nullptr},
-        {"eleven recent deaths", [](Simulation *g) { g->recent_deaths.count = 11; }, "recent deaths beyond their count"},
-        {"next death past the ring", [](Simulation *g) { g->recent_deaths.next = 10; }, "recent deaths beyond their count"},
+        {"eleven recent deaths", [](Simulation *g) { g->recent_deaths.count = 11; },
+         "recent deaths beyond their count"},
+        {"next death past the ring", [](Simulation *g) { g->recent_deaths.next = 10; },
+         "recent deaths beyond their count"},
     };
     Simulation *group = console_world::world(7);
     ASSERT_GT(group->being_count, 10u);

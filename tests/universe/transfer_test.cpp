@@ -274,16 +274,21 @@ TEST(TransferLoad, RefusedFilesLeaveTheContainerAsItWas)
         {"newer version", signature_section(20813, 702) + being_section("honor=1;"), {"File newer than Simulation"}},
         {"second signature", signature + being_section("honor=1;") + signature, {"Unknown file kind"}},
         {"end outside a section", signature + being_section("honor=1;") + "};", {"Process file failed"}},
-        {"byte too big", signature + being_section("honor=1;") + being_section("honor=256;"),
+        {"byte too big",
+         signature + being_section("honor=1;") + being_section("honor=256;"),
          {"Expected byte too big", "Failure in file load", "Unknown file kind"}},
-        {"field of another section", signature + being_section("honor=1;signa=3;"),
+        {"field of another section",
+         signature + being_section("honor=1;signa=3;"),
          {"Wrong start in file", "Failure in file load", "Unknown file kind"}},
-        {"unknown token", signature + being_section("honor=1;") + being_section("hoNor=2;"),
+        {"unknown token",
+         signature + being_section("honor=1;") + being_section("hoNor=2;"),
          {"hoNor=", "Unknown command", "Failure in file load", "Unknown file kind"}},
-        {"too few values", signature + being_section("locat=1;"),
+        {"too few values",
+         signature + being_section("locat=1;"),
          {"Number ends incorrectly", "Failure in file load", "Unknown file kind"}},
-        {"field before start", signature + "honor=1;};", {"{ expected in the file", "Failure in file load",
-                                                          "Unknown file kind"}},
+        {"field before start",
+         signature + "honor=1;};",
+         {"{ expected in the file", "Failure in file load", "Unknown file kind"}},
     };
     for (const refused_file &refused : cases) {
         SCOPED_TRACE(refused.what);
@@ -449,8 +454,8 @@ TEST(TransferSave, BeingsInSlotOrderWithEveryMember)
                            ",2,3,-1],\"generation_range\":[1,65535]}}";
     }
     const std::string expected_land = ",\"land\":{\"date\":10,\"genetics\":[1,2],\"time\":20}";
-    EXPECT_EQ(text, "{\"information\":" + information_of(text) + expected_land + ",\"beings\":[" + expected_beings +
-                        "]}");
+    EXPECT_EQ(text,
+              "{\"information\":" + information_of(text) + expected_land + ",\"beings\":[" + expected_beings + "]}");
     // A genetics word with its top bit set is its value less 2^32.
     EXPECT_NE(text.find("[-2147483645,2,3,-1]"), std::string::npos);
 }
@@ -480,7 +485,7 @@ TEST(TransferSave, OneLineWithSpacesOnlyInTexts)
 TEST(TransferSave, BuildDateText)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"2024-07-04", "Jul  4 2024"}, {"1999-12-31", "Dec 31 1999"}, {"2025-01-10", "Jan 10 2025"},
+        {"2024-07-04", "Jul  4 2024"}, {"1999-12-31", "Dec 31 1999"},  {"2025-01-10", "Jan 10 2025"},
         {"2024-13-04", "2024-13-04"},  {"Jul  4 2024", "Jul  4 2024"},
     };
     for (const auto &[build, shown] : cases) {

@@ -27,8 +27,8 @@ std::string name_of(uint16_t first, uint16_t family)
     return text;
 }
 
-void befriend(being &local, int32_t index, uint16_t first, uint16_t family, uint8_t friend_foe,
-              uint16_t familiarity, uint8_t attraction, uint8_t relationship)
+void befriend(being &local, int32_t index, uint16_t first, uint16_t family, uint8_t friend_foe, uint16_t familiarity,
+              uint8_t attraction, uint8_t relationship)
 {
     social_entry &entry = local.events.social[index];
     entry.first_name[1] = first;
@@ -77,8 +77,8 @@ TEST(Watch, CompassPoints)
         EXPECT_STREQ(watch_compass_text(static_cast<uint8_t>(facing)), "E  ") << facing;
     for (int facing = 249; facing <= 255; facing++)
         EXPECT_STREQ(watch_compass_text(static_cast<uint8_t>(facing)), "E  ") << facing;
-    const std::vector<std::pair<int, const char *>> points = {
-        {9, "ESE"}, {32, "SE "}, {64, "S  "}, {72, "S  "}, {73, "SSW"}, {128, "W  "}, {192, "N  "}, {240, "ENE"}};
+    const std::vector<std::pair<int, const char *>> points = {{9, "ESE"},  {32, "SE "},  {64, "S  "},  {72, "S  "},
+                                                              {73, "SSW"}, {128, "W  "}, {192, "N  "}, {240, "ENE"}};
     for (const auto &[facing, text] : points)
         EXPECT_STREQ(watch_compass_text(static_cast<uint8_t>(facing)), text) << facing;
 }
@@ -90,8 +90,8 @@ TEST(Watch, DriveSummary)
         const char *summary;
     };
     const std::vector<drive_case> cases = {
-        {{10, 10, 0, 0}, "Mixed drives"}, {{10, 5, 0, 0}, "Find food"}, {{0, 4, 0, 0}, "Find friends"},
-        {{0, 0, 0, 0}, "No Drive"},       {{0, 0, 9, 4}, "Find rest"},  {{0, 3, 0, 9}, "Find mate"},
+        {{10, 10, 0, 0}, "Mixed drives"}, {{10, 5, 0, 0}, "Find food"},   {{0, 4, 0, 0}, "Find friends"},
+        {{0, 0, 0, 0}, "No Drive"},       {{0, 0, 9, 4}, "Find rest"},    {{0, 3, 0, 9}, "Find mate"},
         {{1, 0, 0, 0}, "Find food"},      {{4, 0, 0, 3}, "Mixed drives"}, {{0, 0, 200, 201}, "Mixed drives"},
     };
     for (const drive_case &c : cases) {
@@ -168,15 +168,21 @@ TEST(Watch, FriendsEnemiesAndMemories)
     ASSERT_NE(memory[0], 0);
 
     const std::string text = watch_of(local);
-    const std::string expected_social =
-        "Friend\n"
-        "    00012  *" + name_of(friend_first, friend_family) + "*  1\n"
-        "    00001  *" + name_of(gossip_first, gossip_family) + "* Mother of *" +
-        name_of(whose_first, whose_family) + "* 1\n"
-        "Enemy\n"
-        "     00003 *" + name_of(enemy_first, enemy_family) + "* (Father) 0\n"
-        "\n"
-        "  " + std::string(memory) + "\n";
+    const std::string expected_social = "Friend\n"
+                                        "    00012  *" +
+                                        name_of(friend_first, friend_family) +
+                                        "*  1\n"
+                                        "    00001  *" +
+                                        name_of(gossip_first, gossip_family) + "* Mother of *" +
+                                        name_of(whose_first, whose_family) +
+                                        "* 1\n"
+                                        "Enemy\n"
+                                        "     00003 *" +
+                                        name_of(enemy_first, enemy_family) +
+                                        "* (Father) 0\n"
+                                        "\n"
+                                        "  " +
+                                        std::string(memory) + "\n";
     const size_t at = text.find("Friend\n");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(text.substr(at), expected_social);
@@ -198,8 +204,10 @@ TEST(Watch, FriendsEnemiesAndMemories)
     char lines[WATCH_TEXT_SIZE] = {0};
     size_t length = 0;
     watch_social_lines(&local, WATCH_LIST_FRIENDS, "        ", lines, sizeof(lines), &length);
-    EXPECT_EQ(std::string(lines), "        00012  *" + name_of(friend_first, friend_family) + "*  1\n"
-                                  "    00001 *" + name_of(gossip_first, gossip_family) + "* Mother of *" +
+    EXPECT_EQ(std::string(lines), "        00012  *" + name_of(friend_first, friend_family) +
+                                      "*  1\n"
+                                      "    00001 *" +
+                                      name_of(gossip_first, gossip_family) + "* Mother of *" +
                                       name_of(whose_first, whose_family) + "* 1\n");
     EXPECT_EQ(length, std::strlen(lines));
 }

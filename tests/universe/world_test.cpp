@@ -3,9 +3,9 @@
 // with the running world left as it was.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
-#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,9 +117,9 @@ world_pieces world_state()
     add(pieces, "pressure", weather.pressure);
     add(pieces, "pressure source", weather.pressure_source);
     const std::array<int32_t, 10> weather_values = {
-        weather.source_highest, weather.source_lowest, weather.pressure_highest, weather.pressure_lowest,
-        weather.pressure_average, weather.wind_x, weather.wind_y, weather.wind_aim_x, weather.wind_aim_y,
-        weather.wind_dissipation};
+        weather.source_highest,   weather.source_lowest,   weather.pressure_highest, weather.pressure_lowest,
+        weather.pressure_average, weather.wind_x,          weather.wind_y,           weather.wind_aim_x,
+        weather.wind_aim_y,       weather.wind_dissipation};
     add(pieces, "weather values", weather_values);
     add(pieces, "weather seed", weather.seed);
     add(pieces, "script loaded", group->interpreter != nullptr);
@@ -130,7 +130,7 @@ world_pieces world_state()
 }
 
 class WorldFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reports_clear(); }
     void TearDown() override { sim_script_free(sim_group()); }
 };
@@ -299,7 +299,8 @@ void reseal(std::vector<uint8_t> &file)
     u32_put(file, WORLD_HEADER_SIZE - 4, checksum_crc32(file.data(), WORLD_HEADER_SIZE - 4));
     for (const section_place &place : sections_of(file)) {
         const size_t stored = std::min<size_t>(place.stored, file.size() - place.body);
-        const uint32_t crc = checksum_crc32(file.data() + place.body, stored, checksum_crc32(file.data() + place.header, 16));
+        const uint32_t crc =
+            checksum_crc32(file.data() + place.body, stored, checksum_crc32(file.data() + place.header, 16));
         u32_put(file, place.header + 16, crc);
     }
 }
@@ -320,7 +321,7 @@ world_face face()
 }
 
 class WorldDamage : public WorldFile {
-protected:
+  protected:
     // A small world: two beings and calm weather, so the file is a few kilobytes;
     // then another world runs, which every refused file must leave as it is.
     void SetUp() override
@@ -385,7 +386,7 @@ TEST_F(WorldDamage, FilesChangedOnPurposeAreRefusedWithTheirReason)
     struct change {
         const char *what;
         void (*make)(std::vector<uint8_t> &bytes, const std::vector<section_place> &at);
-        bool sealed;  // checksums made right afterwards
+        bool sealed; // checksums made right afterwards
         std::string report;
     };
     const std::vector<change> changes = {
@@ -397,8 +398,9 @@ TEST_F(WorldDamage, FilesChangedOnPurposeAreRefusedWithTheirReason)
         {"another magic", [](auto &b, auto &) { b[1] = 'X'; }, true, "Not a world file"},
         {"a section length past the end", [](auto &b, auto &at) { u32_put(b, at[2].header + 8, 0xFFFFFFF0u); }, false,
          "World file is damaged: a section runs past the end of the file"},
-        {"a section length past the end, sealed", [](auto &b, auto &at) { u32_put(b, at[5].header + 8, at[5].stored + 1); },
-         true, "World file is damaged: a section runs past the end of the file"},
+        {"a section length past the end, sealed",
+         [](auto &b, auto &at) { u32_put(b, at[5].header + 8, at[5].stored + 1); }, true,
+         "World file is damaged: a section runs past the end of the file"},
         {"one section too few", [](auto &b, auto &) { u32_put(b, WORLD_HEADER_SIZE - 8, WORLD_SECTIONS - 1); }, true,
          "World file has the wrong number of sections"},
         {"sections out of order", [](auto &b, auto &at) { b[at[1].header] = 'X'; }, true,
@@ -457,7 +459,8 @@ std::vector<uint8_t> with_section(const std::vector<uint8_t> &file, uint32_t ind
 }
 
 // The same for the beings, decoded to records and encoded again.
-std::vector<uint8_t> with_beings(const std::vector<uint8_t> &file, const std::function<void(std::vector<being> &)> &change)
+std::vector<uint8_t> with_beings(const std::vector<uint8_t> &file,
+                                 const std::function<void(std::vector<being> &)> &change)
 {
     return with_section(file, 2, [&change](std::vector<uint8_t> &body) {
         world_reader r{body.data(), body.size(), 0, false};
@@ -528,7 +531,8 @@ TEST_F(WorldDamage, AScriptThatDoesNotParseIsRefused)
     const std::string text = "function(being){ lost = 1; speed = 2147483648; }";
     std::vector<uint8_t> body = {1, 0, 0, 0};
     body.insert(body.end(), text.begin(), text.end());
-    bytes.erase(bytes.begin() + static_cast<long>(script.body), bytes.begin() + static_cast<long>(script.body + script.stored));
+    bytes.erase(bytes.begin() + static_cast<long>(script.body),
+                bytes.begin() + static_cast<long>(script.body + script.stored));
     bytes.insert(bytes.begin() + static_cast<long>(script.body), body.begin(), body.end());
     u32_put(bytes, script.header + 8, static_cast<uint32_t>(body.size()));
     u32_put(bytes, script.header + 12, static_cast<uint32_t>(body.size()));
