@@ -14,9 +14,10 @@ namespace {
 constexpr const char *UNIT = "toolkit/pool";
 
 // How long an idle thread keeps looking before it sleeps: enough to bridge
-// the short ordered steps between two regions of a cycle, little enough that
-// a crowded machine loses almost nothing to it.
-constexpr auto POOL_SPIN = std::chrono::microseconds(50);
+// the ordered steps between two regions of a cycle (the universal cycle of a
+// first population takes up to about 150 us, and waking fifteen sleepers costs
+// more than that), little enough that a crowded machine loses little to it.
+constexpr auto POOL_SPIN = std::chrono::microseconds(250);
 
 using pool_clock = std::chrono::steady_clock;
 
