@@ -16,8 +16,10 @@ constexpr const char *UNIT = "toolkit/pool";
 // How long an idle thread keeps looking before it sleeps: enough to bridge
 // the ordered steps between two regions of a cycle (the universal cycle of a
 // first population takes up to about 150 us, and waking fifteen sleepers costs
-// more than that), little enough that a crowded machine loses little to it.
+// more than that). After the first POOL_SPIN_BUSY it looks between yields, so
+// on a crowded core the thread with work runs instead.
 constexpr auto POOL_SPIN = std::chrono::microseconds(250);
+constexpr auto POOL_SPIN_BUSY = std::chrono::microseconds(20);
 
 using pool_clock = std::chrono::steady_clock;
 
@@ -48,19 +50,27 @@ inline void pool_pause()
 #endif
 }
 
-// Returns once value differs from old: spins for POOL_SPIN, then sleeps. The
+// Returns once value differs from old: looks for POOL_SPIN, then sleeps. The
 // sleeper count is raised before the value is read again and the waker reads
 // it after changing the value (both sequentially consistent), so either the
 // sleeper sees the change or the waker sees the sleeper.
 void pool_await(std::atomic<uint32_t> &value, uint32_t old, std::atomic<uint32_t> &asleep)
 {
     const pool_clock::time_point start = pool_clock::now();
+    bool yielding = false;
     for (uint32_t spins = 1;; spins++) {
         if (value.load(std::memory_order_acquire) != old)
             return;
-        pool_pause();
-        if ((spins & 63) == 0 && pool_clock::now() - start > POOL_SPIN)
-            break;
+        if (yielding)
+            std::this_thread::yield();
+        else
+            pool_pause();
+        if (yielding || (spins & 63) == 0) {
+            const auto waited = pool_clock::now() - start;
+            if (waited > POOL_SPIN)
+                break;
+            yielding = waited > POOL_SPIN_BUSY;
+        }
     }
     asleep.fetch_add(1);
     while (value.load() == old)
