@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sched.h>
-#include <unistd.h>
-
 #include "qt/probe.h"
 #include "qt/shell.h"
+#include "toolkit/pool.h"
 #include "universe/sim.h"
 
 #ifndef QUILLMOOR_VERSION_TEXT
@@ -50,17 +48,6 @@ bool parse_number(const char *text, uint32_t *number)
         return false;
     *number = static_cast<uint32_t>(value);
     return true;
-}
-
-// The cores this process may run on (taskset and the like narrow them).
-uint32_t usable_cores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<uint32_t>(CPU_COUNT(&set));
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<uint32_t>(online) : 1;
 }
 
 // Read twice: before Qt, so that help and wrong values need no display, and
@@ -106,7 +93,7 @@ int read_options(int argc, char **argv, options *out, bool unknown_is_wrong)
 
 int main(int argc, char **argv)
 {
-    options chosen{shell_clock_seed(), sim_threads_default(usable_cores())};
+    options chosen{shell_clock_seed(), sim_threads_default(pool_usable_cores())};
     const int early = read_options(argc, argv, &chosen, false);
     if (early != OPTIONS_GO_ON)
         return early == OPTIONS_DONE ? 0 : early;

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <sched.h>
 #include <unistd.h>
 
 #ifdef QUILLMOOR_HAVE_LIBEDIT
@@ -29,6 +28,7 @@
 #include "sim/typeahead.h"
 #include "toolkit/error.h"
 #include "toolkit/io.h"
+#include "toolkit/pool.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
 #include "universe/sim.h"
@@ -237,17 +237,6 @@ bool parse_seed(const char *text, uint32_t *seed)
     return true;
 }
 
-// The cores this process may run on (taskset and the like narrow them).
-uint32_t usable_cores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<uint32_t>(CPU_COUNT(&set));
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<uint32_t>(online) : 1;
-}
-
 void read_pipe()
 {
     char *buffer = nullptr;
@@ -409,7 +398,7 @@ void terminal_give_back()
 int main(int argc, char **argv)
 {
     uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-    uint32_t threads = sim_threads_default(usable_cores());
+    uint32_t threads = sim_threads_default(pool_usable_cores());
     std::vector<const char *> commands;
     bool from_options = false;
     for (int i = 1; i < argc; i++) {

@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "toolkit/error.h"
 
 namespace {
@@ -155,6 +159,18 @@ void pool_stop()
         pool.workers.clear();
     }
     pool.threads = 1;
+}
+
+uint32_t pool_usable_cores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<uint32_t>(CPU_COUNT(&set));
+#endif
+    const uint32_t cores = std::thread::hardware_concurrency();
+    return cores > 0 ? cores : 1;
 }
 
 uint32_t pool_threads()

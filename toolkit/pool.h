@@ -22,6 +22,8 @@ using pool_job = void (*)(void *context, uint32_t part, uint32_t parts);
 int32_t pool_start(uint32_t threads);
 // Stops and joins the workers; afterwards the pool runs on the caller alone.
 void pool_stop();
+// The cores this process may run on (taskset and the like narrow them): at least 1.
+uint32_t pool_usable_cores();
 // Threads a pool_run uses, the caller included: 1 before any start.
 uint32_t pool_threads();
 // Runs parts 0 .. parts - 1 (parts <= POOL_PARTS_MAX) of job, each once, and returns when all are

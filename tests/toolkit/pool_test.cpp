@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sched.h>
+
 #include "report_capture.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
@@ -133,6 +135,24 @@ TEST_F(PoolTest, StartRefusesCountsOutOfRangeAndStopLeavesTheCallerAlone)
     pool_run(log_part, &log, 3); // on the caller alone
     for (uint32_t part = 0; part < 3; part++)
         EXPECT_EQ(log.runs[part].load(), 1u);
+}
+
+// The default thread count follows what taskset leaves the process, not the machine.
+TEST(PoolCores, FollowTheCoresTheProcessMayRunOn)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    EXPECT_EQ(pool_usable_cores(), static_cast<uint32_t>(CPU_COUNT(&all)));
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        first++;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const uint32_t narrowed = pool_usable_cores();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+    EXPECT_EQ(narrowed, 1u);
 }
 
 } // namespace pool_test
