@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
@@ -72,13 +73,29 @@ class terminal {
         }
         return true;
     }
-    // Waits for the next prompt after what has been seen so far, then types keys.
+    // Waits for the next prompt after what has been seen so far and for the
+    // line editor to take the terminal, then types keys. The line editor
+    // prints its prompt a moment before it leaves line mode, and a Ctrl-D
+    // typed in that moment reaches it as a NUL.
     bool at_prompt_type(const std::string &keys)
     {
-        const bool prompted = wait_for("quillmoor> ", mark);
+        const bool prompted = wait_for("quillmoor> ", mark) && wait_editing();
         mark = seen.size();
         type(keys);
         return prompted;
+    }
+    bool wait_editing(int seconds = 60)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            termios mode{};
+            // The master reports the settings of the program's side.
+            if (tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON) == 0)
+                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            usleep(1000);
+        }
     }
     int status()
     {
