@@ -14,6 +14,9 @@
 #include <x86intrin.h>
 #endif
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace brain_bench {
+
 namespace {
 
 uint64_t time_stamp()
@@ -137,3 +140,5 @@ void BM_BrainCycleBeings(benchmark::State &state)
 BENCHMARK(BM_BrainCycle);
 BENCHMARK(BM_BrainCycleBeings)->Arg(16)->Arg(128);
 BENCHMARK(BM_BrainPlainLoop);
+
+} // namespace brain_bench

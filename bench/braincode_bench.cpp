@@ -12,6 +12,9 @@
 #include "land/weather.h"
 #include "toolkit/math.h"
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace braincode_bench {
+
 namespace {
 
 constexpr int32_t PROGRAM_SETS = 16;
@@ -113,3 +116,5 @@ void BM_braincode_pass(benchmark::State &state)
 BENCHMARK(BM_braincode_pass);
 
 } // namespace
+
+} // namespace braincode_bench

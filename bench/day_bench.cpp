@@ -16,6 +16,9 @@
 #include "universe/sim.h"
 #include "universe/sim_script.h"
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace day_bench {
+
 namespace {
 
 constexpr uint32_t SEED = 42;
@@ -144,3 +147,5 @@ void BM_DayEndlessScript(benchmark::State &state)
 
 BENCHMARK(BM_Day)->Apply(day_threads)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_DayEndlessScript)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace day_bench

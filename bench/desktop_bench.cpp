@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <string>
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace desktop_bench {
+
 #ifdef QUILLMOOR_DESKTOP_PROGRAM
 
 namespace {
@@ -57,3 +60,5 @@ BENCHMARK(BM_DesktopPaints)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Uni
 } // namespace
 
 #endif
+
+} // namespace desktop_bench

@@ -9,6 +9,9 @@
 #include "land/land.h"
 #include "land/time.h"
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace episodic_bench {
+
 namespace {
 
 std::unique_ptr<being> full_memory()
@@ -67,3 +70,5 @@ void BM_EpisodicDescribe(benchmark::State &state)
 BENCHMARK(BM_EpisodicDescribe);
 
 } // namespace
+
+} // namespace episodic_bench

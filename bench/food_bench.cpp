@@ -8,6 +8,9 @@
 #include "land/time.h"
 #include "toolkit/math.h"
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace food_bench {
+
 namespace {
 
 // Food at a location reads six land operators (four tiles each) and the genes:
@@ -32,3 +35,5 @@ void BM_FoodAtLocation(benchmark::State &state)
 BENCHMARK(BM_FoodAtLocation);
 
 } // namespace
+
+} // namespace food_bench

@@ -5,6 +5,9 @@
 #include "land/time.h"
 #include "land/weather.h"
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace land_bench {
+
 namespace {
 
 void new_island(random_seed genetics)
@@ -71,3 +74,5 @@ void BM_LandOperatorAt(benchmark::State &state)
 BENCHMARK(BM_LandOperatorAt);
 
 } // namespace
+
+} // namespace land_bench

@@ -12,6 +12,9 @@
 #include "toolkit/file.h"
 #include "universe/sim.h"
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace script_bench {
+
 namespace {
 
 // A walker of the kind a user writes: a helper, a loop, a few reads of the world.
@@ -89,3 +92,5 @@ void BM_script_run_step_bound(benchmark::State &state)
 BENCHMARK(BM_script_run_step_bound);
 
 } // namespace
+
+} // namespace script_bench

@@ -10,6 +10,9 @@
 #include "toolkit/math.h"
 #include "universe/sim.h"
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace social_bench {
+
 namespace {
 
 // A full container: every being awake, every fourth shouting, each knowing five others.
@@ -103,3 +106,5 @@ void BM_SpeechText(benchmark::State &state)
 BENCHMARK(BM_SpeechText);
 
 } // namespace
+
+} // namespace social_bench

@@ -6,6 +6,9 @@
 #include "toolkit/file.h"
 #include "toolkit/math.h"
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace toolkit_bench {
+
 static void BM_random_next(benchmark::State &state)
 {
     random_seed seed = {0x1234, 0x5678};
@@ -77,3 +80,5 @@ static void BM_compact_and_read_packed(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_compact_and_read_packed);
+
+} // namespace toolkit_bench

@@ -8,6 +8,9 @@
 #include "universe/sim.h"
 #include "universe/transfer.h"
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace transfer_bench {
+
 namespace {
 
 Simulation *bench_group(uint32_t count)
@@ -78,3 +81,5 @@ void BM_simulation_save_contents(benchmark::State &state)
 BENCHMARK(BM_simulation_save_contents)->Arg(128)->Arg(255)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace transfer_bench

@@ -10,6 +10,9 @@
 #include "gui/terrain.h"
 #include "universe/sim.h"
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace views_bench {
+
 namespace {
 
 // The first population from a fixed seed, as the desktop starts it.
@@ -147,3 +150,5 @@ void BM_TerrainPlain(benchmark::State &state)
 BENCHMARK(BM_TerrainPlain)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace views_bench

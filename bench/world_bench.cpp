@@ -11,6 +11,9 @@
 #include "universe/sim.h"
 #include "universe/world.h"
 
+// The benchmarks build in one unit with their neighbours: each file's names stay here.
+namespace world_bench {
+
 namespace {
 
 // The world every row uses, made once: 128 beings, six hours on.
@@ -98,3 +101,5 @@ void BM_WorldOpen(benchmark::State &state)
 BENCHMARK(BM_WorldOpen)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace world_bench
