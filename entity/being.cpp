@@ -33,6 +33,13 @@ void being_location_delta(const being *a, const being *b, vector2 *out)
     out->y = int32_t(a->delta.location[1]) - int32_t(b->delta.location[1]);
 }
 
+uint32_t being_distance_squared(const being *a, const being *b)
+{
+    const int64_t dx = static_cast<int64_t>(a->delta.location[0]) - b->delta.location[0];
+    const int64_t dy = static_cast<int64_t>(a->delta.location[1]) - b->delta.location[1];
+    return static_cast<uint32_t>(dx * dx + dy * dy);
+}
+
 void being_set_location(being *local, const location_pair *pair)
 {
     local->delta.location[0] = (*pair)[0] & LOCATION_MASK;
@@ -325,6 +332,14 @@ uint8_t genetics_base(const genome &genetics, int32_t n)
 uint8_t genetics_gene(const genome &genetics, int32_t a, int32_t b)
 {
     return uint8_t(genetics_base(genetics, (a & 15) + 1) * 4 + genetics_base(genetics, (b & 15) + 1));
+}
+
+uint8_t genetics_gene_at(const genome &genetics, const gene_address &at)
+{
+    const auto f = [&genetics](uint8_t word, uint8_t shift) {
+        return static_cast<int32_t>((genetics[word] >> shift) & 3);
+    };
+    return genetics_gene(genetics, f(at.w1, at.s1) * 4 + f(at.w2, at.s2), f(at.w3, at.s3) * 4 + f(at.w4, at.s4));
 }
 
 void genetics_text(const genome &genetics, int32_t strand, char *text, size_t size)

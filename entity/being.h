@@ -291,6 +291,8 @@ int32_t being_location_y(const being *local);
 void being_location_eighths(const being *local, vector2 *out);
 // a's location minus b's, per coordinate.
 void being_location_delta(const being *a, const being *b, vector2 *out);
+// The square of the straight distance from a to b, not wrapped: below 2^31.
+uint32_t being_distance_squared(const being *a, const being *b);
 // Sets both coordinates, masked into 0 ... 32767.
 void being_set_location(being *local, const location_pair *pair);
 uint8_t being_facing(const being *local);
@@ -376,6 +378,13 @@ void being_state_text(uint16_t state, char *text, size_t size);
 uint8_t genetics_base(const genome &genetics, int32_t n);
 // A 4-bit gene: base (a + 1) * 4 + base (b + 1), addresses a and b in 0 ... 15.
 uint8_t genetics_gene(const genome &genetics, int32_t a, int32_t b);
+// Where a gene's two addresses lie in the genome: a = f(w1, s1) * 4 + f(w2, s2)
+// and b = f(w3, s3) * 4 + f(w4, s4), f(w, s) being the two bits at s of word w.
+struct gene_address {
+    uint8_t w1, s1, w2, s2, w3, s3, w4, s4;
+};
+// genetics_gene at the two addresses that at reads.
+uint8_t genetics_gene_at(const genome &genetics, const gene_address &at);
 // 32 letters of "ATCG": bases 0 ... 7 of strand s (0 or 1) of each word in order.
 void genetics_text(const genome &genetics, int32_t strand, char *text, size_t size);
 

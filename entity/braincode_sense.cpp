@@ -99,29 +99,19 @@ constexpr std::array<uint16_t, 12> carried_objects = {
     INVENTORY_SPEAR,  INVENTORY_FISH, INVENTORY_BIRD_EGGS,   INVENTORY_LIZARD_EGGS,
 };
 
-// Address fields of one gene: A_high = f(w0, s0) * 4 + f(w1, s1), A_low = f(w2, s2) * 4 + f(w3, s3).
-struct gene_address {
-    std::array<uint8_t, 8> field; // w0, s0, w1, s1, w2, s2, w3, s3
-};
-
 constexpr std::array<gene_address, 7> sensed_genes = {{
-    {{3, 0, 3, 6, 2, 0, 2, 8}},
-    {{3, 0, 2, 12, 2, 4, 2, 12}},
-    {{2, 4, 2, 2, 1, 14, 3, 10}},
-    {{2, 6, 2, 8, 2, 10, 2, 14}},
-    {{3, 6, 2, 6, 3, 10, 2, 0}},
-    {{3, 0, 3, 2, 2, 14, 2, 6}},
-    {{3, 0, 2, 8, 2, 14, 3, 12}},
+    {3, 0, 3, 6, 2, 0, 2, 8},
+    {3, 0, 2, 12, 2, 4, 2, 12},
+    {2, 4, 2, 2, 1, 14, 3, 10},
+    {2, 6, 2, 8, 2, 10, 2, 14},
+    {3, 6, 2, 6, 3, 10, 2, 0},
+    {3, 0, 3, 2, 2, 14, 2, 6},
+    {3, 0, 2, 8, 2, 14, 3, 12},
 }};
 
 uint8_t sensed_gene(const being *subject, int32_t k)
 {
-    const genome &g = subject->constant.genetics;
-    const auto &f = sensed_genes[static_cast<size_t>(k)].field;
-    auto bits = [&g](uint8_t word, uint8_t shift) { return static_cast<int32_t>((g[word] >> shift) & 3); };
-    const int32_t high = bits(f[0], f[1]) * 4 + bits(f[2], f[3]);
-    const int32_t low = bits(f[4], f[5]) * 4 + bits(f[6], f[7]);
-    return genetics_gene(g, high, low);
+    return genetics_gene_at(subject->constant.genetics, sensed_genes[static_cast<size_t>(k)]);
 }
 
 } // namespace

@@ -237,10 +237,7 @@ int32_t episodic_food(being *local, int32_t energy, uint8_t food)
 
 uint8_t episodic_recovery_gene(const being *local)
 {
-    const genome &g = being_genetics(local);
-    const int32_t high = static_cast<int32_t>(((g[3] >> 0) & 3) * 4 + ((g[3] >> 12) & 3));
-    const int32_t low = static_cast<int32_t>(((g[3] >> 8) & 3) * 4 + ((g[2] >> 2) & 3));
-    return genetics_gene(g, high, low);
+    return genetics_gene_at(being_genetics(local), {3, 0, 3, 12, 3, 8, 2, 2});
 }
 
 uint8_t episodic_fading_gene(const being *local)

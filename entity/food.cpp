@@ -12,31 +12,16 @@ namespace {
 constexpr std::array<const char *, FOOD_KINDS> food_texts = {"vegetation", "fruit",     "shellfish",
                                                              "seaweed",    "bird eggs", "lizard eggs"};
 
-// A gene address is two 2-bit fields of the genome: f(w1, s1) * 4 + f(w2, s2).
-struct gene_address {
-    uint8_t word_high, shift_high, word_low, shift_low;
-};
-
-struct gene_addresses {
-    gene_address high, low;
-};
-
 // Indexed by food_gene. The second balance gene's high address is the
 // vegetation gene's low one on purpose.
-constexpr std::array<gene_addresses, FOOD_GENES> food_gene_table = {{
-    {{2, 4, 3, 8}, {3, 12, 2, 4}},
-    {{3, 10, 2, 12}, {2, 10, 2, 6}},
-    {{3, 2, 3, 6}, {3, 6, 2, 2}},
-    {{1, 14, 3, 0}, {3, 4, 3, 6}},
-    {{2, 12, 2, 0}, {3, 0, 2, 8}},
-    {{3, 12, 2, 4}, {3, 6, 2, 14}},
+constexpr std::array<gene_address, FOOD_GENES> food_gene_table = {{
+    {2, 4, 3, 8, 3, 12, 2, 4},
+    {3, 10, 2, 12, 2, 10, 2, 6},
+    {3, 2, 3, 6, 3, 6, 2, 2},
+    {1, 14, 3, 0, 3, 4, 3, 6},
+    {2, 12, 2, 0, 3, 0, 2, 8},
+    {3, 12, 2, 4, 3, 6, 2, 14},
 }};
-
-int32_t address_of(const genome &genetics, const gene_address &address)
-{
-    return static_cast<int32_t>(((genetics[address.word_high] >> address.shift_high) & 3) * 4 +
-                                ((genetics[address.word_low] >> address.shift_low) & 3));
-}
 
 // The mix that keeps one plant from dominating a place outright.
 int32_t food_mix(int32_t main, int32_t second, int32_t third)
@@ -68,9 +53,7 @@ const char *food_kind_text(uint8_t kind)
 
 uint8_t food_gene_value(const being *local, food_gene gene)
 {
-    const genome &genetics = being_genetics(local);
-    const gene_addresses &addresses = food_gene_table[gene];
-    return genetics_gene(genetics, address_of(genetics, addresses.high), address_of(genetics, addresses.low));
+    return genetics_gene_at(being_genetics(local), food_gene_table[gene]);
 }
 
 void food_vegetation_values(int32_t x, int32_t y, int32_t *grass, int32_t *tree, int32_t *bush)

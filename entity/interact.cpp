@@ -28,13 +28,6 @@ uint32_t sex_of(const being *local)
     return local->constant.genetics[0] & 3;
 }
 
-uint32_t distance_squared(const being *a, const being *b)
-{
-    const int64_t dx = static_cast<int64_t>(a->delta.location[0]) - b->delta.location[0];
-    const int64_t dy = static_cast<int64_t>(a->delta.location[1]) - b->delta.location[1];
-    return static_cast<uint32_t>(dx * dx + dy * dy);
-}
-
 bool sees(const being *local, const being *other)
 {
     vector2 target;
@@ -252,7 +245,7 @@ void find_nearest(std::span<being> living, being *local, being_nearest *nearest)
                 return;
             }
             if (sees(local, other)) {
-                const uint32_t distance = distance_squared(local, other);
+                const uint32_t distance = being_distance_squared(local, other);
                 if (distance < nearest->opposite_sex_distance) {
                     nearest->opposite_sex_distance = distance;
                     nearest->opposite_sex = other;
@@ -272,15 +265,16 @@ void find_nearest(std::span<being> living, being *local, being_nearest *nearest)
                 if (!names_equal(other, entry.first_name[1], entry.family_name[1]) || !sees(local, other)) {
                     return;
                 }
-                consider(nearest, local, other, distance_squared(local, other), false);
+                consider(nearest, local, other, being_distance_squared(local, other), false);
             });
         }
     }
 
     if (nearest->opposite_sex == nullptr) {
         nearest_clear(nearest);
-        each_within_reach(living, local, reach,
-                          [&](being *other) { consider(nearest, local, other, distance_squared(local, other), true); });
+        each_within_reach(living, local, reach, [&](being *other) {
+            consider(nearest, local, other, being_distance_squared(local, other), true);
+        });
     }
 }
 

@@ -23,13 +23,6 @@ constexpr int32_t SUCKLE_ENERGY = 2;
 constexpr int32_t MOTHER_MATCH_MIN = 48; // equal genome bits that mark the mother
 constexpr uint32_t MOTHER_OLDER_DAYS = 30;
 
-uint32_t distance_squared(const being *a, const being *b)
-{
-    const int64_t dx = static_cast<int64_t>(a->delta.location[0]) - b->delta.location[0];
-    const int64_t dy = static_cast<int64_t>(a->delta.location[1]) - b->delta.location[1];
-    return static_cast<uint32_t>(dx * dx + dy * dy);
-}
-
 // The newborn (under three days) most like the being, or null.
 being *young_relative(std::span<being> living, being *local, uint32_t today)
 {
@@ -112,7 +105,7 @@ void suckle(std::span<being> living, being *local, uint8_t state)
     vector2 toward;
     being_location_delta(mother, local, &toward);
     being_face_vector(local, &toward);
-    if (!(state & BEING_STATE_HUNGRY) || distance_squared(local, mother) >= SUCKLE_RANGE) {
+    if (!(state & BEING_STATE_HUNGRY) || being_distance_squared(local, mother) >= SUCKLE_RANGE) {
         return;
     }
     uint16_t *slots = mother->changes.inventory.data();

@@ -12,11 +12,6 @@
 namespace {
 
 // A gene is base(A_high) * 4 + base(A_low), each address two 2-bit fields f(w, s) = (g_w >> s) & 3.
-struct gene_address {
-    uint8_t w1, s1, w2, s2; // A_high = f(w1, s1) * 4 + f(w2, s2)
-    uint8_t w3, s3, w4, s4; // A_low
-};
-
 constexpr gene_address gene_kin = {3, 2, 2, 14, 2, 6, 3, 0};
 constexpr gene_address gene_frame_preference = {3, 0, 1, 14, 2, 14, 2, 2};
 constexpr gene_address gene_height_preference = {3, 0, 2, 14, 3, 10, 3, 2};
@@ -39,17 +34,9 @@ constexpr gene_address gene_visible[] = {
 };
 static_assert(std::size(gene_visible) == FEATURE_TERRITORY - FEATURE_EYE_SEPARATION);
 
-int32_t field(const genome &g, uint8_t word, uint8_t shift)
-{
-    return static_cast<int32_t>((g[word] >> shift) & 3);
-}
-
 int32_t gene(const being *local, const gene_address &at)
 {
-    const genome &g = local->constant.genetics;
-    const int32_t high = field(g, at.w1, at.s1) * 4 + field(g, at.w2, at.s2);
-    const int32_t low = field(g, at.w3, at.s3) * 4 + field(g, at.w4, at.s4);
-    return genetics_gene(g, high, low);
+    return genetics_gene_at(local->constant.genetics, at);
 }
 
 // The owner's learned preference of a kind for its own sex: the female element follows the male one.

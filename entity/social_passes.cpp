@@ -9,13 +9,6 @@
 
 namespace {
 
-uint32_t distance_squared(const being *a, const being *b)
-{
-    const int64_t dx = static_cast<int64_t>(a->delta.location[0]) - b->delta.location[0];
-    const int64_t dy = static_cast<int64_t>(a->delta.location[1]) - b->delta.location[1];
-    return static_cast<uint32_t>(dx * dx + dy * dy); // below 2^31 for locations under 32768
-}
-
 const being *find_by_codes(std::span<const being> living, uint16_t first, uint16_t family)
 {
     for (const being &candidate : living) {
@@ -40,7 +33,7 @@ void social_listen(const population &pop, being *local, void *)
         const being *voice = &heard;
         if ((voice->delta.macro_state & BEING_STATE_SHOUTING) == 0)
             continue;
-        if (distance_squared(local, voice) >= SOCIAL_SHOUT_RANGE)
+        if (being_distance_squared(local, voice) >= SOCIAL_SHOUT_RANGE)
             continue;
         if (voice->changes.shout[SHOUT_VOLUME] <= loudest)
             continue;

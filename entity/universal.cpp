@@ -16,11 +16,6 @@ namespace {
 
 // A gene is base(high address) * 4 + base(low address); each address is two
 // 2-bit fields of the genome, f(w, s) = (word w >> s) & 3.
-struct gene_address {
-    uint8_t w1, s1, w2, s2; // high address f(w1, s1) * 4 + f(w2, s2)
-    uint8_t w3, s3, w4, s4; // low address
-};
-
 constexpr gene_address GENE_SWIM{3, 0, 3, 4, 3, 8, 2, 12};
 constexpr gene_address GENE_WANDER{3, 6, 3, 10, 2, 4, 3, 4};
 constexpr gene_address GENE_SPEED{3, 10, 2, 8, 3, 6, 3, 2};
@@ -32,7 +27,7 @@ constexpr gene_address GENE_SIGHT_STEP{3, 4, 2, 12, 2, 2, 3, 0};
 
 uint8_t gene_of(const being *local, const gene_address &g)
 {
-    return universal_gene(local, g.w1, g.s1, g.w2, g.s2, g.w3, g.s3, g.w4, g.s4);
+    return genetics_gene_at(local->constant.genetics, g);
 }
 
 constexpr uint16_t STATE_NO_EATING =
@@ -50,9 +45,8 @@ bool tile_is_water(int32_t height)
 uint8_t universal_gene(const being *local, int32_t w1, int32_t s1, int32_t w2, int32_t s2, int32_t w3, int32_t s3,
                        int32_t w4, int32_t s4)
 {
-    const genome &g = local->constant.genetics;
-    const auto f = [&g](int32_t w, int32_t s) { return static_cast<int32_t>((g[w] >> s) & 3); };
-    return genetics_gene(g, f(w1, s1) * 4 + f(w2, s2), f(w3, s3) * 4 + f(w4, s4));
+    const auto u8 = [](int32_t v) { return static_cast<uint8_t>(v); };
+    return genetics_gene_at(local->constant.genetics, {u8(w1), u8(s1), u8(w2), u8(s2), u8(w3), u8(s3), u8(w4), u8(s4)});
 }
 
 uint8_t universal_swim_gene(const being *local)

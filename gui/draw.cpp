@@ -16,8 +16,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "gui/draw";
-constexpr int32_t FINE_MASK = LAND_FINE_MAP - 1;
+constexpr const char *DRAW_UNIT = "gui/draw";
 
 struct draw_state {
     uint8_t *area;
@@ -55,7 +54,7 @@ uint32_t fine_outside = 0;
 
 uint32_t fine_cell(int32_t x, int32_t y)
 {
-    return static_cast<uint32_t>(y & FINE_MASK) * LAND_FINE_MAP + static_cast<uint32_t>(x & FINE_MASK);
+    return static_cast<uint32_t>(y & LAND_FINE_MASK) * LAND_FINE_MAP + static_cast<uint32_t>(x & LAND_FINE_MASK);
 }
 
 // Writes one mark and keeps it on the erase list; false when the list is full.
@@ -325,7 +324,7 @@ uint8_t draw_plot_dotted(int32_t x, int32_t y, int32_t step_x, int32_t step_y, v
 void draw_fine_mark(int32_t x, int32_t y, uint8_t colour)
 {
     if (!erase_push(fine_cell(x, y), colour, land_fine_heights())) {
-        error_report("Erase count outside limit", UNIT, __LINE__);
+        error_report("Erase count outside limit", DRAW_UNIT, __LINE__);
         return;
     }
     fine_version++;
@@ -335,7 +334,7 @@ void draw_fine_pending_add(int32_t x, int32_t y, uint8_t colour)
 {
     // The list these marks will replace is emptied first, so the same limit holds here.
     if (pending_count >= DRAW_ERASE_LIMIT) {
-        error_report("Erase count outside limit", UNIT, __LINE__);
+        error_report("Erase count outside limit", DRAW_UNIT, __LINE__);
         return;
     }
     pending_cell[pending_count] = fine_cell(x, y);

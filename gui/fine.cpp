@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t FINE_MASK = LAND_FINE_MAP - 1;
 constexpr int32_t TERRITORY_FINE = 256; // fine cells between two territory lines
 
 int32_t last_tide = -1;
@@ -109,8 +108,8 @@ void fine_gather(draw_point point, line_walk_callback plot)
     const being *watched = group->selected;
     for (uint32_t i = 0; i < group->being_count; i++) {
         const being *local = &group->beings[i];
-        const int32_t x = (being_location_x(local) >> 3) & FINE_MASK;
-        const int32_t y = (being_location_y(local) >> 3) & FINE_MASK;
+        const int32_t x = (being_location_x(local) >> 3) & LAND_FINE_MASK;
+        const int32_t y = (being_location_y(local) >> 3) & LAND_FINE_MASK;
         const bool is_watched = local == watched;
         draw_being_marks(local, x, y, draw_being_colour(watched, local), is_watched, is_watched ? 4 : 3,
                          group->real_time, point, nullptr);
@@ -136,8 +135,8 @@ void lists_gather(bool map, draw_point point, void *context)
                 draw_being_marks(local, being_location_x(local) >> 6, being_location_y(local) >> 6, colours[l],
                                  is_watched, base, group->real_time, point, context);
             else
-                draw_being_marks(local, (being_location_x(local) >> 3) & FINE_MASK,
-                                 (being_location_y(local) >> 3) & FINE_MASK, colours[l], is_watched, base,
+                draw_being_marks(local, (being_location_x(local) >> 3) & LAND_FINE_MASK,
+                                 (being_location_y(local) >> 3) & LAND_FINE_MASK, colours[l], is_watched, base,
                                  group->real_time, point, context);
         }
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "gui/plot";
+constexpr const char *PLOT_UNIT = "gui/plot";
 
 // Picked from the palette's ramp: a dark green, a pale grey, a sea teal.
 constexpr uint8_t COLOUR_TEXT = DRAW_BLACK;
@@ -254,11 +254,12 @@ int32_t command_plot(Simulation *group, const char *argument, command_output out
 {
     (void)group;
     if (argument == nullptr || argument[0] == 0) {
-        error_report("A plot needs a file name: plot FILE.png", UNIT, __LINE__);
+        error_report("A plot needs a file name: plot FILE.png", PLOT_UNIT, __LINE__);
         return 0;
     }
     if (history_count() < 2) {
-        error_report("Nothing to plot yet: the history has fewer than two rows; run the world first", UNIT, __LINE__);
+        error_report("Nothing to plot yet: the history has fewer than two rows; run the world first", PLOT_UNIT,
+                     __LINE__);
         return 0;
     }
     std::vector<uint8_t> pixels;

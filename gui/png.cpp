@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "gui/png";
+constexpr const char *PNG_UNIT = "gui/png";
 
 void png_append(png_structp png, png_bytep data, png_size_t length)
 {
@@ -28,20 +28,20 @@ void png_quiet(png_structp, png_const_charp) {}
 int32_t png_encode(const uint8_t *pixels, int32_t width, int32_t height, int32_t stride, std::vector<uint8_t> *out)
 {
     if (pixels == nullptr || out == nullptr || width < 1 || height < 1 || stride < width)
-        return error_report("Picture has no pixels", UNIT, __LINE__);
+        return error_report("Picture has no pixels", PNG_UNIT, __LINE__);
     out->clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet, png_quiet);
     if (png == nullptr)
-        return error_report("Picture could not be made", UNIT, __LINE__);
+        return error_report("Picture could not be made", PNG_UNIT, __LINE__);
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        return error_report("Picture could not be made", UNIT, __LINE__);
+        return error_report("Picture could not be made", PNG_UNIT, __LINE__);
     }
     if (setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
         out->clear();
-        return error_report("Picture could not be made", UNIT, __LINE__);
+        return error_report("Picture could not be made", PNG_UNIT, __LINE__);
     }
     png_set_write_fn(png, out, png_append, png_flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "gui/shared";
+constexpr const char *SHARED_UNIT = "gui/shared";
 constexpr uint32_t SECONDS_MASK = 0x3FFFFFF;
 constexpr uint32_t TICKS_PER_SECOND = 60;
 constexpr uint32_t NAME_SIZE = 4096;
@@ -184,13 +184,13 @@ int32_t shared_init(uint8_t kind, uint32_t seed)
     layer.key_held = 0;
     layer.mouse_held = 0;
     if (kind == WINDOW_CONTROL) {
-        error_report(nullptr, UNIT, __LINE__);
+        error_report(nullptr, SHARED_UNIT, __LINE__);
         draw_clear_erase_list();
         void *block = sim_init(MODE_START, seed, SIM_DRAW_SIZE);
         sim_group()->watch_text_enabled = 1;
         draw_set_area(block);
         if (block == nullptr) {
-            error_report("Initialization failed lack of memory", UNIT, __LINE__);
+            error_report("Initialization failed lack of memory", SHARED_UNIT, __LINE__);
             return -1;
         }
     }

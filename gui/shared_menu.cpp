@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr const char *UNIT = "gui/shared";
+constexpr const char *SHARED_MENU_UNIT = "gui/shared";
 constexpr int32_t DROWN_HEIGHT = 160;
 
 int32_t toggle_pause()
 {
-    shared_state *layer = shared_state_get();
-    layer->paused = layer->paused != 0 ? 0 : 1;
-    return layer->paused;
+    shared_state *state = shared_state_get();
+    state->paused = state->paused != 0 ? 0 : 1;
+    return state->paused;
 }
 
 // The beings only lose their energy here; the next cycle removes them.
@@ -79,7 +79,7 @@ int32_t shared_menu(int32_t code)
     case MENU_TERRITORY: return draw_toggle_territory();
     case MENU_PREVIOUS: shared_key_action(WINDOW_MAP, KEY_CONTROL_FLAG + KEY_DOWN); return 0;
     case MENU_NEXT: shared_key_action(WINDOW_MAP, KEY_CONTROL_FLAG + KEY_UP); return 0;
-    case MENU_CLEAR_ERRORS: error_report(nullptr, UNIT, __LINE__); return 0;
+    case MENU_CLEAR_ERRORS: error_report(nullptr, SHARED_MENU_UNIT, __LINE__); return 0;
     case MENU_DROWN: drown_low_lying(group); return 0;
     case MENU_CULL: cull(group); return 0;
     case MENU_FOLLOW: return draw_toggle_follow();
@@ -90,17 +90,17 @@ int32_t shared_menu(int32_t code)
 
 void shared_new(uint32_t seed)
 {
-    shared_state *layer = shared_state_get();
-    if (layer->new_in_progress != 0)
+    shared_state *state = shared_state_get();
+    if (state->new_in_progress != 0)
         return;
-    layer->new_in_progress = 1;
-    error_report(nullptr, UNIT, __LINE__);
+    state->new_in_progress = 1;
+    error_report(nullptr, SHARED_MENU_UNIT, __LINE__);
     draw_clear_erase_list();
     void *block = sim_init(MODE_NEW, seed, SIM_DRAW_SIZE);
     sim_group()->watch_text_enabled = 1;
     if (block != nullptr)
         draw_set_area(block);
-    layer->new_in_progress = 0;
+    state->new_in_progress = 0;
 }
 
 int32_t shared_open(const char *name, int32_t script)

@@ -8,19 +8,19 @@
 namespace {
 
 // The commands write their line only when the file was written.
-bool written = false;
+bool file_written = false;
 
 void note_written(const char *text)
 {
     // The only other line they write says that another file operation is under way.
-    written = text != nullptr && std::strncmp(text, "File interaction in use", 23) != 0;
+    file_written = text != nullptr && std::strncmp(text, "File interaction in use", 23) != 0;
 }
 
 int32_t shared_run(command_operation operation, const char *name)
 {
-    written = false;
+    file_written = false;
     operation(sim_group(), name, note_written);
-    return written ? 1 : 0;
+    return file_written ? 1 : 0;
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t FINE_MASK = LAND_FINE_MAP - 1;
 constexpr int32_t EYE_FLOOR = 128;
 constexpr int32_t BAND = TERRAIN_BAND;
 constexpr int32_t STEPS = TERRAIN_STEPS;
@@ -31,8 +30,8 @@ struct view_rays {
 view_rays rays_of(const being *watched, int32_t h)
 {
     view_rays v;
-    v.cx = (being_location_x(watched) >> 3) & FINE_MASK;
-    v.cy = (being_location_y(watched) >> 3) & FINE_MASK;
+    v.cx = (being_location_x(watched) >> 3) & LAND_FINE_MASK;
+    v.cy = (being_location_y(watched) >> 3) & LAND_FINE_MASK;
     vector_direction(&v.d, being_facing(watched) + 128, 105);
     const int32_t a = static_cast<int32_t>(static_cast<int64_t>(h) * (h + 256) / 256);
     const uint8_t *fine = land_fine_heights();
@@ -44,7 +43,9 @@ view_rays rays_of(const being *watched, int32_t h)
 
 inline size_t cell_of(const view_rays &v, int32_t px, int32_t py)
 {
-    return static_cast<size_t>(((v.cy + (py >> 8)) & FINE_MASK) * LAND_FINE_MAP + ((v.cx + (px >> 8)) & FINE_MASK)) * 2;
+    return static_cast<size_t>(((v.cy + (py >> 8)) & LAND_FINE_MASK) * LAND_FINE_MAP +
+                               ((v.cx + (px >> 8)) & LAND_FINE_MASK)) *
+           2;
 }
 
 bool terrain_start(uint8_t **pixels, int32_t *w, int32_t *h, const being **watched)
@@ -323,8 +324,8 @@ landscape_key landscape_now()
     const being *watched = sim_group()->selected;
     key.watched = watched != nullptr;
     if (watched != nullptr) {
-        key.cx = (being_location_x(watched) >> 3) & FINE_MASK;
-        key.cy = (being_location_y(watched) >> 3) & FINE_MASK;
+        key.cx = (being_location_x(watched) >> 3) & LAND_FINE_MASK;
+        key.cy = (being_location_y(watched) >> 3) & LAND_FINE_MASK;
         key.facing = being_facing(watched);
         key.fine_version = draw_fine_version();
     }

@@ -13,6 +13,7 @@ constexpr int32_t LAND_MAP = 512; // tiles per side
 constexpr int32_t LAND_MAP_MASK = LAND_MAP - 1;
 constexpr int32_t LAND_TILES = LAND_MAP * LAND_MAP;
 constexpr int32_t LAND_FINE_MAP = 4096; // fine cells per side (8 per tile)
+constexpr int32_t LAND_FINE_MASK = LAND_FINE_MAP - 1;
 constexpr int32_t LAND_FINE_CELLS = LAND_FINE_MAP * LAND_FINE_MAP;
 constexpr int32_t LAND_SHORE_WORDS = LAND_FINE_CELLS / 32;
 constexpr uint8_t LAND_SHORE_LOW = 106; // fine heights 106..150 are shore

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "sim/console";
+constexpr const char *CONSOLE_UNIT = "sim/console";
 constexpr const char *NOT_FOUND = "Command not found, type help for more information";
 
 // What help COMMAND adds below the command's line; shared by the views of one being.
@@ -212,7 +212,7 @@ int32_t command_help(Simulation *group, const char *argument, command_output out
         }
     }
     if (!listing && !found)
-        error_report(NOT_FOUND, UNIT, __LINE__);
+        error_report(NOT_FOUND, CONSOLE_UNIT, __LINE__);
     return 0;
 }
 
@@ -290,7 +290,7 @@ int32_t console_execute(Simulation *group, const char *line, command_output outp
     const char *argument = nullptr;
     const command_row *row = console_find(console_table(), line + start, &argument);
     if (row == nullptr) {
-        error_report(NOT_FOUND, UNIT, __LINE__);
+        error_report(NOT_FOUND, CONSOLE_UNIT, __LINE__);
         return 0;
     }
     return row->operation(group, argument, output);

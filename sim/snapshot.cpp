@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "sim/snapshot";
+constexpr const char *SNAPSHOT_UNIT = "sim/snapshot";
 constexpr const char *USAGE = "Snapshot needs a view and a file: snapshot map|terrain|control|all FILE";
 
 struct view_word {
@@ -67,7 +67,7 @@ int32_t snapshot_pixels(int32_t views, std::vector<uint8_t> *pixels, int32_t *wi
 {
     void *block = sim_memory_block();
     if (block == nullptr || pixels == nullptr || width == nullptr || height == nullptr)
-        return error_report("No drawing area for a snapshot", UNIT, __LINE__);
+        return error_report("No drawing area for a snapshot", SNAPSHOT_UNIT, __LINE__);
     draw_set_area(block);
     // The description the control window would show, written as its paint writes it.
     sim_group()->watch_text_enabled = 1;
@@ -97,7 +97,7 @@ int32_t snapshot_pixels(int32_t views, std::vector<uint8_t> *pixels, int32_t *wi
             total_height = p.height;
     }
     if (total_width == 0)
-        return error_report(USAGE, UNIT, __LINE__);
+        return error_report(USAGE, SNAPSHOT_UNIT, __LINE__);
     pixels->assign(static_cast<size_t>(total_width) * static_cast<size_t>(total_height), 0);
     int32_t left = 0;
     for (const part &p : parts) {
@@ -117,7 +117,7 @@ int32_t command_snapshot(Simulation *group, const char *argument, command_output
     const char *file = nullptr;
     const int32_t views = snapshot_parse(argument, &file);
     if (views == 0 || file == nullptr) {
-        error_report(USAGE, UNIT, __LINE__);
+        error_report(USAGE, SNAPSHOT_UNIT, __LINE__);
         return 0;
     }
     std::vector<uint8_t> pixels;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "toolkit/compress";
+constexpr const char *COMPRESS_UNIT = "toolkit/compress";
 // Level 3 is zstd's default: most of the gain of the higher levels at a
 // fraction of their time, which keeps a checkpoint of a full world quick.
 constexpr int COMPRESS_LEVEL = 3;
@@ -22,7 +22,7 @@ size_t compress_block(std::span<const uint8_t> from, std::span<uint8_t> to)
 {
     const size_t size = ZSTD_compress(to.data(), to.size(), from.data(), from.size(), COMPRESS_LEVEL);
     if (ZSTD_isError(size) != 0) {
-        error_report("Data could not be compressed", UNIT, __LINE__);
+        error_report("Data could not be compressed", COMPRESS_UNIT, __LINE__);
         return 0;
     }
     return size;
@@ -34,9 +34,9 @@ int32_t decompress_block(std::span<const uint8_t> from, std::span<uint8_t> to)
     // before a byte is written.
     const unsigned long long declared = ZSTD_getFrameContentSize(from.data(), from.size());
     if (declared == ZSTD_CONTENTSIZE_ERROR || declared == ZSTD_CONTENTSIZE_UNKNOWN || declared != to.size())
-        return error_report("Compressed data is damaged", UNIT, __LINE__);
+        return error_report("Compressed data is damaged", COMPRESS_UNIT, __LINE__);
     const size_t size = ZSTD_decompress(to.data(), to.size(), from.data(), from.size());
     if (ZSTD_isError(size) != 0 || size != to.size())
-        return error_report("Compressed data is damaged", UNIT, __LINE__);
+        return error_report("Compressed data is damaged", COMPRESS_UNIT, __LINE__);
     return 0;
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "toolkit/pool";
+constexpr const char *POOL_UNIT = "toolkit/pool";
 
 // How long an idle thread keeps looking before it sleeps: enough to bridge
 // the ordered steps between two regions of a cycle (the universal cycle of a
@@ -130,7 +130,7 @@ int32_t pool_start(uint32_t threads)
 {
     pool_stop();
     if (threads == 0 || threads > POOL_THREADS_MAX)
-        return error_report("Thread count out of range", UNIT, __LINE__);
+        return error_report("Thread count out of range", POOL_UNIT, __LINE__);
     pool.stopping.store(false);
     const uint32_t seen = pool.generation.load();
     pool.workers.reserve(threads - 1);
@@ -141,7 +141,7 @@ int32_t pool_start(uint32_t threads)
             pool.workers.emplace_back(pool_worker, seen);
         } catch (const std::system_error &) {
             pool_stop();
-            return error_report("Thread could not be started", UNIT, __LINE__);
+            return error_report("Thread could not be started", POOL_UNIT, __LINE__);
         }
     }
     pool.threads = threads;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "toolkit/write";
+constexpr const char *WRITE_UNIT = "toolkit/write";
 constexpr size_t WRITE_PATH_SIZE = 4096;
 // The kernel's own limit on links followed in one name.
 constexpr int WRITE_LINK_HOPS = 40;
@@ -25,7 +25,7 @@ constexpr int32_t WRITE_NEEDS_IN_PLACE = 1;
 
 int32_t write_refuse(int line)
 {
-    return error_report("Error opening file to write", UNIT, line);
+    return error_report("Error opening file to write", WRITE_UNIT, line);
 }
 
 // The final target of path, following symbolic links; found says whether it
@@ -100,7 +100,7 @@ int32_t write_abandon(int descriptor, const char *temporary, const char *message
     if (descriptor >= 0)
         close(descriptor);
     unlink(temporary);
-    return message == nullptr ? WRITE_NEEDS_IN_PLACE : error_report(message, UNIT, line);
+    return message == nullptr ? WRITE_NEEDS_IN_PLACE : error_report(message, WRITE_UNIT, line);
 }
 
 // A fresh file beside the target, renamed over it once complete. old is the
@@ -192,10 +192,10 @@ int32_t write_in_place(const char *target, std::span<const uint8_t> bytes)
     std::free(old);
     if (!done) {
         close(descriptor);
-        return error_report("File did not complete write", UNIT, __LINE__);
+        return error_report("File did not complete write", WRITE_UNIT, __LINE__);
     }
     if (close(descriptor) != 0)
-        return error_report("File could not be closed", UNIT, __LINE__);
+        return error_report("File could not be closed", WRITE_UNIT, __LINE__);
     return 0;
 }
 
@@ -222,10 +222,10 @@ int32_t write_stream(int descriptor, std::span<const uint8_t> bytes)
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (!written) {
         close(descriptor);
-        return error_report("File did not complete write", UNIT, __LINE__);
+        return error_report("File did not complete write", WRITE_UNIT, __LINE__);
     }
     if (close(descriptor) != 0)
-        return error_report("File could not be closed", UNIT, __LINE__);
+        return error_report("File could not be closed", WRITE_UNIT, __LINE__);
     return 0;
 }
 
@@ -236,7 +236,7 @@ int32_t write_file(const char *path, std::span<const uint8_t> bytes)
     if (path == nullptr || path[0] == 0)
         return write_refuse(__LINE__);
     if (bytes.data() == nullptr && !bytes.empty())
-        return error_report("No data in file to be written", UNIT, __LINE__);
+        return error_report("No data in file to be written", WRITE_UNIT, __LINE__);
     char target[WRITE_PATH_SIZE];
     struct stat named;
     struct stat resolved;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/command";
+constexpr const char *COMMAND_UNIT = "universe/command";
 
 command_state state = {1, 0, 0, {0}, 0};
 
@@ -57,17 +57,17 @@ int32_t command_load_simulation(Simulation *group, file_buffer *buffer)
     (void)group;
     if (world_recognised({buffer->data, buffer->location})) {
         if (world_load({buffer->data, buffer->location}) != 0)
-            return error_report("Failed to read in file", UNIT, __LINE__);
+            return error_report("Failed to read in file", COMMAND_UNIT, __LINE__);
         return 0;
     }
     if (command_is_summary(buffer))
         return error_report("This is a JSON summary written by save, which cannot be read back: "
                             "write a world file with checkpoint to resume a world",
-                            UNIT, __LINE__);
+                            COMMAND_UNIT, __LINE__);
     if (simulation_load(buffer) != 0)
-        return error_report("Failed to read in file", UNIT, __LINE__);
+        return error_report("Failed to read in file", COMMAND_UNIT, __LINE__);
     if (sim_init(MODE_FILE, 0, COMMAND_DRAW_SIZE) == nullptr)
-        return error_report("Not enough memory to load file", UNIT, __LINE__);
+        return error_report("Not enough memory to load file", COMMAND_UNIT, __LINE__);
     // At once: a paused window or the next console command shows the loaded world.
     sim_initialise_pending();
     return 0;
@@ -109,7 +109,7 @@ int32_t command_load(Simulation *group, const char *argument, command_output out
     if (argument == nullptr || argument[0] == 0)
         return error_report(script ? "No file name given, example: script program.qs"
                                    : "No file name given, example: open island.txt",
-                            UNIT, __LINE__) +
+                            COMMAND_UNIT, __LINE__) +
                1;
     if (state.file_in_use) {
         command_write(output, "File interaction in use: open");
@@ -122,7 +122,7 @@ int32_t command_load(Simulation *group, const char *argument, command_output out
     file_buffer *buffer = file_buffer_new();
     if (buffer == nullptr || file_read(buffer, argument) != 0) {
         if (buffer == nullptr)
-            error_report("Failed to open file", UNIT, __LINE__);
+            error_report("Failed to open file", COMMAND_UNIT, __LINE__);
         file_buffer_free(buffer);
         state.file_in_use = 0;
         return -1;
@@ -149,7 +149,7 @@ int32_t command_save(Simulation *group, const char *argument, command_output out
 {
     (void)group;
     if (argument == nullptr || argument[0] == 0)
-        return error_report("No file name given, example: save island.json", UNIT, __LINE__) + 1;
+        return error_report("No file name given, example: save island.json", COMMAND_UNIT, __LINE__) + 1;
     if (state.file_in_use) {
         command_write(output, "File interaction in use: save");
         return 0;
@@ -158,7 +158,7 @@ int32_t command_save(Simulation *group, const char *argument, command_output out
     command_write(output, "Simulation stopped");
     file_buffer *buffer = simulation_save_contents();
     if (buffer == nullptr) {
-        error_report("Failed to generate output contents", UNIT, __LINE__);
+        error_report("Failed to generate output contents", COMMAND_UNIT, __LINE__);
         return 0;
     }
     state.file_in_use = 1;

@@ -23,7 +23,7 @@ const char *const COMMAND_ALPHABET_TEXT = " aeio a e i o vfstpbjm abefijmopstv a
 
 namespace {
 
-constexpr const char *UNIT = "universe/command";
+constexpr const char *COMMAND_LIST_UNIT = "universe/command";
 constexpr uint32_t JUVENILE_DAYS = 30;
 constexpr uint32_t TOP_COUNT = 10;
 constexpr uint32_t EPIC_ENTRIES = 1024;
@@ -468,9 +468,9 @@ int32_t command_speak(Simulation *group, const char *argument, command_output ou
     (void)output;
     group = group_or_static(group);
     if (text_length(argument, TEXT_BOUND) <= 0)
-        return error_report("No file name given, example: speak speech.aiff", UNIT, __LINE__) + 1;
+        return error_report("No file name given, example: speak speech.aiff", COMMAND_LIST_UNIT, __LINE__) + 1;
     if (group->selected == nullptr)
-        return error_report("No being was specified", UNIT, __LINE__) + 1;
+        return error_report("No being was specified", COMMAND_LIST_UNIT, __LINE__) + 1;
     char text[SPEECH_TEXT_SIZE];
     speech_text(group->selected, text, sizeof text);
     (void)speak_to_file(argument, text); // reported by the writer; the console goes on
@@ -482,7 +482,7 @@ int32_t command_alpha(Simulation *group, const char *argument, command_output ou
     (void)group;
     (void)output;
     if (text_length(argument, TEXT_BOUND) <= 0)
-        return error_report("No file name given, example: alpha alphabet.aiff", UNIT, __LINE__) + 1;
+        return error_report("No file name given, example: alpha alphabet.aiff", COMMAND_LIST_UNIT, __LINE__) + 1;
     (void)speak_to_file(argument, COMMAND_ALPHABET_TEXT); // reported by the writer; the console goes on
     return 0;
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/command";
+constexpr const char *COMMAND_RUN_UNIT = "universe/command";
 constexpr const char *NO_TIME = "Time not specified, examples: run 2 days, run 6 hours";
 constexpr int32_t TIME_TEXT_BOUND = 256;
 constexpr const char *TIME_WHOLE_NUMBER = "Time must be a whole number, examples: run 90 mins, run 36 hours";
@@ -185,7 +185,7 @@ int32_t time_parse(const char *text, uint32_t *count, int32_t *unit)
 {
     const int32_t length = text_length(text, TIME_TEXT_BOUND);
     if (text == nullptr || length <= 0)
-        return error_report(NO_TIME, UNIT, __LINE__);
+        return error_report(NO_TIME, COMMAND_RUN_UNIT, __LINE__);
     // Spaces and tabs both separate words; a third word is refused, not ignored.
     std::array<std::array<char, TIME_TEXT_BOUND + 1>, 3> words{};
     int32_t found = 0;
@@ -200,9 +200,9 @@ int32_t time_parse(const char *text, uint32_t *count, int32_t *unit)
             words[found++][size] = 0;
     }
     if (found == 0)
-        return error_report(NO_TIME, UNIT, __LINE__);
+        return error_report(NO_TIME, COMMAND_RUN_UNIT, __LINE__);
     if (found > 2)
-        return error_report(TIME_EXTRA_WORDS, UNIT, __LINE__);
+        return error_report(TIME_EXTRA_WORDS, COMMAND_RUN_UNIT, __LINE__);
 
     // The count: digits only, held wide enough that no count can wrap.
     const char *digits = words[0].data();
@@ -214,10 +214,10 @@ int32_t time_parse(const char *text, uint32_t *count, int32_t *unit)
         else if (*c >= '0' && *c <= '9')
             value = value > TIME_LONGEST_MINUTES ? value : value * 10 + static_cast<uint64_t>(*c - '0');
         else
-            return error_report(NO_TIME, UNIT, __LINE__);
+            return error_report(NO_TIME, COMMAND_RUN_UNIT, __LINE__);
     }
     if (point)
-        return error_report(TIME_WHOLE_NUMBER, UNIT, __LINE__);
+        return error_report(TIME_WHOLE_NUMBER, COMMAND_RUN_UNIT, __LINE__);
 
     int32_t chosen = TIME_UNIT_DAY;
     if (found == 2) {
@@ -244,10 +244,10 @@ int32_t time_parse(const char *text, uint32_t *count, int32_t *unit)
                     chosen = row.unit;
         }
         if (chosen < 0)
-            return error_report(TIME_UNKNOWN_UNIT, UNIT, __LINE__);
+            return error_report(TIME_UNKNOWN_UNIT, COMMAND_RUN_UNIT, __LINE__);
     }
     if (value * time_unit_minutes(chosen) > TIME_LONGEST_MINUTES)
-        return error_report(TIME_TOO_LONG, UNIT, __LINE__);
+        return error_report(TIME_TOO_LONG, COMMAND_RUN_UNIT, __LINE__);
     if (count != nullptr)
         *count = static_cast<uint32_t>(value);
     if (unit != nullptr)
@@ -304,7 +304,7 @@ int32_t command_run(Simulation *group, const char *argument, command_output outp
     const int32_t argument_length = text_length(argument, TEXT_BOUND);
     if (argument_length <= 0) {
         state->busy = 0;
-        error_report(NO_TIME, UNIT, __LINE__);
+        error_report(NO_TIME, COMMAND_RUN_UNIT, __LINE__);
         return 0;
     }
     const bool forever = contains(argument, argument_length, "forever");
@@ -320,7 +320,7 @@ int32_t command_run(Simulation *group, const char *argument, command_output outp
         if (parsed != 0 || count == 0) {
             state->busy = 0;
             if (parsed == 0)
-                error_report(NO_TIME, UNIT, __LINE__);
+                error_report(NO_TIME, COMMAND_RUN_UNIT, __LINE__);
             return 0;
         }
         length = static_cast<uint64_t>(count) * time_unit_minutes(unit);

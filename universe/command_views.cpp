@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/command";
+constexpr const char *COMMAND_VIEWS_UNIT = "universe/command";
 constexpr size_t VIEW_SIZE = 4096;
 
 struct view_text {
@@ -53,7 +53,7 @@ int32_t view_run(Simulation *group, const char *argument, command_output output,
     being *local = nullptr;
     if (text_length(argument, TEXT_BOUND) <= 0) {
         if (group->selected == nullptr)
-            return error_report("No being was specified", UNIT, __LINE__) + 1;
+            return error_report("No being was specified", COMMAND_VIEWS_UNIT, __LINE__) + 1;
         // The watched being itself, even when another's name contains its name.
         local = group->selected;
         being_name_text(local, name, sizeof name);
@@ -64,7 +64,7 @@ int32_t view_run(Simulation *group, const char *argument, command_output output,
         std::snprintf(search, sizeof search, "%s", argument);
         local = being_find_by_name(group, search);
         if (local == nullptr)
-            return error_report("Being not found", UNIT, __LINE__) + 1;
+            return error_report("Being not found", COMMAND_VIEWS_UNIT, __LINE__) + 1;
         being_name_text(local, name, sizeof name);
     }
     group->selected = local;
@@ -145,22 +145,6 @@ void write_pathogen(Simulation *, const char *, being *local, view_text *view)
     }
 }
 
-// f(w, s) of the gene read-out.
-int32_t field(const genome &g, int32_t word, int32_t shift)
-{
-    return static_cast<int32_t>((g[word] >> shift) & 3);
-}
-
-struct gene_address {
-    int32_t w1, s1, w2, s2;
-};
-
-int32_t gene(const genome &g, gene_address high, gene_address low)
-{
-    return genetics_gene(g, field(g, high.w1, high.s1) * 4 + field(g, high.w2, high.s2),
-                         field(g, low.w1, low.s1) * 4 + field(g, low.w2, low.s2));
-}
-
 // numerator / denominator with one decimal, an exact half going to the even
 // digit as the C library prints an exactly held binary value: the hair
 // lengths are all eighths of a millimetre.
@@ -183,16 +167,16 @@ void write_appearance(Simulation *, const char *, being *local, view_text *view)
     view_append(view, "Mass: %d.%02d Kg\n", local->delta.mass / 100, local->delta.mass % 100);
     const int32_t fat = social_body_fat(local);
     view_append(view, "Body fat: %d.%02d Kg\n", fat / 100, fat % 100);
-    append_one_decimal(view, "Hair length: ", gene(g, {3, 6, 2, 8}, {3, 6, 3, 4}) * 100, 160);
-    view_append(view, "Pigmentation: %02d\n", gene(g, {2, 14, 3, 0}, {2, 14, 2, 4}));
-    view_append(view, "Body frame: %02d\n", gene(g, {3, 2, 3, 4}, {2, 0, 2, 10}));
-    view_append(view, "Eye separation: %d.0 mm\n", gene(g, {2, 4, 2, 2}, {1, 14, 3, 10}) + 80);
-    view_append(view, "Eye color: %02d       Eye shape: %02d\n", gene(g, {3, 0, 2, 12}, {2, 4, 2, 12}),
-                gene(g, {3, 0, 3, 6}, {2, 0, 2, 8}));
-    view_append(view, "Nose shape: %02d      Ear shape: %02d\n", gene(g, {2, 6, 2, 8}, {2, 10, 2, 14}),
-                gene(g, {3, 6, 2, 6}, {3, 10, 2, 0}));
-    view_append(view, "Eyebrow shape: %02d   Mouth shape: %02d\n", gene(g, {3, 0, 3, 2}, {2, 14, 2, 6}),
-                gene(g, {3, 0, 2, 8}, {2, 14, 3, 12}));
+    append_one_decimal(view, "Hair length: ", genetics_gene_at(g, {3, 6, 2, 8, 3, 6, 3, 4}) * 100, 160);
+    view_append(view, "Pigmentation: %02d\n", genetics_gene_at(g, {2, 14, 3, 0, 2, 14, 2, 4}));
+    view_append(view, "Body frame: %02d\n", genetics_gene_at(g, {3, 2, 3, 4, 2, 0, 2, 10}));
+    view_append(view, "Eye separation: %d.0 mm\n", genetics_gene_at(g, {2, 4, 2, 2, 1, 14, 3, 10}) + 80);
+    view_append(view, "Eye color: %02d       Eye shape: %02d\n", genetics_gene_at(g, {3, 0, 2, 12, 2, 4, 2, 12}),
+                genetics_gene_at(g, {3, 0, 3, 6, 2, 0, 2, 8}));
+    view_append(view, "Nose shape: %02d      Ear shape: %02d\n", genetics_gene_at(g, {2, 6, 2, 8, 2, 10, 2, 14}),
+                genetics_gene_at(g, {3, 6, 2, 6, 3, 10, 2, 0}));
+    view_append(view, "Eyebrow shape: %02d   Mouth shape: %02d\n", genetics_gene_at(g, {3, 0, 3, 2, 2, 14, 2, 6}),
+                genetics_gene_at(g, {3, 0, 2, 8, 2, 14, 3, 12}));
 }
 
 void write_genome(Simulation *, const char *, being *local, view_text *view)

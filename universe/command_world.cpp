@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/command";
+constexpr const char *COMMAND_WORLD_UNIT = "universe/command";
 
 struct autosave_state {
     uint64_t interval; // minutes; 0 is off
@@ -49,7 +49,7 @@ void autosave_cycle(Simulation *group)
         return;
     state->file_in_use = 1;
     if (world_save_file(autosave.path) != 0)
-        error_report("Autosave failed; it is tried again at the next interval", UNIT, __LINE__);
+        error_report("Autosave failed; it is tried again at the next interval", COMMAND_WORLD_UNIT, __LINE__);
     state->file_in_use = 0;
 }
 
@@ -59,7 +59,7 @@ int32_t command_checkpoint(Simulation *group, const char *argument, command_outp
 {
     (void)group;
     if (!has_text(argument)) {
-        error_report("A world file needs a name: checkpoint FILE", UNIT, __LINE__);
+        error_report("A world file needs a name: checkpoint FILE", COMMAND_WORLD_UNIT, __LINE__);
         return 0;
     }
     command_state *state = command_state_get();
@@ -113,11 +113,11 @@ int32_t command_autosave(Simulation *group, const char *argument, command_output
     uint32_t count = 0;
     int32_t unit = TIME_UNIT_DAY;
     if (*at == 0 || time_parse(time_text, &count, &unit) != 0 || count == 0) {
-        error_report(usage, UNIT, __LINE__);
+        error_report(usage, COMMAND_WORLD_UNIT, __LINE__);
         return 0;
     }
     if (std::strlen(at) >= sizeof autosave.path) {
-        error_report("Autosave file name is too long", UNIT, __LINE__);
+        error_report("Autosave file name is too long", COMMAND_WORLD_UNIT, __LINE__);
         return 0;
     }
     autosave.interval = uint64_t(count) * time_unit_minutes(unit);
@@ -154,7 +154,7 @@ int32_t command_history(Simulation *group, const char *argument, command_output 
 {
     (void)group;
     if (!has_text(argument)) {
-        error_report("The history needs a file name: history FILE.csv", UNIT, __LINE__);
+        error_report("The history needs a file name: history FILE.csv", COMMAND_WORLD_UNIT, __LINE__);
         return 0;
     }
     if (history_write_csv(argument) == 0)

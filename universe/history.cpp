@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/history";
+constexpr const char *HISTORY_UNIT = "universe/history";
 constexpr uint32_t ADULT_DAYS = 30;
 constexpr size_t PATH_SIZE = 4096;
 
@@ -56,7 +56,7 @@ int32_t rows_make_room()
     const uint32_t room = state.room == 0 ? 1024u : state.room * 2u;
     auto *grown = static_cast<history_row *>(block_new(room * sizeof(history_row)));
     if (grown == nullptr)
-        return error_report("No memory for the history", UNIT, __LINE__);
+        return error_report("No memory for the history", HISTORY_UNIT, __LINE__);
     if (state.count > 0)
         std::memcpy(grown, state.rows, state.count * sizeof(history_row));
     rows_free(&state.rows);
@@ -76,7 +76,7 @@ void record_write()
     if (state.record_path[0] == 0)
         return;
     if (history_write_csv(state.record_path) != 0) {
-        error_report("Recording stopped: the history file could not be written", UNIT, __LINE__);
+        error_report("Recording stopped: the history file could not be written", HISTORY_UNIT, __LINE__);
         state.record_path[0] = 0;
     }
 }
@@ -223,7 +223,7 @@ int32_t history_write_csv(const char *path)
 {
     file_buffer *buffer = history_csv();
     if (buffer == nullptr)
-        return error_report("No memory for the history text", UNIT, __LINE__);
+        return error_report("No memory for the history text", HISTORY_UNIT, __LINE__);
     const int32_t result = write_file(path, {buffer->data, buffer->location});
     file_buffer_free(buffer);
     return result;
@@ -232,7 +232,7 @@ int32_t history_write_csv(const char *path)
 int32_t history_record_start(const char *path)
 {
     if (path == nullptr || path[0] == 0 || std::strlen(path) >= PATH_SIZE)
-        return error_report("A recording needs a file name", UNIT, __LINE__);
+        return error_report("A recording needs a file name", HISTORY_UNIT, __LINE__);
     if (history_write_csv(path) != 0)
         return -1;
     std::snprintf(state.record_path, sizeof state.record_path, "%s", path);
@@ -305,11 +305,11 @@ int32_t history_get(world_reader &r, history_staging *staging)
     staging->births_seen = world_get_u64(r);
     staging->deaths_seen = world_get_u64(r);
     if (r.failed || count > HISTORY_MAX_ROWS || uint64_t{count} * HISTORY_ROW_BYTES != r.size - r.used)
-        return error_report("World file history does not fit its section", UNIT, __LINE__);
+        return error_report("World file history does not fit its section", HISTORY_UNIT, __LINE__);
     if (count > 0) {
         staging->rows = static_cast<history_row *>(block_new(count * sizeof(history_row)));
         if (staging->rows == nullptr)
-            return error_report("No memory for the history", UNIT, __LINE__);
+            return error_report("No memory for the history", HISTORY_UNIT, __LINE__);
     }
     for (uint32_t i = 0; i < count; i++) {
         history_row &row = staging->rows[i];

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/loop";
+constexpr const char *LOOP_UNIT = "universe/loop";
 constexpr int32_t NEAREST_START = 31;
 
 uint32_t bounded_length(const char *text)
@@ -117,7 +117,7 @@ void being_select_by_name(Simulation *group, char *text)
 {
     being *found = being_find_by_name(group, text);
     if (found == nullptr) {
-        error_report("Ape not found", UNIT, __LINE__);
+        error_report("Ape not found", LOOP_UNIT, __LINE__);
         return;
     }
     group->selected = found;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/sim";
+constexpr const char *SIM_UNIT = "universe/sim";
 constexpr uint32_t START_DATE = 30;
 constexpr uint32_t WINDOW_TICKS = 60;
 
@@ -120,7 +120,7 @@ bool sim_remove_dead(Simulation *group)
     if (selected_died)
         group->selected = survivors > 0 ? &group->beings[0] : nullptr;
     if (survivors == 0 && group->population_end_reported == 0) {
-        error_report("No Apes remain start new run", UNIT, __LINE__);
+        error_report("No Apes remain start new run", SIM_UNIT, __LINE__);
         group->population_end_reported = 1;
     }
     removal_busy = false;
@@ -169,7 +169,7 @@ void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
             size_t size = SIM_MEMORY_SIZE;
             memory_block = block_new_shrinking(static_cast<size_t>(draw_size) + SIM_MEMORY_MARGIN, &size);
             if (memory_block == nullptr) {
-                error_report("Memory not available", UNIT, __LINE__);
+                error_report("Memory not available", SIM_UNIT, __LINE__);
                 return nullptr;
             }
             memory_size = size;

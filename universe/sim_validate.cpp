@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/sim";
+constexpr const char *SIM_VALIDATE_UNIT = "universe/sim";
 constexpr uint8_t CROWDING_LOWEST = 1;
 constexpr uint8_t CROWDING_HIGHEST = 3;
 
@@ -100,7 +100,7 @@ int32_t sim_validate(const Simulation *group)
         return 0;
     char message[128];
     validate_message(broken, message, sizeof message);
-    return error_report(message, UNIT, __LINE__);
+    return error_report(message, SIM_VALIDATE_UNIT, __LINE__);
 }
 
 void sim_validate_cycle(const Simulation *group)

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/transfer";
+constexpr const char *TRANSFER_LOAD_UNIT = "universe/transfer";
 
 // Static rather than per load: the set is as large as the container's beings.
 std::array<being, BEING_MAX> staged_beings;
@@ -52,7 +52,7 @@ void load_commit(Simulation *group, uint32_t count)
 int32_t simulation_load_group(Simulation *group, file_buffer *buffer)
 {
     if (group == nullptr || buffer == nullptr || buffer->data == nullptr)
-        return error_report("Signature not first in file", UNIT, __LINE__);
+        return error_report("Signature not first in file", TRANSFER_LOAD_UNIT, __LINE__);
 
     const packed_token_row *table = simulation_token_table();
     uint8_t *staging = reinterpret_cast<uint8_t *>(&staging_record);
@@ -64,13 +64,13 @@ int32_t simulation_load_group(Simulation *group, file_buffer *buffer)
 
     packed_reader reader = packed_reader_start();
     if (packed_read_section(&reader, buffer, staging, staging_size, table) != TRANSFER_SECTION_SIGNATURE)
-        return error_report("Signature not first in file", UNIT, __LINE__);
+        return error_report("Signature not first in file", TRANSFER_LOAD_UNIT, __LINE__);
 
     const load_version found = load_read_version();
     if (found.signature != TRANSFER_SIGNATURE)
-        return error_report("Not a Quillmoor File", UNIT, __LINE__);
+        return error_report("Not a Quillmoor File", TRANSFER_LOAD_UNIT, __LINE__);
     if (found.version > TRANSFER_VERSION)
-        return error_report("File newer than Simulation", UNIT, __LINE__);
+        return error_report("File newer than Simulation", TRANSFER_LOAD_UNIT, __LINE__);
 
     const uint32_t limit = load_limit(group);
     uint32_t count = 0;
@@ -78,10 +78,10 @@ int32_t simulation_load_group(Simulation *group, file_buffer *buffer)
         const int32_t section = packed_read_section(&reader, buffer, staging, staging_size, table);
         switch (section) {
         case -1:
-            error_report("Failure in file load", UNIT, __LINE__);
-            return error_report("Unknown file kind", UNIT, __LINE__);
+            error_report("Failure in file load", TRANSFER_LOAD_UNIT, __LINE__);
+            return error_report("Unknown file kind", TRANSFER_LOAD_UNIT, __LINE__);
         case PACKED_END: load_commit(group, count); return 0;
-        case PACKED_NO_SECTION: return error_report("Process file failed", UNIT, __LINE__);
+        case PACKED_NO_SECTION: return error_report("Process file failed", TRANSFER_LOAD_UNIT, __LINE__);
         case TRANSFER_SECTION_LAND:
             // Read for its checks only: a loaded simulation regenerates its land.
             break;
@@ -93,9 +93,9 @@ int32_t simulation_load_group(Simulation *group, file_buffer *buffer)
             staged_beings[count].delta.location[1] &= LOCATION_MASK;
             count++;
             if (count == limit)
-                return error_report("Too many apes for memory", UNIT, __LINE__);
+                return error_report("Too many apes for memory", TRANSFER_LOAD_UNIT, __LINE__);
             break;
-        default: return error_report("Unknown file kind", UNIT, __LINE__);
+        default: return error_report("Unknown file kind", TRANSFER_LOAD_UNIT, __LINE__);
         }
     }
 }

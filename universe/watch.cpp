@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/command";
+constexpr const char *WATCH_UNIT = "universe/command";
 constexpr size_t WATCH_PART_SIZE = 4096;
 
 constexpr std::array<const char *, 16> compass_points = {"E  ", "ESE", "SE ", "SSE", "S  ", "SSW", "SW ", "WSW",
@@ -156,7 +156,7 @@ void watch_write(Simulation *group, const char *name, being *local, char *text, 
     command_state *state = command_state_get();
     state->watch_length = 0;
     if (local == nullptr) {
-        error_report("No being for stats", UNIT, __LINE__);
+        error_report("No being for stats", WATCH_UNIT, __LINE__);
         return;
     }
     if (text == nullptr || size == 0)

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/world";
+constexpr const char *WORLD_LOAD_UNIT = "universe/world";
 constexpr uint32_t NO_SELECTION = 0xFFFFFFFFu;
 constexpr int32_t WIND_LOWEST = -96;
 constexpr int32_t WIND_HIGHEST = 97;
@@ -89,7 +89,7 @@ void staging_free(world_staging &s)
 
 int32_t refuse(const char *message, int line)
 {
-    return error_report(message, UNIT, line);
+    return error_report(message, WORLD_LOAD_UNIT, line);
 }
 
 int32_t read_header(world_reader &r)

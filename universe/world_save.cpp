@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char *UNIT = "universe/world";
+constexpr const char *WORLD_SAVE_UNIT = "universe/world";
 constexpr size_t VERSION_TEXT_SIZE = 16;
 
 // One section's decoded body, in a block of its own.
@@ -149,7 +149,7 @@ int32_t section_append(world_writer &out, uint32_t index, const section_body &bo
 {
     const world_section_kind &kind = WORLD_SECTION_KINDS[index];
     if (!world_room(out, WORLD_SECTION_HEADER_SIZE))
-        return error_report("World file buffer too small", UNIT, __LINE__);
+        return error_report("World file buffer too small", WORLD_SAVE_UNIT, __LINE__);
     uint8_t *header = out.data + out.used;
     out.used += WORLD_SECTION_HEADER_SIZE;
     uint8_t *stored = out.data + out.used;
@@ -163,7 +163,7 @@ int32_t section_append(world_writer &out, uint32_t index, const section_body &bo
         world_put_bytes(out, body.data, body.size);
     }
     if (out.failed)
-        return error_report("World file buffer too small", UNIT, __LINE__);
+        return error_report("World file buffer too small", WORLD_SAVE_UNIT, __LINE__);
     world_writer head{header, WORLD_SECTION_HEADER_SIZE, 0, false};
     world_put_bytes(head, kind.tag.data(), kind.tag.size());
     world_put_u32(head, kind.flags);
@@ -195,7 +195,7 @@ file_buffer *world_save_contents()
 {
     const Simulation *group = sim_group();
     if (sim_pending_mode() != MODE_RUNNING) {
-        error_report("The world has not started: run it before writing a world file", UNIT, __LINE__);
+        error_report("The world has not started: run it before writing a world file", WORLD_SAVE_UNIT, __LINE__);
         return nullptr;
     }
     std::array<section_body, WORLD_SECTIONS> bodies{};
@@ -204,7 +204,7 @@ file_buffer *world_save_contents()
     for (uint32_t i = 0; i < WORLD_SECTIONS && result == 0; i++) {
         const size_t size = body_size(i, group);
         if (!body_make(bodies[i], size)) {
-            result = error_report("No memory for the world file", UNIT, __LINE__);
+            result = error_report("No memory for the world file", WORLD_SAVE_UNIT, __LINE__);
             break;
         }
         world_writer w = body_writer(bodies[i]);
@@ -215,7 +215,7 @@ file_buffer *world_save_contents()
     }
     section_body file{};
     if (result == 0 && (total >= UINT32_MAX || !body_make(file, total)))
-        result = error_report("No memory for the world file", UNIT, __LINE__);
+        result = error_report("No memory for the world file", WORLD_SAVE_UNIT, __LINE__);
     if (result == 0) {
         world_writer out{file.data, file.size, 0, false};
         header_put(out);
@@ -229,7 +229,7 @@ file_buffer *world_save_contents()
     if (buffer == nullptr) {
         body_free(file);
         if (result == 0)
-            error_report("No memory for the world file", UNIT, __LINE__);
+            error_report("No memory for the world file", WORLD_SAVE_UNIT, __LINE__);
         return nullptr;
     }
     *buffer = file_buffer{static_cast<uint32_t>(total + 1), static_cast<uint32_t>(file.size), file.data};
