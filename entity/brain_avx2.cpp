@@ -24,9 +24,12 @@ constexpr uint32_t BRAIN_PLANE = 1024;
 constexpr uint32_t BRAIN_MASK = BRAIN_LAYER - 1;
 static_assert(BRAIN_BATCH == 8, "one byte of each of eight brains makes a cell of 64 bits");
 
-// Eight brains side by side, one byte of each per cell (cell i at bytes
-// 8 i .. 8 i + 7): the rule then runs in its own in-place order for all of
-// them at once. Lanes past count hold zeros and are never copied out.
+// Eight brains side by side, one 16-bit word of each per cell (cell i at
+// words 8 i .. 8 i + 7): the rule then runs in its own in-place order for
+// all of them at once, and every cell it reads is one plain load, which the
+// add or multiply takes as its operand. Cells are widened once on the way in
+// and packed once on the way out. Lanes past count hold zeros and are never
+// copied out.
 //
 // The rule wants bits 10..17 of y = a s + (b + c) w - c p, the sum of six
 // neighbours s at most 1530. With every weight k split as 4 k1 + k2 (k2 below
@@ -34,10 +37,12 @@ static_assert(BRAIN_BATCH == 8, "one byte of each of eight brains makes a cell o
 // wanted byte on top: the whole rule runs exactly in 16-bit lanes, where the
 // eight brains of one cell fill one 128-bit register.
 //
-// Each row of 32 cells is worked out in two parts. Everything but the terms
-// of the cell before and of the cell below reads only cells the row's own
-// chain does not change, so it is done a row ahead. The chain then adds the
-// two missing cells, whose sum u it multiplies once by each part of a.
+// Each cell is worked out in two parts. Everything but the term of the cell
+// before reads only cells already stored, so it does not wait for the
+// serial chain, and the processor runs it for the next cells while the
+// chain works. The chain then adds the cell before, which it multiplies
+// once by each part of a: that product, two adds and two shifts are all a
+// cell waits for.
 
 // One step of the byte transposition network on two blocks of sixteen cells
 // at once (one in each 128-bit half): three steps take eight lanes of
@@ -54,7 +59,7 @@ inline void brain_shuffle_step(__m256i *v)
 }
 
 // The 32 cells of the row from index start of one layer of each lane, interleaved.
-inline void brain_gather(const brain_lane *lanes, uint32_t count, bool previous, uint32_t start, uint8_t *out)
+inline void brain_gather(const brain_lane *lanes, uint32_t count, bool previous, uint32_t start, uint16_t *out)
 {
     __m256i v[BRAIN_BATCH];
     for (uint32_t k = 0; k < BRAIN_BATCH; k++) {
@@ -64,30 +69,38 @@ inline void brain_gather(const brain_lane *lanes, uint32_t count, bool previous,
     }
     for (uint32_t step = 0; step < 3; step++)
         brain_shuffle_step(v);
-    auto *half = reinterpret_cast<__m128i *>(out);
+    // Each half now holds two cells: cells 2 k, 2 k + 1 and 16 + 2 k, 17 + 2 k.
+    auto *pair = reinterpret_cast<__m256i *>(out);
     for (uint32_t k = 0; k < BRAIN_BATCH; k++) {
-        _mm_storeu_si128(half + k, _mm256_castsi256_si128(v[k]));
-        _mm_storeu_si128(half + BRAIN_BATCH + k, _mm256_extracti128_si256(v[k], 1));
+        _mm256_store_si256(pair + k, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v[k])));
+        _mm256_store_si256(pair + BRAIN_BATCH + k, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v[k], 1)));
     }
 }
 
-// The 32 interleaved cells at in, back to the row from index start of each lane's current layer.
-inline void brain_scatter(const uint8_t *in, const brain_lane *lanes, uint32_t count, uint32_t start)
+// The 32 interleaved cells at in, back to the row from index start of each
+// lane's current layer, whose old cells become the previous layer first.
+inline void brain_scatter(const uint16_t *in, const brain_lane *lanes, uint32_t count, uint32_t start)
 {
-    const auto *half = reinterpret_cast<const __m128i *>(in);
+    const auto *cell = reinterpret_cast<const __m128i *>(in);
+    const auto pair = [cell](uint32_t i) {
+        return _mm_packus_epi16(_mm_load_si128(cell + i), _mm_load_si128(cell + i + 1));
+    };
     __m256i v[BRAIN_BATCH];
     for (uint32_t k = 0; k < BRAIN_BATCH; k++)
-        v[k] = _mm256_set_m128i(_mm_loadu_si128(half + BRAIN_BATCH + k), _mm_loadu_si128(half + k));
+        v[k] = _mm256_set_m128i(pair(2 * BRAIN_BATCH + 2 * k), pair(2 * k));
     for (uint32_t step = 0; step < 4; step++)
         brain_shuffle_step(v);
-    for (uint32_t k = 0; k < count && k < BRAIN_BATCH; k++)
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(lanes[k].current + start), v[k]);
+    for (uint32_t k = 0; k < count && k < BRAIN_BATCH; k++) {
+        auto *now = reinterpret_cast<__m256i *>(lanes[k].current + start);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(lanes[k].previous + start), _mm256_loadu_si256(now));
+        _mm256_storeu_si256(now, v[k]);
+    }
 }
 
-// The eight lanes of one cell as 16-bit words.
-inline __m128i brain_cell_words(const uint8_t *cell)
+// The eight lanes of one cell.
+inline __m128i brain_cell_words(const uint16_t *cell)
 {
-    return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cell)));
+    return _mm_load_si128(reinterpret_cast<const __m128i *>(cell));
 }
 
 struct brain_weights {
@@ -95,60 +108,66 @@ struct brain_weights {
     __m128i a_low, bc_low, c_low; // weight & 3
 };
 
-// Where the cells a row's work ahead reads lie in the interleaved layer.
+// Where the cells of a row lie in the interleaved layer.
 struct brain_row {
-    const uint8_t *self; // the row itself; its next cells follow directly
-    const uint8_t *up;
-    const uint8_t *back;
-    const uint8_t *front;
-    const uint8_t *previous; // the row's cells of the previous layers, interleaved
+    uint16_t *self; // the row itself; its next cells follow directly
+    const uint16_t *below; // as updated
+    const uint16_t *up;
+    const uint16_t *back; // as updated
+    const uint16_t *front;
+    const uint16_t *previous; // the row's cells of the previous layers, interleaved
 };
 
-// What cell x of a row knows ahead: with m = a (up + back + front + next) +
-// (b + c) self - c previous, high = m >> 2 and low = m & 3, both modulo 2^16.
-struct brain_ahead {
-    __m128i high;
-    __m128i low;
-};
-
-inline brain_ahead brain_cell_ahead(const brain_row &row, uint32_t x, const brain_weights &k)
+// Cell x of a row, given the cell before as updated.
+inline __m128i brain_cell(const brain_row &row, uint32_t x, __m128i before, const brain_weights &k)
 {
     const uint32_t at = x * BRAIN_BATCH;
-    __m128i sum = brain_cell_words(row.self + at + BRAIN_BATCH);
+    __m128i sum = _mm_add_epi16(brain_cell_words(row.below + at), brain_cell_words(row.self + at + BRAIN_BATCH));
     sum = _mm_add_epi16(sum, brain_cell_words(row.up + at));
     sum = _mm_add_epi16(sum, brain_cell_words(row.back + at));
     sum = _mm_add_epi16(sum, brain_cell_words(row.front + at));
     const __m128i self = brain_cell_words(row.self + at);
     const __m128i old = brain_cell_words(row.previous + at);
-    // At most 3 * 1020 + 3 * 255 and at least -3 * 255: exact in 16 bits.
-    const __m128i low = _mm_sub_epi16(_mm_add_epi16(_mm_mullo_epi16(k.a_low, sum), _mm_mullo_epi16(k.bc_low, self)),
-                                      _mm_mullo_epi16(k.c_low, old));
+    // With m = a sum + (b + c) self - c previous, low + 4 high = m modulo 2^18.
+    // low, with the cell before's term added, is at most 3 * 1530 + 3 * 255
+    // and at least -3 * 255: exact in 16 bits, and its arithmetic shift is
+    // the carry into high.
+    __m128i low = _mm_sub_epi16(_mm_add_epi16(_mm_mullo_epi16(k.a_low, sum), _mm_mullo_epi16(k.bc_low, self)),
+                                _mm_mullo_epi16(k.c_low, old));
     __m128i high = _mm_sub_epi16(_mm_add_epi16(_mm_mullo_epi16(k.a_high, sum), _mm_mullo_epi16(k.bc_high, self)),
                                  _mm_mullo_epi16(k.c_high, old));
-    high = _mm_add_epi16(high, _mm_srai_epi16(low, 2));
-    return {high, _mm_and_si128(low, _mm_set1_epi16(3))};
+    // The serial chain. Kept apart from the rest, or the compiler folds the
+    // cell before into sum and the chain waits for two more adds.
+    asm("" : "+x"(low), "+x"(high));
+    low = _mm_srai_epi16(_mm_add_epi16(low, _mm_mullo_epi16(k.a_low, before)), 2);
+    high = _mm_add_epi16(high, _mm_mullo_epi16(k.a_high, before));
+    const __m128i value = _mm_srli_epi16(_mm_add_epi16(high, low), 8);
+    _mm_store_si128(reinterpret_cast<__m128i *>(row.self + at), value);
+    return value;
 }
 
-constexpr uint32_t BRAIN_PLANE_BYTES = BRAIN_PLANE * BRAIN_BATCH;
-constexpr uint32_t BRAIN_ROW_BYTES = BRAIN_ROW * BRAIN_BATCH;
+constexpr uint32_t BRAIN_PLANE_WORDS = BRAIN_PLANE * BRAIN_BATCH;
+constexpr uint32_t BRAIN_ROW_WORDS = BRAIN_ROW * BRAIN_BATCH;
 constexpr uint32_t BRAIN_PLANES = BRAIN_LAYER / BRAIN_PLANE;
 constexpr uint32_t BRAIN_ROWS = BRAIN_LAYER / BRAIN_ROW;
 
-// The interleaved planes an update needs at once, 8 KB each and one cell
+// The interleaved planes an update needs at once, 16 KB each and one cell
 // more (the first cell of the plane after it, which the plane's last cell
 // has as its next): the plane being updated, the one before (already
 // updated) and the one after (not yet), plane 0 as updated (the last plane
 // sees it through the wrap) and the last plane as it was (the first plane
 // sees that through the wrap). Planes 1 .. 31 take turns in three slots.
 // The rest of the layers stays in the beings' records, so an update reads
-// and writes each of their bytes once.
+// and writes each of their bytes once. Each slot is padded to whole lines,
+// so that every plane starts on one.
+constexpr uint32_t BRAIN_SLOT_WORDS = BRAIN_PLANE_WORDS + 4 * BRAIN_BATCH;
 struct brain_planes {
-    alignas(64) uint8_t first[BRAIN_PLANE_BYTES + BRAIN_BATCH];
-    alignas(64) uint8_t last_before[BRAIN_PLANE_BYTES + BRAIN_BATCH];
-    alignas(64) uint8_t ring[3][BRAIN_PLANE_BYTES + BRAIN_BATCH];
+    alignas(64) uint16_t first[BRAIN_SLOT_WORDS];
+    alignas(64) uint16_t last_before[BRAIN_SLOT_WORDS];
+    alignas(64) uint16_t ring[3][BRAIN_SLOT_WORDS];
 
     // Plane z (0 .. 31) in its slot; -1 is the last plane as it was.
-    uint8_t *at(int32_t z)
+    uint16_t *at(int32_t z)
     {
         if (z < 0)
             return last_before;
@@ -158,85 +177,59 @@ struct brain_planes {
     }
 };
 
-void brain_plane_gather(const brain_lane *lanes, uint32_t count, uint32_t z, uint8_t *plane)
+void brain_plane_gather(const brain_lane *lanes, uint32_t count, uint32_t z, uint16_t *plane)
 {
     for (uint32_t y = 0; y < BRAIN_PLANE / BRAIN_ROW; y++)
-        brain_gather(lanes, count, false, z * BRAIN_PLANE + y * BRAIN_ROW, plane + y * BRAIN_ROW_BYTES);
+        brain_gather(lanes, count, false, z * BRAIN_PLANE + y * BRAIN_ROW, plane + y * BRAIN_ROW_WORDS);
 }
 
-// Plane z back to the records: its old cells become the previous layer first.
-void brain_plane_scatter(const uint8_t *plane, const brain_lane *lanes, uint32_t count, uint32_t z)
+void brain_plane_scatter(const uint16_t *plane, const brain_lane *lanes, uint32_t count, uint32_t z)
 {
-    for (uint32_t lane = 0; lane < count; lane++)
-        std::memcpy(lanes[lane].previous + z * BRAIN_PLANE, lanes[lane].current + z * BRAIN_PLANE, BRAIN_PLANE);
     for (uint32_t y = 0; y < BRAIN_PLANE / BRAIN_ROW; y++)
-        brain_scatter(plane + y * BRAIN_ROW_BYTES, lanes, count, z * BRAIN_PLANE + y * BRAIN_ROW);
+        brain_scatter(plane + y * BRAIN_ROW_WORDS, lanes, count, z * BRAIN_PLANE + y * BRAIN_ROW);
 }
 
-// Where the cells of global row r's work ahead lie, with the neighbours the
-// in-place order gives them.
-brain_row brain_row_of(brain_planes &planes, const uint8_t *previous, uint32_t r)
+// Where the cells of global row r lie, with the neighbours the in-place
+// order gives them.
+brain_row brain_row_of(brain_planes &planes, const uint16_t *previous, uint32_t r)
 {
     const int32_t z = static_cast<int32_t>(r / BRAIN_ROW);
     const uint32_t y = r % BRAIN_ROW;
-    uint8_t *self = planes.at(z);
-    uint8_t *after = z + 1 < static_cast<int32_t>(BRAIN_PLANES) ? planes.at(z + 1) : planes.first;
+    uint16_t *self = planes.at(z);
+    uint16_t *after = z + 1 < static_cast<int32_t>(BRAIN_PLANES) ? planes.at(z + 1) : planes.first;
     brain_row row;
-    row.self = self + y * BRAIN_ROW_BYTES;
-    row.up = y + 1 < BRAIN_ROW ? self + (y + 1) * BRAIN_ROW_BYTES : after;
-    row.back = planes.at(z - 1) + y * BRAIN_ROW_BYTES;
-    row.front = after + y * BRAIN_ROW_BYTES;
+    row.self = self + y * BRAIN_ROW_WORDS;
+    row.below = y > 0 ? row.self - BRAIN_ROW_WORDS : planes.at(z - 1) + (BRAIN_ROW - 1) * BRAIN_ROW_WORDS;
+    row.up = y + 1 < BRAIN_ROW ? row.self + BRAIN_ROW_WORDS : after;
+    row.back = planes.at(z - 1) + y * BRAIN_ROW_WORDS;
+    row.front = after + y * BRAIN_ROW_WORDS;
     row.previous = previous;
     return row;
 }
 
-// The serial chain, each cell needing the one just before it, runs a row
-// behind the work ahead of the next row: that reads nothing the chain writes,
-// and so fills the chain's waits. The value a cell gets is the next cell's
-// term from before and the term from below of the cell one row up.
 void brain_update_lanes(const brain_lane *lanes, uint32_t count, const brain_weights &k)
 {
     brain_planes planes;
     brain_plane_gather(lanes, count, BRAIN_PLANES - 1, planes.last_before);
     brain_plane_gather(lanes, count, 0, planes.first);
     brain_plane_gather(lanes, count, 1, planes.at(1));
-    std::memcpy(planes.first + BRAIN_PLANE_BYTES, planes.at(1), BRAIN_BATCH);
+    std::memcpy(planes.first + BRAIN_PLANE_WORDS, planes.at(1), BRAIN_BATCH * sizeof(uint16_t));
 
-    brain_ahead ahead[BRAIN_ROW]; // for the row in the chain
-    __m128i below[BRAIN_ROW]; // the row before it, as the chain left it
-    alignas(16) uint8_t previous[BRAIN_ROW_BYTES];
-
-    // Row 0 sees the last row, and cell 0 the last cell, before they are updated.
-    brain_gather(lanes, count, true, 0, previous);
-    const brain_row first_row = brain_row_of(planes, previous, 0);
-    const uint8_t *last_row = planes.last_before + (BRAIN_ROW - 1) * BRAIN_ROW_BYTES;
-    for (uint32_t x = 0; x < BRAIN_ROW; x++) {
-        ahead[x] = brain_cell_ahead(first_row, x, k);
-        below[x] = brain_cell_words(last_row + x * BRAIN_BATCH);
-    }
-    __m128i before = brain_cell_words(last_row + (BRAIN_ROW - 1) * BRAIN_BATCH);
-
-    const auto chain = [&](uint32_t x) {
-        const __m128i u = _mm_add_epi16(before, below[x]);
-        const __m128i low = _mm_srli_epi16(_mm_add_epi16(ahead[x].low, _mm_mullo_epi16(k.a_low, u)), 2);
-        const __m128i high = _mm_add_epi16(_mm_add_epi16(ahead[x].high, _mm_mullo_epi16(k.a_high, u)), low);
-        before = _mm_srli_epi16(high, 8);
-        below[x] = before;
-        return before;
-    };
-    for (uint32_t r = 0; r + 1 < BRAIN_ROWS; r++) {
-        const uint32_t next = r + 1;
-        if (next % BRAIN_ROW == 0) {
-            // The next row starts plane z: the plane after it comes in where
-            // the one two before it, no longer read, leaves.
-            const int32_t z = static_cast<int32_t>(next / BRAIN_ROW);
+    alignas(32) uint16_t previous[BRAIN_ROW_WORDS];
+    // Cell 0 sees the last cell before it is updated.
+    __m128i before = brain_cell_words(planes.last_before + BRAIN_PLANE_WORDS - BRAIN_BATCH);
+    for (uint32_t r = 0; r < BRAIN_ROWS; r++) {
+        if (r > 0 && r % BRAIN_ROW == 0) {
+            // Row r starts plane z: the plane after it comes in where the one
+            // two before it, no longer read, leaves.
+            const int32_t z = static_cast<int32_t>(r / BRAIN_ROW);
             if (z + 1 < static_cast<int32_t>(BRAIN_PLANES)) {
                 if (z >= 3)
                     brain_plane_scatter(planes.at(z - 2), lanes, count, static_cast<uint32_t>(z - 2));
                 brain_plane_gather(lanes, count, static_cast<uint32_t>(z + 1), planes.at(z + 1));
-                std::memcpy(planes.at(z) + BRAIN_PLANE_BYTES, planes.at(z + 1), BRAIN_BATCH);
+                std::memcpy(planes.at(z) + BRAIN_PLANE_WORDS, planes.at(z + 1), BRAIN_BATCH * sizeof(uint16_t));
                 if (z + 1 == static_cast<int32_t>(BRAIN_PLANES) - 1)
-                    std::memcpy(planes.at(z + 1) + BRAIN_PLANE_BYTES, planes.first, BRAIN_BATCH);
+                    std::memcpy(planes.at(z + 1) + BRAIN_PLANE_WORDS, planes.first, BRAIN_BATCH * sizeof(uint16_t));
             }
         }
         // The lanes' layers are far apart: ask for the lines a few rows on
@@ -244,32 +237,17 @@ void brain_update_lanes(const brain_lane *lanes, uint32_t count, const brain_wei
         const uint32_t line = (r % BRAIN_ROW) * 64;
         for (uint32_t lane = 0; lane < count; lane++) {
             if ((r & 1) == 0)
-                _mm_prefetch(
-                    reinterpret_cast<const char *>(lanes[lane].previous + ((next * BRAIN_ROW + 512) & BRAIN_MASK)),
-                    _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char *>(lanes[lane].previous + ((r * BRAIN_ROW + 512) & BRAIN_MASK)),
+                             _MM_HINT_T0);
             if (line < BRAIN_PLANE)
                 _mm_prefetch(reinterpret_cast<const char *>(lanes[lane].current +
                                                             (((r / BRAIN_ROW + 2) * BRAIN_PLANE + line) & BRAIN_MASK)),
                              _MM_HINT_T0);
         }
-        brain_gather(lanes, count, true, next * BRAIN_ROW, previous);
-        const brain_row row = brain_row_of(planes, previous, next);
-        uint8_t *cells = planes.at(static_cast<int32_t>(r / BRAIN_ROW)) + (r % BRAIN_ROW) * BRAIN_ROW_BYTES;
-        for (uint32_t x = 0; x < BRAIN_ROW; x += 2) {
-            const brain_ahead first = brain_cell_ahead(row, x, k);
-            const brain_ahead second = brain_cell_ahead(row, x + 1, k);
-            const __m128i v0 = chain(x);
-            ahead[x] = first;
-            const __m128i v1 = chain(x + 1);
-            ahead[x + 1] = second;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + x * BRAIN_BATCH), _mm_packus_epi16(v0, v1));
-        }
-    }
-    uint8_t *cells = planes.at(BRAIN_PLANES - 1) + (BRAIN_ROW - 1) * BRAIN_ROW_BYTES;
-    for (uint32_t x = 0; x < BRAIN_ROW; x += 2) {
-        const __m128i v0 = chain(x);
-        const __m128i v1 = chain(x + 1);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(cells + x * BRAIN_BATCH), _mm_packus_epi16(v0, v1));
+        brain_gather(lanes, count, true, r * BRAIN_ROW, previous);
+        const brain_row row = brain_row_of(planes, previous, r);
+        for (uint32_t x = 0; x < BRAIN_ROW; x++)
+            before = brain_cell(row, x, before, k);
     }
     for (uint32_t z = BRAIN_PLANES - 3; z < BRAIN_PLANES; z++)
         brain_plane_scatter(planes.at(static_cast<int32_t>(z)), lanes, count, z);
