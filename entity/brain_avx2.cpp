@@ -26,10 +26,10 @@ static_assert(BRAIN_BATCH == 8, "one byte of each of eight brains makes a cell o
 
 // Eight brains side by side, one 16-bit word of each per cell (cell i at
 // words 8 i .. 8 i + 7): the rule then runs in its own in-place order for
-// all of them at once, and every cell it reads is one plain load, which the
-// add or multiply takes as its operand. Cells are widened once on the way in
-// and packed once on the way out. Lanes past count hold zeros and are never
-// copied out.
+// all of them at once, and every neighbour it reads is one plain load, which
+// the add or multiply takes as its operand. Cells are widened once on the
+// way in and packed once on the way out; the previous layer, read once a
+// cell, stays in bytes. Lanes past count hold zeros and are never copied out.
 //
 // The rule wants bits 10..17 of y = a s + (b + c) w - c p, the sum of six
 // neighbours s at most 1530. With every weight k split as 4 k1 + k2 (k2 below
@@ -58,10 +58,11 @@ inline void brain_shuffle_step(__m256i *v)
         v[m] = w[m];
 }
 
-// The 32 cells of the row from index start of one layer of each lane, interleaved.
-inline void brain_gather(const brain_lane *lanes, uint32_t count, bool previous, uint32_t start, uint16_t *out)
+// The 32 cells of the row from index start of one layer of each lane,
+// interleaved in v: each half of v[k] holds two cells, cells 2 k, 2 k + 1
+// and 16 + 2 k, 17 + 2 k.
+inline void brain_interleave(const brain_lane *lanes, uint32_t count, bool previous, uint32_t start, __m256i *v)
 {
-    __m256i v[BRAIN_BATCH];
     for (uint32_t k = 0; k < BRAIN_BATCH; k++) {
         const uint8_t *layer = previous ? lanes[k].previous : lanes[k].current;
         v[k] =
@@ -69,7 +70,24 @@ inline void brain_gather(const brain_lane *lanes, uint32_t count, bool previous,
     }
     for (uint32_t step = 0; step < 3; step++)
         brain_shuffle_step(v);
-    // Each half now holds two cells: cells 2 k, 2 k + 1 and 16 + 2 k, 17 + 2 k.
+}
+
+// The previous layer is read once a cell: it stays in bytes, widened as it is loaded.
+inline void brain_gather_bytes(const brain_lane *lanes, uint32_t count, uint32_t start, uint8_t *out)
+{
+    __m256i v[BRAIN_BATCH];
+    brain_interleave(lanes, count, true, start, v);
+    auto *half = reinterpret_cast<__m128i *>(out);
+    for (uint32_t k = 0; k < BRAIN_BATCH; k++) {
+        _mm_store_si128(half + k, _mm256_castsi256_si128(v[k]));
+        _mm_store_si128(half + BRAIN_BATCH + k, _mm256_extracti128_si256(v[k], 1));
+    }
+}
+
+inline void brain_gather(const brain_lane *lanes, uint32_t count, uint32_t start, uint16_t *out)
+{
+    __m256i v[BRAIN_BATCH];
+    brain_interleave(lanes, count, false, start, v);
     auto *pair = reinterpret_cast<__m256i *>(out);
     for (uint32_t k = 0; k < BRAIN_BATCH; k++) {
         _mm256_store_si256(pair + k, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v[k])));
@@ -115,7 +133,7 @@ struct brain_row {
     const uint16_t *up;
     const uint16_t *back; // as updated
     const uint16_t *front;
-    const uint16_t *previous; // the row's cells of the previous layers, interleaved
+    const uint8_t *previous; // the row's cells of the previous layers, interleaved
 };
 
 // Cell x of a row, given the cell before as updated.
@@ -127,7 +145,7 @@ inline __m128i brain_cell(const brain_row &row, uint32_t x, __m128i before, cons
     sum = _mm_add_epi16(sum, brain_cell_words(row.back + at));
     sum = _mm_add_epi16(sum, brain_cell_words(row.front + at));
     const __m128i self = brain_cell_words(row.self + at);
-    const __m128i old = brain_cell_words(row.previous + at);
+    const __m128i old = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(row.previous + at)));
     // With m = a sum + (b + c) self - c previous, low + 4 high = m modulo 2^18.
     // low, with the cell before's term added, is at most 3 * 1530 + 3 * 255
     // and at least -3 * 255: exact in 16 bits, and its arithmetic shift is
@@ -137,10 +155,11 @@ inline __m128i brain_cell(const brain_row &row, uint32_t x, __m128i before, cons
     __m128i high = _mm_sub_epi16(_mm_add_epi16(_mm_mullo_epi16(k.a_high, sum), _mm_mullo_epi16(k.bc_high, self)),
                                  _mm_mullo_epi16(k.c_high, old));
     // The serial chain. Kept apart from the rest, or the compiler folds the
-    // cell before into sum and the chain waits for two more adds.
+    // cell before into sum, or adds high last, and the chain waits longer.
     asm("" : "+x"(low), "+x"(high));
     low = _mm_srai_epi16(_mm_add_epi16(low, _mm_mullo_epi16(k.a_low, before)), 2);
     high = _mm_add_epi16(high, _mm_mullo_epi16(k.a_high, before));
+    asm("" : "+x"(high));
     const __m128i value = _mm_srli_epi16(_mm_add_epi16(high, low), 8);
     _mm_store_si128(reinterpret_cast<__m128i *>(row.self + at), value);
     return value;
@@ -180,7 +199,7 @@ struct brain_planes {
 void brain_plane_gather(const brain_lane *lanes, uint32_t count, uint32_t z, uint16_t *plane)
 {
     for (uint32_t y = 0; y < BRAIN_PLANE / BRAIN_ROW; y++)
-        brain_gather(lanes, count, false, z * BRAIN_PLANE + y * BRAIN_ROW, plane + y * BRAIN_ROW_WORDS);
+        brain_gather(lanes, count, z * BRAIN_PLANE + y * BRAIN_ROW, plane + y * BRAIN_ROW_WORDS);
 }
 
 void brain_plane_scatter(const uint16_t *plane, const brain_lane *lanes, uint32_t count, uint32_t z)
@@ -191,7 +210,7 @@ void brain_plane_scatter(const uint16_t *plane, const brain_lane *lanes, uint32_
 
 // Where the cells of global row r lie, with the neighbours the in-place
 // order gives them.
-brain_row brain_row_of(brain_planes &planes, const uint16_t *previous, uint32_t r)
+brain_row brain_row_of(brain_planes &planes, const uint8_t *previous, uint32_t r)
 {
     const int32_t z = static_cast<int32_t>(r / BRAIN_ROW);
     const uint32_t y = r % BRAIN_ROW;
@@ -215,7 +234,7 @@ void brain_update_lanes(const brain_lane *lanes, uint32_t count, const brain_wei
     brain_plane_gather(lanes, count, 1, planes.at(1));
     std::memcpy(planes.first + BRAIN_PLANE_WORDS, planes.at(1), BRAIN_BATCH * sizeof(uint16_t));
 
-    alignas(32) uint16_t previous[BRAIN_ROW_WORDS];
+    alignas(32) uint8_t previous[BRAIN_ROW * BRAIN_BATCH];
     // Cell 0 sees the last cell before it is updated.
     __m128i before = brain_cell_words(planes.last_before + BRAIN_PLANE_WORDS - BRAIN_BATCH);
     for (uint32_t r = 0; r < BRAIN_ROWS; r++) {
@@ -244,7 +263,7 @@ void brain_update_lanes(const brain_lane *lanes, uint32_t count, const brain_wei
                                                             (((r / BRAIN_ROW + 2) * BRAIN_PLANE + line) & BRAIN_MASK)),
                              _MM_HINT_T0);
         }
-        brain_gather(lanes, count, true, r * BRAIN_ROW, previous);
+        brain_gather_bytes(lanes, count, r * BRAIN_ROW, previous);
         const brain_row row = brain_row_of(planes, previous, r);
         for (uint32_t x = 0; x < BRAIN_ROW; x++)
             before = brain_cell(row, x, before, k);
