@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <array>
+
 #include "land/land.h"
 #include "land/operator.h"
 #include "land/time.h"
@@ -59,6 +61,25 @@ void BM_WeatherCycle(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WeatherCycle)->Unit(benchmark::kMillisecond);
+
+// The step as the cycle runs it on one thread: its chunks one after another.
+void BM_WeatherStepChunks(benchmark::State &state)
+{
+    new_island({0x1234, 0x5678});
+    weather_init();
+    const uint32_t chunks = weather_chunks(1);
+    std::array<weather_rows_sum, WEATHER_CHUNKS_MAX> sums{};
+    for (auto _ : state) {
+        weather_step_begin();
+        for (uint32_t c = 0; c < chunks; c++)
+            weather_step_chunk(c, chunks, &sums[c]);
+        weather_step_finish(sums.data(), chunks);
+        for (uint32_t c = 0; c < chunks; c++)
+            weather_step_settle(c, chunks);
+        benchmark::DoNotOptimize(weather_pressure(7, 7));
+    }
+}
+BENCHMARK(BM_WeatherStepChunks)->Unit(benchmark::kMillisecond);
 
 void BM_LandOperatorAt(benchmark::State &state)
 {

@@ -13,6 +13,9 @@ namespace {
 constexpr int32_t WEATHER_SELF_WEIGHT = 1020;
 constexpr int32_t WEATHER_BOUND_LOW = -130048;
 constexpr int32_t WEATHER_BOUND_HIGH = 130047;
+// A row of values within +-WEATHER_NARROW sums exactly in 32 bits.
+constexpr int32_t WEATHER_NARROW = INT32_MAX / LAND_MAP;
+static_assert(WEATHER_NARROW > WEATHER_BOUND_HIGH);
 
 weather_state &weather()
 {
@@ -54,26 +57,19 @@ int32_t weather_wind_draw(random_seed &seed)
 #define WEATHER_CLONES
 #endif
 
-// Exact floor(n / d) for n < 2^23 and 1 <= d < 2^16 by one 32 x 32 bit
-// multiply: with l = ceil(log2 d) and m = ceil(2^(23 + l) / d) <= 2^24 the
-// error n (m d - 2^(23 + l)) stays below 2^(23 + l).
-struct weather_divider {
-    uint32_t magic;
-    uint32_t shift;
-};
-
-weather_divider weather_divider_make(uint32_t d)
+// floor(w s / h) for a share of the wind: s (a source) times c, the wind
+// over the highest source made 2^-40 larger, truncated. With three roundings
+// of at most 2^-53 each, s c lies in [w s / h, w s / h (1 + 2^-39)), and as
+// w s < 2^39 that stays below the next multiple of 1 / h: the floor is exact,
+// and a double multiply vectorises where a 64-bit divide does not.
+double weather_share_make(uint32_t wind, uint32_t highest)
 {
-    uint32_t l = 0;
-    while ((uint32_t{1} << l) < d)
-        l++;
-    const uint32_t shift = 23 + l;
-    return {static_cast<uint32_t>(((uint64_t{1} << shift) + d - 1) / d), shift};
+    return static_cast<double>(wind) / static_cast<double>(highest) * (1.0 + 0x1p-40);
 }
 
-inline int32_t weather_divide(uint32_t n, weather_divider divider)
+inline int32_t weather_share(uint16_t source, double share)
 {
-    return static_cast<int32_t>((uint64_t{n} * divider.magic) >> divider.shift);
+    return static_cast<int32_t>(static_cast<double>(source) * share);
 }
 
 inline int32_t weather_diffused(int32_t left, int32_t right, int32_t down, int32_t up, int32_t mid, int32_t weight,
@@ -94,24 +90,32 @@ inline int32_t weather_diffused(int32_t left, int32_t right, int32_t down, int32
     const int32_t *down = p + ((y + 1) & LAND_MAP_MASK) * LAND_MAP;
     const uint16_t *src = source + y * LAND_MAP;
     constexpr int32_t last = LAND_MAP - 1;
-    // The edge columns wrap; the ones between reach their neighbours directly.
-    row[0] = weather_diffused(mid[last], mid[1], down[0], up[0], mid[0], weight, average, src[0]);
-    row[last] = weather_diffused(mid[last - 1], mid[0], down[last], up[last], mid[last], weight, average, src[last]);
-    for (int32_t x = 1; x < last; x++)
-        row[x] = weather_diffused(mid[x - 1], mid[x + 1], down[x], up[x], mid[x], weight, average, src[x]);
-    // Summed wide: a row of large pressures would not fit 32 bits.
-    int64_t row_sum = 0;
+    uint32_t sum = 0; // wraps; exact while every value stays within WEATHER_NARROW
     int32_t lowest = e.lowest;
     int32_t highest = e.highest;
-    for (int32_t x = 0; x < LAND_MAP; x++) {
-        const int32_t n = row[x];
-        row_sum += n;
+    const auto take = [&](int32_t x, int32_t n) {
+        row[x] = n;
+        sum += static_cast<uint32_t>(n);
         lowest = n < lowest ? n : lowest;
         highest = n > highest ? n : highest;
-    }
-    e.sum += row_sum;
+    };
+    // The edge columns wrap; the ones between reach their neighbours directly.
+    take(0, weather_diffused(mid[last], mid[1], down[0], up[0], mid[0], weight, average, src[0]));
+    take(last, weather_diffused(mid[last - 1], mid[0], down[last], up[last], mid[last], weight, average, src[last]));
+    for (int32_t x = 1; x < last; x++)
+        take(x, weather_diffused(mid[x - 1], mid[x + 1], down[x], up[x], mid[x], weight, average, src[x]));
     e.lowest = lowest;
     e.highest = highest;
+    // The extremes so far bound this row too. A row of large pressures would
+    // not fit 32 bits: summed again wide.
+    if (lowest >= -WEATHER_NARROW && highest <= WEATHER_NARROW) {
+        e.sum += static_cast<int32_t>(sum);
+        return;
+    }
+    int64_t wide = 0;
+    for (int32_t x = 0; x < LAND_MAP; x++)
+        wide += row[x];
+    e.sum += wide;
 }
 
 // Rows first .. end - 1 of the diffusion from p into out. Every read comes
@@ -127,9 +131,8 @@ WEATHER_CLONES weather_rows_sum weather_diffuse_map(const int32_t *p, int32_t *o
 
 // What the drift of one step uses, fixed by weather_wind before any row runs.
 struct weather_drift_plan {
-    uint32_t wind_x;
-    uint32_t wind_y;
-    weather_divider divider;
+    double share_x; // see weather_share_make
+    double share_y;
     uint32_t form;
 };
 
@@ -177,14 +180,16 @@ template <int32_t DX, bool DAMP>
 [[gnu::always_inline]] inline void weather_drift_row(const int32_t *mid, const int32_t *other, const uint16_t *src,
                                                      int32_t *row, const weather_drift_plan &plan)
 {
-    const uint32_t wind_x = plan.wind_x;
-    const uint32_t wind_y = plan.wind_y;
-    const weather_divider divider = plan.divider;
+    const double share_x = plan.share_x;
+    const double share_y = plan.share_y;
+    // (256 - ax - ay) m + ax s + ay o, regrouped: the same bits in 32-bit wrapping.
     const auto cell = [&](int32_t x, int32_t side) {
-        int32_t ax = weather_divide(wind_x * src[x], divider);
-        int32_t ay = weather_divide(wind_y * src[x], divider);
-        int32_t value =
-            wrap_add(wrap_add(wrap_mul(256 - ax - ay, mid[x]), wrap_mul(ax, side)), wrap_mul(ay, other[x])) >> 8;
+        const int32_t ax = weather_share(src[x], share_x);
+        const int32_t ay = weather_share(src[x], share_y);
+        const int32_t m = mid[x];
+        int32_t value = wrap_add(wrap_add(wrap_mul(256, m), wrap_mul(ax, wrap_sub(side, m))),
+                                 wrap_mul(ay, wrap_sub(other[x], m))) >>
+                        8;
         if constexpr (DAMP)
             value = wrap_mul(value, 253) / 256;
         row[x] = value;
@@ -261,44 +266,69 @@ inline int32_t kept_slot(int32_t y, int32_t first, int32_t end)
     return -1;
 }
 
+// Row y of the chunk from first to end drifted from the diffused rows.
 template <int32_t DX, int32_t DY>
-[[gnu::always_inline]] inline void weather_chunk_drift(weather_state &w, const int32_t *halo, int32_t *kept,
-                                                       int32_t first, int32_t end)
+[[gnu::always_inline]] inline void weather_chunk_drift_row(weather_state &w, const int32_t *halo, int32_t *kept,
+                                                           int32_t y, int32_t first, int32_t end)
 {
     const int32_t *work = w.pressure_work.data();
+    // Across the chunk's edge (also across the wrap, for one chunk) the row
+    // beside is the halo, diffused before the chunk's own rows.
+    const int32_t beside = y + DY;
+    const bool inside = beside >= first && beside < end;
+    const int32_t slot = kept_slot(y, first, end);
+    int32_t *row = slot >= 0 ? kept + slot * LAND_MAP : w.pressure.data() + y * LAND_MAP;
+    weather_drift_row<DX, false>(work + y * LAND_MAP, inside ? work + beside * LAND_MAP : halo,
+                                 w.pressure_source.data() + y * LAND_MAP, row, drift_plan);
+}
+
+// Each row drifts right after the diffusion of the row below it, and the
+// rows the next diffusion reads are fetched meanwhile: the diffusion waits
+// on memory, the drift on arithmetic. Row y - 1 of the old map is no longer
+// read once row y is diffused, so its drift may take its place.
+template <int32_t DX, int32_t DY>
+[[gnu::always_inline]] inline weather_rows_sum weather_chunk_rows(weather_state &w, const int32_t *halo,
+                                                                  int32_t *kept, int32_t first, int32_t end)
+{
+    const int32_t *p = w.pressure.data();
+    const uint16_t *source = w.pressure_source.data();
+    weather_rows_sum e = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
     for (int32_t y = first; y < end; y++) {
-        const int32_t beside = (y + DY) & LAND_MAP_MASK;
-        const bool inside = beside >= first && beside < end;
-        const int32_t slot = kept_slot(y, first, end);
-        int32_t *row = slot >= 0 ? kept + slot * LAND_MAP : w.pressure.data() + y * LAND_MAP;
-        weather_drift_row<DX, false>(work + y * LAND_MAP, inside ? work + beside * LAND_MAP : halo,
-                                     w.pressure_source.data() + y * LAND_MAP, row, drift_plan);
+        weather_diffuse_row(p, y, w.pressure_work.data() + y * LAND_MAP, source, step_plan.weight, step_plan.average,
+                            e);
+        const int32_t next = (y + 1) & LAND_MAP_MASK;
+        const int32_t below = (y + 2) & LAND_MAP_MASK;
+        for (int32_t x = 0; x < LAND_MAP; x += 16) {
+            __builtin_prefetch(p + below * LAND_MAP + x);
+            __builtin_prefetch(w.pressure_work.data() + next * LAND_MAP + x, 1);
+        }
+        for (int32_t x = 0; x < LAND_MAP; x += 32)
+            __builtin_prefetch(source + next * LAND_MAP + x);
+        if (y > first)
+            weather_chunk_drift_row<DX, DY>(w, halo, kept, y - 1, first, end);
     }
+    weather_chunk_drift_row<DX, DY>(w, halo, kept, end - 1, first, end);
+    return e;
 }
 
 WEATHER_CLONES weather_rows_sum weather_chunk(weather_state &w, uint32_t chunk, uint32_t chunks)
 {
     const int32_t first = chunk_first_row(chunk, chunks);
     const int32_t end = chunk_first_row(chunk + 1, chunks);
-    const int32_t *p = w.pressure.data();
-    const uint16_t *source = w.pressure_source.data();
-    weather_rows_sum e = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
-    for (int32_t y = first; y < end; y++)
-        weather_diffuse_row(p, y, w.pressure_work.data() + y * LAND_MAP, source, step_plan.weight, step_plan.average,
-                            e);
+    // The halo row's diffusion reads only old rows the chunk keeps as they are.
     const bool south = (drift_plan.form & 2) != 0;
     const int32_t halo_row = (south ? end : first - 1) & LAND_MAP_MASK;
     int32_t halo[LAND_MAP];
-    weather_rows_sum ignored = e;
-    weather_diffuse_row(p, halo_row, halo, source, step_plan.weight, step_plan.average, ignored);
+    weather_rows_sum ignored = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
+    weather_diffuse_row(w.pressure.data(), halo_row, halo, w.pressure_source.data(), step_plan.weight,
+                        step_plan.average, ignored);
     int32_t *kept = kept_rows.data() + static_cast<size_t>(chunk) * WEATHER_KEPT * LAND_MAP;
     switch (drift_plan.form & 6) {
-    case 0: weather_chunk_drift<-1, -1>(w, halo, kept, first, end); break;
-    case 2: weather_chunk_drift<-1, 1>(w, halo, kept, first, end); break;
-    case 4: weather_chunk_drift<1, -1>(w, halo, kept, first, end); break;
-    default: weather_chunk_drift<1, 1>(w, halo, kept, first, end); break;
+    case 0: return weather_chunk_rows<-1, -1>(w, halo, kept, first, end);
+    case 2: return weather_chunk_rows<-1, 1>(w, halo, kept, first, end);
+    case 4: return weather_chunk_rows<1, -1>(w, halo, kept, first, end);
+    default: return weather_chunk_rows<1, 1>(w, halo, kept, first, end);
     }
-    return e;
 }
 
 } // namespace
@@ -327,10 +357,11 @@ void weather_wind_turn()
     // A highest source of 0 (a land whose weather was never set up) means
     // every source is 0 and there is nothing to drift: divide by 1.
     uint32_t highest = w.source_highest == 0 ? 1u : w.source_highest;
-    drift_plan.divider = weather_divider_make(highest);
-    drift_plan.wind_x = static_cast<uint32_t>(std::abs(w.wind_x));
-    drift_plan.wind_y = static_cast<uint32_t>(std::abs(w.wind_y));
-    assert(drift_plan.wind_x < 128 && drift_plan.wind_y < 128); // the wind stays within its aims, -96..97
+    const auto wind_x = static_cast<uint32_t>(std::abs(w.wind_x));
+    const auto wind_y = static_cast<uint32_t>(std::abs(w.wind_y));
+    assert(wind_x < 128 && wind_y < 128); // the wind stays within its aims, -96..97
+    drift_plan.share_x = weather_share_make(wind_x, highest);
+    drift_plan.share_y = weather_share_make(wind_y, highest);
     drift_plan.form = (w.wind_x >= 0 ? 4u : 0u) + (w.wind_y >= 0 ? 2u : 0u);
 }
 

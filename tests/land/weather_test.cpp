@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -281,6 +282,37 @@ TEST(WeatherCycle, ChunksInAnyOrderGiveTheSameStep)
             }
         }
     }
+}
+
+// High pressures and a very low last average diffuse to rows whose sums do
+// not fit 32 bits: the average is still the wide sum of the diffused map.
+TEST(WeatherCycle, AverageOfRowsBeyond32BitsIsExact)
+{
+    island({0x5151, 0x0909});
+    weather_state &w = land_get()->weather;
+    random_seed fill = {0x0badu, 0xcafeu};
+    for (int32_t &p : w.pressure)
+        p = (1 << 21) - 1 - (random_next(fill) & 4095);
+    w.pressure_average = -INT32_MAX;
+    weather_cycle();
+    int64_t sum = 0;
+    int64_t widest_row = 0;
+    int32_t lowest = 130047, highest = -130048;
+    for (int32_t y = 0; y < 512; y++) {
+        int64_t row = 0;
+        for (int32_t x = 0; x < 512; x++) {
+            const int32_t n = w.pressure_work[y * 512 + x];
+            row += n;
+            lowest = std::min(lowest, n);
+            highest = std::max(highest, n);
+        }
+        sum += row;
+        widest_row = std::max(widest_row, std::abs(row));
+    }
+    ASSERT_GT(widest_row, int64_t{INT32_MAX});
+    EXPECT_EQ(w.pressure_average, static_cast<int32_t>(sum >> 9));
+    EXPECT_EQ(w.pressure_lowest, lowest);
+    EXPECT_EQ(w.pressure_highest, highest);
 }
 
 TEST(WeatherDrift, StillWindLeavesPressureAlone)
