@@ -5,6 +5,7 @@
 #include "gui/map.h"
 #include "land/land.h"
 #include "land/time.h"
+#include "toolkit/pool.h"
 #include "universe/sim.h"
 #include "universe/watch.h"
 
@@ -43,15 +44,24 @@ void map_point(int32_t x, int32_t y, uint8_t colour, void *context)
     pixels[(y & (DRAW_MAP_SIZE - 1)) * DRAW_MAP_SIZE + (x & (DRAW_MAP_SIZE - 1))] = colour;
 }
 
-void fine_shore(int32_t tide)
-{
+// The shore words of a tide's recolouring, in parts: each word's cells are its own.
+constexpr uint32_t FINE_SHORE_PARTS = 32;
+
+struct fine_shore_job {
     uint8_t ramp[MAP_RAMP_SIZE];
-    draw_tide_ramp(tide, ramp);
-    uint8_t *fine = land_fine_heights();
-    const uint32_t *shore = land_shore_bits();
-    for (int32_t word = 0; word < LAND_SHORE_WORDS; word++) {
-        uint32_t bits = shore[word];
-        uint8_t *cells = fine + static_cast<size_t>(word) * 64;
+    uint8_t *fine;
+    const uint32_t *shore;
+};
+
+void fine_shore_part(void *context, uint32_t part, uint32_t parts)
+{
+    const auto *job = static_cast<const fine_shore_job *>(context);
+    const int32_t first = static_cast<int32_t>(static_cast<uint64_t>(LAND_SHORE_WORDS) * part / parts);
+    const int32_t end = static_cast<int32_t>(static_cast<uint64_t>(LAND_SHORE_WORDS) * (part + 1) / parts);
+    const uint8_t *ramp = job->ramp;
+    for (int32_t word = first; word < end; word++) {
+        uint32_t bits = job->shore[word];
+        uint8_t *cells = job->fine + static_cast<size_t>(word) * 64;
         if (bits == 0xFFFFFFFFu) {
             // Inside the band every cell is shore: no bits to find.
             for (int32_t bit = 0; bit < 32; bit++) {
@@ -69,6 +79,17 @@ void fine_shore(int32_t tide)
                 cells[bit * 2 + 1] = ramp[band];
         }
     }
+}
+
+// A new tide recolours the whole 4096 x 4096 shore: on the pool, as the
+// desktop program would otherwise spend a tenth of its frames here.
+void fine_shore(int32_t tide)
+{
+    fine_shore_job job;
+    draw_tide_ramp(tide, job.ramp);
+    job.fine = land_fine_heights();
+    job.shore = land_shore_bits();
+    pool_run(fine_shore_part, &job, FINE_SHORE_PARTS);
 }
 
 // Recolours the shore for the new tide, unless the daylight-tides toggle keeps it.

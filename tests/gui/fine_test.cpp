@@ -103,6 +103,24 @@ TEST(FineMarks, ShoreRecolouredOnlyWhenTheTideChanges)
     EXPECT_EQ(draw_last_tide(), tide + 1);
 }
 
+// The new tide's colours are worked out in parts on the pool: any thread count
+// gives every cell its plain colour.
+TEST(FineMarks, ShoreRecolouredAlikeOnEveryThreadCount)
+{
+    Simulation *group = start();
+    shared_menu(MENU_PAUSE);
+    group->being_count = 0;
+    for (const uint32_t threads : {1u, 3u, 8u}) {
+        ASSERT_EQ(sim_threads_set(threads), 0);
+        const int32_t tide = 120 + static_cast<int32_t>(threads);
+        land_get()->tide_level = static_cast<uint8_t>(tide);
+        draw_views(DRAW_TERRAIN);
+        EXPECT_EQ(draw_last_tide(), tide);
+        expect_plain(tide);
+    }
+    ASSERT_EQ(sim_threads_set(1), 0);
+}
+
 TEST(FineMarks, EraseListLimitRefusesAndReports)
 {
     start();
