@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "entity/being.h"
 #include "gui/draw.h"
 #include "gui/lanes.h"
 #include "gui/terrain_lanes.h"
 #include "land/land.h"
+#include "toolkit/pool.h"
 #include "universe/sim.h"
 
 namespace {
@@ -64,9 +66,11 @@ bool terrain_start(uint8_t **pixels, int32_t *w, int32_t *h, const being **watch
 }
 
 // A band's columns, each a run of bytes from row 0 down, so a fill is a short
-// store; the guard before each takes the writes below row 0.
+// store; the guard before each takes the writes below row 0. The bands of a
+// view run at once on the pool, each with columns of its own.
 constexpr size_t COLUMN_GUARD = TERRAIN_COLUMN_GUARD;
-std::array<uint8_t, BAND *(DRAW_SIDE_LIMIT + COLUMN_GUARD)> band_columns;
+constexpr int32_t TERRAIN_BANDS_MAX = (DRAW_SIDE_LIMIT + BAND - 1) / BAND;
+std::array<std::vector<uint8_t>, TERRAIN_BANDS_MAX> band_columns;
 
 // The highest fine height of the island, found again only when the heights
 // may have changed: a land made anew, or a notice from another writer.
@@ -131,9 +135,6 @@ void draw_terrain_plain()
 
 namespace {
 
-// The lowest row of each of a band's columns still to be filled, -1 once it is full.
-std::array<int32_t, BAND> ray_row;
-
 inline void terrain_prefetch(const uint8_t *at)
 {
 #if defined(__GNUC__)
@@ -149,6 +150,8 @@ void terrain_band_plain(const terrain_band *band)
     // Locals, so the byte stores into the columns need not make the compiler read these again.
     const uint8_t *const fine = band->fine;
     uint8_t *const columns = band->columns;
+    // The lowest row of each column still to be filled, -1 once it is full.
+    std::array<int32_t, BAND> ray_row;
     int32_t *const rows = ray_row.data();
     const size_t column_bytes = band->column_bytes;
     const int32_t dx = band->dx;
@@ -254,6 +257,34 @@ void band_to_rows(const terrain_band &band, uint8_t *out, size_t w)
 
 } // namespace
 
+namespace {
+
+// One view's bands: what every band shares, and where each starts.
+struct terrain_job {
+    terrain_band band; // all but the columns, the count and the start
+    uint32_t base_x;
+    uint32_t base_y;
+    void (*march)(const terrain_band *);
+    uint8_t *pixels;
+    int32_t width;
+};
+
+void terrain_band_part(void *context, uint32_t part, uint32_t)
+{
+    const auto *job = static_cast<const terrain_job *>(context);
+    const int32_t first = static_cast<int32_t>(part) * BAND;
+    const int32_t half = job->width / 2;
+    terrain_band band = job->band;
+    band.columns = band_columns[part].data();
+    band.count = first + BAND < job->width ? BAND : job->width - first;
+    band.start_x = job->base_x + static_cast<uint32_t>(band.dy * (first - half));
+    band.start_y = job->base_y - static_cast<uint32_t>(band.dx * (first - half));
+    job->march(&band);
+    band_to_rows(band, job->pixels + first, static_cast<size_t>(job->width));
+}
+
+} // namespace
+
 // The same rays, a band of columns at a time taking a few steps each in turn:
 // the band reads a short strip of cells across, so the cells (and their pages)
 // stay at hand whichever way the viewer faces, and a column's own next cells
@@ -271,13 +302,12 @@ void draw_terrain()
     void (*const march)(const terrain_band *) = draw_lanes_on() ? terrain_band_lanes : terrain_band_plain;
     const int32_t dx = v.d.x;
     const int32_t dy = v.d.y;
-    const int32_t half = w / 2;
     int32_t skip = v.eye - island_highest() - (h - 1);
     if (skip < 0)
         skip = 0;
-    terrain_band band{};
+    terrain_job job{};
+    terrain_band &band = job.band;
     band.fine = land_fine_heights();
-    band.columns = band_columns.data();
     band.column_bytes = static_cast<size_t>(h) + COLUMN_GUARD;
     band.height = h;
     band.dx = dx;
@@ -285,15 +315,16 @@ void draw_terrain()
     band.k = v.eye - skip;
     // Unsigned positions with the viewer's cell folded in: (p >> 8) & 4095 is the
     // cell the signed sum would give, since the wrap keeps only the low bits.
-    const uint32_t base_x = (static_cast<uint32_t>(v.cx) << 8) + static_cast<uint32_t>(v.behind * dx - skip * 2 * dx);
-    const uint32_t base_y = (static_cast<uint32_t>(v.cy) << 8) + static_cast<uint32_t>(v.behind * dy - skip * 2 * dy);
-    for (int32_t first = 0; first < w; first += BAND) {
-        band.count = first + BAND < w ? BAND : w - first;
-        band.start_x = base_x + static_cast<uint32_t>(dy * (first - half));
-        band.start_y = base_y - static_cast<uint32_t>(dx * (first - half));
-        march(&band);
-        band_to_rows(band, pixels + first, static_cast<size_t>(w));
-    }
+    job.base_x = (static_cast<uint32_t>(v.cx) << 8) + static_cast<uint32_t>(v.behind * dx - skip * 2 * dx);
+    job.base_y = (static_cast<uint32_t>(v.cy) << 8) + static_cast<uint32_t>(v.behind * dy - skip * 2 * dy);
+    job.march = march;
+    job.pixels = pixels;
+    job.width = w;
+    const uint32_t bands = static_cast<uint32_t>((w + BAND - 1) / BAND);
+    for (uint32_t i = 0; i < bands; i++)
+        if (band_columns[i].size() < BAND * band.column_bytes)
+            band_columns[i].resize(BAND * band.column_bytes);
+    pool_run(terrain_band_part, &job, bands);
 }
 
 namespace {

@@ -300,13 +300,18 @@ TEST(TerrainView, BandedMarchDrawsThePlainMarchsPixels)
         place(local, r.x, r.y);
         draw_terrain_plain();
         const std::vector<uint8_t> plain = terrain_copy();
-        for (bool lanes : {false, true}) {
-            draw_lanes_use(lanes);
-            block_zero(terrain(), plain.size());
-            draw_terrain();
-            EXPECT_TRUE(terrain_copy() == plain)
-                << r.width << "x" << r.height << " facing " << int(r.facing) << (lanes ? " in lanes" : "");
+        // The bands run on the pool: any thread count draws the same.
+        for (const uint32_t threads : {1u, 3u}) {
+            ASSERT_EQ(sim_threads_set(threads), 0);
+            for (bool lanes : {false, true}) {
+                draw_lanes_use(lanes);
+                block_zero(terrain(), plain.size());
+                draw_terrain();
+                EXPECT_TRUE(terrain_copy() == plain) << r.width << "x" << r.height << " facing " << int(r.facing)
+                                                     << (lanes ? " in lanes" : "") << " on " << threads << " threads";
+            }
         }
+        ASSERT_EQ(sim_threads_set(1), 0);
     }
     // A ridge higher than anything the island had, raised after the island's top
     // was found, where the rays start: 660 to 760 fine cells behind the viewer.
