@@ -74,17 +74,6 @@ double shell_now()
     return shell.clock != nullptr ? shell.clock() : 0.0;
 }
 
-void shell_image_refresh(int index, const uint8_t *pixels)
-{
-    if (pixels == nullptr)
-        return;
-    shell.drawn[index] = true;
-    QImage &image = shell.images[index];
-    for (int32_t row = 0; row < shell.height; row++)
-        std::memcpy(image.scanLine(row), pixels + static_cast<size_t>(row) * shell.width,
-                    static_cast<size_t>(shell.width));
-}
-
 // Qt would convert each indexed image on every paint into a fresh one; one
 // pass through the colour table per frame is cheaper, and its bands of rows
 // run on the simulation's pool. Rows are found before the pool starts, since
@@ -92,9 +81,10 @@ void shell_image_refresh(int index, const uint8_t *pixels)
 constexpr uint32_t SHELL_COLOUR_BANDS = 16; // per window
 
 struct shell_colour_job {
-    std::array<const uint8_t *, SHELL_WINDOWS> from;
+    std::array<const uint8_t *, SHELL_WINDOWS> drawn; // the layer's new pixels, or null to keep the picture
+    std::array<uint8_t *, SHELL_WINDOWS> indexed;
     std::array<uint8_t *, SHELL_WINDOWS> to;
-    size_t from_stride;
+    size_t indexed_stride;
     size_t to_stride;
 };
 
@@ -106,21 +96,29 @@ void shell_colour_band(void *context, uint32_t part, uint32_t)
     const int32_t first = static_cast<int32_t>(band * static_cast<uint32_t>(shell.height) / SHELL_COLOUR_BANDS);
     const int32_t end = static_cast<int32_t>((band + 1) * static_cast<uint32_t>(shell.height) / SHELL_COLOUR_BANDS);
     for (int32_t row = first; row < end; row++) {
-        const uint8_t *from = job->from[index] + static_cast<size_t>(row) * job->from_stride;
+        // The layer's rows are copied into the indexed picture here too, off the main thread.
+        uint8_t *indexed = job->indexed[index] + static_cast<size_t>(row) * job->indexed_stride;
+        if (job->drawn[index] != nullptr)
+            std::memcpy(indexed, job->drawn[index] + static_cast<size_t>(row) * static_cast<size_t>(shell.width),
+                        static_cast<size_t>(shell.width));
+        const uint8_t *from = indexed;
         auto *to = reinterpret_cast<QRgb *>(job->to[index] + static_cast<size_t>(row) * job->to_stride);
         for (int32_t x = 0; x < shell.width; x++)
             to[x] = shell.colours[from[x]];
     }
 }
 
-void shell_colour()
+void shell_colour(const std::array<const uint8_t *, SHELL_WINDOWS> &drawn)
 {
     shell_colour_job job{};
     for (int i = 0; i < shell.count; i++) {
-        job.from[i] = shell.images[i].constBits();
+        job.drawn[i] = drawn[i];
+        if (drawn[i] != nullptr)
+            shell.drawn[i] = true;
+        job.indexed[i] = shell.images[i].bits();
         job.to[i] = shell.screens[i].bits();
     }
-    job.from_stride = static_cast<size_t>(shell.images[0].bytesPerLine());
+    job.indexed_stride = static_cast<size_t>(shell.images[0].bytesPerLine());
     job.to_stride = static_cast<size_t>(shell.screens[0].bytesPerLine());
     pool_run(shell_colour_band, &job, static_cast<uint32_t>(shell.count) * SHELL_COLOUR_BANDS);
 }
@@ -134,14 +132,14 @@ void shell_frame()
         shared_cycle(seconds, WINDOW_TERRAIN);
     shared_cycle(seconds, WINDOW_CONTROL);
     shell.profile.simulation += shell_now() - start;
+    std::array<const uint8_t *, SHELL_WINDOWS> drawn{};
     for (int i = 0; i < shell.count; i++) {
         const double before = shell_now();
-        const uint8_t *pixels = shared_draw(static_cast<uint8_t>(i), shell.width, shell.height);
+        drawn[static_cast<size_t>(i)] = shared_draw(static_cast<uint8_t>(i), shell.width, shell.height);
         shell.profile.drawing += shell_now() - before;
-        shell_image_refresh(i, pixels);
         shell.shown[i] = false;
     }
-    shell_colour();
+    shell_colour(drawn);
     shell.profile.frames++;
 }
 
