@@ -11,6 +11,7 @@
 #include "land/land.h"
 #include "land/time.h"
 #include "land/weather.h"
+#include "toolkit/pool.h"
 #include "universe/sim.h"
 
 namespace {
@@ -84,12 +85,11 @@ void map_deaths(uint8_t *pixels, const Simulation *group)
     }
 }
 
-// The heights through the table, the plain way.
-void map_shade(const uint8_t *heights, uint8_t *pixels, const uint8_t *shown)
+// count heights through the table, the plain way.
+void map_shade(const uint8_t *heights, uint8_t *pixels, int32_t count, const uint8_t *shown)
 {
     // Eight pixels a turn, so the loop's own count is paid once for eight lookups.
-    static_assert(LAND_TILES % 8 == 0);
-    for (int32_t i = 0; i < LAND_TILES; i += 8) {
+    for (int32_t i = 0; i < count; i += 8) {
         const uint8_t *in = heights + i;
         uint8_t *out = pixels + i;
         out[0] = shown[in[0]];
@@ -100,6 +100,58 @@ void map_shade(const uint8_t *heights, uint8_t *pixels, const uint8_t *shown)
         out[5] = shown[in[5]];
         out[6] = shown[in[6]];
         out[7] = shown[in[7]];
+    }
+}
+
+// The map is shaded and its weather drawn in bands of rows on the pool.
+constexpr uint32_t MAP_BANDS = 16;
+static_assert(LAND_TILES == DRAW_MAP_SIZE * DRAW_MAP_SIZE);
+static_assert(DRAW_MAP_SIZE % MAP_BANDS == 0 && (DRAW_MAP_SIZE / MAP_BANDS) * DRAW_MAP_SIZE % 8 == 0);
+
+struct map_shade_job {
+    const uint8_t *heights;
+    uint8_t *pixels;
+    const uint8_t *shown;
+    bool lanes;
+};
+
+void map_shade_part(void *context, uint32_t part, uint32_t parts)
+{
+    const auto *job = static_cast<const map_shade_job *>(context);
+    const int32_t rows = DRAW_MAP_SIZE / static_cast<int32_t>(parts);
+    const int32_t at = static_cast<int32_t>(part) * rows * DRAW_MAP_SIZE;
+    const int32_t count = rows * DRAW_MAP_SIZE;
+    if (job->lanes)
+        map_shade_lanes(job->heights + at, job->pixels + at, static_cast<size_t>(count), RAMP_LOW,
+                        job->shown + RAMP_LOW);
+    else
+        map_shade(job->heights + at, job->pixels + at, count, job->shown);
+}
+
+struct map_weather_job {
+    const int32_t *pressure;
+    uint8_t *pixels;
+    bool lanes;
+};
+
+// Cloud on the odd-odd tiles, rain on the even-even ones; the rest never change.
+void map_weather_part(void *context, uint32_t part, uint32_t parts)
+{
+    const auto *job = static_cast<const map_weather_job *>(context);
+    const int32_t rows = DRAW_MAP_SIZE / static_cast<int32_t>(parts);
+    for (int32_t y = static_cast<int32_t>(part) * rows; y < static_cast<int32_t>(part + 1) * rows; y++) {
+        const int32_t first = y & 1;
+        const int32_t limit = first != 0 ? WEATHER_CLOUD : WEATHER_RAIN;
+        const int32_t *row = job->pressure + y * DRAW_MAP_SIZE;
+        uint8_t *out = job->pixels + y * DRAW_MAP_SIZE;
+        if (job->lanes) {
+            map_weather_lanes(row, out, DRAW_MAP_SIZE, first != 0, limit, DRAW_WHITE);
+            continue;
+        }
+        for (int32_t x = first; x < DRAW_MAP_SIZE; x += 2) {
+            if (row[x] > limit)
+                out[x] = DRAW_WHITE;
+        }
     }
 }
 
@@ -161,13 +213,9 @@ void draw_map()
         shown[h] = static_cast<uint8_t>(h);
     if (draw_switches_get()->tides == 0)
         draw_tide_ramp(land_tide_level(), shown + RAMP_LOW);
-    const uint8_t *heights = land_heights();
     static_assert(RAMP_LOW + MAP_LANES_RAMP <= 256);
-    if (draw_lanes_on()) {
-        map_shade_lanes(heights, pixels, LAND_TILES, RAMP_LOW, shown + RAMP_LOW);
-    } else {
-        map_shade(heights, pixels, shown);
-    }
+    map_shade_job shade{land_heights(), pixels, shown, draw_lanes_on()};
+    pool_run(map_shade_part, &shade, MAP_BANDS);
     Simulation *group = sim_group();
     const being *watched = group->selected;
     if (draw_switches_get()->territory != 0 && watched != nullptr)
@@ -190,20 +238,6 @@ void draw_map_weather()
     uint8_t *pixels = draw_view_pixels(DRAW_KIND_MAP);
     if (pixels == nullptr)
         return;
-    const int32_t *pressure = land_get()->weather.pressure.data();
-    // Cloud on the odd-odd tiles, rain on the even-even ones; the rest never change.
-    for (int32_t y = 0; y < DRAW_MAP_SIZE; y++) {
-        const int32_t first = y & 1;
-        const int32_t limit = first != 0 ? WEATHER_CLOUD : WEATHER_RAIN;
-        const int32_t *row = pressure + y * DRAW_MAP_SIZE;
-        uint8_t *out = pixels + y * DRAW_MAP_SIZE;
-        if (draw_lanes_on()) {
-            map_weather_lanes(row, out, DRAW_MAP_SIZE, first != 0, limit, DRAW_WHITE);
-            continue;
-        }
-        for (int32_t x = first; x < DRAW_MAP_SIZE; x += 2) {
-            if (row[x] > limit)
-                out[x] = DRAW_WHITE;
-        }
-    }
+    map_weather_job weather{land_get()->weather.pressure.data(), pixels, draw_lanes_on()};
+    pool_run(map_weather_part, &weather, MAP_BANDS);
 }

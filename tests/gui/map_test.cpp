@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <vector>
 
@@ -207,6 +209,34 @@ TEST(MapView, LanePassesDrawThePlainPixels)
         block_zero(map(), plain.size());
         draw_views(DRAW_MAP);
         EXPECT_TRUE(std::equal(plain.begin(), plain.end(), map())) << int(r.tide) << (r.tides_off ? " tides off" : "");
+        // Both are drawn in bands of rows on the pool: every pixel away from
+        // the being is its height through the ramp, white where weather shows.
+        uint8_t ramp[MAP_RAMP_SIZE];
+        draw_tide_ramp(r.tide, ramp);
+        for (const uint32_t threads : {1u, 3u}) {
+            ASSERT_EQ(sim_threads_set(threads), 0);
+            for (bool lanes : {false, true}) {
+                draw_lanes_use(lanes);
+                block_zero(map(), plain.size());
+                draw_views(DRAW_MAP);
+                int32_t wrong = 0;
+                for (int32_t y = 0; y < SIDE; y++) {
+                    for (int32_t x = 0; x < SIDE; x++) {
+                        if (std::abs(x - (16000 >> 6)) < 16 && std::abs(y - (16000 >> 6)) < 16)
+                            continue;
+                        const int32_t i = y * SIDE + x;
+                        const uint8_t h = land->heights[static_cast<size_t>(i)];
+                        uint8_t want = !r.tides_off && h >= 106 && h < 106 + MAP_RAMP_SIZE ? ramp[h - 106] : h;
+                        const int32_t p = land->weather.pressure[static_cast<size_t>(i)];
+                        if ((x & 1) == (y & 1) && p > ((y & 1) != 0 ? WEATHER_CLOUD : WEATHER_RAIN))
+                            want = DRAW_WHITE;
+                        wrong += map_at(x, y) != want;
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << int(r.tide) << " on " << threads << " threads" << (lanes ? " in lanes" : "");
+            }
+        }
+        ASSERT_EQ(sim_threads_set(1), 0);
     }
 }
 
