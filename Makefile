@@ -70,10 +70,10 @@ test-asan: deps
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 # The thread pool and the same world on every thread count, under
-# ThreadSanitizer: only the two test programs that hold them are built.
+# ThreadSanitizer: only the test program of those two is built.
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_THREAD_SANITIZE=ON -DQUILLMOOR_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tests_toolkit tests_universe
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tests_threads
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j $(JOBS) -R 'PoolTest|Determinism.*_threads[38]'
 
 # Fuzzes each harness of tests/fuzz for FUZZ_SECONDS with clang's libFuzzer.
