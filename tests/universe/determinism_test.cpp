@@ -14,6 +14,7 @@
 #include "entity/being.h"
 #include "entity/episodic.h"
 #include "land/land.h"
+#include "land/time.h"
 #include "universe/sim.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
@@ -83,9 +84,11 @@ world_hashes hash_world(uint32_t cycle)
 
 uint32_t births = 0;
 uint32_t deaths = 0;
+uint16_t first_birth_time = 0;
 void count_birth(being *, being *)
 {
-    births++;
+    if (births++ == 0)
+        first_birth_time = land_time();
 }
 void count_death(being *, Simulation *)
 {
@@ -129,6 +132,8 @@ run_result run_world(uint32_t seed, uint32_t threads)
     started = true;
     EXPECT_EQ(sim_threads_set(threads), 0);
     sim_cycle(); // the island and the first population
+    // The newborn then comes in a minute its brain updates in.
+    sim_cycle();
     Simulation *group = sim_group();
     births = 0;
     deaths = 0;
@@ -157,13 +162,13 @@ struct expected_world {
 // Measured with one thread; every other count must give the same.
 const expected_world expected[] = {
     {42,
-     {{1, 128, 0x310675FD18610064ull, 0x5B23D00866789A47ull, 0x378344D98E0DFDD1ull},
-      {30, 128, 0x50150F14F7E2437Eull, 0xE6E2CBDD86D13B0Bull, 0xBC1C3AA36BDE062Full},
-      {2880, 127, 0x89352B7453F628BAull, 0x241356ED1862B773ull, 0xD1282D9AABD4D4C7ull}}},
+     {{1, 128, 0x3814AED282120F15ull, 0x219581FD3FCB9405ull, 0x66C09417648727D2ull},
+      {30, 128, 0x0965ECA29A117404ull, 0xB6EF6177FA5B7CA2ull, 0x6E11A5812DC5B135ull},
+      {2880, 128, 0xC3E9E384B4099880ull, 0x1A40EBFEFD86311Eull, 0xD575A1FEA4C904B5ull}}},
     {7,
-     {{1, 128, 0xA5EA600C89D3910Bull, 0xFE5C103666D110A3ull, 0x3D66378F514262C5ull},
-      {30, 128, 0x3FB0CDAF1EBD1079ull, 0x5BEDB0DED3900427ull, 0x1EFF21F5995A8294ull},
-      {2880, 127, 0x7398CDEBE74D0E9Aull, 0x14B4B54FD09D553Full, 0xA181FD827BD3B2ABull}}},
+     {{1, 128, 0x9CF4F16BEC46FE7Cull, 0x8E012DBAE993DBD1ull, 0x9819BACE1EF516B5ull},
+      {30, 128, 0x98AD7A53D8065356ull, 0x36A64480B804EE6Eull, 0x68B345B589A85899ull},
+      {2880, 127, 0xC0CCFCF62876F32Eull, 0x551DF3DBCE9EAA9Aull, 0x86170217747C718Full}}},
 };
 
 class Determinism : public ::testing::TestWithParam<std::tuple<uint32_t, uint32_t>> {};
@@ -185,6 +190,7 @@ TEST_P(Determinism, SameWorldOnEveryThreadCount)
         }
     }
     EXPECT_GT(got.first_birth_and_death.cycle, 0u) << "no birth and death";
+    EXPECT_EQ(first_birth_time & 1, 1) << "the first birth came in a minute without brain updates";
     EXPECT_GT(got.first_birth_and_death.beings, 0u);
 }
 
