@@ -98,7 +98,7 @@ void BM_Day(benchmark::State &state)
         state.counters["speedup"] = one_thread_seconds / seconds;
     state.counters["serial%"] = share(ordered);
     state.counters["universal%"] = share(steps[step_index("universal")]);
-    state.counters["brain%"] = share(steps[step_index("brain")]);
+    state.counters["brain%"] = share(steps[step_index("brain")] + steps[step_index("brain late")]);
     state.counters["braincode%"] = share(steps[step_index("braincode")]);
     state.counters["regions"] = regions / static_cast<double>(state.iterations()); // parallel regions a day
     state.counters["weather%"] =

@@ -6,6 +6,7 @@
 
 #include "entity/being.h"
 #include "entity/brain.h"
+#include "entity/brain_lane.h"
 #include "entity/braincode.h"
 #include "entity/drives.h"
 #include "entity/episodic.h"
@@ -37,6 +38,7 @@ struct cycle_state {
     sight_reach reach;
     char selected_name[CYCLE_NAME_SIZE]; // the selection before the removal of the dead
     bool selected_died;
+    uint32_t alive_at_start; // births come after them, in the universal cycle
 };
 
 namespace {
@@ -75,6 +77,36 @@ bool odd_minute(const cycle_state &)
 bool even_minute(const cycle_state &)
 {
     return (land_time() & 1) == 0;
+}
+
+// Without a script nothing from the immune pass to the brain step reads or
+// writes a brain, its weights or the awake state it depends on, so the brains
+// of the beings alive at the start update beside the weather; the newborns of
+// the universal cycle update in the brain's own place. A script reads and
+// writes brains, so then every brain waits for it.
+bool brains_early(const cycle_state &state)
+{
+    return !state.scripted && odd_minute(state);
+}
+
+uint32_t beings_at_start(const cycle_state &state)
+{
+    return state.alive_at_start;
+}
+
+uint32_t brains_late_first(const cycle_state &state)
+{
+    return state.scripted ? 0 : state.alive_at_start;
+}
+
+bool brains_late(const cycle_state &state)
+{
+    return odd_minute(state) && state.group->being_count > brains_late_first(state);
+}
+
+uint32_t brains_late_count(const cycle_state &state)
+{
+    return state.group->being_count - brains_late_first(state);
 }
 
 bool honor_asked(const cycle_state &state)
@@ -145,6 +177,30 @@ void step_brain(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
     brain_cycle_beings(state.group->beings.data() + first, end - first);
 }
 
+void step_brain_late(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
+{
+    const uint32_t from = brains_late_first(state);
+    step_brain(state, from + first, from + end, part);
+}
+
+// Brains go eight at a time in lanes, and one left over alone; measured on
+// many threads, in rows of the weather.
+constexpr uint32_t COST_BRAIN_LANES = 160;
+constexpr uint32_t COST_BRAIN_ALONE = 65;
+
+uint32_t brain_cost(const cycle_state &, uint32_t first, uint32_t end)
+{
+    const uint32_t count = end - first;
+    const uint32_t rest = count % BRAIN_BATCH;
+    return count / BRAIN_BATCH * COST_BRAIN_LANES + (rest == 1 ? COST_BRAIN_ALONE : rest > 1 ? COST_BRAIN_LANES : 0);
+}
+
+uint32_t weather_cost(const cycle_state &state, uint32_t first, uint32_t end)
+{
+    return static_cast<uint32_t>(weather_chunk_first_row(end, state.weather_chunks) -
+                                 weather_chunk_first_row(first, state.weather_chunks));
+}
+
 void step_energy(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
 {
     const population pop = cycle_view(state);
@@ -182,9 +238,12 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"wind", ORDERED, 0, 0, nullptr, nullptr, step_wind},
     // A chunk reads rows of its neighbours' old map, but the drift of those
     // rows waits for the finish: the chunks do not touch each other.
-    {"weather", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather},
+    {"weather", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather, weather_cost, true},
     {"awake", OWN, 0, 0, nullptr, beings_alive, each_being<universal_awake_pass>},
     {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, each_being<immune_pass>},
+    // Split as the two before it, so a being's brain follows its own awake
+    // state and probes in the same part.
+    {"brain", OWN, 0, 0, brains_early, beings_at_start, step_brain, brain_cost},
     {"weather finish", ORDERED, 0, 0, nullptr, nullptr, step_weather_finish},
     {"weather settle", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather_settle},
     {"script", ORDERED, 0, 0, with_script, nullptr, step_script},
@@ -193,14 +252,16 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach},
     {"universal", ORDERED, 0, 0, without_script, nullptr, step_universal},
     {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, each_being<drives_pass>},
-    {"brain", OWN, 0, 0, odd_minute, beings_alive, step_brain},
+    {"brain late", OWN, 0, 0, brains_late, brains_late_count, step_brain_late},
     {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>},
     {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy},
     {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, each_being<social_coordinates>},
     {"honor decay", OWN, TOUCH_HONOR_FLAG, 0, honor_asked, beings_alive, each_being<social_honor_decay>},
     {"coordinate copy", OWN, 0, TOUCH_SOCIAL_COORD, nullptr, beings_alive, each_being<social_coordinates_copy>},
-    {"removal", ORDERED, 0, 0, nullptr, nullptr, step_removal},
+    // Before the removal, in the region of the copy: the dead leave with
+    // their history shifted too, which no one reads any more.
     {"velocity", OWN, 0, 0, nullptr, beings_alive, each_being<universal_velocity_pass>},
+    {"removal", ORDERED, 0, 0, nullptr, nullptr, step_removal},
     {"selection", ORDERED, 0, 0, nullptr, nullptr, step_selection},
     {"statistics", ORDERED, 0, 0, nullptr, nullptr, step_statistics},
 }};
@@ -211,6 +272,8 @@ constexpr bool steps_split_cleanly()
 {
     for (const cycle_step &step : steps) {
         if (step.access == CYCLE_OWN && ((step.reads & step.writes) != 0 || step.items == nullptr))
+            return false;
+        if (step.fills && (step.cost == nullptr || step.access != CYCLE_OWN))
             return false;
     }
     return true;
@@ -233,6 +296,8 @@ uint64_t clock_now()
 struct cycle_region {
     std::array<uint8_t, CYCLE_STEPS> step;
     std::array<uint32_t, CYCLE_STEPS> items;
+    // Part p of step k takes items bound[k][p] .. bound[k][p + 1] - 1.
+    std::array<std::array<uint32_t, POOL_THREADS_MAX + 1>, CYCLE_STEPS> bound;
     uint32_t count;
     uint32_t reads;
     uint32_t writes;
@@ -254,9 +319,8 @@ void region_part(void *context, uint32_t part, uint32_t parts)
     cycle_region &r = *static_cast<cycle_region *>(context);
     for (uint32_t k = 0; k < r.count; k++) {
         const cycle_step &step = steps[r.step[k]];
-        const uint64_t items = r.items[k];
-        const uint32_t first = static_cast<uint32_t>(items * part / parts);
-        const uint32_t end = static_cast<uint32_t>(items * (part + 1) / parts);
+        const uint32_t first = r.bound[k][part];
+        const uint32_t end = r.bound[k][part + 1];
         if (r.capture)
             captured_lines = &r.lines[k * parts + part];
         const uint64_t started = part == 0 ? clock_now() : 0;
@@ -267,12 +331,58 @@ void region_part(void *context, uint32_t part, uint32_t parts)
     captured_lines = nullptr;
 }
 
+// Every step in equal shares by slot; then a step that fills hands out its
+// items in order, each part taking them while its cost stays below an even
+// share of the region's cost. Fixed by the counts alone, never by timing.
+void region_split(cycle_region &r, uint32_t parts)
+{
+    std::array<uint32_t, POOL_THREADS_MAX> load{};
+    uint32_t filler = CYCLE_STEPS;
+    for (uint32_t k = 0; k < r.count; k++) {
+        const cycle_step &step = steps[r.step[k]];
+        const uint64_t items = r.items[k];
+        for (uint32_t part = 0; part <= parts; part++)
+            r.bound[k][part] = static_cast<uint32_t>(items * part / parts);
+        if (step.fills) {
+            filler = k;
+            continue;
+        }
+        if (step.cost == nullptr)
+            continue;
+        for (uint32_t part = 0; part < parts; part++)
+            load[part] += step.cost(state_of_cycle, r.bound[k][part], r.bound[k][part + 1]);
+    }
+    if (filler == CYCLE_STEPS)
+        return;
+    const cycle_step &step = steps[r.step[filler]];
+    const uint32_t items = r.items[filler];
+    uint64_t total = step.cost(state_of_cycle, 0, items);
+    for (uint32_t part = 0; part < parts; part++)
+        total += load[part];
+    const uint64_t even = total / parts;
+    std::array<uint32_t, POOL_THREADS_MAX + 1> &bound = r.bound[filler];
+    uint32_t next = 0;
+    for (uint32_t part = 0; part < parts; part++) {
+        bound[part] = next;
+        // An item is taken while half of it still fits the even share.
+        while (next < items && part + 1 < parts) {
+            const uint32_t item = step.cost(state_of_cycle, next, next + 1);
+            if (load[part] + item / 2 > even)
+                break;
+            load[part] += item;
+            next++;
+        }
+    }
+    bound[parts] = items;
+}
+
 void region_flush()
 {
     cycle_region &r = region;
     if (r.count == 0)
         return;
     const uint32_t parts = pool_threads();
+    region_split(r, parts);
     bool social_only = false;
     const episodic_output receiver = episodic_output_get(&social_only);
     r.capture = receiver != nullptr && parts > 1;
@@ -322,6 +432,7 @@ void cycle_run(Simulation *group)
     state.reach = sight_reach{alive, alive, state.reach_slots.data(), state.reach_sizes.data()};
     state.selected_name[0] = 0;
     state.selected_died = false;
+    state.alive_at_start = alive;
     profile = cycle_profile{};
     const uint64_t cycle_started = clock_now();
 

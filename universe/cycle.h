@@ -41,9 +41,15 @@ struct cycle_step {
     uint32_t (*items)(const cycle_state &state); // parallel steps: beings or rows to split
     // Items first .. end - 1 (parallel steps) on behalf of part; ordered steps get 0, 0, 0.
     void (*run)(cycle_state &state, uint32_t first, uint32_t end, uint32_t part);
+    // Parallel steps: a rough cost of items first .. end - 1, in rows of the
+    // weather; null: too small to count. Only the speed depends on it.
+    uint32_t (*cost)(const cycle_state &state, uint32_t first, uint32_t end);
+    // Its items (any grouping gives the same result) go to the parts in
+    // shares that even out the costs of the other steps of its region.
+    bool fills;
 };
 
-constexpr uint32_t CYCLE_STEPS = 23;
+constexpr uint32_t CYCLE_STEPS = 24;
 
 // Time of the last cycle in the units of the clock hook; all zero while no
 // clock is set, which keeps every output free of timing.
