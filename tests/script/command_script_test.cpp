@@ -25,11 +25,13 @@ const std::string DROPPED = "The script was dropped; the apes' own behaviour res
 const std::string NONE = "No script is loaded; the apes keep their own behaviour";
 const std::string ASLEEP = "Every ape is asleep; the script starts when they wake";
 
-// The first population on its island, at the given minute.
+// The first population on its island, at the given minute: started afresh
+// each time, whatever ran before it in the process.
 Simulation *world_at(uint16_t minute)
 {
-    Simulation *group = started_group();
+    EXPECT_NE(sim_init(MODE_START, 0x12345678, SIM_DRAW_SIZE), nullptr);
     sim_initialise_pending();
+    Simulation *group = sim_group();
     EXPECT_GT(group->being_count, 3u);
     land_set_time(minute);
     return group;
