@@ -1,6 +1,8 @@
 #include "land/land.h"
 
+#include <bit>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -82,23 +84,72 @@ void land_blocks(int32_t level)
     }
 }
 
+// Eight lanes in one register: GCC and Clang lower these to whatever vector
+// unit the machine has, and under the sanitizers (which stop loops from being
+// vectorised) each load or store is still checked once per eight cells.
+using land_u8x8 = uint8_t __attribute__((vector_size(8)));
+using land_u16x8 = uint16_t __attribute__((vector_size(16)));
+
+template <typename Lanes> Lanes land_load(const void *from)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+template <typename Lanes> void land_store(void *to, Lanes lanes)
+{
+    std::memcpy(to, &lanes, sizeof lanes);
+}
+
+land_u16x8 land_widen(const uint8_t *from)
+{
+    return __builtin_convertvector(land_load<land_u8x8>(from), land_u16x8);
+}
+
 // 3x3 wrapping box mean, done as column sums of three rows then three
-// neighbouring column sums: the same integers as the nine-cell sum.
+// neighbouring column sums: the same integers as the nine-cell sum. Sums stay
+// below 2296, so sixteen-bit lanes hold them.
 void land_smooth(const uint8_t *from, uint8_t *to)
 {
+    static_assert(LAND_MAP % 8 == 0);
     uint16_t column[LAND_MAP + 2];
     for (int32_t y = 0; y < LAND_MAP; y++) {
         const uint8_t *up = from + ((y - 1) & LAND_MAP_MASK) * LAND_MAP;
         const uint8_t *mid = from + y * LAND_MAP;
         const uint8_t *down = from + ((y + 1) & LAND_MAP_MASK) * LAND_MAP;
-        for (int32_t x = 0; x < LAND_MAP; x++)
-            column[x + 1] = static_cast<uint16_t>(up[x] + mid[x] + down[x]);
+        for (int32_t x = 0; x < LAND_MAP; x += 8)
+            land_store(column + 1 + x, land_widen(up + x) + land_widen(mid + x) + land_widen(down + x));
         column[0] = column[LAND_MAP];
         column[LAND_MAP + 1] = column[1];
         uint8_t *out = to + y * LAND_MAP;
-        for (int32_t x = 0; x < LAND_MAP; x++)
-            out[x] = static_cast<uint8_t>((column[x] + column[x + 1] + column[x + 2]) / 9);
+        for (int32_t x = 0; x < LAND_MAP; x += 8) {
+            land_u16x8 sum = land_load<land_u16x8>(column + x) + land_load<land_u16x8>(column + x + 1) +
+                             land_load<land_u16x8>(column + x + 2);
+            land_store(out + x, __builtin_convertvector(sum / 9, land_u8x8));
+        }
     }
+}
+
+// One tile row interpolated along x at every fine column X = x0 * 8 + fx, in
+// eighths: (8 - fx) h(x0) + fx h(x0 + 1), at most 2040.
+void land_refine_across(const uint8_t *row, uint16_t *across)
+{
+    const land_u16x8 fx = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int32_t x0 = 0; x0 < LAND_MAP; x0++) {
+        land_u16x8 left = land_u16x8{} + uint16_t{row[x0]};
+        land_u16x8 right = land_u16x8{} + uint16_t{row[(x0 + 1) & LAND_MAP_MASK]};
+        // Wrapping lane arithmetic: the true value fits, so it comes out exact.
+        land_store(across + x0 * 8, left * 8 + fx * (right - left));
+    }
+}
+
+// Eight 0/1 bytes (the first lowest) gathered into eight bits: each byte's
+// bit lands in the top byte at its own place and no two products meet.
+uint32_t land_gather_bits(land_u8x8 flags)
+{
+    static_assert(std::endian::native == std::endian::little);
+    return static_cast<uint32_t>((std::bit_cast<uint64_t>(flags) * 0x0102040810204080ull) >> 56);
 }
 
 } // namespace
@@ -153,42 +204,44 @@ void land_generate()
     }
 }
 
+// The bilinear value (8 - fy) across(y0) + fy across(y0 + 1), over 64, is the
+// per-cell formula regrouped; every term is at least zero, so the shift floors
+// the same way.
 void land_refine()
 {
     refine_count++;
+    static_assert(LAND_FINE_MAP % 32 == 0 && LAND_FINE_MAP == LAND_MAP * 8);
     const uint8_t *heights = land_data.heights.data();
     uint8_t *fine = land_data.fine_heights.data();
     uint32_t *shore = land_data.shore_bits.data();
+    uint16_t across[2][LAND_FINE_MAP];
+    uint16_t *top = across[0];
+    uint16_t *bottom = across[1];
+    land_refine_across(heights, top);
     for (int32_t y0 = 0; y0 < LAND_MAP; y0++) {
-        const uint8_t *row0 = heights + y0 * LAND_MAP;
-        const uint8_t *row1 = heights + ((y0 + 1) & LAND_MAP_MASK) * LAND_MAP;
+        land_refine_across(heights + ((y0 + 1) & LAND_MAP_MASK) * LAND_MAP, bottom);
         for (int32_t fy = 0; fy < 8; fy++) {
+            const land_u16x8 weight = land_u16x8{} + static_cast<uint16_t>(fy);
             int32_t fine_y = y0 * 8 + fy;
             uint8_t *out = fine + static_cast<size_t>(fine_y) * LAND_FINE_MAP * 2;
             uint32_t *shore_row = shore + static_cast<size_t>(fine_y) * (LAND_FINE_MAP / 32);
-            uint32_t word = 0;
-            for (int32_t x0 = 0; x0 < LAND_MAP; x0++) {
-                int32_t x1 = (x0 + 1) & LAND_MAP_MASK;
-                int32_t h00 = row0[x0], h10 = row0[x1], h01 = row1[x0], h11 = row1[x1];
-                // The bilinear numerator is linear in fx for a fixed fy, so
-                // step it instead of multiplying per cell.
-                int32_t step = (h11 - h01 + h00 - h10) * fy + (h10 - h00) * 8;
-                int32_t numerator = (h01 - h00) * 8 * fy;
+            for (int32_t word = 0; word < LAND_FINE_MAP / 32; word++) {
                 uint32_t bits = 0;
-                for (int32_t fx = 0; fx < 8; fx++) {
-                    int32_t value = h00 + (numerator >> 6);
-                    numerator += step;
-                    out[(x0 * 8 + fx) * 2] = static_cast<uint8_t>(value);
-                    out[(x0 * 8 + fx) * 2 + 1] = static_cast<uint8_t>(value);
-                    bits |= static_cast<uint32_t>(value >= LAND_SHORE_LOW && value <= LAND_SHORE_HIGH) << fx;
+                for (int32_t part = 0; part < 4; part++) {
+                    int32_t x = word * 32 + part * 8;
+                    land_u16x8 upper = land_load<land_u16x8>(top + x);
+                    land_u16x8 lower = land_load<land_u16x8>(bottom + x);
+                    land_u16x8 value = (upper * 8 + weight * (lower - upper)) >> 6;
+                    // Both bytes of a cell hold its height.
+                    land_store(out + x * 2, value | (value << 8));
+                    // Below the shore the difference wraps past the band.
+                    land_u16x8 on_shore = (value - LAND_SHORE_LOW) <= (LAND_SHORE_HIGH - LAND_SHORE_LOW);
+                    bits |= land_gather_bits(__builtin_convertvector(on_shore & 1, land_u8x8)) << (part * 8);
                 }
-                word |= bits << ((x0 & 3) * 8);
-                if ((x0 & 3) == 3) {
-                    shore_row[x0 >> 2] = word;
-                    word = 0;
-                }
+                shore_row[word] = bits;
             }
         }
+        std::swap(top, bottom);
     }
 }
 
