@@ -41,6 +41,19 @@ void BM_LandGenerate(benchmark::State &state)
 }
 BENCHMARK(BM_LandGenerate)->Unit(benchmark::kMillisecond);
 
+// The blocks and the smoothing alone: the clear above spends most of its time
+// zeroing the fine heights.
+void BM_LandGenerateHeights(benchmark::State &state)
+{
+    for (auto _ : state) {
+        *land_genetics() = {0x1234, 0x5678};
+        land_get()->heights.fill(128);
+        land_generate();
+        benchmark::DoNotOptimize(land_heights()[1000]);
+    }
+}
+BENCHMARK(BM_LandGenerateHeights)->Unit(benchmark::kMillisecond);
+
 void BM_LandRefine(benchmark::State &state)
 {
     new_island({0x1234, 0x5678});

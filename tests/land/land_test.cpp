@@ -227,6 +227,36 @@ TEST(LandGenerate, MatchesPlainReference)
     }
 }
 
+TEST(LandGenerate, MatchesPlainReferenceFromAnyHeights)
+{
+    // Seeded islands stay clear of 0 and 255 and of steep steps; these starts
+    // make the blocks clamp at both ends and the refinement span whole bytes.
+    random_seed noise = {0x5EED, 0x0F0F};
+    std::vector<uint8_t> random_bytes(LAND_TILES);
+    for (uint8_t &h : random_bytes)
+        h = static_cast<uint8_t>(random_next(noise));
+    std::vector<uint8_t> stripes(LAND_TILES);
+    for (int32_t i = 0; i < LAND_TILES; i++)
+        stripes[i] = ((i ^ (i >> 9)) & 4) != 0 ? 255 : 0; // four-wide, crossing
+    for (const std::vector<uint8_t> *start : {&random_bytes, &stripes}) {
+        SCOPED_TRACE(start == &stripes ? "stripes" : "random");
+        land_record *land = land_get();
+        reference_land reference;
+        reference.heights = *start;
+        std::memcpy(land->heights.data(), start->data(), LAND_TILES);
+        land_refine();
+        reference.refine();
+        EXPECT_EQ(std::memcmp(reference.fine.data(), land->fine_heights.data(), reference.fine.size()), 0);
+        EXPECT_EQ(std::memcmp(reference.shore.data(), land->shore_bits.data(), reference.shore.size() * 4), 0);
+
+        reference.genetics = {0x1357, 0x2468};
+        *land_genetics() = reference.genetics;
+        land_generate();
+        reference.generate();
+        EXPECT_EQ(std::memcmp(reference.heights.data(), land->heights.data(), LAND_TILES), 0);
+    }
+}
+
 TEST(LandHeight, ReadsWrapBothWays)
 {
     land_clear(0, 0);
