@@ -128,11 +128,8 @@ void step_script(cycle_state &state, uint32_t, uint32_t, uint32_t)
 
 void step_sight_reach(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
 {
-    const population pop = cycle_view(state);
-    const uint32_t today = land_date();
-    for (uint32_t i = first; i < end; i++)
-        state.reach_sizes[i] = static_cast<uint16_t>(being_sight_reach_list(
-            pop.living, i, today, state.reach_slots.data() + static_cast<size_t>(i) * state.reach.stride));
+    being_sight_reach_lists(cycle_view(state).living, first, end, land_date(), state.reach_slots.data(),
+                            state.reach.stride, state.reach_sizes.data());
 }
 
 void step_universal(cycle_state &state, uint32_t, uint32_t, uint32_t)
