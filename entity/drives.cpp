@@ -1,5 +1,7 @@
 #include "entity/drives.h"
 
+#include <array>
+
 #include "entity/episodic.h"
 #include "entity/population.h"
 #include "entity/social.h"
@@ -91,7 +93,10 @@ uint32_t drives_crowding_count(const being *local, std::span<const being> beings
     return count;
 }
 
-void drives_update(being *local, std::span<const being> beings)
+namespace {
+
+// The drives of local with its neighbours (itself among them) counted.
+void drives_update_counted(being *local, uint32_t neighbours)
 {
     if (being_energy_less(local, DRIVES_HUNGRY_ENERGY)) {
         being_drive_up(local, DRIVE_HUNGER);
@@ -100,7 +105,6 @@ void drives_update(being *local, std::span<const being> beings)
         being_drive_down(local, DRIVE_HUNGER);
     }
 
-    const uint32_t neighbours = drives_crowding_count(local, beings);
     uint8_t crowding = local->delta.crowding;
     if (neighbours <= crowding) {
         being_drive_up(local, DRIVE_SOCIAL);
@@ -125,9 +129,39 @@ void drives_update(being *local, std::span<const being> beings)
     }
 }
 
+} // namespace
+
+void drives_update(being *local, std::span<const being> beings)
+{
+    drives_update_counted(local, drives_crowding_count(local, beings));
+}
+
 void drives_pass(const population &pop, being *local, void *)
 {
     drives_update(local, pop.living);
+}
+
+void drives_beings(std::span<being> living, uint32_t first, uint32_t end)
+{
+    if (living.size() > BEING_MAX) {
+        for (uint32_t i = first; i < end; i++)
+            drives_update(&living[i], living);
+        return;
+    }
+    // The places gathered once: each count read them all from the far-apart records.
+    std::array<vector2, BEING_MAX> places;
+    const auto count = static_cast<uint32_t>(living.size());
+    for (uint32_t j = 0; j < count; j++)
+        being_location(&living[j], &places[j]);
+    for (uint32_t i = first; i < end; i++) {
+        uint32_t neighbours = 1;
+        for (uint32_t j = 0; j < count; j++) {
+            const int64_t dx = places[j].x - places[i].x;
+            const int64_t dy = places[j].y - places[i].y;
+            neighbours += j != i && dx * dx + dy * dy < DRIVES_CROWDING_DISTANCE ? 1 : 0;
+        }
+        drives_update_counted(&living[i], neighbours);
+    }
 }
 
 void drives_goal_location(being *local, uint16_t x, uint16_t y)

@@ -142,6 +142,11 @@ void step_brain(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
     brain_cycle_beings(state.group->beings.data() + first, end - first);
 }
 
+void step_drives(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+{
+    drives_beings(cycle_view(state).living, first, end);
+}
+
 void step_energy(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
 {
     const population pop = cycle_view(state);
@@ -189,7 +194,7 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"episodic", OWN, 0, 0, without_script, beings_alive, each_being<episodic_cycle>},
     {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach},
     {"universal", ORDERED, 0, 0, without_script, nullptr, step_universal},
-    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, each_being<drives_pass>},
+    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_drives},
     {"brain", OWN, 0, 0, odd_minute, beings_alive, step_brain},
     {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>},
     {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "entity/being.h"
+#include "entity/drives.h"
 #include "entity/pregnancy.h"
 #include "entity/universal.h"
 #include "land/land.h"
@@ -89,6 +90,13 @@ sweep random_population(uint32_t k)
     return sweep{std::move(beings), static_cast<uint32_t>(random() % (count + 1))};
 }
 
+void expect_same_records(const std::vector<being> &one, const std::vector<being> &range, uint32_t k)
+{
+    ASSERT_EQ(one.size(), range.size());
+    for (size_t i = 0; i < one.size(); i++)
+        EXPECT_EQ(std::memcmp(&one[i], &range[i], sizeof(being)), 0) << "sweep " << k << " being " << i;
+}
+
 class Passes : public ::testing::Test {
   protected:
     void SetUp() override
@@ -123,6 +131,24 @@ TEST_F(Passes, SightListsOverARangeAreThoseOfEachBeing)
             EXPECT_GT(listed, 0u) << "sweep " << k << " placed nobody within sight";
         }
     }
+}
+
+TEST_F(Passes, DrivesOverARangeAreThoseOfEachBeing)
+{
+    uint32_t crowded = 0;
+    for (uint32_t k = 0; k < SWEEPS; k++) {
+        sweep s = random_population(k);
+        std::vector<being> range = s.beings;
+        const std::span<const being> living(s.beings);
+        for (being &b : s.beings) {
+            crowded += drives_crowding_count(&b, living) > 1 ? 1 : 0;
+            drives_update(&b, living);
+        }
+        drives_beings(range, 0, s.split);
+        drives_beings(range, s.split, static_cast<uint32_t>(range.size()));
+        expect_same_records(s.beings, range, k);
+    }
+    EXPECT_GT(crowded, 0u);
 }
 
 } // namespace
