@@ -147,6 +147,11 @@ void step_drives(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
     drives_beings(cycle_view(state).living, first, end);
 }
 
+void step_social_coordinates(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+{
+    social_coordinates_beings(cycle_view(state).living, first, end);
+}
+
 void step_energy(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
 {
     const population pop = cycle_view(state);
@@ -198,7 +203,7 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"brain", OWN, 0, 0, odd_minute, beings_alive, step_brain},
     {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>},
     {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy},
-    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, each_being<social_coordinates>},
+    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, step_social_coordinates},
     {"honor decay", OWN, TOUCH_HONOR_FLAG, 0, honor_asked, beings_alive, each_being<social_honor_decay>},
     {"coordinate copy", OWN, 0, TOUCH_SOCIAL_COORD, nullptr, beings_alive, each_being<social_coordinates_copy>},
     {"removal", ORDERED, 0, 0, nullptr, nullptr, step_removal},

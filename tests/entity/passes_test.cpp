@@ -12,7 +12,9 @@
 
 #include "entity/being.h"
 #include "entity/drives.h"
+#include "entity/population.h"
 #include "entity/pregnancy.h"
+#include "entity/social.h"
 #include "entity/universal.h"
 #include "land/land.h"
 #include "land/time.h"
@@ -149,6 +151,20 @@ TEST_F(Passes, DrivesOverARangeAreThoseOfEachBeing)
         expect_same_records(s.beings, range, k);
     }
     EXPECT_GT(crowded, 0u);
+}
+
+TEST_F(Passes, SocialCoordinatesOverARangeAreThoseOfEachBeing)
+{
+    for (uint32_t k = 0; k < SWEEPS; k++) {
+        sweep s = random_population(k);
+        std::vector<being> range = s.beings;
+        const population pop{std::span<being>(s.beings), nullptr};
+        for (being &b : s.beings)
+            social_coordinates(pop, &b, nullptr);
+        social_coordinates_beings(range, 0, s.split);
+        social_coordinates_beings(range, s.split, static_cast<uint32_t>(range.size()));
+        expect_same_records(s.beings, range, k);
+    }
 }
 
 } // namespace
