@@ -1,6 +1,7 @@
 #include "entity/drives.h"
 
 #include <array>
+#include <cstdlib>
 
 #include "entity/episodic.h"
 #include "entity/population.h"
@@ -14,6 +15,8 @@ constexpr int32_t MATE_MEMORY_AFFECT = 600;
 constexpr uint32_t CHILDHOOD_DAYS = 30; // no sex drive until older than this
 constexpr uint8_t FATIGUE_SPEED = 8; // faster than this tires
 constexpr uint8_t PREGNANT_SEX_FLOOR = 16;
+constexpr uint32_t CROWDING_CAP = 46340; // two squares below it fit 32 bits unsigned
+static_assert(DRIVES_CROWDING_DISTANCE > 0 && DRIVES_CROWDING_DISTANCE <= CROWDING_CAP * CROWDING_CAP);
 
 void remember_search(being *local)
 {
@@ -149,16 +152,23 @@ void drives_beings(std::span<being> living, uint32_t first, uint32_t end)
         return;
     }
     // The places gathered once: each count read them all from the far-apart records.
-    std::array<vector2, BEING_MAX> places;
+    std::array<int32_t, BEING_MAX> xs;
+    std::array<int32_t, BEING_MAX> ys;
     const auto count = static_cast<uint32_t>(living.size());
-    for (uint32_t j = 0; j < count; j++)
-        being_location(&living[j], &places[j]);
+    for (uint32_t j = 0; j < count; j++) {
+        xs[j] = being_location_x(&living[j]);
+        ys[j] = being_location_y(&living[j]);
+    }
     for (uint32_t i = first; i < end; i++) {
-        uint32_t neighbours = 1;
+        // Beyond the cap a difference is far out of crowding reach and its
+        // square may wrap: ruled out apart, so the test runs side by side.
+        // Itself at distance 0 is the one always counted.
+        uint32_t neighbours = 0;
         for (uint32_t j = 0; j < count; j++) {
-            const int64_t dx = places[j].x - places[i].x;
-            const int64_t dy = places[j].y - places[i].y;
-            neighbours += j != i && dx * dx + dy * dy < DRIVES_CROWDING_DISTANCE ? 1 : 0;
+            const auto dx = static_cast<uint32_t>(std::abs(xs[j] - xs[i]));
+            const auto dy = static_cast<uint32_t>(std::abs(ys[j] - ys[i]));
+            const uint32_t within = static_cast<uint32_t>(dx < CROWDING_CAP) & static_cast<uint32_t>(dy < CROWDING_CAP);
+            neighbours += within & static_cast<uint32_t>(dx * dx + dy * dy < DRIVES_CROWDING_DISTANCE);
         }
         drives_update_counted(&living[i], neighbours);
     }
