@@ -108,21 +108,31 @@ void social_coordinates_beings(std::span<being> living, uint32_t first, uint32_t
             social_coordinates(pop, &living[i], nullptr);
         return;
     }
-    // The names gathered once: every lookup scanned the far-apart records.
-    std::array<uint32_t, BEING_MAX> keys;
+    // The names gathered once and sorted, each with its slot after it so the
+    // first being of a pair of codes comes first: every lookup had scanned
+    // the far-apart records.
+    std::array<uint64_t, BEING_MAX> names;
     const auto count = static_cast<uint32_t>(living.size());
-    for (uint32_t j = 0; j < count; j++)
-        keys[j] = coordinate_name_key(being_first_name_code(&living[j]), being_family_name_code(&living[j]));
+    for (uint32_t j = 0; j < count; j++) {
+        const uint32_t key = coordinate_name_key(being_first_name_code(&living[j]), being_family_name_code(&living[j]));
+        names[j] = static_cast<uint64_t>(key) << 32 | j;
+    }
+    std::sort(names.begin(), names.begin() + count);
     const auto find = [&](uint16_t first_code, uint16_t family_code) -> const being * {
-        const uint32_t key = coordinate_name_key(first_code, family_code);
-        for (uint32_t j = 0; j < count; j++) {
-            if (keys[j] == key)
-                return &living[j];
-        }
-        return nullptr;
+        const uint64_t key = coordinate_name_key(first_code, family_code);
+        const auto *at = std::lower_bound(names.data(), names.data() + count, key << 32);
+        if (at == names.data() + count || (*at >> 32) != key)
+            return nullptr;
+        return &living[static_cast<uint32_t>(*at)];
     };
-    for (uint32_t i = first; i < end; i++)
+    for (uint32_t i = first; i < end; i++) {
+        // The next graph's entries lie in lines of their own: fetched while this one is worked out.
+        if (i + 1 < end) {
+            for (const social_entry &entry : living[i + 1].events.social)
+                __builtin_prefetch(&entry);
+        }
         coordinates_toward_known(&living[i], find);
+    }
 }
 
 void social_coordinates_copy(const population &, being *local, void *)
