@@ -142,6 +142,11 @@ void step_brain(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
     brain_cycle_beings(state.group->beings.data() + first, end - first);
 }
 
+void step_immune(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+{
+    immune_beings(cycle_view(state).living, first, end);
+}
+
 void step_drives(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
 {
     drives_beings(cycle_view(state).living, first, end);
@@ -191,7 +196,7 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     // rows waits for the finish: the chunks do not touch each other.
     {"weather", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather},
     {"awake", OWN, 0, 0, nullptr, beings_alive, each_being<universal_awake_pass>},
-    {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, each_being<immune_pass>},
+    {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, step_immune},
     {"weather finish", ORDERED, 0, 0, nullptr, nullptr, step_weather_finish},
     {"weather settle", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather_settle},
     {"script", ORDERED, 0, 0, with_script, nullptr, step_script},

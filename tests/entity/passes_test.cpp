@@ -12,6 +12,7 @@
 
 #include "entity/being.h"
 #include "entity/drives.h"
+#include "entity/immune.h"
 #include "entity/population.h"
 #include "entity/pregnancy.h"
 #include "entity/social.h"
@@ -163,6 +164,19 @@ TEST_F(Passes, SocialCoordinatesOverARangeAreThoseOfEachBeing)
             social_coordinates(pop, &b, nullptr);
         social_coordinates_beings(range, 0, s.split);
         social_coordinates_beings(range, s.split, static_cast<uint32_t>(range.size()));
+        expect_same_records(s.beings, range, k);
+    }
+}
+
+TEST_F(Passes, ImmunityOverARangeIsThatOfEachBeing)
+{
+    for (uint32_t k = 0; k < SWEEPS; k += 3) {
+        sweep s = random_population(k);
+        std::vector<being> range = s.beings;
+        for (being &b : s.beings)
+            immune_pass(population{}, &b, nullptr);
+        immune_beings(range, 0, s.split);
+        immune_beings(range, s.split, static_cast<uint32_t>(range.size()));
         expect_same_records(s.beings, range, k);
     }
 }
