@@ -143,8 +143,7 @@ void braincode_run(uint8_t awake, being *local, being *other, uint8_t *program, 
     braincode_runner run{};
     run.local = local;
     run.other = other;
-    run.program = program;
-    run.second = second;
+    run.halves = {program, second};
     // A loaded record may carry any byte here; keep it inside the table.
     run.index = index % static_cast<int32_t>(SOCIAL_SIZE);
     run.awake = awake;
@@ -162,8 +161,11 @@ void braincode_run(uint8_t awake, being *local, being *other, uint8_t *program, 
         step.b = program[(ip + 2) & 127];
         step.address_a = static_cast<uint8_t>(ip + step.a);
         step.address_b = static_cast<uint8_t>(ip + step.b);
-        step.value_p = (step.code & BRAINCODE_FLAG_I) ? step.a : braincode_byte(run, step.address_a);
-        step.value_q = (step.code & BRAINCODE_FLAG_J) ? step.b : braincode_byte(run, step.address_b);
+        // Both bytes are read either way, so the flags pick without a branch.
+        const uint8_t at_a = braincode_byte(run, step.address_a);
+        const uint8_t at_b = braincode_byte(run, step.address_b);
+        step.value_p = (step.code & BRAINCODE_FLAG_I) ? step.a : at_a;
+        step.value_q = (step.code & BRAINCODE_FLAG_J) ? step.b : at_b;
         braincode_execute(run, step);
         // Jumps leave their target minus 3 (possibly negative), skips ip + 3.
         ip = step.ip + 3;

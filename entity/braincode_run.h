@@ -2,6 +2,7 @@
 // run and the decoded instruction. Not for other units.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "entity/braincode.h"
@@ -9,8 +10,10 @@
 struct braincode_runner {
     being *local; // the running being
     being *other; // the other being of the run (local in the even-minute pass)
-    uint8_t *program; // addresses 0..127
-    uint8_t *second; // addresses 128..255
+    // [0] the running program (addresses 0..127), [1] the second (128..255):
+    // picked by the address's top bit, the operands cost no branch that the
+    // random programs would mispredict.
+    std::array<uint8_t *, 2> halves;
     int32_t index; // social entry the social sensors and actors use, 0..11
     uint8_t awake; // the run's awake flag
     uint8_t episode_start; // attention[2] when the run began
@@ -32,7 +35,7 @@ struct braincode_step {
 // The byte at address 0..255: the running program below 128, the second above.
 inline uint8_t &braincode_byte(braincode_runner &run, uint8_t address)
 {
-    return address < 128 ? run.program[address] : run.second[address - 128];
+    return run.halves[address >> 7][address & 127];
 }
 
 inline bool braincode_alone(const braincode_runner &run)

@@ -1,5 +1,8 @@
 #include "entity/drives.h"
 
+#include <array>
+#include <cstdlib>
+
 #include "entity/episodic.h"
 #include "entity/population.h"
 #include "entity/social.h"
@@ -12,6 +15,8 @@ constexpr int32_t MATE_MEMORY_AFFECT = 600;
 constexpr uint32_t CHILDHOOD_DAYS = 30; // no sex drive until older than this
 constexpr uint8_t FATIGUE_SPEED = 8; // faster than this tires
 constexpr uint8_t PREGNANT_SEX_FLOOR = 16;
+constexpr uint32_t CROWDING_CAP = 46340; // two squares below it fit 32 bits unsigned
+static_assert(DRIVES_CROWDING_DISTANCE > 0 && DRIVES_CROWDING_DISTANCE <= CROWDING_CAP * CROWDING_CAP);
 
 void remember_search(being *local)
 {
@@ -91,7 +96,10 @@ uint32_t drives_crowding_count(const being *local, std::span<const being> beings
     return count;
 }
 
-void drives_update(being *local, std::span<const being> beings)
+namespace {
+
+// The drives of local with its neighbours (itself among them) counted.
+void drives_update_counted(being *local, uint32_t neighbours)
 {
     if (being_energy_less(local, DRIVES_HUNGRY_ENERGY)) {
         being_drive_up(local, DRIVE_HUNGER);
@@ -100,7 +108,6 @@ void drives_update(being *local, std::span<const being> beings)
         being_drive_down(local, DRIVE_HUNGER);
     }
 
-    const uint32_t neighbours = drives_crowding_count(local, beings);
     uint8_t crowding = local->delta.crowding;
     if (neighbours <= crowding) {
         being_drive_up(local, DRIVE_SOCIAL);
@@ -125,9 +132,46 @@ void drives_update(being *local, std::span<const being> beings)
     }
 }
 
+} // namespace
+
+void drives_update(being *local, std::span<const being> beings)
+{
+    drives_update_counted(local, drives_crowding_count(local, beings));
+}
+
 void drives_pass(const population &pop, being *local, void *)
 {
     drives_update(local, pop.living);
+}
+
+void drives_beings(std::span<being> living, uint32_t first, uint32_t end)
+{
+    if (living.size() > BEING_MAX) {
+        for (uint32_t i = first; i < end; i++)
+            drives_update(&living[i], living);
+        return;
+    }
+    // The places gathered once: each count read them all from the far-apart records.
+    std::array<int32_t, BEING_MAX> xs;
+    std::array<int32_t, BEING_MAX> ys;
+    const auto count = static_cast<uint32_t>(living.size());
+    for (uint32_t j = 0; j < count; j++) {
+        xs[j] = being_location_x(&living[j]);
+        ys[j] = being_location_y(&living[j]);
+    }
+    for (uint32_t i = first; i < end; i++) {
+        // Beyond the cap a difference is far out of crowding reach and its
+        // square may wrap: ruled out apart, so the test runs side by side.
+        // Itself at distance 0 is the one always counted.
+        uint32_t neighbours = 0;
+        for (uint32_t j = 0; j < count; j++) {
+            const auto dx = static_cast<uint32_t>(std::abs(xs[j] - xs[i]));
+            const auto dy = static_cast<uint32_t>(std::abs(ys[j] - ys[i]));
+            const uint32_t within = static_cast<uint32_t>(dx < CROWDING_CAP) & static_cast<uint32_t>(dy < CROWDING_CAP);
+            neighbours += within & static_cast<uint32_t>(dx * dx + dy * dy < DRIVES_CROWDING_DISTANCE);
+        }
+        drives_update_counted(&living[i], neighbours);
+    }
 }
 
 void drives_goal_location(being *local, uint16_t x, uint16_t y)

@@ -25,6 +25,8 @@ constexpr uint8_t DRIVES_CROWDING_MAX = 3;
 // hunger, crowding and social drive, sex drive and mate goal, fatigue.
 // The live beings of pop are those counted for crowding.
 void drives_pass(const population &pop, being *local, void *data);
+// drives_pass for beings first .. end - 1 of living.
+void drives_beings(std::span<being> living, uint32_t first, uint32_t end);
 
 // The same with the beings to count for crowding given directly (local among
 // them or not; it is counted once either way).

@@ -4,6 +4,7 @@
 
 #include "entity/being.h"
 #include "entity/brain.h"
+#include "entity/population.h"
 
 namespace {
 
@@ -187,5 +188,49 @@ void immune_pass(const population &, being *local, void *)
     if (local->delta.awake == 0) {
         being_set_state(local, BEING_STATE_ASLEEP);
         being_drive_clear(local, DRIVE_FATIGUE);
+    }
+}
+
+namespace {
+
+// The probes of local and what picks its braincode, for the fetch after.
+void immune_probes_prefetch_record(const being *local)
+{
+    const auto &probes = local->braindata.brainprobe;
+    __builtin_prefetch(&probes.front());
+    __builtin_prefetch(&probes.back());
+    __builtin_prefetch(&local->braindata.attention);
+}
+
+// What the probes of local will touch: the brain cells lie far apart in the
+// large record and long out of the cache since the last brain cycle.
+void immune_probes_prefetch(const being *local)
+{
+    const uint8_t *cells = being_brain(local);
+    for (const brain_probe &probe : local->braindata.brainprobe)
+        __builtin_prefetch(cells + static_cast<uint32_t>(probe.position) * 128, 1);
+    const uint32_t actor = local->braindata.attention[ATTENTION_ACTOR];
+    const auto *code = local->events.social[actor < SOCIAL_SIZE ? actor : 0].braincode.data();
+    __builtin_prefetch(code, 1);
+    __builtin_prefetch(code + 64, 1);
+}
+
+} // namespace
+
+void immune_beings(std::span<being> living, uint32_t first, uint32_t end)
+{
+    // One being's work is too short to wait out the memory: the probes are
+    // fetched four beings ahead, what they touch two ahead.
+    constexpr uint32_t AHEAD = 2;
+    for (uint32_t i = first; i < end && i < first + 2 * AHEAD; i++)
+        immune_probes_prefetch_record(&living[i]);
+    for (uint32_t i = first; i < end && i < first + AHEAD; i++)
+        immune_probes_prefetch(&living[i]);
+    for (uint32_t i = first; i < end; i++) {
+        if (i + 2 * AHEAD < end)
+            immune_probes_prefetch_record(&living[i + 2 * AHEAD]);
+        if (i + AHEAD < end)
+            immune_probes_prefetch(&living[i + AHEAD]);
+        immune_pass(population{}, &living[i], nullptr);
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "toolkit/math.h"
 
@@ -33,3 +34,5 @@ int32_t immune_response_strength(const being *local);
 // Per-being pass right after the awake check: pays the immune cost, runs the brain
 // probes and puts a being of awake level 0 to sleep (macro state 0, fatigue 0).
 void immune_pass(const population &pop, being *local, void *data);
+// immune_pass for beings first .. end - 1 of living.
+void immune_beings(std::span<being> living, uint32_t first, uint32_t end);

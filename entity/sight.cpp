@@ -1,6 +1,10 @@
 // Line of sight over the land: a sight line from 3 above the viewer's tile to
 // 3 above the target's, blocked by higher ground, and a sight budget that the
 // weather along the way uses up.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
 #include "entity/being.h"
 #include "entity/pregnancy.h"
 #include "entity/universal.h"
@@ -156,6 +160,57 @@ uint32_t being_sight_reach_list(std::span<const being> living, uint32_t index, u
         }
     }
     return found;
+}
+
+void being_sight_reach_lists(std::span<const being> living, uint32_t first, uint32_t end, uint32_t today,
+                             uint16_t *slots, size_t stride, uint16_t *sizes)
+{
+    // The places gathered once, side by side: every list read them all from
+    // the far-apart records.
+    std::array<int32_t, BEING_MAX> xs;
+    std::array<int32_t, BEING_MAX> ys;
+    std::array<uint8_t, BEING_MAX> moving;
+    const auto count = static_cast<uint32_t>(living.size());
+    bool inside = count <= BEING_MAX;
+    for (uint32_t j = 0; inside && j < count; j++) {
+        xs[j] = being_location_x(&living[j]);
+        ys[j] = being_location_y(&living[j]);
+        moving[j] = today - living[j].constant.date_of_birth < NEWBORN_DAYS ? 1 : 0;
+        inside = xs[j] < WORLD && ys[j] < WORLD;
+    }
+    if (!inside) {
+        for (uint32_t i = first; i < end; i++)
+            sizes[i] = static_cast<uint16_t>(being_sight_reach_list(living, i, today, slots + i * stride));
+        return;
+    }
+    std::array<uint8_t, BEING_MAX> listed;
+    for (uint32_t i = first; i < end; i++) {
+        if (moving[i] != 0) {
+            sizes[i] = SIGHT_REACH_EVERY;
+            continue;
+        }
+        // Within the world a nearest distance along an axis is at most half
+        // of it, so the sum of squares fits 32 bits and the tests run side by side.
+        const int32_t x = xs[i];
+        const int32_t y = ys[i];
+        for (uint32_t j = 0; j < count; j++) {
+            const int32_t ax = std::abs(xs[j] - x);
+            const int32_t ay = std::abs(ys[j] - y);
+            const int32_t nx = std::min(ax, WORLD - ax);
+            const int32_t ny = std::min(ay, WORLD - ay);
+            listed[j] = static_cast<uint8_t>(moving[j] | (nx * nx + ny * ny <= SIGHT_RANGE_SQUARED ? 1 : 0));
+        }
+        listed[i] = 0;
+        // Every slot is written and only the listed ones kept: the test is
+        // too random to branch on. The list has room, as found <= j.
+        uint16_t *out = slots + i * stride;
+        uint32_t found = 0;
+        for (uint32_t j = 0; j < count; j++) {
+            out[found] = static_cast<uint16_t>(j);
+            found += listed[j];
+        }
+        sizes[i] = static_cast<uint16_t>(found);
+    }
 }
 
 bool being_line_of_sight(const being *local, const vector2 *target)

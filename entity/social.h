@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 struct being;
 struct social_entry;
@@ -150,5 +151,7 @@ void social_listen(const population &pop, being *local, void *data);
 void social_honor_decay(const population &pop, being *local, void *data);
 // Friends pull, foes push the next social coordinates (social_coord_nx, _ny).
 void social_coordinates(const population &pop, being *local, void *data);
+// social_coordinates for beings first .. end - 1 of living.
+void social_coordinates_beings(std::span<being> living, uint32_t first, uint32_t end);
 // social_coord_x, _y = social_coord_nx, _ny.
 void social_coordinates_copy(const population &pop, being *local, void *data);

@@ -93,3 +93,7 @@ bool being_line_of_sight_direct(const being *local, const vector2 *target);
 // other than index that being index may see during the universal cycle of
 // date today; returns how many, or SIGHT_REACH_EVERY for a being that may move.
 uint32_t being_sight_reach_list(std::span<const being> living, uint32_t index, uint32_t today, uint16_t *out);
+// The same for beings first .. end - 1: being i's list from slots + i * stride
+// (stride at least living.size()), its size into sizes [i].
+void being_sight_reach_lists(std::span<const being> living, uint32_t first, uint32_t end, uint32_t today,
+                             uint16_t *slots, size_t stride, uint16_t *sizes);

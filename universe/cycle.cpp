@@ -160,11 +160,8 @@ void step_script(cycle_state &state, uint32_t, uint32_t, uint32_t)
 
 void step_sight_reach(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
 {
-    const population pop = cycle_view(state);
-    const uint32_t today = land_date();
-    for (uint32_t i = first; i < end; i++)
-        state.reach_sizes[i] = static_cast<uint16_t>(being_sight_reach_list(
-            pop.living, i, today, state.reach_slots.data() + static_cast<size_t>(i) * state.reach.stride));
+    being_sight_reach_lists(cycle_view(state).living, first, end, land_date(), state.reach_slots.data(),
+                            state.reach.stride, state.reach_sizes.data());
 }
 
 void step_universal(cycle_state &state, uint32_t, uint32_t, uint32_t)
@@ -199,6 +196,21 @@ uint32_t weather_cost(const cycle_state &state, uint32_t first, uint32_t end)
 {
     return static_cast<uint32_t>(weather_chunk_first_row(end, state.weather_chunks) -
                                  weather_chunk_first_row(first, state.weather_chunks));
+}
+
+void step_immune(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+{
+    immune_beings(cycle_view(state).living, first, end);
+}
+
+void step_drives(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+{
+    drives_beings(cycle_view(state).living, first, end);
+}
+
+void step_social_coordinates(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+{
+    social_coordinates_beings(cycle_view(state).living, first, end);
 }
 
 void step_energy(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
@@ -240,7 +252,7 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     // rows waits for the finish: the chunks do not touch each other.
     {"weather", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather, weather_cost, true},
     {"awake", OWN, 0, 0, nullptr, beings_alive, each_being<universal_awake_pass>},
-    {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, each_being<immune_pass>},
+    {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, step_immune},
     // Split as the two before it, so a being's brain follows its own awake
     // state and probes in the same part.
     {"brain", OWN, 0, 0, brains_early, beings_at_start, step_brain, brain_cost},
@@ -251,11 +263,11 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"episodic", OWN, 0, 0, without_script, beings_alive, each_being<episodic_cycle>},
     {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach},
     {"universal", ORDERED, 0, 0, without_script, nullptr, step_universal},
-    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, each_being<drives_pass>},
+    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_drives},
     {"brain late", OWN, 0, 0, brains_late, brains_late_count, step_brain_late},
     {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>},
     {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy},
-    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, each_being<social_coordinates>},
+    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, step_social_coordinates},
     {"honor decay", OWN, TOUCH_HONOR_FLAG, 0, honor_asked, beings_alive, each_being<social_honor_decay>},
     {"coordinate copy", OWN, 0, TOUCH_SOCIAL_COORD, nullptr, beings_alive, each_being<social_coordinates_copy>},
     // Before the removal, in the region of the copy: the dead leave with
