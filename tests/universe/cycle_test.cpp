@@ -7,7 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "entity/being.h"
 #include "entity/episodic.h"
+#include "land/land.h"
 #include "universe/sim.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
@@ -62,6 +64,23 @@ constexpr uint32_t EVENT_CYCLES = 60; // a sanitized cycle is slow; these still 
 constexpr uint32_t EVENT_CYCLES = 240;
 #endif
 
+// The beings' records and the weather's pressures after cycles cycles on threads threads.
+std::vector<uint8_t> world_after(uint32_t threads, uint32_t cycles)
+{
+    started(7);
+    EXPECT_EQ(sim_threads_set(threads), 0);
+    for (uint32_t cycle = 0; cycle < cycles; cycle++)
+        sim_cycle();
+    sim_threads_set(1);
+    const Simulation *group = sim_group();
+    const auto *records = reinterpret_cast<const uint8_t *>(group->beings.data());
+    std::vector<uint8_t> bytes(records, records + sizeof(being) * group->being_count);
+    const auto &pressure = land_get()->weather.pressure;
+    const auto *map = reinterpret_cast<const uint8_t *>(pressure.data());
+    bytes.insert(bytes.end(), map, map + sizeof(pressure));
+    return bytes;
+}
+
 std::atomic<uint64_t> ticks{0};
 uint64_t tick_clock()
 {
@@ -79,6 +98,18 @@ TEST(Cycle, EventLinesComeInTheOrderOfOneThread)
     ASSERT_GT(alone.lines.size(), 20u);
     EXPECT_EQ(shared.from_other_threads, 0u);
     EXPECT_EQ(shared.lines, alone.lines);
+}
+
+// Thread counts whose parts hold uneven numbers of beings and of weather
+// rows, past the ones the determinism test pins: each gives the world of one.
+TEST(Cycle, UnevenPartsGiveTheWorldOfOneThread)
+{
+    const uint32_t cycles = 6; // three minutes with brains, three with braincode
+    const std::vector<uint8_t> alone = world_after(1, cycles);
+    for (uint32_t threads : {5u, 7u, 13u, 15u, 16u}) {
+        SCOPED_TRACE(threads);
+        EXPECT_TRUE(world_after(threads, cycles) == alone);
+    }
 }
 
 // The profile stays empty without a clock, so nothing printed can depend on
