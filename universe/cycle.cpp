@@ -126,6 +126,13 @@ template <population_pass PASS> void each_being(cycle_state &state, uint32_t fir
         PASS(pop, &pop.living[i], nullptr);
 }
 
+// A pass that takes the beings of one part at once.
+template <void (*RANGE)(std::span<being> living, uint32_t first, uint32_t end)>
+void beings_range(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+{
+    RANGE(cycle_view(state).living, first, end);
+}
+
 void step_land(cycle_state &, uint32_t, uint32_t, uint32_t)
 {
     land_cycle();
@@ -198,21 +205,6 @@ uint32_t weather_cost(const cycle_state &state, uint32_t first, uint32_t end)
                                  weather_chunk_first_row(first, state.weather_chunks));
 }
 
-void step_immune(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
-{
-    immune_beings(cycle_view(state).living, first, end);
-}
-
-void step_drives(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
-{
-    drives_beings(cycle_view(state).living, first, end);
-}
-
-void step_social_coordinates(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
-{
-    social_coordinates_beings(cycle_view(state).living, first, end);
-}
-
 void step_energy(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
 {
     const population pop = cycle_view(state);
@@ -252,7 +244,7 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     // rows waits for the finish: the chunks do not touch each other.
     {"weather", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather, weather_cost, true},
     {"awake", OWN, 0, 0, nullptr, beings_alive, each_being<universal_awake_pass>},
-    {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, step_immune},
+    {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, beings_range<immune_beings>},
     // Split as the two before it, so a being's brain follows its own awake
     // state and probes in the same part.
     {"brain", OWN, 0, 0, brains_early, beings_at_start, step_brain, brain_cost},
@@ -263,11 +255,11 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"episodic", OWN, 0, 0, without_script, beings_alive, each_being<episodic_cycle>},
     {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach},
     {"universal", ORDERED, 0, 0, without_script, nullptr, step_universal},
-    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_drives},
+    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, beings_range<drives_beings>},
     {"brain late", OWN, 0, 0, brains_late, brains_late_count, step_brain_late},
     {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>},
     {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy},
-    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, step_social_coordinates},
+    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, beings_range<social_coordinates_beings>},
     {"honor decay", OWN, TOUCH_HONOR_FLAG, 0, honor_asked, beings_alive, each_being<social_honor_decay>},
     {"coordinate copy", OWN, 0, TOUCH_SOCIAL_COORD, nullptr, beings_alive, each_being<social_coordinates_copy>},
     // Before the removal, in the region of the copy: the dead leave with
