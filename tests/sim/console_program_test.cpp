@@ -105,7 +105,14 @@ TEST(ConsoleProgram, SaveFollowsLinksAndNeverReplacesADeviceOrAnUnwritableFile)
     chmod((f.path / "readonly.json").c_str(), 0444);
     std::filesystem::remove(f.path / "out.txt");
     std::filesystem::remove(f.path / "err.txt");
-    const int status = run_unprivileged_in(f.path, "'" + program + "' --seed 1 -e 'save readonly.json'", &out);
+    // A copy in a folder of its own that anyone may enter: the build may lie
+    // in a folder closed to other users (mktemp -d makes those).
+    folder bin("quillmoor_save_program");
+    chmod(bin.path.c_str(), 0755);
+    const std::filesystem::path copy = bin.path / "quillmoor-console";
+    std::filesystem::copy_file(program, copy);
+    chmod(copy.c_str(), 0755);
+    const int status = run_unprivileged_in(f.path, "'" + copy.string() + "' --seed 1 -e 'save readonly.json'", &out);
     if (status < 0)
         GTEST_SKIP() << "cannot become an unprivileged user";
     EXPECT_NE(out.find(" Error opening file to write\n"), std::string::npos) << out;
