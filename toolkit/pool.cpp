@@ -18,11 +18,13 @@ namespace {
 constexpr const char *POOL_UNIT = "toolkit/pool";
 
 // How long an idle thread keeps looking before it sleeps: enough to bridge
-// the ordered steps between two regions of a cycle (the universal cycle of a
-// first population takes up to about 150 us, and waking fifteen sleepers costs
-// more than that). After the first POOL_SPIN_BUSY it looks between yields, so
-// on a crowded core the thread with work runs instead.
-constexpr auto POOL_SPIN = std::chrono::microseconds(250);
+// the ordered steps between two regions of a cycle together with the wait
+// for a region's slowest part (the universal cycle of a first population
+// takes up to about 200 us, a region's parts differ by as much again on a
+// busy machine, and a sleeper takes 20 to 70 us to wake). After the first
+// POOL_SPIN_BUSY it looks between yields, so on a crowded core the thread
+// with work runs instead.
+constexpr auto POOL_SPIN = std::chrono::microseconds(1000);
 constexpr auto POOL_SPIN_BUSY = std::chrono::microseconds(20);
 
 using pool_clock = std::chrono::steady_clock;

@@ -187,24 +187,6 @@ void step_brain_late(cycle_state &state, uint32_t first, uint32_t end, uint32_t 
     step_brain(state, from + first, from + end, part);
 }
 
-// Brains go eight at a time in lanes, and one left over alone; measured on
-// many threads, in rows of the weather.
-constexpr uint32_t COST_BRAIN_LANES = 160;
-constexpr uint32_t COST_BRAIN_ALONE = 65;
-
-uint32_t brain_cost(const cycle_state &, uint32_t first, uint32_t end)
-{
-    const uint32_t count = end - first;
-    const uint32_t rest = count % BRAIN_BATCH;
-    return count / BRAIN_BATCH * COST_BRAIN_LANES + (rest == 1 ? COST_BRAIN_ALONE : rest > 1 ? COST_BRAIN_LANES : 0);
-}
-
-uint32_t weather_cost(const cycle_state &state, uint32_t first, uint32_t end)
-{
-    return static_cast<uint32_t>(weather_chunk_first_row(end, state.weather_chunks) -
-                                 weather_chunk_first_row(first, state.weather_chunks));
-}
-
 void step_energy(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
 {
     const population pop = cycle_view(state);
@@ -234,6 +216,7 @@ void step_statistics(cycle_state &state, uint32_t, uint32_t, uint32_t)
 
 constexpr cycle_access ORDERED = CYCLE_ORDERED;
 constexpr cycle_access OWN = CYCLE_OWN;
+constexpr uint32_t TOGETHER_MAX = 8; // the most beings a step takes at a time
 
 // The chunk sizes of the ordered loops only group the beings; births made in
 // the universal cycle are visited by the chunks after them.
@@ -242,12 +225,12 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"wind", ORDERED, 0, 0, nullptr, nullptr, step_wind},
     // A chunk reads rows of its neighbours' old map, but the drift of those
     // rows waits for the finish: the chunks do not touch each other.
-    {"weather", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather, weather_cost, true},
+    {"weather", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather, 0, true},
     {"awake", OWN, 0, 0, nullptr, beings_alive, each_being<universal_awake_pass>},
     {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, beings_range<immune_beings>},
     // Split as the two before it, so a being's brain follows its own awake
     // state and probes in the same part.
-    {"brain", OWN, 0, 0, brains_early, beings_at_start, step_brain, brain_cost},
+    {"brain", OWN, 0, 0, brains_early, beings_at_start, step_brain, BRAIN_BATCH},
     {"weather finish", ORDERED, 0, 0, nullptr, nullptr, step_weather_finish},
     {"weather settle", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather_settle},
     {"script", ORDERED, 0, 0, with_script, nullptr, step_script},
@@ -256,7 +239,7 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach},
     {"universal", ORDERED, 0, 0, without_script, nullptr, step_universal},
     {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, beings_range<drives_beings>},
-    {"brain late", OWN, 0, 0, brains_late, brains_late_count, step_brain_late},
+    {"brain late", OWN, 0, 0, brains_late, brains_late_count, step_brain_late, BRAIN_BATCH},
     {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>},
     {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy},
     {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, beings_range<social_coordinates_beings>},
@@ -271,16 +254,20 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
 }};
 
 // A parallel step that read of others what it writes itself could not be
-// split at all.
+// split at all; parts of their own are for one step, a parallel one.
 constexpr bool steps_split_cleanly()
 {
+    uint32_t filling = 0;
     for (const cycle_step &step : steps) {
         if (step.access == CYCLE_OWN && ((step.reads & step.writes) != 0 || step.items == nullptr))
             return false;
-        if (step.fills && (step.cost == nullptr || step.access != CYCLE_OWN))
+        if ((step.fills || step.together > 1) && step.access != CYCLE_OWN)
             return false;
+        if (step.together > TOGETHER_MAX)
+            return false;
+        filling += step.fills ? 1 : 0;
     }
-    return true;
+    return filling <= 1;
 }
 static_assert(steps_split_cleanly());
 
@@ -293,6 +280,10 @@ uint64_t clock_now()
     return clock_hook != nullptr ? clock_hook() : 0;
 }
 
+// A part a thread, at most two parts of one being each a thread, and the
+// parts of a step that fills.
+constexpr uint32_t REGION_PARTS_MAX = 3 * POOL_THREADS_MAX + WEATHER_CHUNKS_MAX;
+
 // Consecutive parallel steps run as one job: part p does its share of every
 // step in turn. Event lines are kept per step and part while the region runs
 // and passed on afterwards step by step, part by part: the order one thread
@@ -301,7 +292,10 @@ struct cycle_region {
     std::array<uint8_t, CYCLE_STEPS> step;
     std::array<uint32_t, CYCLE_STEPS> items;
     // Part p of step k takes items bound[k][p] .. bound[k][p + 1] - 1.
-    std::array<std::array<uint32_t, POOL_THREADS_MAX + 1>, CYCLE_STEPS> bound;
+    std::array<std::array<uint32_t, REGION_PARTS_MAX + 1>, CYCLE_STEPS> bound;
+    std::array<uint64_t, REGION_PARTS_MAX> spent; // by part, of the step that fills
+    uint32_t filler; // the step that fills, as k; count when none
+    uint32_t fill_first; // its first part
     uint32_t count;
     uint32_t reads;
     uint32_t writes;
@@ -325,59 +319,78 @@ void region_part(void *context, uint32_t part, uint32_t parts)
         const cycle_step &step = steps[r.step[k]];
         const uint32_t first = r.bound[k][part];
         const uint32_t end = r.bound[k][part + 1];
+        if (first == end)
+            continue;
         if (r.capture)
             captured_lines = &r.lines[k * parts + part];
-        const uint64_t started = part == 0 ? clock_now() : 0;
+        const bool timed = part == 0 || k == r.filler;
+        const uint64_t started = timed ? clock_now() : 0;
         step.run(state_of_cycle, first, end, part);
-        if (part == 0)
+        if (k == r.filler)
+            r.spent[part] = clock_now() - started;
+        else if (part == 0)
             profile.step[r.step[k]] += clock_now() - started;
     }
     captured_lines = nullptr;
 }
 
-// Every step in equal shares by slot; then a step that fills hands out its
-// items in order, each part taking them while its cost stays below an even
-// share of the region's cost. Fixed by the counts alone, never by timing.
-void region_split(cycle_region &r, uint32_t parts)
+// The beings of a region whose step wants them in groups: a part a thread
+// with whole groups, as many each, and the beings left over one a part, which
+// the threads free first take; so no thread does a group more than the rest,
+// and a core that runs slower holds up a region by less. When that would
+// leave more than two single beings a thread, equal shares by slot instead.
+// Returns the beings of the threads' parts.
+uint32_t region_grouped(uint32_t items, uint32_t threads, uint32_t together)
 {
-    std::array<uint32_t, POOL_THREADS_MAX> load{};
-    uint32_t filler = CYCLE_STEPS;
+    if (together <= 1 || threads == 1)
+        return items;
+    const uint32_t groups = items / together;
+    const uint32_t each = groups / threads;
+    const uint32_t kept = (each == 0 ? groups : each * threads) * together;
+    return items - kept <= 2 * threads ? kept : items;
+}
+
+// Every step by slot over one part a thread, in equal shares or in whole
+// groups; then a part for each single being; then a step that fills has a
+// part for each of its items. Fixed by the counts alone, never by timing.
+uint32_t region_split(cycle_region &r, uint32_t threads)
+{
+    r.filler = r.count;
+    uint32_t together = 1;
     for (uint32_t k = 0; k < r.count; k++) {
         const cycle_step &step = steps[r.step[k]];
-        const uint64_t items = r.items[k];
-        for (uint32_t part = 0; part <= parts; part++)
-            r.bound[k][part] = static_cast<uint32_t>(items * part / parts);
-        if (step.fills) {
-            filler = k;
-            continue;
-        }
-        if (step.cost == nullptr)
-            continue;
-        for (uint32_t part = 0; part < parts; part++)
-            load[part] += step.cost(state_of_cycle, r.bound[k][part], r.bound[k][part + 1]);
+        if (step.fills)
+            r.filler = k;
+        if (step.together > together)
+            together = step.together;
     }
-    if (filler == CYCLE_STEPS)
-        return;
-    const cycle_step &step = steps[r.step[filler]];
-    const uint32_t items = r.items[filler];
-    uint64_t total = step.cost(state_of_cycle, 0, items);
-    for (uint32_t part = 0; part < parts; part++)
-        total += load[part];
-    const uint64_t even = total / parts;
-    std::array<uint32_t, POOL_THREADS_MAX + 1> &bound = r.bound[filler];
-    uint32_t next = 0;
-    for (uint32_t part = 0; part < parts; part++) {
-        bound[part] = next;
-        // An item is taken while half of it still fits the even share.
-        while (next < items && part + 1 < parts) {
-            const uint32_t item = step.cost(state_of_cycle, next, next + 1);
-            if (load[part] + item / 2 > even)
-                break;
-            load[part] += item;
-            next++;
+    std::array<uint32_t, CYCLE_STEPS> shared{}; // items of the threads' parts
+    uint32_t singles = 0;
+    for (uint32_t k = 0; k < r.count; k++) {
+        if (k == r.filler)
+            continue;
+        shared[k] = region_grouped(r.items[k], threads, together);
+        if (r.items[k] - shared[k] > singles)
+            singles = r.items[k] - shared[k];
+    }
+    const uint32_t fill_first = threads + singles;
+    r.fill_first = fill_first;
+    const uint32_t parts = fill_first + (r.filler < r.count ? r.items[r.filler] : 0);
+    for (uint32_t k = 0; k < r.count; k++) {
+        std::array<uint32_t, REGION_PARTS_MAX + 1> &bound = r.bound[k];
+        const uint32_t items = r.items[k];
+        const uint64_t grouped = shared[k] < items ? together : 1; // whole groups, or any share
+        const uint64_t units = shared[k] / grouped;
+        for (uint32_t part = 0; part <= parts; part++) {
+            if (k == r.filler)
+                bound[part] = part > fill_first ? part - fill_first : 0;
+            else if (part <= threads)
+                bound[part] = static_cast<uint32_t>(units * part / threads * grouped);
+            else
+                bound[part] = shared[k] + part - threads < items ? shared[k] + part - threads : items;
         }
     }
-    bound[parts] = items;
+    return parts;
 }
 
 void region_flush()
@@ -385,8 +398,8 @@ void region_flush()
     cycle_region &r = region;
     if (r.count == 0)
         return;
-    const uint32_t parts = pool_threads();
-    region_split(r, parts);
+    const uint32_t threads = pool_threads();
+    const uint32_t parts = region_split(r, threads);
     bool social_only = false;
     const episodic_output receiver = episodic_output_get(&social_only);
     r.capture = receiver != nullptr && parts > 1;
@@ -397,6 +410,12 @@ void region_flush()
     const uint64_t started = clock_now();
     pool_run(region_part, &r, parts);
     profile.parallel += clock_now() - started;
+    if (r.filler < r.count) {
+        uint64_t spent = 0;
+        for (uint32_t part = r.fill_first; part < parts; part++)
+            spent += r.spent[part];
+        profile.step[r.step[r.filler]] += spent / threads;
+    }
     profile.regions++;
     if (r.capture) {
         episodic_output_set(receiver, social_only);

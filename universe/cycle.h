@@ -41,11 +41,14 @@ struct cycle_step {
     uint32_t (*items)(const cycle_state &state); // parallel steps: beings or rows to split
     // Items first .. end - 1 (parallel steps) on behalf of part; ordered steps get 0, 0, 0.
     void (*run)(cycle_state &state, uint32_t first, uint32_t end, uint32_t part);
-    // Parallel steps: a rough cost of items first .. end - 1, in rows of the
-    // weather; null: too small to count. Only the speed depends on it.
-    uint32_t (*cost)(const cycle_state &state, uint32_t first, uint32_t end);
-    // Its items (any grouping gives the same result) go to the parts in
-    // shares that even out the costs of the other steps of its region.
+    // Items best taken this many at a time (the brain's lanes), 0 or 1 for
+    // none: then every being step of its region splits in whole groups, and
+    // the beings left over are parts of one being each.
+    uint8_t together;
+    // Its items (any grouping gives the same result) are parts of their own,
+    // one item each, after the parts of the region's other steps: whichever
+    // threads finish those first take them, so a region waits for no core
+    // that runs slower than the rest. One step of the table at most.
     bool fills;
 };
 
@@ -54,7 +57,9 @@ constexpr uint32_t CYCLE_STEPS = 24;
 // Time of the last cycle in the units of the clock hook; all zero while no
 // clock is set, which keeps every output free of timing.
 struct cycle_profile {
-    std::array<uint64_t, CYCLE_STEPS> step; // by table row; a parallel step's is that of its first part
+    // By table row; a parallel step's is that of its first part, a step that
+    // fills its parts' sum over the threads.
+    std::array<uint64_t, CYCLE_STEPS> step;
     uint64_t ordered; // the ordered steps, wall time
     uint64_t parallel; // the parallel regions, wall time
     uint64_t total; // the whole cycle, wall time
