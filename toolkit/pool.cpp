@@ -17,14 +17,16 @@ namespace {
 
 constexpr const char *POOL_UNIT = "toolkit/pool";
 
-// How long an idle thread keeps looking before it sleeps: enough to bridge
-// the ordered steps between two regions of a cycle together with the wait
-// for a region's slowest part (the universal cycle of a first population
-// takes up to about 200 us, a region's parts differ by as much again on a
-// busy machine, and a sleeper takes 20 to 70 us to wake). After the first
-// POOL_SPIN_BUSY it looks between yields, so on a crowded core the thread
-// with work runs instead.
-constexpr auto POOL_SPIN = std::chrono::microseconds(1000);
+// How long an idle thread keeps looking before it sleeps. While the caller
+// holds the pool, enough to bridge the ordered steps between two regions of
+// a cycle together with the wait for a region's slowest part (the universal
+// cycle of a first population takes up to about 200 us, a region's parts
+// differ by as much again on a busy machine, and a sleeper takes 20 to 70 us
+// to wake); otherwise briefly, so that a program between cycles soon leaves
+// the cores alone. After the first POOL_SPIN_BUSY it looks between yields, so
+// on a crowded core the thread with work runs instead.
+constexpr auto POOL_SPIN_HELD = std::chrono::microseconds(1000);
+constexpr auto POOL_SPIN = std::chrono::microseconds(250);
 constexpr auto POOL_SPIN_BUSY = std::chrono::microseconds(20);
 
 using pool_clock = std::chrono::steady_clock;
@@ -43,6 +45,7 @@ struct pool_state {
     std::atomic<uint32_t> workers_asleep{0};
     std::atomic<uint32_t> caller_asleep{0};
     std::atomic<bool> stopping{false};
+    std::atomic<bool> held{false};
 };
 
 pool_state pool;
@@ -56,10 +59,11 @@ inline void pool_pause()
 #endif
 }
 
-// Returns once value differs from old: looks for POOL_SPIN, then sleeps. The
-// sleeper count is raised before the value is read again and the waker reads
-// it after changing the value (both sequentially consistent), so either the
-// sleeper sees the change or the waker sees the sleeper.
+// Returns once value differs from old: looks for POOL_SPIN (POOL_SPIN_HELD
+// while the pool is held), then sleeps. The sleeper count is raised before
+// the value is read again and the waker reads it after changing the value
+// (both sequentially consistent), so either the sleeper sees the change or
+// the waker sees the sleeper.
 void pool_await(std::atomic<uint32_t> &value, uint32_t old, std::atomic<uint32_t> &asleep)
 {
     const pool_clock::time_point start = pool_clock::now();
@@ -73,7 +77,7 @@ void pool_await(std::atomic<uint32_t> &value, uint32_t old, std::atomic<uint32_t
             pool_pause();
         if (yielding || (spins & 63) == 0) {
             const auto waited = pool_clock::now() - start;
-            if (waited > POOL_SPIN)
+            if (waited > (pool.held.load(std::memory_order_relaxed) ? POOL_SPIN_HELD : POOL_SPIN))
                 break;
             yielding = waited > POOL_SPIN_BUSY;
         }
@@ -178,6 +182,11 @@ uint32_t pool_usable_cores()
 uint32_t pool_threads()
 {
     return pool.threads;
+}
+
+void pool_hold(bool held)
+{
+    pool.held.store(held, std::memory_order_relaxed);
 }
 
 void pool_run(pool_job job, void *context, uint32_t parts)

@@ -26,6 +26,10 @@ void pool_stop();
 uint32_t pool_usable_cores();
 // Threads a pool_run uses, the caller included: 1 before any start.
 uint32_t pool_threads();
+// While held, idle workers look for the next job longer before they sleep:
+// for a caller whose jobs come in quick succession with short stretches of
+// its own work between them.
+void pool_hold(bool held);
 // Runs parts 0 .. parts - 1 (parts <= POOL_PARTS_MAX) of job, each once, and returns when all are
 // done. Not re-entrant: a part must not call it.
 void pool_run(pool_job job, void *context, uint32_t parts);

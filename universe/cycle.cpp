@@ -458,6 +458,9 @@ void cycle_run(Simulation *group)
     state.alive_at_start = alive;
     profile = cycle_profile{};
     const uint64_t cycle_started = clock_now();
+    // The regions of a cycle follow each other closely: the workers wait
+    // through the ordered steps between them, and rest after the last.
+    pool_hold(true);
 
     for (uint32_t index = 0; index < CYCLE_STEPS; index++) {
         const cycle_step &step = steps[index];
@@ -484,6 +487,7 @@ void cycle_run(Simulation *group)
         region.writes |= step.writes;
     }
     region_flush();
+    pool_hold(false);
     profile.total = clock_now() - cycle_started;
 }
 
