@@ -385,11 +385,6 @@ uint32_t weather_chunks(uint32_t parts)
     return chunks < WEATHER_CHUNKS_MAX ? chunks : WEATHER_CHUNKS_MAX;
 }
 
-int32_t weather_chunk_first_row(uint32_t chunk, uint32_t chunks)
-{
-    return chunk_first_row(chunk, chunks);
-}
-
 void weather_step_begin()
 {
     weather_state &w = weather();

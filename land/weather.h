@@ -55,8 +55,6 @@ void weather_drift_rows(int32_t first, int32_t end);
 constexpr uint32_t WEATHER_CHUNKS_MAX = 64;
 // Chunks a step is cut into for parts parts (a multiple of parts, at most WEATHER_CHUNKS_MAX).
 uint32_t weather_chunks(uint32_t parts);
-// The first row of chunk (0 .. chunks; chunks gives the map's height) of a step cut into chunks.
-int32_t weather_chunk_first_row(uint32_t chunk, uint32_t chunks);
 // The wind's draws and turn; keeps the dissipation the diffusion uses.
 void weather_step_begin();
 // Chunk chunk of chunks: its rows diffused and drifted, the diffusion's sums into sum.
