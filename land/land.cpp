@@ -49,25 +49,29 @@ using land_u8x16 = uint8_t __attribute__((vector_size(16)));
 using land_u16x8 = uint16_t __attribute__((vector_size(16)));
 using land_u64x2 = uint64_t __attribute__((vector_size(16)));
 
-// Loads and stores of lanes anywhere in a byte array, read through
-// types that may alias anything and need no alignment, as intrinsics do; a
-// memcpy to a local leaves the local in memory under the sanitizers.
-using land_u8x16_at = uint8_t __attribute__((vector_size(16), aligned(1), may_alias));
-using land_u16x8_at = uint16_t __attribute__((vector_size(16), aligned(1), may_alias));
+// Loads and stores of lanes anywhere in a byte array. The lanes sit in a
+// packed record, which every compiler takes as aligned to one byte and may
+// alias anything, as intrinsics' unaligned forms do; an alignment attribute on
+// the vector type itself is dropped by clang, which then emits aligned moves.
+// A memcpy to a local would leave the local in memory under the sanitizers.
+template <typename Lanes> struct [[gnu::packed, gnu::may_alias]] land_lanes_at {
+    Lanes lanes;
+};
+static_assert(alignof(land_lanes_at<land_u8x16>) == 1 && alignof(land_lanes_at<land_u16x8>) == 1);
 
 LAND_LANE land_u8x16 land_load_bytes(const uint8_t *from)
 {
-    return *reinterpret_cast<const land_u8x16_at *>(from);
+    return reinterpret_cast<const land_lanes_at<land_u8x16> *>(from)->lanes;
 }
 
 LAND_LANE void land_store_bytes(uint8_t *to, land_u8x16 lanes)
 {
-    *reinterpret_cast<land_u8x16_at *>(to) = lanes;
+    reinterpret_cast<land_lanes_at<land_u8x16> *>(to)->lanes = lanes;
 }
 
 LAND_LANE void land_store_words(void *to, land_u16x8 lanes)
 {
-    *reinterpret_cast<land_u16x8_at *>(to) = lanes;
+    reinterpret_cast<land_lanes_at<land_u16x8> *>(to)->lanes = lanes;
 }
 
 // A quadrant's grid of blocks, 4 count on a side (at most 128), each raised
