@@ -3,6 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 DEBUG_BUILD ?= build-debug
 TSAN_BUILD ?= build-tsan
+CLANG_BUILD ?= build-clang
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # Warnings as errors: ON in CI.
@@ -10,13 +11,15 @@ WERROR     ?= OFF
 # Seconds each harness is fuzzed by `make fuzz`, and how many run at once.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
+# A harness that runs fewer inputs than this in its time fails `make fuzz`.
+FUZZ_MIN_RUNS ?= 0
 PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck \
               qt6-base-dev qt6-wayland xvfb xauth imagemagick libzstd-dev parallel
 # Only `make fuzz` needs these: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-fuzz install-packages configure build run console test test-asan test-debug test-tsan fuzz bench screenshot clean
+.PHONY: all deps deps-fuzz install-packages configure build run console test test-asan test-debug test-clang test-tsan fuzz bench screenshot clean
 
 all: build
 
@@ -59,6 +62,7 @@ console: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-debug
+	$(MAKE) test-clang
 	$(MAKE) test-asan
 	$(MAKE) test-tsan
 
@@ -80,7 +84,7 @@ test-tsan: deps
 fuzz: deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O2 -g" -DQUILLMOOR_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	tests/fuzz/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+	tests/fuzz/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_MIN_RUNS)
 
 # An unoptimised console must print what the release one prints: kernels
 # chosen at run time and code built for other targets meet only here.
@@ -93,6 +97,14 @@ test-debug: build
 	cmp $(DEBUG_BUILD)/release.out $(DEBUG_BUILD)/debug.out
 	@echo "Debug and release consoles print the same bytes"
 
+# A console built by clang must print and save what the gcc one does: the two
+# compilers meet the lane code and the kernels chosen at run time differently.
+CLANG_SEEDS := 42 11
+test-clang: build deps-fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_BENCH=OFF -DQUILLMOOR_WERROR=$(WERROR)
+	cmake --build $(CLANG_BUILD) -j $(JOBS) --target quillmoor-console
+	tests/sim/same_consoles.sh ./$(BUILD)/quillmoor-console ./$(CLANG_BUILD)/quillmoor-console $(CLANG_BUILD)/compare $(CLANG_SEEDS)
+
 bench: build
 	./$(BUILD)/quillmoor_bench
 
@@ -101,4 +113,4 @@ screenshot: build
 	cd $(BUILD) && QUILLMOOR_SCREENSHOT=$(CURDIR)/docs/desktop.png ./tests_qt --gtest_filter='ScreenTest.*'
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEBUG_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEBUG_BUILD) $(CLANG_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "gui/plot.h"
 #include "sim/snapshot.h"
@@ -294,6 +295,15 @@ int32_t console_execute(Simulation *group, const char *line, command_output outp
         return 0;
     }
     return row->operation(group, argument, output);
+}
+
+int32_t console_execute_bytes(Simulation *group, const char *line, size_t length, command_output output)
+{
+    if (line != nullptr && std::memchr(line, 0, length) != nullptr) {
+        error_report("Line holds a NUL byte", CONSOLE_UNIT, __LINE__);
+        return 0;
+    }
+    return console_execute(group, line, output);
 }
 
 const char *console_complete(const char *prefix, int32_t *state)

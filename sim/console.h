@@ -3,6 +3,7 @@
 // front end installs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "universe/command.h"
@@ -55,6 +56,10 @@ const command_row *console_find(const command_row *table, const char *line, cons
 // line of nothing but spaces, or 0 after reporting a line that names no
 // command ("Command not found, type help for more information").
 int32_t console_execute(Simulation *group, const char *line, command_output output);
+// The same for a line of length bytes as it was read, which may hold NUL
+// bytes: such a line is refused whole ("Line holds a NUL byte"), since every
+// command would see it cut short and a file name would name another file.
+int32_t console_execute_bytes(Simulation *group, const char *line, size_t length, command_output output);
 
 // Tab completion of the first word: the next command name (aliases included)
 // that begins with prefix in any case, in table order, or null after the last.

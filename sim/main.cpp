@@ -216,7 +216,7 @@ int32_t run_line(std::string line)
     interrupted = 0;
     if (progress_visible)
         reports_below_progress();
-    const int32_t result = console_execute(sim_group(), line.c_str(), console_print);
+    const int32_t result = console_execute_bytes(sim_group(), line.data(), line.size(), console_print);
     progress_clear();
     return result;
 }
@@ -241,8 +241,9 @@ void read_pipe()
 {
     char *buffer = nullptr;
     size_t size = 0;
-    while (getline(&buffer, &size, stdin) >= 0) {
-        if (run_line(buffer) == 1)
+    for (;;) {
+        const ssize_t length = getline(&buffer, &size, stdin);
+        if (length < 0 || run_line(std::string(buffer, static_cast<size_t>(length))) == 1)
             break;
     }
     std::free(buffer);
@@ -342,11 +343,12 @@ void read_terminal()
     for (;;) {
         std::fputs(PROMPT, terminal.prompt);
         std::fflush(terminal.prompt);
-        if (getline(&buffer, &size, stdin) < 0) {
+        const ssize_t length = getline(&buffer, &size, stdin);
+        if (length < 0) {
             std::fputc('\n', terminal.prompt);
             break;
         }
-        if (run_line(buffer) == 1 || run_waiting() == 1)
+        if (run_line(std::string(buffer, static_cast<size_t>(length))) == 1 || run_waiting() == 1)
             break;
     }
     std::free(buffer);

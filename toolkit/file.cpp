@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "toolkit/error.h"
 #include "toolkit/io.h"
@@ -38,57 +40,70 @@ int32_t file_exists(const char *path)
 {
     if (path == nullptr)
         return 0;
-    FILE *file = std::fopen(path, "rb");
-    if (file == nullptr)
+    // Without O_NONBLOCK a FIFO with no writer would hold the open forever.
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return 0;
-    std::fclose(file);
+    close(descriptor);
     return 1;
 }
+
+namespace {
+
+int32_t file_refuse(int descriptor, const char *message, int32_t line)
+{
+    if (descriptor >= 0)
+        close(descriptor);
+    return error_report(message, "toolkit/file", line);
+}
+
+} // namespace
 
 int32_t file_read(file_buffer *buffer, const char *path)
 {
     if (buffer == nullptr || path == nullptr)
         return error_report("File does not exist", "toolkit/file", __LINE__);
-    FILE *file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    // Opened without waiting, so a FIFO with no writer is refused below
+    // rather than held open; nothing but a regular file is read.
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
         // Each message names the cause the system gave.
         const int cause = errno;
         if (cause == EACCES || cause == EPERM)
-            return error_report("File may not be read", "toolkit/file", __LINE__);
+            return file_refuse(-1, "File may not be read", __LINE__);
         if (cause == EISDIR)
-            return error_report("File is a directory", "toolkit/file", __LINE__);
-        return error_report("File does not exist", "toolkit/file", __LINE__);
+            return file_refuse(-1, "File is a directory", __LINE__);
+        if (cause == ELOOP)
+            return file_refuse(-1, "File name is a loop of symbolic links", __LINE__);
+        return file_refuse(-1, "File does not exist", __LINE__);
     }
     struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(file);
-        return error_report("File is a directory", "toolkit/file", __LINE__);
-    }
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        length = std::ftell(file);
-    std::rewind(file);
-    if (length < 0) {
-        std::fclose(file);
-        return error_report("File could not be read", "toolkit/file", __LINE__);
-    }
-    if (static_cast<unsigned long>(length) > UINT32_MAX / 2) {
-        std::fclose(file);
-        return error_report("File too large to be read", "toolkit/file", __LINE__);
-    }
-    if (length == 0) {
-        std::fclose(file);
-        return error_report("File is empty", "toolkit/file", __LINE__);
-    }
-    const uint32_t n = static_cast<uint32_t>(length);
+    if (fstat(descriptor, &status) != 0)
+        return file_refuse(descriptor, "File could not be read", __LINE__);
+    if (S_ISDIR(status.st_mode))
+        return file_refuse(descriptor, "File is a directory", __LINE__);
+    if (!S_ISREG(status.st_mode))
+        return file_refuse(descriptor, "File is not a regular file", __LINE__);
+    if (static_cast<uint64_t>(status.st_size) > UINT32_MAX / 2)
+        return file_refuse(descriptor, "File too large to be read", __LINE__);
+    if (status.st_size == 0)
+        return file_refuse(descriptor, "File is empty", __LINE__);
+    const uint32_t n = static_cast<uint32_t>(status.st_size);
     // The new block is made before the old one goes, so a failure leaves the buffer as it was.
     auto *data = static_cast<uint8_t *>(std::calloc(2 * static_cast<size_t>(n), 1));
-    if (data == nullptr) {
-        std::fclose(file);
-        return error_report("File data could not be allocated", "toolkit/file", __LINE__);
+    if (data == nullptr)
+        return file_refuse(descriptor, "File data could not be allocated", __LINE__);
+    uint32_t got = 0;
+    while (got < n) {
+        const ssize_t part = read(descriptor, data + got, n - got);
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part <= 0)
+            break;
+        got += static_cast<uint32_t>(part);
     }
-    const size_t got = std::fread(data, 1, n, file);
-    std::fclose(file);
+    close(descriptor);
+    // A file that shrank while it was read is no whole file.
     if (got != n) {
         std::free(data);
         return error_report("File could not be read", "toolkit/file", __LINE__);

@@ -23,13 +23,16 @@ file_buffer *file_buffer_new();
 // Frees the data and the record; null is ignored.
 void file_buffer_free(file_buffer *buffer);
 
-// 1 when path opens for reading and closes again, else 0; reports nothing.
+// 1 when path opens for reading (without waiting on a FIFO) and closes
+// again, else 0; reports nothing.
 int32_t file_exists(const char *path);
 // Replaces the contents with the whole file: size = 2 * file length, location =
 // file length, the back half zero so a NUL follows the text. Each refusal
 // names its cause: "File does not exist", "File may not be read", "File is a
-// directory", "File is empty", "File too large to be read" (the doubled length
-// does not fit 32 bits), "File could not be read"; the buffer keeps what it held.
+// directory", "File name is a loop of symbolic links", "File is not a regular
+// file" (a FIFO, a device or a socket, refused without waiting on it), "File
+// is empty", "File too large to be read" (the doubled length does not fit 32
+// bits), "File could not be read"; the buffer keeps what it held.
 [[nodiscard]] int32_t file_read(file_buffer *buffer, const char *path);
 // Writes the first location bytes as the whole of path, through write_file.
 [[nodiscard]] int32_t file_write(const file_buffer *buffer, const char *path);

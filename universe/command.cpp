@@ -3,8 +3,8 @@
 #include "universe/command.h"
 
 #include <cstdarg>
-
 #include <cstdio>
+#include <cstring>
 
 #include "land/land.h"
 #include "toolkit/error.h"
@@ -50,6 +50,14 @@ bool command_is_summary(const file_buffer *buffer)
     return false;
 }
 
+// Fewer bytes than the magic, all of them the magic's own: the start of a
+// world file, which the packed reader would only list as failed text.
+bool command_is_world_start(const file_buffer *buffer)
+{
+    const size_t length = buffer->location;
+    return length > 0 && length < WORLD_MAGIC.size() && std::memcmp(buffer->data, WORLD_MAGIC.data(), length) == 0;
+}
+
 // A world file is restored whole; a packed file replaces the beings, then
 // re-initialises for a loaded simulation.
 int32_t command_load_simulation(Simulation *group, file_buffer *buffer)
@@ -60,6 +68,8 @@ int32_t command_load_simulation(Simulation *group, file_buffer *buffer)
             return error_report("Failed to read in file", COMMAND_UNIT, __LINE__);
         return 0;
     }
+    if (command_is_world_start(buffer))
+        return error_report("World file cut short", COMMAND_UNIT, __LINE__);
     if (command_is_summary(buffer))
         return error_report("This is a JSON summary written by save, which cannot be read back: "
                             "write a world file with checkpoint to resume a world",

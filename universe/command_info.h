@@ -52,6 +52,9 @@ const char *time_unit_text(int32_t unit);
 // set; -1 after reporting what is accepted, for no count, a decimal point, an
 // unknown unit, a third word, or more than 4294967295 minutes in all.
 int32_t time_parse(const char *text, uint32_t *count, int32_t *unit);
+// time_parse without the report: null with *count and *unit set, or the
+// message time_parse would report.
+const char *time_read(const char *text, uint32_t *count, int32_t *unit);
 
 // 0 for an argument containing off, 0, false or no; else 1 for on, 1, true
 // or yes; else -1 (also for a null argument).

@@ -24,6 +24,8 @@ constexpr const char *TIME_UNKNOWN_UNIT =
     "Time unit not known, use mins, hours, days, months or years (or m, h, d, M, y)";
 constexpr const char *TIME_EXTRA_WORDS = "Time is one number and one unit, examples: run 2 days, run 6 hours";
 constexpr const char *TIME_TOO_LONG = "Time too long, at most 4294967295 mins (8194 years)";
+constexpr const char *INTERVAL_REFUSED =
+    "Interval must be a whole number above 0 and a unit, examples: interval 30 mins, interval 1 day";
 // Lengths are counted in 32-bit minutes, by run as by the logging interval.
 constexpr uint64_t TIME_LONGEST_MINUTES = UINT32_MAX;
 
@@ -181,11 +183,11 @@ const char *time_unit_text(int32_t unit)
     return unit >= 0 && unit < TIME_UNITS ? time_units[unit].text : "";
 }
 
-int32_t time_parse(const char *text, uint32_t *count, int32_t *unit)
+const char *time_read(const char *text, uint32_t *count, int32_t *unit)
 {
     const int32_t length = text_length(text, TIME_TEXT_BOUND);
     if (text == nullptr || length <= 0)
-        return error_report(NO_TIME, COMMAND_RUN_UNIT, __LINE__);
+        return NO_TIME;
     // Spaces and tabs both separate words; a third word is refused, not ignored.
     std::array<std::array<char, TIME_TEXT_BOUND + 1>, 3> words{};
     int32_t found = 0;
@@ -200,9 +202,9 @@ int32_t time_parse(const char *text, uint32_t *count, int32_t *unit)
             words[found++][size] = 0;
     }
     if (found == 0)
-        return error_report(NO_TIME, COMMAND_RUN_UNIT, __LINE__);
+        return NO_TIME;
     if (found > 2)
-        return error_report(TIME_EXTRA_WORDS, COMMAND_RUN_UNIT, __LINE__);
+        return TIME_EXTRA_WORDS;
 
     // The count: digits only, held wide enough that no count can wrap.
     const char *digits = words[0].data();
@@ -214,10 +216,10 @@ int32_t time_parse(const char *text, uint32_t *count, int32_t *unit)
         else if (*c >= '0' && *c <= '9')
             value = value > TIME_LONGEST_MINUTES ? value : value * 10 + static_cast<uint64_t>(*c - '0');
         else
-            return error_report(NO_TIME, COMMAND_RUN_UNIT, __LINE__);
+            return NO_TIME;
     }
     if (point)
-        return error_report(TIME_WHOLE_NUMBER, COMMAND_RUN_UNIT, __LINE__);
+        return TIME_WHOLE_NUMBER;
 
     int32_t chosen = TIME_UNIT_DAY;
     if (found == 2) {
@@ -244,15 +246,21 @@ int32_t time_parse(const char *text, uint32_t *count, int32_t *unit)
                     chosen = row.unit;
         }
         if (chosen < 0)
-            return error_report(TIME_UNKNOWN_UNIT, COMMAND_RUN_UNIT, __LINE__);
+            return TIME_UNKNOWN_UNIT;
     }
     if (value * time_unit_minutes(chosen) > TIME_LONGEST_MINUTES)
-        return error_report(TIME_TOO_LONG, COMMAND_RUN_UNIT, __LINE__);
+        return TIME_TOO_LONG;
     if (count != nullptr)
         *count = static_cast<uint32_t>(value);
     if (unit != nullptr)
         *unit = chosen;
-    return 0;
+    return nullptr;
+}
+
+int32_t time_parse(const char *text, uint32_t *count, int32_t *unit)
+{
+    const char *refused = time_read(text, count, unit);
+    return refused == nullptr ? 0 : error_report(refused, COMMAND_RUN_UNIT, __LINE__);
 }
 
 int32_t command_on_off(const char *argument)
@@ -372,14 +380,22 @@ int32_t command_step(Simulation *group, const char *argument, command_output out
 int32_t command_interval(Simulation *group, const char *argument, command_output output)
 {
     (void)group;
-    uint32_t count = 0;
-    int32_t unit = TIME_UNIT_DAY;
-    // A time that does not parse has been reported; the interval then stays as it was and is shown.
-    if (text_length(argument, TEXT_BOUND) > 0 && time_parse(argument, &count, &unit) == 0 && count > 0) {
-        info_state.log_interval = count * time_unit_minutes(unit);
-        history_interval_set(info_state.log_interval);
-        command_write_format(output, "Logging interval set to %u%s", count, time_unit_text(unit));
-        return 0;
+    if (text_length(argument, TEXT_BOUND) > 0) {
+        uint32_t count = 0;
+        int32_t unit = TIME_UNIT_DAY;
+        const char *refused = time_read(argument, &count, &unit);
+        // What names no unit or overflows says so; the rest (no count, a sign,
+        // a fraction, nothing at all) is answered with interval's own examples.
+        if (refused != TIME_UNKNOWN_UNIT && refused != TIME_TOO_LONG && (refused != nullptr || count == 0))
+            refused = INTERVAL_REFUSED;
+        if (refused == nullptr) {
+                info_state.log_interval = count * time_unit_minutes(unit);
+            history_interval_set(info_state.log_interval);
+            command_write_format(output, "Logging interval set to %u%s", count, time_unit_text(unit));
+            return 0;
+        }
+        // Refused: the interval kept is shown unchanged.
+        error_report(refused, COMMAND_RUN_UNIT, __LINE__);
     }
     const uint32_t interval = info_state.log_interval;
     if (interval < 60)

@@ -81,6 +81,8 @@ void sim_initialise(Simulation *group, int32_t mode)
     }
     group->selected = group->being_count > 0 ? &group->beings[0] : nullptr;
     group->initialising = 0;
+    // The end of a population is told once per world, so a new world may tell it again.
+    group->population_end_reported = 0;
     pending_mode = MODE_RUNNING;
 }
 

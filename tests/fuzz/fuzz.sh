@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Fuzzes every harness of this folder for a while with libFuzzer and tells,
 # per harness, the executions, the coverage (edges) and the crashes found.
-# Usage: fuzz.sh BUILD_DIR SECONDS [JOBS]   (BUILD_DIR configured with QUILLMOOR_FUZZ=ON)
+# Usage: fuzz.sh BUILD_DIR SECONDS [JOBS [MIN_RUNS]]   (BUILD_DIR configured with QUILLMOOR_FUZZ=ON)
+# Fails on any crash, and on a harness that ran fewer than MIN_RUNS inputs
+# (one that stops at its first input has stopped fuzzing).
 # Each harness grows its own corpus in BUILD_DIR/corpus/NAME, starting from
 # the seeds here; crashes are written to BUILD_DIR/crashes/NAME/.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=$2
 jobs=${3:-1}
+min_runs=${4:-0}
 seeds=$(cd "$(dirname "$0")/corpus" && pwd)
 
 # Longest input each harness takes: a few whole beings, one block row, a
@@ -37,6 +40,10 @@ fuzz_one() {
     edges=$(grep -o 'cov: [0-9]*' "$build/fuzz_$name.log" | tail -1 | grep -o '[0-9]*$' || true)
     found=$(find "$crashes" -type f | wc -l)
     printf '%-8s %10s executions %6s edges %3s crashes\n' "$name" "${runs:-?}" "${edges:-?}" "$found"
+    if [ "${runs:-0}" -lt "$min_runs" ]; then
+        echo "$name ran ${runs:-0} inputs, fewer than $min_runs: see $build/fuzz_$name.log" >&2
+        touch "$build/short/$name"
+    fi
 }
 
 names=()
@@ -47,6 +54,8 @@ for harness in "$build"/fuzz_*; do
 done
 [ ${#names[@]} -gt 0 ] || { echo "no harnesses in $build" >&2; exit 1; }
 
+rm -rf "$build/short"
+mkdir -p "$build/short"
 running=0
 for name in "${names[@]}"; do
     if [ "$running" -ge "$jobs" ]; then
@@ -58,7 +67,10 @@ for name in "${names[@]}"; do
 done
 wait
 crashes=$(find "$build/crashes" -type f | wc -l)
+short=$(find "$build/short" -type f | wc -l)
 if [ "$crashes" -gt 0 ]; then
     echo "crashes kept in $build/crashes (replay one with: $build/fuzz_NAME FILE)"
+fi
+if [ "$crashes" -gt 0 ] || [ "$short" -gt 0 ]; then
     exit 1
 fi

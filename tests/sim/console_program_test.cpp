@@ -206,6 +206,11 @@ TEST(ConsoleProgram, ExitStatusSaysWhetherAnyCommandFailed)
     std::ofstream(f.path / "commands_ok.txt") << "ape\nsim\ninterval 2 hours\n";
     // Tabs separate; a file name's control bytes reach the terminal escaped.
     std::ofstream(f.path / "commands_tabs.txt") << "SnapShot\tmap\todd\x1b.png\nSAVE\tnamed\r.json\n";
+    // A NUL would cut the name short and save under another one.
+    std::ofstream(f.path / "commands_nul.txt") << std::string("save a\0b.json\nape\n", 18);
+    // A FIFO nobody writes, and the first bytes of a world file alone.
+    ASSERT_EQ(mkfifo((f.path / "fifo").c_str(), 0600), 0);
+    std::ofstream(f.path / "start.qmw") << "\x89QMW";
     struct job {
         std::string command; // after the program and --seed 3
         int status;
@@ -221,6 +226,13 @@ TEST(ConsoleProgram, ExitStatusSaysWhetherAnyCommandFailed)
         {"-e 'script missing.qs'", 1, " File does not exist\n"},
         {"-e 'open a_folder'", 1, " File is a directory\n"},
         {"-e 'open empty.txt'", 1, " File is empty\n"},
+        {"-e 'open fifo'", 1, " File is not a regular file\n"},
+        {"-e 'script fifo'", 1, " File is not a regular file\n"},
+        {"-e 'open /dev/zero'", 1, " File is not a regular file\n"},
+        {"-e 'open start.qmw'", 1, " World file cut short\n"},
+        {"< commands_nul.txt", 1, " Line holds a NUL byte\n"},
+        {"-e 'interval 0'", 1, " Interval must be a whole number above 0"},
+        {"-e 'interval -1'", 1, " Interval must be a whole number above 0"},
         {"-e 'save a_folder'", 1, " Error opening file to write\n"},
         {"-e save", 1, " No file name given, example: save island.json\n"},
         {"-e open", 1, " No file name given, example: open island.txt\n"},
@@ -241,6 +253,7 @@ TEST(ConsoleProgram, ExitStatusSaysWhetherAnyCommandFailed)
     }
     EXPECT_TRUE(std::filesystem::exists(f.path / "odd\x1b.png"));
     EXPECT_TRUE(std::filesystem::exists(f.path / "named\r.json"));
+    EXPECT_FALSE(std::filesystem::exists(f.path / "a"));
     // The same through a pipe.
     std::string out;
     EXPECT_EQ(run_in(f.path, "printf 'ape\\nopen missing.txt\\nape\\n' | '" + program + "' --seed 3", &out), 1);

@@ -232,16 +232,19 @@ TEST(CommandRun, ForeverStopsOnlyWhenStopped)
 
 TEST(CommandRun, EndsWhenNoBeingIsLeft)
 {
-    Simulation *group = world();
-    fresh();
-    for (uint32_t i = 0; i < group->being_count; i++)
-        group->beings[i].delta.stored_energy = 0;
-    const uint64_t start = clock_minutes();
-    ASSERT_EQ(command_run(group, "1 day", capture), 0);
-    EXPECT_EQ(clock_minutes(), start + 1);
-    EXPECT_EQ(group->being_count, 0u);
-    EXPECT_EQ(last_report(), "No Apes remain start new run");
-    EXPECT_EQ(command_state_get()->running, 0);
+    // Twice in one process: each new world tells its own end.
+    for (int32_t round = 0; round < 2; round++) {
+        Simulation *group = world();
+        fresh();
+        for (uint32_t i = 0; i < group->being_count; i++)
+            group->beings[i].delta.stored_energy = 0;
+        const uint64_t start = clock_minutes();
+        ASSERT_EQ(command_run(group, "1 day", capture), 0);
+        EXPECT_EQ(clock_minutes(), start + 1);
+        EXPECT_EQ(group->being_count, 0u);
+        EXPECT_EQ(last_report(), "No Apes remain start new run") << "round " << round;
+        EXPECT_EQ(command_state_get()->running, 0);
+    }
 }
 
 TEST(CommandStep, OneLoggingInterval)
@@ -270,29 +273,37 @@ TEST(CommandInterval, SetAndShown)
     struct row {
         const char *argument;
         std::vector<std::string> expected;
+        const char *report; // the refusal, or null
     };
+    const char *own = "Interval must be a whole number above 0 and a unit, examples: interval 30 mins, interval 1 day";
     const std::vector<row> rows = {
         {nullptr, {"Current time interval is 1 hour(s)"}},
         {"30 m", {"Logging interval set to 30 mins", "Current time interval is 30 min(s)"}},
         {"90 min", {"Logging interval set to 90 mins", "Current time interval is 1 hour(s)"}},
         {"2 d", {"Logging interval set to 2 days", "Current time interval is 2 day(s)"}},
-        {"0 days", {"Current time interval is 2 day(s)"}},
+        // What does not parse is reported, and the interval kept is shown unchanged.
+        {"0 days", {"Current time interval is 2 day(s)"}, own},
+        {"0", {"Current time interval is 2 day(s)"}, own},
+        {"-1", {"Current time interval is 2 day(s)"}, own},
+        {"1 fortnight", {"Current time interval is 2 day(s)"},
+         "Time unit not known, use mins, hours, days, months or years (or m, h, d, M, y)"},
+        {"1 m", {"Logging interval set to 1 mins", "Current time interval is 1 min(s)"}},
         {"3 M", {"Logging interval set to 3 months", "Current time interval is 84 day(s)"}},
         {"4294967295 m", {"Logging interval set to 4294967295 mins", "Current time interval is 2982616 day(s)"}},
-        // What does not parse is reported, and the interval kept is shown unchanged.
-        {"3000000 days", {"Current time interval is 2982616 day(s)"}},
-        {"1.5 hours", {"Current time interval is 2982616 day(s)"}},
+        {"3000000 days", {"Current time interval is 2982616 day(s)"}, "Time too long, at most 4294967295 mins (8194 years)"},
+        {"1.5 hours", {"Current time interval is 2982616 day(s)"}, own},
     };
     for (const row &r : rows) {
         written().clear();
+        reports_clear();
         ASSERT_EQ(command_interval(group, r.argument, capture), 0);
         if (r.expected.size() == 2) {
             ASSERT_EQ(command_interval(group, nullptr, capture), 0);
         }
         EXPECT_EQ(written(), r.expected) << (r.argument ? r.argument : "(none)");
+        EXPECT_EQ(last_report(), r.report != nullptr ? r.report : "") << (r.argument ? r.argument : "(none)");
     }
     EXPECT_EQ(command_info_get()->log_interval, UINT32_MAX);
-    EXPECT_EQ(last_report(), "Time must be a whole number, examples: run 90 mins, run 36 hours");
 }
 
 TEST(CommandSwitches, OnOffWords)

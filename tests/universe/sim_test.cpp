@@ -170,24 +170,23 @@ TEST(Removal, SelectionFollowsByNameOrFallsToSlotZero)
     EXPECT_EQ(group->selected, &group->beings[0]);
 }
 
-TEST(Removal, EmptyPopulationIsReportedOncePerProcess)
+TEST(Removal, EmptyPopulationIsReportedOncePerWorld)
 {
-    if (sim_group()->population_end_reported)
-        GTEST_SKIP() << "the end of a population was already reported in this process";
-    Simulation *group = started(33);
-    group->death_report = nullptr;
-    error_report(nullptr, "tests", 0);
+    // Twice empty in one world, once more in the next: two reports.
     for (int round = 0; round < 2; round++) {
-        for (uint32_t i = 0; i < group->being_count; i++)
-            group->beings[i].delta.stored_energy = 0;
-        EXPECT_TRUE(sim_remove_dead(group));
-        EXPECT_EQ(group->being_count, 0u);
-        EXPECT_EQ(group->selected, nullptr);
-        group = started(34);
+        Simulation *group = started(33 + round);
         group->death_report = nullptr;
+        error_report(nullptr, "tests", 0);
+        for (int pass = 0; pass < 2; pass++) {
+            for (uint32_t i = 0; i < group->being_count; i++)
+                group->beings[i].delta.stored_energy = 0;
+            EXPECT_EQ(sim_remove_dead(group), pass == 0);
+            EXPECT_EQ(group->being_count, 0u);
+            EXPECT_EQ(group->selected, nullptr);
+        }
+        ASSERT_EQ(error_log_count(), 1) << "world " << round;
+        EXPECT_NE(std::strstr(error_log_line(0), "No Apes remain start new run"), nullptr);
     }
-    ASSERT_EQ(error_log_count(), 1);
-    EXPECT_NE(std::strstr(error_log_line(0), "No Apes remain start new run"), nullptr);
 }
 
 namespace {
