@@ -13,9 +13,9 @@
 #include "gui/shared_world.h"
 #include "gui_world.h"
 #include "land/time.h"
-#include "universe/loop.h"
 #include "script/interpret.h"
 #include "toolkit/file.h"
+#include "universe/loop.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace shared_menu_test {

@@ -340,33 +340,41 @@ TEST(SharedInput, PressAndReleaseWithinOnePaintCountOnce)
         int32_t selected; // the slot watched after
     };
     const row cases[] = {
-        {"terrain click left of the middle", [] { shared_mouse(100, 100, WINDOW_TERRAIN), shared_mouse_up(); }, -1, 0, 0,
-         0},
-        {"terrain click right of the middle", [] { shared_mouse(400, 100, WINDOW_TERRAIN), shared_mouse_up(); }, 1, 0, 0,
-         0},
+        {"terrain click left of the middle", [] { shared_mouse(100, 100, WINDOW_TERRAIN), shared_mouse_up(); }, -1, 0,
+         0, 0},
+        {"terrain click right of the middle", [] { shared_mouse(400, 100, WINDOW_TERRAIN), shared_mouse_up(); }, 1, 0,
+         0, 0},
         {"click on a name", [] { shared_mouse(NAME_X, NAME_Y, WINDOW_CONTROL), shared_mouse_up(); }, 0, 0, 1, 5},
         {"click beside the names", [] { shared_mouse(500, 500, WINDOW_CONTROL), shared_mouse_up(); }, 0, 0, 1, 0},
         {"pressed beside, let go on the name",
-         [] { shared_mouse(500, 500, WINDOW_CONTROL), shared_mouse(NAME_X, NAME_Y, WINDOW_CONTROL), shared_mouse_up(); },
+         [] {
+             shared_mouse(500, 500, WINDOW_CONTROL), shared_mouse(NAME_X, NAME_Y, WINDOW_CONTROL), shared_mouse_up();
+         },
          0, 0, 1, 5},
         {"tap of Right on the map", [] { shared_key_down(KEY_RIGHT, WINDOW_MAP), shared_key_up(); }, 0, 100, 1, 0},
         {"tap of Right on the control view", [] { shared_key_down(KEY_RIGHT, WINDOW_CONTROL), shared_key_up(); }, 0, 0,
          1, 0},
-        {"two taps", [] {
+        {"two taps",
+         [] {
              shared_key_down(KEY_RIGHT, WINDOW_MAP), shared_key_up();
              shared_key_down(KEY_RIGHT, WINDOW_MAP), shared_key_up();
-         }, 0, 200, 1, 0},
+         },
+         0, 200, 1, 0},
         {"Right taken over by Left before a paint",
          [] { shared_key_down(KEY_RIGHT, WINDOW_MAP), shared_key_down(KEY_LEFT, WINDOW_MAP), shared_key_up(); }, 0,
          100 - 100, 1, 0},
-        {"a held key's repeated presses", [] {
+        {"a held key's repeated presses",
+         [] {
              shared_key_down(KEY_RIGHT, WINDOW_TERRAIN), shared_key_down(KEY_RIGHT, WINDOW_TERRAIN);
              shared_key_down(KEY_RIGHT, WINDOW_TERRAIN), shared_key_up();
-         }, 1, 0, 1, 0},
-        {"a terrain click and a name click", [] {
+         },
+         1, 0, 1, 0},
+        {"a terrain click and a name click",
+         [] {
              shared_mouse(100, 100, WINDOW_TERRAIN), shared_mouse_up();
              shared_mouse(NAME_X, NAME_Y, WINDOW_CONTROL), shared_mouse_up();
-         }, -1, 0, 0, 5},
+         },
+         -1, 0, 0, 5},
     };
     for (const row &r : cases) {
         SCOPED_TRACE(r.name);

@@ -56,7 +56,8 @@ std::string display_without_server()
 {
     for (int n = 150; n < 1000; n++) {
         const std::string number = std::to_string(n);
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) && !std::filesystem::exists("/tmp/.X" + number + "-lock"))
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) &&
+            !std::filesystem::exists("/tmp/.X" + number + "-lock"))
             return ":" + number;
     }
     return "";
@@ -75,11 +76,14 @@ TEST(ProgramTest, ADisplayThatCannotBeOpenedIsOneLineAndStatusOne)
         std::string said;
     };
     const std::vector<display_case> cases = {
-        {"a display with no server", {"DISPLAY=" + display, "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+        {"a display with no server",
+         {"DISPLAY=" + display, "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
          "platform default, DISPLAY " + display + ", WAYLAND_DISPLAY unset"},
-        {"X asked for, no DISPLAY", {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb"},
+        {"X asked for, no DISPLAY",
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb"},
          "platform xcb, DISPLAY unset, WAYLAND_DISPLAY unset"},
-        {"nothing at all", {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+        {"nothing at all",
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
          "platform default, DISPLAY unset, WAYLAND_DISPLAY unset"},
         {"Wayland asked for, no compositor",
          {"DISPLAY", "WAYLAND_DISPLAY=quillmoor-none", "QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=" + runtime},
