@@ -86,12 +86,15 @@ TEST(ProgramTest, ADisplayThatCannotBeOpenedIsOneLineAndStatusOne)
          {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
          "platform default, DISPLAY unset, WAYLAND_DISPLAY unset"},
         {"Wayland asked for, no compositor",
-         {"DISPLAY", "WAYLAND_DISPLAY=quillmoor-none", "QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=" + runtime},
+         {"DISPLAY", "WAYLAND_DISPLAY=quillmoor-none", "QT_QPA_PLATFORM=wayland"},
          "platform wayland, DISPLAY unset, WAYLAND_DISPLAY quillmoor-none"},
     };
     for (const display_case &c : cases) {
         SCOPED_TRACE(c.name);
-        const program_run run = run_program({"--seed", "42"}, c.settings, folder.path.string(), 60);
+        // No compositor of the desktop the tests may run on is found by its default name either.
+        std::vector<std::string> settings = c.settings;
+        settings.insert(settings.end(), {"XDG_RUNTIME_DIR=" + runtime, "XDG_SESSION_TYPE"});
+        const program_run run = run_program({"--seed", "42"}, settings, folder.path.string(), 60);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "quillmoor: cannot open a display (" + c.said + "); quillmoor-console needs none\n");
