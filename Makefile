@@ -45,6 +45,8 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The desktop program needs a display; without one the console starts instead.
+# A display that is named but cannot be opened ends the desktop program with
+# status 1 (and its one line) before any window: the console starts then too.
 run: build
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): starting the console program instead."; \
@@ -53,7 +55,12 @@ run: build
 	  echo "The desktop program was not built (Qt 6 Widgets not found): starting the console program instead."; \
 	  exec ./$(BUILD)/quillmoor-console; \
 	else \
-	  exec ./$(BUILD)/quillmoor; \
+	  ./$(BUILD)/quillmoor; status=$$?; \
+	  if [ $$status -eq 1 ]; then \
+	    echo "Starting the console program instead."; \
+	    exec ./$(BUILD)/quillmoor-console; \
+	  fi; \
+	  exit $$status; \
 	fi
 
 console: build

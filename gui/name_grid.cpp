@@ -23,11 +23,20 @@ struct name_grid {
 
 name_grid grid{};
 
+// Far past any cell: positions beyond it fall outside the grid as they are, and
+// the margin can be taken off without overflow.
+constexpr int32_t POSITION_LIMIT = 1 << 24;
+
+int32_t grid_clamp(int32_t v)
+{
+    return v < -POSITION_LIMIT ? -POSITION_LIMIT : (v > POSITION_LIMIT ? POSITION_LIMIT : v);
+}
+
 // Whether pixel (x, y) falls in a character cell the grid can hold.
 bool grid_place(int32_t x, int32_t y, int32_t *column, int32_t *row)
 {
-    *column = (x - MARGIN) / CELL_WIDTH;
-    *row = (y - MARGIN) / LINE_HEIGHT;
+    *column = (grid_clamp(x) - MARGIN) / CELL_WIDTH;
+    *row = (grid_clamp(y) - MARGIN) / LINE_HEIGHT;
     return *column >= 0 && *column < NAME_GRID_COLUMNS && *row >= 0 && *row < NAME_GRID_ROWS;
 }
 

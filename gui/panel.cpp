@@ -10,9 +10,17 @@
 #include "land/weather.h"
 #include "toolkit/error.h"
 #include "universe/sim.h"
+#include "universe/transfer.h"
 
 #ifndef QUILLMOOR_COPYRIGHT_TEXT
 #define QUILLMOOR_COPYRIGHT_TEXT "Copyright Quillmoor developers"
+#endif
+// The one version of the project and the day of the build, both set by the build.
+#ifndef QUILLMOOR_VERSION_TEXT
+#error "QUILLMOOR_VERSION_TEXT is a setting of the build"
+#endif
+#ifndef QUILLMOOR_BUILD_DATE_TEXT
+#error "QUILLMOOR_BUILD_DATE_TEXT is a setting of the build"
 #endif
 
 namespace {
@@ -26,16 +34,28 @@ struct about_line {
     int32_t y;
 };
 
-constexpr std::array<about_line, ABOUT_LINES> about = {{
-    {"Quillmoor 0.701 ", 23, 99},
-    {"Jul  4 2024", 23, 127},
-    {"An artificial life simulation", 63, 155},
-    {"of apes on a generated island", 63, 169},
-    {QUILLMOOR_COPYRIGHT_TEXT, 23, 197},
-    {"Licence: free to use, copy", 23, 211},
-    {"and change, with this notice", 23, 239},
-    {"kept; it comes with no warranty.", 23, 253},
-}};
+// The date of the build as saved simulations carry it ("Jul  4 2024").
+const char *about_date()
+{
+    static char text[32] = {};
+    if (text[0] == 0)
+        simulation_build_date_text(QUILLMOOR_BUILD_DATE_TEXT, text, sizeof text);
+    return text;
+}
+
+std::array<about_line, ABOUT_LINES> about_lines()
+{
+    return {{
+        {"Quillmoor " QUILLMOOR_VERSION_TEXT, 23, 99},
+        {about_date(), 23, 127},
+        {"An artificial life simulation", 63, 155},
+        {"of apes on a generated island", 63, 169},
+        {QUILLMOOR_COPYRIGHT_TEXT, 23, 197},
+        {"Licence: free to use, copy", 23, 211},
+        {"and change, with this notice", 23, 239},
+        {"kept; it comes with no warranty.", 23, 253},
+    }};
+}
 
 // The three line styles of the instruments.
 struct pens {
@@ -221,7 +241,7 @@ const char *draw_about_line(int32_t line, int32_t *x, int32_t *y)
 {
     if (line < 0 || line >= ABOUT_LINES)
         return nullptr;
-    const about_line &a = about[static_cast<size_t>(line)];
+    const about_line a = about_lines()[static_cast<size_t>(line)];
     if (x != nullptr)
         *x = a.x;
     if (y != nullptr)
@@ -231,7 +251,7 @@ const char *draw_about_line(int32_t line, int32_t *x, int32_t *y)
 
 void draw_about_text()
 {
-    for (const about_line &a : about) {
+    for (const about_line &a : about_lines()) {
         text_line(a.text, a.x + 1, a.y + 1, DRAW_BLACK);
         text_line(a.text, a.x, a.y, DRAW_WHITE);
     }

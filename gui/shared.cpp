@@ -77,13 +77,18 @@ void selected_place(int32_t tile_x, int32_t tile_y)
 void shared_watch_refresh()
 {
     Simulation *group = sim_group();
-    if (group->watch_text_enabled == 0 || group->selected == nullptr)
+    if (group->watch_text_enabled == 0)
         return;
-    char name[NAME_SIZE];
-    selected_name_text(group, name, sizeof name);
     group->watch_text_busy = 1;
+    layer.described = group->selected;
     block_zero(group->watch_text, SIM_WATCH_TEXT_SIZE);
-    watch_write(group, name, group->selected, group->watch_text, SIM_WATCH_TEXT_SIZE);
+    // With no being watched the text stays empty: it must not go on describing
+    // (and offering the names of) a being that is gone.
+    if (group->selected != nullptr && group->being_count > 0) {
+        char name[NAME_SIZE];
+        selected_name_text(group, name, sizeof name);
+        watch_write(group, name, group->selected, group->watch_text, SIM_WATCH_TEXT_SIZE);
+    }
     group->watch_text_busy = 0;
 }
 
@@ -100,6 +105,16 @@ int32_t mouse_truncate(double v)
     if (v <= -2147483648.0)
         return INT32_MIN;
     return static_cast<int32_t>(v);
+}
+
+// No view is wider or higher than DRAW_SIDE_LIMIT, so a position past this
+// acts as one at it does, and what the actions and the name grid work out
+// from it cannot overflow.
+constexpr int32_t MOUSE_LIMIT = 1 << 24;
+
+int32_t mouse_clamp(int32_t v)
+{
+    return v < -MOUSE_LIMIT ? -MOUSE_LIMIT : (v > MOUSE_LIMIT ? MOUSE_LIMIT : v);
 }
 
 void mouse_action(uint8_t kind, int32_t x, int32_t y, uint8_t option)
@@ -127,10 +142,37 @@ void mouse_action(uint8_t kind, int32_t x, int32_t y, uint8_t option)
         }
         return;
     }
-    // The control view acts on release only, with the last position recorded.
-    if (layer.mouse_held == 0 && layer.control_held_before != 0)
+    // The control view acts on release only (shared_cycle hands it the releases).
+    if (kind == WINDOW_CONTROL)
         name_grid_hit(x, y);
-    layer.control_held_before = layer.mouse_held;
+}
+
+void press_keep(const shared_press &press)
+{
+    if (layer.press_count < SHARED_PRESSES)
+        layer.presses[static_cast<size_t>(layer.press_count++)] = press;
+}
+
+// What was let go since the last paint of window kind, in order: a press that
+// no paint acted on acts once now, and every release in the control view
+// clicks there. Leaves the presses of the other windows.
+void presses_run(uint8_t kind)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < layer.press_count; i++) {
+        const shared_press press = layer.presses[static_cast<size_t>(i)];
+        if (press.window != kind) {
+            layer.presses[static_cast<size_t>(kept++)] = press;
+            continue;
+        }
+        if (press.key != 0) {
+            if (press.acted == 0 && (kind == WINDOW_MAP || kind == WINDOW_TERRAIN))
+                shared_key_action(kind, press.key);
+        } else if (press.acted == 0 || kind == WINDOW_CONTROL) {
+            mouse_action(kind, press.x, press.y, press.option);
+        }
+    }
+    layer.press_count = kept;
 }
 
 } // namespace
@@ -183,6 +225,7 @@ int32_t shared_init(uint8_t kind, uint32_t seed)
 {
     layer.key_held = 0;
     layer.mouse_held = 0;
+    layer.press_count = 0;
     if (kind == WINDOW_CONTROL) {
         error_report(nullptr, SHARED_UNIT, __LINE__);
         draw_clear_erase_list();
@@ -203,15 +246,28 @@ int32_t shared_cycle(uint32_t seconds, uint8_t kind)
     if (layer.initialised == 0)
         return 0;
     const uint32_t ticks = (seconds & SECONDS_MASK) * TICKS_PER_SECOND;
-    if (layer.mouse_window == kind && (kind == WINDOW_CONTROL || layer.mouse_held != 0))
-        mouse_action(kind, layer.mouse_x, layer.mouse_y, layer.mouse_option);
-    if (layer.key_held != 0 && layer.key_window == kind && (kind == WINDOW_MAP || kind == WINDOW_TERRAIN))
+    presses_run(kind);
+    // A held button acts on every paint of its window; in the control view only its release does.
+    if (layer.mouse_held != 0 && layer.mouse_window == kind) {
+        if (kind != WINDOW_CONTROL)
+            mouse_action(kind, layer.mouse_x, layer.mouse_y, layer.mouse_option);
+        layer.mouse_acted = 1;
+    }
+    if (layer.key_held != 0 && layer.key_window == kind && (kind == WINDOW_MAP || kind == WINDOW_TERRAIN)) {
         shared_key_action(kind, layer.key);
+        layer.key_acted = 1;
+    }
     if (kind != WINDOW_CONTROL)
         return 0;
+    // The last step of a paint: what is left belongs to a window that has no step.
+    layer.press_count = 0;
     sim_set_real_time(ticks);
     if (layer.paused == 0) {
         sim_cycle();
+        shared_watch_refresh();
+    } else if (sim_group()->selected != layer.described) {
+        // Paused, the text of the watched being stays as it was, but another
+        // being watched is described at once: a name clicked shows its being.
         shared_watch_refresh();
     }
     if (layer.trace_armed != 0 && script_trace_buffer() != nullptr && script_trace_phase_now() != SCRIPT_TRACE_ON) {
@@ -236,13 +292,22 @@ uint8_t *shared_draw(uint8_t index, int32_t width, int32_t height)
 
 void shared_key_down(uint16_t key, uint8_t kind)
 {
+    // A held key repeats its press: it still acts once a paint.
+    if (layer.key_held != 0 && layer.key == key && layer.key_window == kind)
+        return;
+    // Another key taken over a held one that no paint has acted on yet: the first still acts once.
+    if (layer.key_held != 0 && layer.key_acted == 0)
+        press_keep({layer.key_window, 0, layer.key, 0, 0, 0});
     layer.key = key;
     layer.key_window = kind;
     layer.key_held = 1;
+    layer.key_acted = 0;
 }
 
 void shared_key_up()
 {
+    if (layer.key_held != 0 && layer.key_acted == 0)
+        press_keep({layer.key_window, 0, layer.key, 0, 0, 0});
     layer.key_held = 0;
 }
 
@@ -253,6 +318,8 @@ void shared_mouse_option(uint8_t flag)
 
 void shared_mouse(double x, double y, int32_t kind)
 {
+    if (layer.mouse_held == 0)
+        layer.mouse_acted = 0; // a press; later calls until the release are moves
     layer.mouse_held = 1;
     layer.mouse_window = static_cast<uint8_t>(kind);
     if (kind == WINDOW_MAP) {
@@ -260,13 +327,16 @@ void shared_mouse(double x, double y, int32_t kind)
         layer.mouse_x = mouse_truncate(x) & 0x1FF;
         layer.mouse_y = mouse_truncate(y) & 0x1FF;
     } else {
-        layer.mouse_x = mouse_truncate(x);
-        layer.mouse_y = mouse_truncate(y);
+        layer.mouse_x = mouse_clamp(mouse_truncate(x));
+        layer.mouse_y = mouse_clamp(mouse_truncate(y));
     }
 }
 
 void shared_mouse_up()
 {
+    // Every release reaches the control view; elsewhere only a press no paint acted on.
+    if (layer.mouse_held != 0 && (layer.mouse_window == WINDOW_CONTROL || layer.mouse_acted == 0))
+        press_keep({layer.mouse_window, layer.mouse_option, 0, layer.mouse_x, layer.mouse_y, layer.mouse_acted});
     layer.mouse_held = 0;
 }
 

@@ -48,9 +48,10 @@ void shared_init_geometry(shared_geometry *out);
 // Call for kinds 0, 1, 2 in order with one seed; the control window creates
 // the simulation. The kind, or -1 ("Initialization failed lack of memory").
 int32_t shared_init(uint8_t kind, uint32_t seed);
-// One window's share of a paint (call for 0, 1, 2 in order): held keys and
-// mouse, and for the control window the clock, one simulation cycle unless
-// paused and the watch text. SHARED_TRACE_READY once, else 0.
+// One window's share of a paint (call for 0, 1, 2 in order): the keys and
+// clicks let go since the last paint, held keys and mouse, and for the
+// control window the clock, one simulation cycle unless paused and the watch
+// text (paused, only when another being is watched). SHARED_TRACE_READY once, else 0.
 int32_t shared_cycle(uint32_t seconds, uint8_t kind);
 // Draws all three views (terrain and control at width x height for index 1)
 // and returns the pixels of window index (512 x 512 for the map), or null
@@ -66,17 +67,20 @@ void shared_key_down(uint16_t key, uint8_t kind);
 void shared_key_up();
 // Whether control was held at the button press or move that follows.
 void shared_mouse_option(uint8_t flag);
-// Button pressed or moved while down, at pixel (x, y) of window kind.
+// Button pressed or moved while down, at pixel (x, y) of window kind. A press
+// and its release count once even when no paint falls between them.
 void shared_mouse(double x, double y, int32_t kind);
 void shared_mouse_up();
 
 // ---- menu and file commands ----
 // A menu command code (MENU_*): a toggle's new value, 0, or -1 for an unknown code.
 int32_t shared_menu(int32_t code);
-// A new island and population from seed at the next cycle; drops a loaded script.
+// A new island and population from seed, made at once (paused or not, the
+// views show them at the next paint); drops a loaded script.
 void shared_new(uint32_t seed);
 // Opens a simulation file (script 0) or a Quillscript program (script 1) and
 // pauses; 1 when it was loaded, 0 otherwise (the reason is in the error log).
+// A loaded world is the one the views show at the next paint.
 int32_t shared_open(const char *name, int32_t script);
 // Saves the simulation as JSON and pauses; 0 when saved, -1 otherwise.
 int32_t shared_save(const char *name);
@@ -85,5 +89,6 @@ void shared_about(const char *platform);
 
 // ---- state, for shells and tests ----
 int32_t shared_paused();
-// Rewrites the watch text of the selected being (when switched on), marked busy meanwhile.
+// Rewrites the watch text of the selected being (when switched on; empty
+// with none), marked busy meanwhile.
 void shared_watch_refresh();

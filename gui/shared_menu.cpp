@@ -98,15 +98,25 @@ void shared_new(uint32_t seed)
     draw_clear_erase_list();
     void *block = sim_init(MODE_NEW, seed, SIM_DRAW_SIZE);
     sim_group()->watch_text_enabled = 1;
-    if (block != nullptr)
+    if (block != nullptr) {
         draw_set_area(block);
+        // The new island and its beings at once, as the console's reset makes
+        // them: paused or not, the views show them and the keys move them. The
+        // next cycle would have made the very same world before its minute.
+        sim_initialise_pending();
+    }
+    shared_watch_refresh();
     state->new_in_progress = 0;
 }
 
 int32_t shared_open(const char *name, int32_t script)
 {
     shared_state_get()->paused = 1;
-    return file_command(script != 0 ? command_script : command_open, name, " open\n") ? 1 : 0;
+    const bool loaded = file_command(script != 0 ? command_script : command_open, name, " open\n");
+    // Paused, no cycle rewrites the watch text: the Control view describes the loaded world's being now.
+    if (loaded)
+        shared_watch_refresh();
+    return loaded ? 1 : 0;
 }
 
 int32_t shared_save(const char *name)

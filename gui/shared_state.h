@@ -2,7 +2,25 @@
 // the menu commands (gui/shared_menu) and tests can reach it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+struct being;
+
+// A key or button let go before any paint of its window acted on it (or, for
+// the control view, any release): kept until that window's next paint, so a
+// click or a tap shorter than one paint still counts once.
+struct shared_press {
+    uint8_t window;
+    uint8_t option; // control was held (the mouse)
+    uint16_t key; // 0: the mouse button
+    int32_t x; // the last position recorded before the release (the mouse)
+    int32_t y;
+    int32_t acted; // a paint of the window acted on the press while it was down
+};
+
+// More presses than this between two paints are dropped.
+constexpr int32_t SHARED_PRESSES = 32;
 
 struct shared_state {
     int32_t initialised; // until the first shared_init, shared_cycle does nothing
@@ -14,14 +32,18 @@ struct shared_state {
     int32_t mouse_x; // a map tile for the map window, else pixels
     int32_t mouse_y;
     uint8_t mouse_option;
-    int32_t control_held_before; // mouse_held as seen at the previous control step
+    int32_t key_acted; // a paint acted on the held key
+    int32_t mouse_acted; // a paint of the mouse window acted on the held button
     int32_t paused;
     int32_t new_in_progress;
     int32_t trace_armed; // the one-shot report of a finished script trace is still due
+    const being *described; // the being the watch text was last written for
+    std::array<shared_press, SHARED_PRESSES> presses; // in the order they were let go
+    int32_t press_count;
 };
 
 // The state at program start.
-constexpr shared_state SHARED_STATE_START = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+constexpr shared_state SHARED_STATE_START = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, nullptr, {}, 0};
 
 shared_state *shared_state_get();
 // The key action of a held key in window kind (also the menu's previous and next).

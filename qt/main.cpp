@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "qt/display.h"
 #include "qt/probe.h"
 #include "qt/shell.h"
 #include "toolkit/pool.h"
 #include "universe/sim.h"
 
 #ifndef QUILLMOOR_VERSION_TEXT
-#define QUILLMOOR_VERSION_TEXT "0"
+#error "QUILLMOOR_VERSION_TEXT is a setting of the build"
 #endif
 
 namespace {
@@ -23,7 +24,8 @@ constexpr const char *USAGE =
     "                at most as many as still help); every count gives the same world\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
-    "Qt's own options, such as -platform offscreen, are also understood.\n";
+    "Qt's own options, such as -platform offscreen, are also understood.\n"
+    "Without a display it says so in one line and ends with status 1.\n";
 
 constexpr int OPTIONS_GO_ON = 0;
 constexpr int OPTIONS_DONE = 1; // help or version shown
@@ -98,7 +100,9 @@ int main(int argc, char **argv)
     if (early != OPTIONS_GO_ON)
         return early == OPTIONS_DONE ? 0 : early;
 
+    display_guard_begin(argc, argv);
     QApplication application(argc, argv);
+    display_guard_end();
     const int late = read_options(argc, argv, &chosen, true);
     if (late != OPTIONS_GO_ON)
         return late == OPTIONS_DONE ? 0 : late;

@@ -105,12 +105,13 @@ constexpr menu_item MENU_ITEMS[] = {
     {0, 0, nullptr, 0, nullptr, nullptr},
     {0, SHELL_EXIT, "E&xit", 0, "Ctrl+Q", [](QAction *) { shell_finish(); }},
 
-    {1, SHELL_UNDO, "&Undo", 0, nullptr, nullptr},
+    // Nothing here can be edited yet: the items are shown, but not offered.
+    {1, SHELL_UNDO, "&Undo", ITEM_DISABLED, nullptr, nullptr},
     {1, 0, nullptr, 0, nullptr, nullptr},
-    {1, SHELL_CUT, "Cu&t", 0, nullptr, nullptr},
-    {1, SHELL_COPY, "&Copy", 0, nullptr, nullptr},
-    {1, SHELL_PASTE, "&Paste", 0, nullptr, nullptr},
-    {1, SHELL_CLEAR, "C&lear", 0, nullptr, nullptr},
+    {1, SHELL_CUT, "Cu&t", ITEM_DISABLED, nullptr, nullptr},
+    {1, SHELL_COPY, "&Copy", ITEM_DISABLED, nullptr, nullptr},
+    {1, SHELL_PASTE, "&Paste", ITEM_DISABLED, nullptr, nullptr},
+    {1, SHELL_CLEAR, "C&lear", ITEM_DISABLED, nullptr, nullptr},
 
     {2, SHELL_PAUSE, "&Pause", ITEM_CHECKABLE, "Space", [](QAction *a) { menu_toggle(a, MENU_PAUSE); }},
     {2, 0, nullptr, 0, nullptr, nullptr},
@@ -130,6 +131,15 @@ constexpr menu_item MENU_ITEMS[] = {
 
     {3, SHELL_ABOUT, "&About Quillmoor...", 0, nullptr, menu_about},
 };
+
+constexpr bool idle_items_disabled()
+{
+    for (const menu_item &item : MENU_ITEMS)
+        if (item.command != 0 && item.act == nullptr && (item.flags & ITEM_DISABLED) == 0)
+            return false;
+    return true;
+}
+static_assert(idle_items_disabled(), "an item that does nothing is shown disabled");
 
 } // namespace
 

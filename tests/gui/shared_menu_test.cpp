@@ -5,13 +5,17 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
+#include "gui/name_grid.h"
+#include "gui/shared_world.h"
 #include "gui_world.h"
 #include "land/time.h"
 #include "script/interpret.h"
 #include "toolkit/file.h"
+#include "universe/loop.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace shared_menu_test {
@@ -72,22 +76,49 @@ TEST(SharedMenu, CullAndDrownTakeEffectAtTheNextCycle)
     EXPECT_NE(being_energy(&group->beings[1]), 0);
 }
 
-TEST(SharedNew, NewWorldAtTheNextCycleGuardedAgainstReentry)
+TEST(SharedNew, NewWorldAtOnceGuardedAgainstReentry)
 {
     Simulation *group = start(42);
     const std::string first = name_of(&group->beings[0]);
+    const uint32_t serial = sim_world_serial();
     shared_state_get()->new_in_progress = 1;
     shared_new(99);
-    EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
+    EXPECT_EQ(sim_world_serial(), serial);
+    EXPECT_EQ(name_of(&group->beings[0]), first);
     shared_state_get()->new_in_progress = 0;
     error_report("Something to clear", "tests/gui", __LINE__);
     shared_new(99);
     EXPECT_EQ(error_log_count(), 0);
-    EXPECT_EQ(sim_pending_mode(), MODE_NEW);
-    paint();
+    // Made before any cycle: nothing is left pending for the next one.
+    EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
     EXPECT_EQ(group->being_count, 128u);
     EXPECT_NE(name_of(&group->beings[0]), first);
+    EXPECT_EQ(land_time(), 300);
+    paint();
     EXPECT_EQ(land_time(), 301);
+}
+
+// New made at once leaves the world the next cycle would have made: the
+// same island, beings and first minute as a New the cycle finished.
+TEST(SharedNew, MadeAtOnceIsTheWorldTheCycleWouldMake)
+{
+    start(42);
+    shared_new(7);
+    paint();
+    auto beings_hash = [] {
+        const Simulation *group = sim_group();
+        return hash_bytes(reinterpret_cast<const uint8_t *>(group->beings.data()), sizeof(being) * group->being_count);
+    };
+    auto land_hash = [] { return hash_bytes(land_get()->heights.data(), land_get()->heights.size()); };
+    const uint32_t beings_at_once = beings_hash();
+    const uint32_t land_at_once = land_hash();
+    const uint32_t minute_at_once = land_time();
+    start(42);
+    sim_init(MODE_NEW, 7, SIM_DRAW_SIZE);
+    paint();
+    EXPECT_EQ(beings_hash(), beings_at_once);
+    EXPECT_EQ(land_hash(), land_at_once);
+    EXPECT_EQ(land_time(), minute_at_once);
 }
 
 namespace {
@@ -195,6 +226,109 @@ TEST(SharedOpen, PausedWindowsShowTheLoadedWorld)
     EXPECT_EQ(sim_group()->being_count, 2u);
     EXPECT_EQ(land_time(), 0); // no cycle ran
     EXPECT_NE(std::vector<uint8_t>(map(), map() + SIDE * SIDE), before);
+}
+
+namespace {
+
+// Every name the Control view offers for a click, as drawn.
+std::vector<std::string> offered_names()
+{
+    std::vector<std::string> names;
+    std::vector<bool> seen(256, false);
+    for (int32_t y = 8; y < SIDE; y += 14)
+        for (int32_t x = 8; x < SIDE; x += 8) {
+            const uint8_t n = name_grid_number(x, y);
+            if (n != 0 && !seen[n]) {
+                seen[n] = true;
+                names.push_back(name_grid_name(n));
+            }
+        }
+    return names;
+}
+
+} // namespace
+
+// After New or Open, paused or not, the next paint shows the new world in all
+// three views: the Control view describes its watched being and offers only
+// names of its beings, and the keys move that being.
+TEST(SharedWorldChange, EveryViewShowsTheNewWorldAtTheNextPaint)
+{
+    enum change { CHANGE_NEW, CHANGE_OPEN_PACKED, CHANGE_OPEN_WORLD };
+    struct row {
+        const char *name;
+        change how;
+        bool paused;
+    };
+    const row cases[] = {
+        {"New, paused", CHANGE_NEW, true},
+        {"New, running", CHANGE_NEW, false},
+        {"Open a packed file, paused", CHANGE_OPEN_PACKED, true},
+        {"Open a packed file, running", CHANGE_OPEN_PACKED, false},
+        {"Open a world file, paused", CHANGE_OPEN_WORLD, true},
+        {"Open a world file, running", CHANGE_OPEN_WORLD, false},
+    };
+    scratch_folder folder;
+    const std::string packed = folder.file(
+        "two.txt",
+        "simul{signa=20813;verio=701;};being{locat=1000,2000;energ=3000;};being{locat=9000,9000;energ=3000;};");
+    // A world of another seed, a few hours on, so that its beings know others by name.
+    start(5);
+    for (int32_t i = 0; i < 240; i++)
+        paint();
+    const std::string world = (folder.path / "five.qmw").string();
+    ASSERT_EQ(shared_save_world(world.c_str()), 1);
+    const std::string world_watched = name_of(sim_group()->selected);
+
+    for (const row &r : cases) {
+        SCOPED_TRACE(r.name);
+        Simulation *group = start(42);
+        for (int32_t i = 0; i < 240; i++)
+            paint();
+        if (r.paused)
+            shared_menu(MENU_PAUSE);
+        paint();
+        const std::vector<uint8_t> control_before(control(), control() + SIDE * SIDE);
+        const std::vector<uint8_t> map_before(map(), map() + SIDE * SIDE);
+        const std::vector<uint8_t> terrain_before(terrain(), terrain() + SIDE * SIDE);
+        const std::vector<std::string> names_before = offered_names();
+        ASSERT_FALSE(names_before.empty()) << "the old world offers names to click";
+
+        if (r.how == CHANGE_NEW) {
+            shared_new(7);
+        } else {
+            ASSERT_EQ(shared_open((r.how == CHANGE_OPEN_PACKED ? packed : world).c_str(), 0), 1);
+        }
+        paint();
+
+        EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
+        ASSERT_NE(group->selected, nullptr);
+        ASSERT_LT(group->selected, group->beings.data() + group->being_count);
+        if (r.how == CHANGE_OPEN_WORLD) {
+            EXPECT_EQ(name_of(group->selected), world_watched);
+        }
+        // The text is the watched being's, as a refresh now writes it.
+        const std::string text = sim_watch_text();
+        EXPECT_EQ(text.rfind(name_of(group->selected), 0), 0u) << text;
+        shared_watch_refresh();
+        EXPECT_EQ(std::string(sim_watch_text()), text);
+        for (const std::string &name : offered_names())
+            EXPECT_NE(being_find_exact_name(group, name.c_str()), nullptr) << name;
+        EXPECT_FALSE(std::equal(control_before.begin(), control_before.end(), control()));
+        EXPECT_FALSE(std::equal(map_before.begin(), map_before.end(), map()));
+        EXPECT_FALSE(std::equal(terrain_before.begin(), terrain_before.end(), terrain()));
+
+        // Right on the map moves the new world's watched being, and nothing undoes it.
+        if (shared_paused() == 0)
+            shared_menu(MENU_PAUSE);
+        being *watched = group->selected;
+        const int32_t x = being_location_x(watched);
+        shared_key_down(KEY_RIGHT, WINDOW_MAP);
+        paint();
+        shared_key_up();
+        paint();
+        EXPECT_EQ(group->selected, watched);
+        EXPECT_EQ(being_location_x(watched), (x + 100) & 0x7FFF);
+    }
 }
 
 } // namespace shared_menu_test

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -298,6 +300,190 @@ TEST(SharedPause, KeepsSimulationAndWatchTextWhileKeysAndClicksAct)
     EXPECT_EQ(shared_menu(MENU_PAUSE), 0);
     paint();
     EXPECT_EQ(land_time(), time + 1);
+}
+
+namespace {
+
+// A paused world whose control view offers one name, that of being 5, at
+// (NAME_X, NAME_Y); the watched being is being 0, facing 10, with the about
+// text shown.
+constexpr int32_t NAME_X = 8 + 8 * 11 + 3;
+constexpr int32_t NAME_Y = 8 + 14 + 5;
+
+Simulation *clickable_world()
+{
+    Simulation *group = start();
+    shared_menu(MENU_PAUSE);
+    group->selected = &group->beings[0];
+    shared_watch_refresh();
+    const std::string text = "Friend\n    00001  *" + name_of(&group->beings[5]) + "* 0\n";
+    std::strcpy(sim_watch_text(), text.c_str());
+    place(&group->beings[0], 1000, 2000);
+    group->beings[0].delta.direction_facing = 10;
+    shared_about("test");
+    paint();
+    return group;
+}
+
+} // namespace
+
+// A press and its release between two paints count once at the next paint,
+// as a press held over it would: nothing is lost for being quicker than a paint.
+TEST(SharedInput, PressAndReleaseWithinOnePaintCountOnce)
+{
+    struct row {
+        const char *name;
+        void (*input)();
+        int32_t facing_change; // of the watched being
+        int32_t x_change;
+        int32_t about; // after
+        int32_t selected; // the slot watched after
+    };
+    const row cases[] = {
+        {"terrain click left of the middle", [] { shared_mouse(100, 100, WINDOW_TERRAIN), shared_mouse_up(); }, -1, 0,
+         0, 0},
+        {"terrain click right of the middle", [] { shared_mouse(400, 100, WINDOW_TERRAIN), shared_mouse_up(); }, 1, 0,
+         0, 0},
+        {"click on a name", [] { shared_mouse(NAME_X, NAME_Y, WINDOW_CONTROL), shared_mouse_up(); }, 0, 0, 1, 5},
+        {"click beside the names", [] { shared_mouse(500, 500, WINDOW_CONTROL), shared_mouse_up(); }, 0, 0, 1, 0},
+        {"pressed beside, let go on the name",
+         [] {
+             shared_mouse(500, 500, WINDOW_CONTROL), shared_mouse(NAME_X, NAME_Y, WINDOW_CONTROL), shared_mouse_up();
+         },
+         0, 0, 1, 5},
+        {"tap of Right on the map", [] { shared_key_down(KEY_RIGHT, WINDOW_MAP), shared_key_up(); }, 0, 100, 1, 0},
+        {"tap of Right on the control view", [] { shared_key_down(KEY_RIGHT, WINDOW_CONTROL), shared_key_up(); }, 0, 0,
+         1, 0},
+        {"two taps",
+         [] {
+             shared_key_down(KEY_RIGHT, WINDOW_MAP), shared_key_up();
+             shared_key_down(KEY_RIGHT, WINDOW_MAP), shared_key_up();
+         },
+         0, 200, 1, 0},
+        {"Right taken over by Left before a paint",
+         [] { shared_key_down(KEY_RIGHT, WINDOW_MAP), shared_key_down(KEY_LEFT, WINDOW_MAP), shared_key_up(); }, 0,
+         100 - 100, 1, 0},
+        {"a held key's repeated presses",
+         [] {
+             shared_key_down(KEY_RIGHT, WINDOW_TERRAIN), shared_key_down(KEY_RIGHT, WINDOW_TERRAIN);
+             shared_key_down(KEY_RIGHT, WINDOW_TERRAIN), shared_key_up();
+         },
+         1, 0, 1, 0},
+        {"a terrain click and a name click",
+         [] {
+             shared_mouse(100, 100, WINDOW_TERRAIN), shared_mouse_up();
+             shared_mouse(NAME_X, NAME_Y, WINDOW_CONTROL), shared_mouse_up();
+         },
+         -1, 0, 0, 5},
+    };
+    for (const row &r : cases) {
+        SCOPED_TRACE(r.name);
+        Simulation *group = clickable_world();
+        being *watched = &group->beings[0];
+        r.input();
+        // Counted once: a second paint adds nothing.
+        for (int32_t i = 0; i < 2; i++) {
+            paint();
+            EXPECT_EQ(being_facing(watched), (10 + r.facing_change) & 255);
+            EXPECT_EQ(being_location_x(watched), 1000 + r.x_change);
+            EXPECT_EQ(draw_about(), r.about);
+            EXPECT_EQ(group->selected, &group->beings[static_cast<size_t>(r.selected)]);
+        }
+    }
+}
+
+// Positions far outside a window act as the nearest position a view could
+// have: no arithmetic on them overflows (the sanitizer build checks that).
+TEST(SharedInput, FarPositionsActAsTheNearestEnd)
+{
+    constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+    struct row {
+        double x;
+        double y;
+        int32_t window;
+        uint8_t option;
+        int32_t facing_change;
+        int32_t tilt_change;
+    };
+    const row cases[] = {
+        {-1e12, 100, WINDOW_TERRAIN, 0, -1, 0},
+        {-2147483648.0, 100, WINDOW_TERRAIN, 0, -1, 0},
+        {-3e9, 100, WINDOW_TERRAIN, 0, -1, 0},
+        {1e12, 100, WINDOW_TERRAIN, 0, 1, 0},
+        {2147483647.0, 100, WINDOW_TERRAIN, 0, 1, 0},
+        {NOT_A_NUMBER, 100, WINDOW_TERRAIN, 0, -1, 0}, // taken as 0
+        {256, -1e12, WINDOW_TERRAIN, 1, 0, 1},
+        {256, 1e12, WINDOW_TERRAIN, 1, 0, 0},
+        {-1e12, 100, WINDOW_TERRAIN, 1, 0, 0},
+        {-1e12, -1e12, WINDOW_CONTROL, 0, 0, 0},
+        {-2147483648.0, NAME_Y, WINDOW_CONTROL, 0, 0, 0},
+        {1e12, 1e12, WINDOW_CONTROL, 0, 0, 0},
+        {NAME_X, 2147483647.0, WINDOW_CONTROL, 0, 0, 0},
+    };
+    for (const row &r : cases) {
+        SCOPED_TRACE(std::to_string(r.x) + ", " + std::to_string(r.y) + " in " + std::to_string(r.window));
+        Simulation *group = clickable_world();
+        const uint8_t tilt = draw_brain_tilt();
+        shared_mouse_option(r.option);
+        shared_mouse(r.x, r.y, r.window);
+        paint();
+        shared_mouse_up();
+        paint();
+        shared_mouse_option(0);
+        EXPECT_EQ(being_facing(&group->beings[0]), (10 + r.facing_change) & 255);
+        EXPECT_EQ(draw_brain_tilt(), static_cast<uint8_t>(tilt + r.tilt_change));
+        EXPECT_EQ(group->selected, &group->beings[0]);
+    }
+    // The name grid takes any position itself.
+    for (const int32_t x : {INT32_MIN, -8, INT32_MAX})
+        for (const int32_t y : {INT32_MIN, INT32_MAX}) {
+            EXPECT_EQ(name_grid_number(x, y), 0) << x << ", " << y;
+            name_grid_hit(x, y);
+        }
+    EXPECT_EQ(name_grid_number(INT32_MIN, NAME_Y), 0);
+    EXPECT_NE(name_grid_number(NAME_X, NAME_Y), 0);
+}
+
+// Paused, the watched being's text stays as it was written, but choosing
+// another being (a name, Ctrl+Up) describes that one at once.
+TEST(SharedPause, AnotherWatchedBeingIsDescribedAtOnce)
+{
+    Simulation *group = clickable_world();
+    const uint16_t time = land_time();
+    shared_mouse(NAME_X, NAME_Y, WINDOW_CONTROL);
+    shared_mouse_up();
+    paint();
+    ASSERT_EQ(group->selected, &group->beings[5]);
+    EXPECT_EQ(std::string(sim_watch_text()).rfind(name_of(&group->beings[5]), 0), 0u) << sim_watch_text();
+    shared_key_down(KEY_CONTROL_FLAG + KEY_UP, WINDOW_MAP);
+    paint();
+    shared_key_up();
+    ASSERT_EQ(group->selected, &group->beings[6]);
+    const std::string text = sim_watch_text();
+    EXPECT_EQ(text.rfind(name_of(&group->beings[6]), 0), 0u) << text;
+    // The same being moved: its text stays.
+    shared_key_down(KEY_RIGHT, WINDOW_MAP);
+    paint();
+    shared_key_up();
+    paint();
+    EXPECT_EQ(std::string(sim_watch_text()), text);
+    EXPECT_EQ(land_time(), time);
+}
+
+// With no being watched the control view offers nothing: no text of a being
+// that is gone, and no names to click.
+TEST(SharedWatch, NoWatchedBeingLeavesTheTextEmpty)
+{
+    Simulation *group = start();
+    paint();
+    ASSERT_NE(sim_watch_text()[0], 0);
+    group->selected = nullptr;
+    shared_watch_refresh();
+    EXPECT_EQ(sim_watch_text()[0], 0);
+    EXPECT_EQ(sim_watch_text_busy(), 0);
+    paint();
+    for (int32_t i = 0; i < SIDE * SIDE; i++)
+        ASSERT_EQ(control()[i], 0) << i;
 }
 
 } // namespace shared_test

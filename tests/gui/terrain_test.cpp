@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "gui/fine.h"
@@ -11,6 +12,8 @@
 #include "gui_world.h"
 #include "land/time.h"
 #include "land/weather.h"
+#include "toolkit/file.h"
+#include "universe/transfer.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace terrain_test {
@@ -221,6 +224,16 @@ TEST(TerrainAbout, DrawnLastOverEverythingElse)
         }
     }
     EXPECT_GT(checked, 1000);
+    // It names the project's version, and the day of the build as saved simulations carry it.
+    EXPECT_EQ(std::string(draw_about_line(0, nullptr, nullptr)), std::string("Quillmoor ") + QUILLMOOR_VERSION_TEXT);
+    file_buffer *saved = simulation_save_contents();
+    ASSERT_NE(saved, nullptr);
+    const std::string json(reinterpret_cast<const char *>(saved->data), saved->location);
+    file_buffer_free(saved);
+    const size_t date = json.find("\"date\":\"");
+    ASSERT_NE(date, std::string::npos) << json.substr(0, 200);
+    const size_t start = date + 8;
+    EXPECT_EQ(std::string(draw_about_line(1, nullptr, nullptr)), json.substr(start, json.find('"', start) - start));
     // A click in the terrain view hides it again.
     shared_mouse(10, 10, WINDOW_TERRAIN);
     paint();

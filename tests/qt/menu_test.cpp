@@ -5,6 +5,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <array>
+#include <cstring>
+
 #include "gui/shared.h"
 #include "qt/shell.h"
 #include "tests/qt/shell_support.h"
@@ -52,7 +55,8 @@ TEST_F(ShellTest, TheMenuHasItsItemsMarksAndShortcuts)
     const std::vector<strings> expected = {
         {"&File", "&New|Ctrl+N|", "-", "&Open...|Ctrl+O|", "Open Script...||", "-", "&Close||d", "-",
          "&Save As...|Ctrl+S|", "Save &World...||", "Save &History...||", "-", "E&xit|Ctrl+Q|"},
-        {"&Edit", "&Undo||", "-", "Cu&t||", "&Copy||", "&Paste||", "C&lear||"},
+        // Nothing can be edited: shown, but not offered.
+        {"&Edit", "&Undo||d", "-", "Cu&t||d", "&Copy||d", "&Paste||d", "C&lear||d"},
         {"&Control", "&Pause|Space|c", "-", "P&revious Ape||", "&Next Ape||", "-", "Clear Errors||", "-",
          "Draw &Weather||cx", "Draw Brain||cx", "Draw Brain Code||c", "Draw Territory||c", "Draw Daylight Tides||c"},
         {"&Help", "&About Quillmoor...||"},
@@ -118,6 +122,51 @@ TEST_F(ShellTest, NewMakesAnotherIslandFromTheClock)
     ASSERT_TRUE(paint(1));
     EXPECT_NE(land_get()->genetics, seed);
     EXPECT_GT(sim_group()->being_count, 0u);
+}
+
+// Paused or not, the frame after New or Open shows the new world in every
+// window: the Control window describes the new world's watched being.
+TEST_F(ShellTest, TheFrameAfterNewOrOpenShowsTheNewWorld)
+{
+    using namespace transfer_support;
+    temporary_folder folder;
+    const std::string two = folder.file("two.txt");
+    write_file(two, signature_section() + being_section("honor=5;") + being_section("honor=6;"));
+    struct change_case {
+        const char *name;
+        int32_t command;
+        bool paused;
+    };
+    constexpr change_case cases[] = {
+        {"New, paused", SHELL_NEW, true},
+        {"New, running", SHELL_NEW, false},
+        {"Open, paused", SHELL_OPEN, true},
+        {"Open, running", SHELL_OPEN, false},
+    };
+    for (const change_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((shared_paused() != 0) != c.paused)
+            shell_action(SHELL_PAUSE)->trigger();
+        ASSERT_TRUE(paint(2));
+        std::array<std::vector<uint8_t>, SHELL_WINDOWS> before;
+        for (int i = 0; i < SHELL_WINDOWS; i++)
+            before[i].assign(shell_pixels(i), shell_pixels(i) + 512 * 512);
+        const std::string text_before = sim_watch_text();
+        dialog.names = {two};
+        shell_action(c.command)->trigger();
+        ASSERT_TRUE(paint(1));
+        const being *watched = sim_group()->selected;
+        ASSERT_NE(watched, nullptr);
+        char name[64];
+        being_name_text(watched, name, sizeof name);
+        const std::string text = sim_watch_text();
+        EXPECT_NE(text, text_before);
+        EXPECT_EQ(text.rfind(name, 0), 0u) << text;
+        for (int i = 0; i < SHELL_WINDOWS; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_NE(std::memcmp(shell_pixels(i), before[i].data(), before[i].size()), 0);
+        }
+    }
 }
 
 TEST_F(ShellTest, SelectionItemsStepThroughTheBeings)

@@ -45,11 +45,11 @@ struct program_run {
     std::string err;
 };
 
-// The desktop program with arguments, the environment changed by settings
+// The program at path with arguments, the environment changed by settings
 // ("NAME=VALUE" sets, "NAME" unsets), standard input empty, its outputs
 // caught in files of folder.
-inline program_run run_program(const std::vector<std::string> &arguments, const std::vector<std::string> &settings,
-                               const std::string &folder, int seconds)
+inline program_run run_program_at(const char *path, const std::vector<std::string> &arguments,
+                                  const std::vector<std::string> &settings, const std::string &folder, int seconds)
 {
     const std::string out = folder + "/out.txt";
     const std::string err = folder + "/err.txt";
@@ -66,15 +66,22 @@ inline program_run run_program(const std::vector<std::string> &arguments, const 
             else
                 setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
-        std::vector<char *> argv{const_cast<char *>(QUILLMOOR_DESKTOP_PROGRAM)};
+        std::vector<char *> argv{const_cast<char *>(path)};
         for (const std::string &argument : arguments)
             argv.push_back(const_cast<char *>(argument.c_str()));
         argv.push_back(nullptr);
-        execv(QUILLMOOR_DESKTOP_PROGRAM, argv.data());
+        execv(path, argv.data());
         _exit(127);
     }
     const int status = wait_for(child, seconds);
     return {status, contents_of(out), contents_of(err)};
+}
+
+// The desktop program, as run_program_at runs a program.
+inline program_run run_program(const std::vector<std::string> &arguments, const std::vector<std::string> &settings,
+                               const std::string &folder, int seconds)
+{
+    return run_program_at(QUILLMOOR_DESKTOP_PROGRAM, arguments, settings, folder, seconds);
 }
 
 } // namespace process_support

@@ -2,9 +2,16 @@
 // wrong value is refused before any display is looked for.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <pty.h>
+
+#include "gui/panel.h"
 #include "tests/qt/process_support.h"
 #include "universe/transfer_support.h"
 
@@ -42,6 +49,116 @@ TEST(ProgramTest, TheCommandLineIsCheckedBeforeADisplayIsNeeded)
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.said), std::string::npos) << run.out << run.err;
     }
+}
+
+// A display number no X server of this machine answers on.
+std::string display_without_server()
+{
+    for (int n = 150; n < 1000; n++) {
+        const std::string number = std::to_string(n);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) &&
+            !std::filesystem::exists("/tmp/.X" + number + "-lock"))
+            return ":" + number;
+    }
+    return "";
+}
+
+TEST(ProgramTest, ADisplayThatCannotBeOpenedIsOneLineAndStatusOne)
+{
+    const std::string display = display_without_server();
+    ASSERT_FALSE(display.empty());
+    transfer_support::temporary_folder folder;
+    const std::string runtime = folder.file("runtime");
+    std::filesystem::create_directories(runtime);
+    struct display_case {
+        const char *name;
+        std::vector<std::string> settings;
+        std::string said;
+    };
+    const std::vector<display_case> cases = {
+        {"a display with no server",
+         {"DISPLAY=" + display, "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+         "platform default, DISPLAY " + display + ", WAYLAND_DISPLAY unset"},
+        {"X asked for, no DISPLAY",
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb"},
+         "platform xcb, DISPLAY unset, WAYLAND_DISPLAY unset"},
+        {"nothing at all",
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+         "platform default, DISPLAY unset, WAYLAND_DISPLAY unset"},
+        {"Wayland asked for, no compositor",
+         {"DISPLAY", "WAYLAND_DISPLAY=quillmoor-none", "QT_QPA_PLATFORM=wayland"},
+         "platform wayland, DISPLAY unset, WAYLAND_DISPLAY quillmoor-none"},
+    };
+    for (const display_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // No compositor of the desktop the tests may run on is found by its default name either.
+        std::vector<std::string> settings = c.settings;
+        settings.insert(settings.end(), {"XDG_RUNTIME_DIR=" + runtime, "XDG_SESSION_TYPE"});
+        const program_run run = run_program({"--seed", "42"}, settings, folder.path.string(), 60);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "quillmoor: cannot open a display (" + c.said + "); quillmoor-console needs none\n");
+    }
+}
+
+// The console's greeting at a terminal, or what it printed within seconds.
+std::string console_greeting(int seconds)
+{
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        execl(QUILLMOOR_BINARY_DIR "/quillmoor-console", "quillmoor-console", "--seed", "42",
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (seen.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        char chunk[256];
+        const ssize_t got = read(master, chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        seen.append(chunk, static_cast<size_t>(got));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(master);
+    return seen.substr(0, seen.find_first_of("\r\n"));
+}
+
+// The version is set once, by the project's line in CMakeLists.txt, and every
+// program and the About text show that one.
+TEST(ProgramTest, EveryProgramShowsTheProjectsOneVersion)
+{
+    const std::string cmake = contents_of(QUILLMOOR_SOURCE_DIR "/CMakeLists.txt");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(cmake, found, std::regex(R"(project\(quillmoor VERSION ([0-9.]+))")));
+    const std::string version = found[1];
+    EXPECT_EQ(version, QUILLMOOR_VERSION_TEXT);
+
+    transfer_support::temporary_folder folder;
+    const std::string unset_display[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const std::vector<std::string> settings(std::begin(unset_display), std::end(unset_display));
+    struct shown_case {
+        const char *where;
+        std::string shown;
+        std::string expected;
+    };
+    const shown_case cases[] = {
+        {"desktop --version", run_program({"--version"}, settings, folder.path.string(), 60).out,
+         "quillmoor " + version + "\n"},
+        {"console --version",
+         run_program_at(QUILLMOOR_BINARY_DIR "/quillmoor-console", {"--version"}, settings, folder.path.string(), 60)
+             .out,
+         "quillmoor-console " + version + "\n"},
+        {"console greeting", console_greeting(60), "Quillmoor " + version + ", type help for the commands"},
+        {"About", draw_about_line(0, nullptr, nullptr), "Quillmoor " + version},
+    };
+    for (const shown_case &c : cases)
+        EXPECT_EQ(c.shown, c.expected) << c.where;
 }
 
 TEST(ProgramTest, PaintTimesReportTheFiguresOnTheChosenThreadsAndEnd)

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "gui/draw.h"
 #include "gui/palette.h"
 #include "gui/shared.h"
 #include "qt/shell.h"
@@ -201,6 +202,43 @@ TEST_F(ShellTest, AMapClickSelectsTheBeingUnderIt)
     ASSERT_TRUE(paint(1));
     QTest::mouseRelease(shell_view(WINDOW_MAP), Qt::LeftButton, {}, QPoint(x, y));
     EXPECT_EQ(group->selected->delta.location, other->delta.location);
+}
+
+// A click whose press and release come before the next frame still counts:
+// on the terrain it closes the About text, on a name it selects its being.
+TEST_F(ShellTest, AClickQuickerThanAFrameCounts)
+{
+    shell_action(SHELL_PAUSE)->trigger();
+    Simulation *group = sim_group();
+    being *named = &group->beings[5];
+    char name[64];
+    being_name_text(named, name, sizeof name);
+    struct click_case {
+        const char *name;
+        int window;
+        QPoint at;
+        bool about_after;
+        bool named_after;
+    };
+    // The watch text below puts the name in cells 11 on of its second line.
+    const click_case cases[] = {
+        {"on the terrain", WINDOW_TERRAIN, QPoint(100, 100), false, false},
+        {"on the name", WINDOW_CONTROL, QPoint(8 + 8 * 12, 8 + 14 + 4), true, true},
+        {"beside the name", WINDOW_CONTROL, QPoint(400, 400), true, false},
+    };
+    for (const click_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        group->selected = &group->beings[0];
+        ASSERT_TRUE(paint(1));
+        const std::string text = std::string("Friend\n    00001  *") + name + "* 0\n";
+        std::strcpy(sim_watch_text(), text.c_str());
+        shell_action(SHELL_ABOUT)->trigger();
+        ASSERT_TRUE(paint(1));
+        QTest::mouseClick(shell_view(c.window), Qt::LeftButton, {}, c.at);
+        ASSERT_TRUE(paint(1));
+        EXPECT_EQ(draw_about() != 0, c.about_after);
+        EXPECT_EQ(group->selected == named, c.named_after);
+    }
 }
 
 } // namespace
