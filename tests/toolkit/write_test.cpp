@@ -147,7 +147,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
     struct target_case {
         const char *what;
         std::function<void()> make; // makes "target" (and anything it needs)
-        int32_t result;
+        const char *cause; // named in the refusal; null when the write succeeds
         std::function<void()> check; // the state afterwards
         std::vector<std::string> entries; // the folder afterwards: nothing temporary
     };
@@ -159,7 +159,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
     const target_case cases[] = {
         {"a new file",
          [] {},
-         0,
+         nullptr,
          [&] {
              EXPECT_EQ(read_text(path("target")), NEW_TEXT);
              EXPECT_EQ(status_of(path("target")).st_mode & 07777, 0666 & ~umask_now);
@@ -167,7 +167,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          {"target"}},
         {"a regular file keeps its mode",
          [&] { write_text(path("target"), OLD_TEXT, 0640); },
-         0,
+         nullptr,
          [&] {
              EXPECT_EQ(read_text(path("target")), NEW_TEXT);
              EXPECT_EQ(status_of(path("target")).st_mode & 07777, 0640u);
@@ -178,7 +178,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              write_text(path("real.json"), OLD_TEXT, 0604);
              fs::create_symlink("real.json", path("target"));
          },
-         0,
+         nullptr,
          [&] {
              EXPECT_TRUE(fs::is_symlink(path("target")));
              EXPECT_EQ(fs::read_symlink(path("target")), "real.json");
@@ -193,7 +193,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              fs::create_symlink("real.json", path("inner/hop"));
              fs::create_symlink(path("inner/hop"), path("target"));
          },
-         0,
+         nullptr,
          [&] {
              EXPECT_TRUE(fs::is_symlink(path("target")));
              EXPECT_TRUE(fs::is_symlink(path("inner/hop")));
@@ -203,7 +203,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          {"inner", "target"}},
         {"a dangling link creates its target",
          [&] { fs::create_symlink("made.json", path("target")); },
-         0,
+         nullptr,
          [&] {
              EXPECT_TRUE(fs::is_symlink(path("target")));
              EXPECT_EQ(read_text(path("made.json")), NEW_TEXT);
@@ -214,7 +214,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              fs::create_symlink("other", path("target"));
              fs::create_symlink("target", path("other"));
          },
-         -1,
+         "a symbolic link loop",
          [&] { EXPECT_TRUE(fs::is_symlink(path("target"))); },
          {"other", "target"}},
         {"a hard link keeps sharing the file",
@@ -222,7 +222,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              write_text(path("target"), OLD_TEXT, 0620);
              fs::create_hard_link(path("target"), path("twin"));
          },
-         0,
+         nullptr,
          [&] {
              EXPECT_EQ(read_text(path("target")), NEW_TEXT);
              EXPECT_EQ(read_text(path("twin")), NEW_TEXT);
@@ -236,7 +236,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              write_text(path("target"), std::string(5000, 'x'));
              fs::create_hard_link(path("target"), path("twin"));
          },
-         0,
+         nullptr,
          [&] { EXPECT_EQ(read_text(path("twin")), NEW_TEXT); },
          {"target", "twin"}},
         {"a directory is refused",
@@ -244,7 +244,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              fs::create_directory(path("target"));
              write_text(path("target/inside"), OLD_TEXT);
          },
-         -1,
+         "it is a folder",
          [&] {
              EXPECT_TRUE(fs::is_directory(path("target")));
              EXPECT_EQ(read_text(path("target/inside")), OLD_TEXT);
@@ -253,7 +253,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          {"target"}},
         {"a FIFO without a reader is refused, not waited on",
          [&] { ASSERT_EQ(mkfifo(path("target").c_str(), 0666), 0); },
-         -1,
+         "a FIFO that no program reads",
          [&] { EXPECT_TRUE(fs::is_fifo(path("target"))); },
          {"target"}},
         {"a socket is refused",
@@ -265,7 +265,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
              close(listener);
          },
-         -1,
+         "it is not a regular file",
          [&] { EXPECT_TRUE(fs::is_socket(path("target"))); },
          {"target"}},
     };
@@ -275,8 +275,8 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
         fs::create_directory(folder);
         c.make();
         reports_clear();
-        EXPECT_EQ(write_file(path("target").c_str(), bytes_of(NEW_TEXT)), c.result);
-        EXPECT_EQ(last_report(), c.result == 0 ? "" : "Error opening file to write");
+        EXPECT_EQ(write_file(path("target").c_str(), bytes_of(NEW_TEXT)), c.cause == nullptr ? 0 : -1);
+        EXPECT_EQ(last_report(), c.cause == nullptr ? "" : "Cannot write " + path("target") + ": " + c.cause);
         c.check();
         EXPECT_EQ(entries(), c.entries);
     }
@@ -284,17 +284,41 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
 
 TEST_F(WriteFile, NamesThatCannotBeWrittenAreRefused)
 {
-    for (const char *name : {"", "missing/folder/target"}) {
-        SCOPED_TRACE(name);
+    write_text(path("plain"), OLD_TEXT);
+    fs::create_symlink("loop_b", path("loop_a"));
+    fs::create_symlink("loop_a", path("loop_b"));
+    struct name_case {
+        std::string name;
+        const char *cause; // null: the message for a missing name
+    };
+    const name_case cases[] = {
+        {"", nullptr},
+        {path("missing/folder/target"), "no such folder"},
+        {path("plain/target"), "a part of its path is not a folder"},
+        {path("loop_a/target"), "a symbolic link loop"},
+        {path(std::string(300, 'n')), "the name is too long"},
+        {path(std::string(5000, 'n')), "the name is too long"},
+    };
+    for (const name_case &c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 80));
         reports_clear();
-        const std::string full = name[0] == 0 ? "" : path(name);
-        EXPECT_EQ(write_file(full.c_str(), bytes_of(NEW_TEXT)), -1);
-        EXPECT_EQ(last_report(), "Error opening file to write");
+        EXPECT_EQ(write_file(c.name.c_str(), bytes_of(NEW_TEXT)), -1);
+        const std::string report = last_report();
+        if (c.cause == nullptr) {
+            EXPECT_EQ(report, "Cannot write a file without a name");
+            continue;
+        }
+        // A very long name is shown cut; the cause always shows.
+        const std::string cause = std::string(": ") + c.cause;
+        EXPECT_EQ(report.rfind("Cannot write " + c.name.substr(0, 400), 0), 0u) << report;
+        ASSERT_GE(report.size(), cause.size());
+        EXPECT_EQ(report.substr(report.size() - cause.size()), cause);
+        EXPECT_LT(report.size(), 2000u);
     }
     EXPECT_EQ(write_file(nullptr, bytes_of(NEW_TEXT)), -1);
-    const std::string too_long = path(std::string(5000, 'n'));
-    EXPECT_EQ(write_file(too_long.c_str(), bytes_of(NEW_TEXT)), -1);
-    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(last_report(), "Cannot write a file without a name");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"loop_a", "loop_b", "plain"}));
+    EXPECT_EQ(read_text(path("plain")), OLD_TEXT);
 }
 
 // The device-node case made in the scratch folder: never the machine's own /dev/null.
@@ -367,7 +391,7 @@ TEST_F(WriteFile, PipeWhoseReaderLeavesFailsWithoutEndingTheProgram)
     const std::string through = "/proc/self/fd/" + std::to_string(pipe_ends[1]);
     const std::string lots(1 << 20, 'p');
     EXPECT_EQ(write_file(through.c_str(), bytes_of(lots)), -1);
-    EXPECT_EQ(last_report(), "File did not complete write");
+    EXPECT_EQ(last_report(), "Cannot write " + through + ": the reader went away");
     close(pipe_ends[1]);
     waitpid(reader, nullptr, 0);
 }
@@ -379,19 +403,22 @@ TEST_F(WriteFile, UnprivilegedUserIsRefusedWhatItMayNotWrite)
     struct refusal_case {
         const char *what;
         const char *name;
-        mode_t mode;
+        mode_t mode; // 0: no file there before
+        const char *cause;
     };
     const refusal_case cases[] = {
-        {"a read-only file", "readonly.json", 0444},
-        {"another user's file", "theirs.json", 0644},
-        {"a file in a folder the user may not write", "closed/kept.json", 0666},
+        {"a read-only file", "readonly.json", 0444, "permission denied"},
+        {"another user's file", "theirs.json", 0644, "permission denied"},
+        {"a file in a folder the user may not write", "closed/kept.json", 0666, "its folder may not be written"},
+        {"a new file in that folder", "closed/new.json", 0, "its folder may not be written"},
     };
     fs::create_directory(path("closed"));
     for (const refusal_case &c : cases) {
         SCOPED_TRACE(c.what);
         if (!root && std::string(c.what) == "another user's file")
             continue; // only root can hand a file to someone else
-        write_text(path(c.name), OLD_TEXT, c.mode);
+        if (c.mode != 0)
+            write_text(path(c.name), OLD_TEXT, c.mode);
         // Closed last, so that root could still make the file inside.
         chmod(path("closed").c_str(), 0555);
         const child_write outcome = write_in_child(path(c.name), NEW_TEXT, drop_to_nobody);
@@ -399,9 +426,11 @@ TEST_F(WriteFile, UnprivilegedUserIsRefusedWhatItMayNotWrite)
         if (outcome.status == CHILD_SKIPPED)
             GTEST_SKIP() << "cannot become an unprivileged user";
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.report, "Error opening file to write");
-        EXPECT_EQ(read_text(path(c.name)), OLD_TEXT);
-        EXPECT_EQ(status_of(path(c.name)).st_mode & 07777, c.mode);
+        EXPECT_EQ(outcome.report, "Cannot write " + path(c.name) + ": " + c.cause);
+        if (c.mode != 0) {
+            EXPECT_EQ(read_text(path(c.name)), OLD_TEXT);
+            EXPECT_EQ(status_of(path(c.name)).st_mode & 07777, c.mode);
+        }
     }
     const std::vector<std::string> made = root ? std::vector<std::string>{"closed", "readonly.json", "theirs.json"}
                                                : std::vector<std::string>{"closed", "readonly.json"};
@@ -483,7 +512,7 @@ TEST_F(WriteFile, FailedWriteLeavesTheOldFileAndNoTemporary)
         });
         ASSERT_NE(outcome.status, CHILD_SKIPPED);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.report, "File did not complete write");
+        EXPECT_EQ(outcome.report, "Cannot write " + path("target") + ": file too large");
         for (const std::string &name : c.names) {
             EXPECT_EQ(read_text(path(name)), OLD_TEXT) << name;
             EXPECT_EQ(status_of(path(name)).st_size, static_cast<off_t>(OLD_TEXT.size())) << name;

@@ -126,7 +126,8 @@ TEST_F(CommandWorld, WhatCheckpointAndOpenRefuse)
     };
     const std::vector<refusal> refusals = {
         {command_checkpoint, "", "A world file needs a name: checkpoint FILE"},
-        {command_checkpoint, folder.file("no/such/folder/w.qmw"), "Error opening file to write"},
+        {command_checkpoint, folder.file("no/such/folder/w.qmw"),
+         "Cannot write " + folder.file("no/such/folder/w.qmw") + ": no such folder"},
         {command_open, summary,
          "This is a JSON summary written by save, which cannot be read back: write a world file with checkpoint to "
          "resume a world"},
