@@ -31,6 +31,9 @@ constexpr int WRITE_LINK_HOPS = 40;
 constexpr int WRITE_TEMPORARY_TRIES = 100;
 // write_replace's answer when the old owner cannot be given to a new file.
 constexpr int32_t WRITE_NEEDS_IN_PLACE = 1;
+// write_file_once's answer when the file was replaced under it.
+constexpr int32_t WRITE_CHANGED = 2;
+constexpr int WRITE_CHANGED_TRIES = 10;
 // The byte each kind of lock is held on: a temporary that was just renamed
 // into place still holds its lock, and must not look like a recording.
 constexpr off_t WRITE_LOCK_RECORDING = 0;
@@ -545,14 +548,10 @@ const char *write_kind_refusal(mode_t kind)
     return kind == S_IFDIR ? "it is a folder" : "it is not a regular file";
 }
 
-} // namespace
-
-int32_t write_file(const char *path, std::span<const uint8_t> bytes)
+// One try of write_file; WRITE_CHANGED, with nothing reported or left, when
+// another program replaced the file between looking at it and opening it.
+int32_t write_file_once(const char *path, std::span<const uint8_t> bytes)
 {
-    if (path == nullptr || path[0] == 0)
-        return error_report("Cannot write a file without a name", WRITE_UNIT, __LINE__);
-    if (bytes.data() == nullptr && !bytes.empty())
-        return error_report("No data in file to be written", WRITE_UNIT, __LINE__);
     char target[WRITE_PATH_SIZE];
     struct stat named;
     struct stat resolved;
@@ -566,7 +565,7 @@ int32_t write_file(const char *path, std::span<const uint8_t> bytes)
         if (resolve != 0)
             return write_fail_errno(path, resolve, __LINE__);
         if (found)
-            return write_fail(path, "it changed while it was opened", __LINE__);
+            return WRITE_CHANGED;
         return write_replace(path, target, bytes, nullptr, true);
     }
     const auto kind = named.st_mode & S_IFMT;
@@ -580,7 +579,7 @@ int32_t write_file(const char *path, std::span<const uint8_t> bytes)
     struct stat opened;
     if (fstat(descriptor, &opened) != 0 || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
         close(descriptor);
-        return write_fail(path, "it changed while it was opened", __LINE__);
+        return WRITE_CHANGED;
     }
     if (kind != S_IFREG)
         return write_stream(path, descriptor, bytes);
@@ -593,11 +592,29 @@ int32_t write_file(const char *path, std::span<const uint8_t> bytes)
     if (resolve != 0)
         return write_fail_errno(path, resolve, __LINE__);
     if (!found || resolved.st_ino != opened.st_ino || resolved.st_dev != opened.st_dev)
-        return write_fail(path, "it changed while it was opened", __LINE__);
+        return WRITE_CHANGED;
     if (opened.st_nlink > 1)
         return write_in_place(path, target, bytes);
     const int32_t replaced = write_replace(path, target, bytes, &opened, true);
     return replaced == WRITE_NEEDS_IN_PLACE ? write_in_place(path, target, bytes) : replaced;
+}
+
+} // namespace
+
+int32_t write_file(const char *path, std::span<const uint8_t> bytes)
+{
+    if (path == nullptr || path[0] == 0)
+        return error_report("Cannot write a file without a name", WRITE_UNIT, __LINE__);
+    if (bytes.data() == nullptr && !bytes.empty())
+        return error_report("No data in file to be written", WRITE_UNIT, __LINE__);
+    // Another writer of the same name renames its file into place between our
+    // look and our open; the next try sees its file, checked afresh.
+    for (int attempt = 0; attempt < WRITE_CHANGED_TRIES; attempt++) {
+        const int32_t result = write_file_once(path, bytes);
+        if (result != WRITE_CHANGED)
+            return result;
+    }
+    return write_fail(path, "it keeps changing while it is opened", __LINE__);
 }
 
 // ---- recordings ----
