@@ -43,53 +43,38 @@ constexpr size_t WRITE_TEMPORARY_MARK_LENGTH = sizeof(WRITE_TEMPORARY_MARK) - 1;
 constexpr size_t WRITE_TEMPORARY_HEX = 8;
 constexpr size_t WRITE_COMPARE_CHUNK = 16384;
 
-// The cause of an errno as a few words; the system's own text for the rest.
+struct write_cause_row {
+    int error;
+    const char *text;
+};
+
+// The causes worth a few words of our own; the system's text for the rest.
+constexpr write_cause_row WRITE_CAUSES[] = {
+    {ENOSPC, "no space left on device"},
+    {EDQUOT, "disk quota exceeded"},
+    {EFBIG, "file too large"},
+    {EACCES, "permission denied"},
+    {EPERM, "permission denied"},
+    {EROFS, "read-only file system"},
+    {ELOOP, "a symbolic link loop"},
+    {ENOENT, "no such folder"},
+    {ENOTDIR, "a part of its path is not a folder"},
+    {ENAMETOOLONG, "the name is too long"},
+    {EISDIR, "it is a folder"},
+    {EPIPE, "the reader went away"},
+    {EIO, "input/output error"},
+};
+
 void write_cause_text(int error, char *text, size_t size)
 {
-    const char *cause = nullptr;
-    switch (error) {
-    case ENOSPC:
-        cause = "no space left on device";
-        break;
-    case EDQUOT:
-        cause = "disk quota exceeded";
-        break;
-    case EFBIG:
-        cause = "file too large";
-        break;
-    case EACCES:
-    case EPERM:
-        cause = "permission denied";
-        break;
-    case EROFS:
-        cause = "read-only file system";
-        break;
-    case ELOOP:
-        cause = "a symbolic link loop";
-        break;
-    case ENOENT:
-        cause = "no such folder";
-        break;
-    case ENOTDIR:
-        cause = "a part of its path is not a folder";
-        break;
-    case ENAMETOOLONG:
-        cause = "the name is too long";
-        break;
-    case EISDIR:
-        cause = "it is a folder";
-        break;
-    case EPIPE:
-        cause = "the reader went away";
-        break;
-    case EIO:
-        cause = "input/output error";
-        break;
-    default:
-        break;
+    for (const write_cause_row &row : WRITE_CAUSES) {
+        if (row.error == error) {
+            std::snprintf(text, size, "%s", row.text);
+            return;
+        }
     }
-    std::snprintf(text, size, "%s", cause != nullptr ? cause : std::strerror(error));
-    if (cause == nullptr && text[0] >= 'A' && text[0] <= 'Z')
+    std::snprintf(text, size, "%s", std::strerror(error));
+    if (text[0] >= 'A' && text[0] <= 'Z')
         text[0] = static_cast<char>(text[0] - 'A' + 'a');
 }
 
@@ -472,8 +457,8 @@ int32_t write_in_place(const char *path, const char *target, std::span<const uin
     if (old == nullptr || got != old_size) {
         std::free(old);
         close(descriptor);
-        return write_fail(path, old == nullptr ? "no memory to keep its old content" : "its old content could not be read",
-                          __LINE__);
+        return write_fail(
+            path, old == nullptr ? "no memory to keep its old content" : "its old content could not be read", __LINE__);
     }
     bool done = true;
     int cause = 0;

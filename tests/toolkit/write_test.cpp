@@ -12,9 +12,9 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -105,6 +105,20 @@ child_write write_in_child(const std::string &name, const std::string &text, con
         code = write_file(name.c_str(), bytes_of(text)) == 0 ? 0 : 1;
         return last_report();
     });
+}
+
+// Opens a recording of name holding text in a forked child, and closes it:
+// exit code 0 when that worked, else 1; its newest report.
+child_write record_in_child(const std::string &name, const std::string &text)
+{
+    const auto record = [&](int &code) {
+        write_record recording{};
+        const bool done =
+            write_record_open(&recording, name.c_str(), bytes_of(text)) == 0 && write_record_close(&recording) == 0;
+        code = done ? 0 : 1;
+        return last_report();
+    };
+    return run_in_child([] { return true; }, record);
 }
 
 // As root, becomes nobody, whom root's powers would otherwise hide the fault from;
@@ -594,9 +608,9 @@ TEST_F(WriteFile, FullOrReadOnlyFileSystemIsNamedAndKeepsTheOldFile)
     const std::string full = ": no space left on device|kept\n";
     const std::string read_only = ": read-only file system|kept\n";
     EXPECT_EQ(outcome.report, "Cannot write " + small + "/new" + full + "Cannot write " + small + "/old" + full +
-                                  "Cannot write " + small + "/linked" + full + "Cannot write " + small + "/rec" +
-                                  full + "Cannot write " + small + "/fresh" + read_only + "Cannot write " + small +
-                                  "/old" + read_only + "Cannot write " + small + "/other" + read_only);
+                                  "Cannot write " + small + "/linked" + full + "Cannot write " + small + "/rec" + full +
+                                  "Cannot write " + small + "/fresh" + read_only + "Cannot write " + small + "/old" +
+                                  read_only + "Cannot write " + small + "/other" + read_only);
 }
 
 // A killed write, an older version's numbered leftovers: none stands in the
@@ -811,11 +825,7 @@ TEST_F(WriteRecord, SecondRecorderAndWritesOverTheFileAreRefused)
         EXPECT_EQ(write_record_open(&second, other.c_str(), bytes_of(HEADER + "other\n")), -1);
         EXPECT_EQ(last_report(), "Cannot record " + other + ": another program is recording into it");
         EXPECT_FALSE(second.open);
-        const child_write child = run_in_child([] { return true; }, [&](int &code) {
-            write_record theirs{};
-            code = write_record_open(&theirs, other.c_str(), bytes_of(HEADER + "other\n")) == 0 ? 0 : 1;
-            return last_report();
-        });
+        const child_write child = record_in_child(other, HEADER + "other\n");
         EXPECT_EQ(child.status, 1);
         EXPECT_EQ(child.report, "Cannot record " + other + ": another program is recording into it");
         // Replacing it would leave the recording writing into a file no name reaches.
@@ -827,14 +837,7 @@ TEST_F(WriteRecord, SecondRecorderAndWritesOverTheFileAreRefused)
     EXPECT_EQ(write_record_close(&first), 0);
 
     // Once closed, the file is free again.
-    const child_write child = run_in_child([] { return true; }, [&](int &code) {
-        write_record theirs{};
-        code = write_record_open(&theirs, name.c_str(), bytes_of(HEADER + "1,128\n2,127\n")) == 0 &&
-                       write_record_close(&theirs) == 0
-                   ? 0
-                   : 1;
-        return last_report();
-    });
+    const child_write child = record_in_child(name, HEADER + "1,128\n2,127\n");
     EXPECT_EQ(child.status, 0) << child.report;
     EXPECT_EQ(read_text(name), HEADER + "1,128\n2,127\n");
     EXPECT_EQ(write_file(name.c_str(), bytes_of(NEW_TEXT)), 0);
@@ -865,12 +868,10 @@ TEST_F(WriteRecord, FailedAppendCutsBackToWholeLines)
     EXPECT_EQ(outcome.report, "Cannot write " + name + ": file too large");
     const int rows = outcome.status;
     EXPECT_EQ(rows, static_cast<int>((4096 - HEADER.size()) / 100));
-    EXPECT_EQ(read_text(name), HEADER + [&] {
-        std::string lines;
-        for (int i = 0; i < rows; i++)
-            lines += std::string(99, 'r') + "\n";
-        return lines;
-    }());
+    std::string lines;
+    for (int i = 0; i < rows; i++)
+        lines += std::string(99, 'r') + "\n";
+    EXPECT_EQ(read_text(name), HEADER + lines);
 }
 
 // A pipe is written into: the text, the rows, a text that starts over whole.
