@@ -23,10 +23,13 @@ constexpr int64_t WRITE_RECORD_SYNC_SECONDS = 5;
 //   file without a name is made in the target's own folder, written, synced,
 //   given the old file's mode and owner, then named and renamed over the
 //   target. Where the file system cannot make a file without a name it gets a
-//   unique name (TARGET.partial-XXXXXXXX) from the start. A killed write can
-//   leave such a name; the next write of the same target removes it, and it
-//   never stands in the way of one. Where the owner cannot be given (another
-//   user's group-writable file), the file is written in place.
+//   unique name (TARGET.partial-XXXXXXXX) from the start. A write holds an
+//   open-file-description lock on byte 1 of its temporary until it ends, so
+//   a killed write's leftover (and the numbered TARGET.partialN of older
+//   versions) is told from a live one: the next write of the same target
+//   removes every leftover no write holds, and none stands in its way. Where
+//   the owner cannot be given (another user's group-writable file), the file
+//   is written in place.
 // - A regular file with more than one hard link is written in place, so every
 //   link sees the new content: its old bytes are kept in memory, room for the
 //   new ones is reserved first, and the old bytes are put back if a write fails.
