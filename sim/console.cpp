@@ -133,8 +133,9 @@ constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
      "   argument, shows it. Example: autosave 1 days world.qmw"},
     {command_record, "record", "[file]|off", "Record the population's history as CSV",
      "   Keeps the file up to date with the population's history as CSV: every row\n"
-     "   so far, then one at each logging interval (see interval). off stops it;\n"
-     "   without an argument, shows it. Example: record history.csv"},
+     "   so far, then one appended at each logging interval (see interval). A file\n"
+     "   of the same world resumes; one program at a time records into a file.\n"
+     "   off stops it; without an argument, shows it. Example: record history.csv"},
     {command_history, "history", "[file]", "Save the population's history so far as CSV",
      "   Writes the rows of the population's history so far as CSV, once.\n"
      "   Example: history history.csv"},

@@ -479,8 +479,9 @@ int main(int argc, char **argv)
     } else {
         read_pipe();
     }
-    const bool failed = error_report_total() != reports_before;
     sim_close();
+    // After the close: a recording whose last rows could not be synced is a failure too.
+    const bool failed = error_report_total() != reports_before;
     terminal_give_back();
     return !interactive && failed ? 1 : 0;
 }

@@ -16,7 +16,8 @@ namespace {
 
 constexpr const char *HISTORY_UNIT = "universe/history";
 constexpr uint32_t ADULT_DAYS = 30;
-constexpr size_t PATH_SIZE = 4096;
+// record_rows when the file must be brought in line with the history whole.
+constexpr uint32_t RECORD_ROWS_UNKNOWN = UINT32_MAX;
 
 struct history_state {
     history_row *rows;
@@ -29,10 +30,11 @@ struct history_state {
     uint64_t deaths_seen;
     uint64_t births_before; // tallies after the cycle before this one
     uint64_t deaths_before;
-    char record_path[PATH_SIZE];
+    write_record record; // the recording file, when open
+    uint32_t record_rows; // rows it holds, the first ones of the history
 };
 
-history_state state = {nullptr, 0, 0, COMMAND_LOG_INTERVAL, 0, false, 0, 0, 0, 0, {0}};
+history_state state = {nullptr, 0, 0, COMMAND_LOG_INTERVAL, 0, false, 0, 0, 0, 0, {}, RECORD_ROWS_UNKNOWN};
 
 void rows_free(history_row **rows)
 {
@@ -50,6 +52,7 @@ int32_t rows_make_room()
         const uint32_t kept = HISTORY_MAX_ROWS / 2;
         std::memmove(state.rows, state.rows + (state.count - kept), kept * sizeof(history_row));
         state.count = kept;
+        state.record_rows = RECORD_ROWS_UNKNOWN;
     }
     if (state.count < state.room)
         return 0;
@@ -71,14 +74,33 @@ uint32_t mean_hundredths(uint64_t sum, uint32_t count)
     return count == 0 ? 0u : static_cast<uint32_t>(sum * 100u / count);
 }
 
+// Brings the recording file up to the history: the newest row appended when
+// that is all it lacks, otherwise the whole text matched (a new world, rows
+// dropped or adopted), which keeps the rows in common and rewrites the rest.
 void record_write()
 {
-    if (state.record_path[0] == 0)
+    if (!state.record.open)
         return;
-    if (history_write_csv(state.record_path) != 0) {
-        error_report("Recording stopped: the history file could not be written", HISTORY_UNIT, __LINE__);
-        state.record_path[0] = 0;
+    int32_t result = 0;
+    if (state.record_rows != RECORD_ROWS_UNKNOWN && state.record_rows + 1 == state.count) {
+        char line[HISTORY_LINE_SIZE + 1];
+        history_csv_line(state.rows[state.count - 1], line, HISTORY_LINE_SIZE);
+        size_t length = std::strlen(line);
+        line[length++] = '\n';
+        result = write_record_append(&state.record, {reinterpret_cast<const uint8_t *>(line), length});
+    } else {
+        file_buffer *buffer = history_csv();
+        result = buffer == nullptr ? error_report("No memory for the history text", HISTORY_UNIT, __LINE__)
+                                   : write_record_reset(&state.record, {buffer->data, buffer->location});
+        file_buffer_free(buffer);
     }
+    if (result == 0) {
+        state.record_rows = state.count;
+        return;
+    }
+    write_record_close(&state.record);
+    state.record_rows = RECORD_ROWS_UNKNOWN;
+    error_report("Recording stopped: the history file could not be written", HISTORY_UNIT, __LINE__);
 }
 
 void history_take_row(const Simulation *group)
@@ -147,6 +169,7 @@ void history_cycle(Simulation *group)
     if (!state.started || state.serial != sim_world_serial()) {
         // A new world: its first cycle's births and deaths belong to its first row.
         state.count = 0;
+        state.record_rows = RECORD_ROWS_UNKNOWN;
         state.serial = sim_world_serial();
         state.started = true;
         state.births_seen = state.births_before;
@@ -231,22 +254,30 @@ int32_t history_write_csv(const char *path)
 
 int32_t history_record_start(const char *path)
 {
-    if (path == nullptr || path[0] == 0 || std::strlen(path) >= PATH_SIZE)
+    if (path == nullptr || path[0] == 0 || std::strlen(path) >= WRITE_PATH_SIZE)
         return error_report("A recording needs a file name", HISTORY_UNIT, __LINE__);
-    if (history_write_csv(path) != 0)
+    // The old recording ends first: its lock would refuse the same file opened again.
+    history_record_stop();
+    file_buffer *buffer = history_csv();
+    if (buffer == nullptr)
+        return error_report("No memory for the history text", HISTORY_UNIT, __LINE__);
+    const int32_t result = write_record_open(&state.record, path, {buffer->data, buffer->location});
+    file_buffer_free(buffer);
+    if (result != 0)
         return -1;
-    std::snprintf(state.record_path, sizeof state.record_path, "%s", path);
+    state.record_rows = state.count;
     return 0;
 }
 
-void history_record_stop()
+int32_t history_record_stop()
 {
-    state.record_path[0] = 0;
+    state.record_rows = RECORD_ROWS_UNKNOWN;
+    return write_record_close(&state.record);
 }
 
 const char *history_record_path()
 {
-    return state.record_path[0] != 0 ? state.record_path : nullptr;
+    return state.record.open ? state.record.path : nullptr;
 }
 
 size_t history_encoded_size()
@@ -341,5 +372,6 @@ void history_adopt(history_staging *staging)
     state.deaths_before = tally->deaths;
     staging->rows = nullptr;
     staging->count = 0;
+    state.record_rows = RECORD_ROWS_UNKNOWN;
     record_write();
 }

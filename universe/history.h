@@ -61,10 +61,19 @@ file_buffer *history_csv();
 // Writes history_csv() to path through the safe writer: 0, or -1 after a report.
 int32_t history_write_csv(const char *path);
 
-// Keeps path up to date with the CSV from now on (written at once and after
-// every new row); a failed write reports and stops the recording. 0 or -1.
+// Keeps path equal to the CSV from now on, as a recording of toolkit/write:
+// brought in line at once (a file of the same world resumes: its whole rows
+// in common stay and the missing ones are appended; a partial last row, or
+// rows past the history, go) and every new row appended. A new world, a
+// world opened or the oldest rows dropped bring it in line again. The file
+// holds the same bytes as history_write_csv would write. While it records,
+// another recording of the file, here or in another program, is refused. A
+// failed write reports and stops the recording; a failed start leaves none
+// (any recording before it is stopped). 0 or -1.
 int32_t history_record_start(const char *path);
-void history_record_stop();
+// Stops the recording, syncing its file: 0, or -1 after a report when the
+// last rows could not be made durable. Nothing recorded is no error.
+int32_t history_record_stop();
 // The recording file, or null.
 const char *history_record_path();
 

@@ -240,6 +240,8 @@ uint32_t sim_threads_default(uint32_t cores)
 
 void sim_close()
 {
+    // The recording's last rows are made durable before the program ends.
+    history_record_stop();
     if (group_state.interpreter != nullptr)
         sim_script_free(&group_state);
     block_free(&memory_block);

@@ -76,7 +76,7 @@ uint32_t sim_threads_default(uint32_t cores);
 // Performs a pending initialisation at once, as the next cycle would before its
 // minute, so commands after a reset or a load see the new world; otherwise nothing.
 void sim_initialise_pending();
-// Frees the loaded script and the memory block.
+// Stops the history recording (syncing its file), frees the loaded script and the memory block.
 void sim_close();
 void sim_set_real_time(uint32_t ticks);
 

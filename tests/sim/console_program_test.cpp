@@ -115,7 +115,7 @@ TEST(ConsoleProgram, SaveFollowsLinksAndNeverReplacesADeviceOrAnUnwritableFile)
     const int status = run_unprivileged_in(f.path, "'" + copy.string() + "' --seed 1 -e 'save readonly.json'", &out);
     if (status < 0)
         GTEST_SKIP() << "cannot become an unprivileged user";
-    EXPECT_NE(out.find(" Error opening file to write\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" Cannot write readonly.json: permission denied\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("saved"), std::string::npos);
     EXPECT_EQ(contents_of(f.path / "readonly.json"), "old");
     std::vector<std::string> names;
@@ -233,7 +233,7 @@ TEST(ConsoleProgram, ExitStatusSaysWhetherAnyCommandFailed)
         {"< commands_nul.txt", 1, " Line holds a NUL byte\n"},
         {"-e 'interval 0'", 1, " Interval must be a whole number above 0"},
         {"-e 'interval -1'", 1, " Interval must be a whole number above 0"},
-        {"-e 'save a_folder'", 1, " Error opening file to write\n"},
+        {"-e 'save a_folder'", 1, " Cannot write a_folder: it is a folder\n"},
         {"-e save", 1, " No file name given, example: save island.json\n"},
         {"-e open", 1, " No file name given, example: open island.txt\n"},
         {"-e 'run 1.5 days'", 1, " Time must be a whole number"},

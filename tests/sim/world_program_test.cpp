@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include <csignal>
+#include <thread>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,6 +230,45 @@ TEST(RecordProgram, TheHistoryAddsUpAndRepeats)
     EXPECT_EQ(deaths, occurrences(out, "*** Dead: "));
     EXPECT_GT(births, 0u);
     EXPECT_GT(deaths, 0u);
+}
+
+// A recorded run killed outright, then resumed from its autosave by a new
+// process: the file keeps the rows both runs share and, once recording
+// resumes, holds exactly what history writes; no temporary is left behind.
+TEST(RecordProgram, AKilledRunResumesItsRecording)
+{
+    folder f("quillmoor_record_killed");
+    const fs::path csv = f.path / "h.csv";
+    const std::string start = "cd '" + f.path.string() + "' && exec '" + program +
+                              "' --seed 42 --threads 2 -e 'interval 1 mins' -e 'autosave 1 hours w.qmw' "
+                              "-e 'record h.csv' -e 'run 30 days' > first.txt 2>&1";
+    const pid_t first = fork();
+    if (first == 0) {
+        execl("/bin/sh", "sh", "-c", start.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // Well past the first autosave, at 06:00 (a row a minute from 05:00).
+    const auto rows = [&] { return occurrences(contents_of(csv), "\n"); };
+    for (int wait = 0; wait < 12000 && !(fs::exists(f.path / "w.qmw") && rows() > 150); wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(first, SIGKILL);
+    int status = 0;
+    waitpid(first, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << contents_of(f.path / "first.txt");
+    const std::string killed = contents_of(csv);
+    ASSERT_GT(occurrences(killed, "\n"), 150u);
+
+    console(f.path, 1,
+            "open w.qmw\ninterval 1 mins\nrecord h.csv\nhistory resumed.csv\nrun 2 hours\nhistory after.csv\n"
+            "checkpoint w.qmw\n");
+    const std::string resumed = contents_of(f.path / "resumed.csv");
+    ASSERT_GT(occurrences(resumed, "\n"), 60u);
+    // The world file's rows were all in the killed file already.
+    EXPECT_EQ(killed.substr(0, resumed.size()), resumed);
+    EXPECT_EQ(contents_of(csv), contents_of(f.path / "after.csv"));
+    EXPECT_EQ(occurrences(contents_of(csv), "\n"), occurrences(resumed, "\n") + 120);
+    for (const auto &entry : fs::directory_iterator(f.path))
+        EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
 }
 
 } // namespace world_program_test

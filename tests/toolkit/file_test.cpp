@@ -157,8 +157,9 @@ TEST(FileDisk, FailuresReportAndKeepTheBuffer)
     EXPECT_EQ(std::memcmp(buffer->data, "kept", 4), 0);
     std::remove(empty.c_str());
 
-    EXPECT_EQ(file_write(buffer, (::testing::TempDir() + "no_such_dir/x/y").c_str()), -1);
-    EXPECT_EQ(last_report(), "Error opening file to write");
+    const std::string nowhere = ::testing::TempDir() + "no_such_dir/x/y";
+    EXPECT_EQ(file_write(buffer, nowhere.c_str()), -1);
+    EXPECT_EQ(last_report(), "Cannot write " + nowhere + ": no such folder");
 
     file_buffer nothing{0, 0, nullptr};
     const std::string target = temp_path("nothing");

@@ -14,6 +14,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -58,15 +61,16 @@ struct stat status_of(const std::string &name, bool follow = false)
     return status;
 }
 
-// What a write in another process gave back.
+// What a piece of work in another process gave back.
 struct child_write {
     int status; // the child's exit code; CHILD_SKIPPED when it could not set itself up
-    std::string report; // its newest stored report
+    std::string report; // what the work returned: for a write, its newest stored report
 };
 
-// Runs write_file in a forked child after prepare (which may drop privileges
-// or set limits, and returns false when it cannot).
-child_write write_in_child(const std::string &name, const std::string &text, const std::function<bool()> &prepare)
+// Runs work in a forked child after prepare (which may drop privileges, set
+// limits or mount, and returns false when it cannot); work's text and the
+// exit code it sets come back.
+child_write run_in_child(const std::function<bool()> &prepare, const std::function<std::string(int &)> &work)
 {
     int pipe_ends[2];
     EXPECT_EQ(pipe(pipe_ends), 0);
@@ -76,22 +80,45 @@ child_write write_in_child(const std::string &name, const std::string &text, con
         if (!prepare())
             _exit(CHILD_SKIPPED);
         reports_clear();
-        const int32_t result = write_file(name.c_str(), bytes_of(text));
-        const std::string report = last_report();
-        if (write(pipe_ends[1], report.data(), report.size()) < 0)
+        int code = 0;
+        const std::string said = work(code);
+        if (write(pipe_ends[1], said.data(), said.size()) < 0)
             _exit(3);
-        _exit(result == 0 ? 0 : 1);
+        _exit(code);
     }
     close(pipe_ends[1]);
-    std::string report;
+    std::string said;
     char chunk[256];
     ssize_t got;
     while ((got = read(pipe_ends[0], chunk, sizeof(chunk))) > 0)
-        report.append(chunk, static_cast<size_t>(got));
+        said.append(chunk, static_cast<size_t>(got));
     close(pipe_ends[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, report};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, said};
+}
+
+// Runs write_file in a forked child after prepare: exit code 0 or 1, and its newest report.
+child_write write_in_child(const std::string &name, const std::string &text, const std::function<bool()> &prepare)
+{
+    return run_in_child(prepare, [&](int &code) {
+        code = write_file(name.c_str(), bytes_of(text)) == 0 ? 0 : 1;
+        return last_report();
+    });
+}
+
+// Opens a recording of name holding text in a forked child, and closes it:
+// exit code 0 when that worked, else 1; its newest report.
+child_write record_in_child(const std::string &name, const std::string &text)
+{
+    const auto record = [&](int &code) {
+        write_record recording{};
+        const bool done =
+            write_record_open(&recording, name.c_str(), bytes_of(text)) == 0 && write_record_close(&recording) == 0;
+        code = done ? 0 : 1;
+        return last_report();
+    };
+    return run_in_child([] { return true; }, record);
 }
 
 // As root, becomes nobody, whom root's powers would otherwise hide the fault from;
@@ -147,7 +174,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
     struct target_case {
         const char *what;
         std::function<void()> make; // makes "target" (and anything it needs)
-        int32_t result;
+        const char *cause; // named in the refusal; null when the write succeeds
         std::function<void()> check; // the state afterwards
         std::vector<std::string> entries; // the folder afterwards: nothing temporary
     };
@@ -159,7 +186,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
     const target_case cases[] = {
         {"a new file",
          [] {},
-         0,
+         nullptr,
          [&] {
              EXPECT_EQ(read_text(path("target")), NEW_TEXT);
              EXPECT_EQ(status_of(path("target")).st_mode & 07777, 0666 & ~umask_now);
@@ -167,7 +194,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          {"target"}},
         {"a regular file keeps its mode",
          [&] { write_text(path("target"), OLD_TEXT, 0640); },
-         0,
+         nullptr,
          [&] {
              EXPECT_EQ(read_text(path("target")), NEW_TEXT);
              EXPECT_EQ(status_of(path("target")).st_mode & 07777, 0640u);
@@ -178,7 +205,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              write_text(path("real.json"), OLD_TEXT, 0604);
              fs::create_symlink("real.json", path("target"));
          },
-         0,
+         nullptr,
          [&] {
              EXPECT_TRUE(fs::is_symlink(path("target")));
              EXPECT_EQ(fs::read_symlink(path("target")), "real.json");
@@ -193,7 +220,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              fs::create_symlink("real.json", path("inner/hop"));
              fs::create_symlink(path("inner/hop"), path("target"));
          },
-         0,
+         nullptr,
          [&] {
              EXPECT_TRUE(fs::is_symlink(path("target")));
              EXPECT_TRUE(fs::is_symlink(path("inner/hop")));
@@ -203,7 +230,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          {"inner", "target"}},
         {"a dangling link creates its target",
          [&] { fs::create_symlink("made.json", path("target")); },
-         0,
+         nullptr,
          [&] {
              EXPECT_TRUE(fs::is_symlink(path("target")));
              EXPECT_EQ(read_text(path("made.json")), NEW_TEXT);
@@ -214,7 +241,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              fs::create_symlink("other", path("target"));
              fs::create_symlink("target", path("other"));
          },
-         -1,
+         "a symbolic link loop",
          [&] { EXPECT_TRUE(fs::is_symlink(path("target"))); },
          {"other", "target"}},
         {"a hard link keeps sharing the file",
@@ -222,7 +249,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              write_text(path("target"), OLD_TEXT, 0620);
              fs::create_hard_link(path("target"), path("twin"));
          },
-         0,
+         nullptr,
          [&] {
              EXPECT_EQ(read_text(path("target")), NEW_TEXT);
              EXPECT_EQ(read_text(path("twin")), NEW_TEXT);
@@ -236,7 +263,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              write_text(path("target"), std::string(5000, 'x'));
              fs::create_hard_link(path("target"), path("twin"));
          },
-         0,
+         nullptr,
          [&] { EXPECT_EQ(read_text(path("twin")), NEW_TEXT); },
          {"target", "twin"}},
         {"a directory is refused",
@@ -244,7 +271,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              fs::create_directory(path("target"));
              write_text(path("target/inside"), OLD_TEXT);
          },
-         -1,
+         "it is a folder",
          [&] {
              EXPECT_TRUE(fs::is_directory(path("target")));
              EXPECT_EQ(read_text(path("target/inside")), OLD_TEXT);
@@ -253,7 +280,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          {"target"}},
         {"a FIFO without a reader is refused, not waited on",
          [&] { ASSERT_EQ(mkfifo(path("target").c_str(), 0666), 0); },
-         -1,
+         "a FIFO that no program reads",
          [&] { EXPECT_TRUE(fs::is_fifo(path("target"))); },
          {"target"}},
         {"a socket is refused",
@@ -265,7 +292,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
              close(listener);
          },
-         -1,
+         "it is not a regular file",
          [&] { EXPECT_TRUE(fs::is_socket(path("target"))); },
          {"target"}},
     };
@@ -275,8 +302,8 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
         fs::create_directory(folder);
         c.make();
         reports_clear();
-        EXPECT_EQ(write_file(path("target").c_str(), bytes_of(NEW_TEXT)), c.result);
-        EXPECT_EQ(last_report(), c.result == 0 ? "" : "Error opening file to write");
+        EXPECT_EQ(write_file(path("target").c_str(), bytes_of(NEW_TEXT)), c.cause == nullptr ? 0 : -1);
+        EXPECT_EQ(last_report(), c.cause == nullptr ? "" : "Cannot write " + path("target") + ": " + c.cause);
         c.check();
         EXPECT_EQ(entries(), c.entries);
     }
@@ -284,17 +311,41 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
 
 TEST_F(WriteFile, NamesThatCannotBeWrittenAreRefused)
 {
-    for (const char *name : {"", "missing/folder/target"}) {
-        SCOPED_TRACE(name);
+    write_text(path("plain"), OLD_TEXT);
+    fs::create_symlink("loop_b", path("loop_a"));
+    fs::create_symlink("loop_a", path("loop_b"));
+    struct name_case {
+        std::string name;
+        const char *cause; // null: the message for a missing name
+    };
+    const name_case cases[] = {
+        {"", nullptr},
+        {path("missing/folder/target"), "no such folder"},
+        {path("plain/target"), "a part of its path is not a folder"},
+        {path("loop_a/target"), "a symbolic link loop"},
+        {path(std::string(300, 'n')), "the name is too long"},
+        {path(std::string(5000, 'n')), "the name is too long"},
+    };
+    for (const name_case &c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 80));
         reports_clear();
-        const std::string full = name[0] == 0 ? "" : path(name);
-        EXPECT_EQ(write_file(full.c_str(), bytes_of(NEW_TEXT)), -1);
-        EXPECT_EQ(last_report(), "Error opening file to write");
+        EXPECT_EQ(write_file(c.name.c_str(), bytes_of(NEW_TEXT)), -1);
+        const std::string report = last_report();
+        if (c.cause == nullptr) {
+            EXPECT_EQ(report, "Cannot write a file without a name");
+            continue;
+        }
+        // A very long name is shown cut; the cause always shows.
+        const std::string cause = std::string(": ") + c.cause;
+        EXPECT_EQ(report.rfind("Cannot write " + c.name.substr(0, 400), 0), 0u) << report;
+        ASSERT_GE(report.size(), cause.size());
+        EXPECT_EQ(report.substr(report.size() - cause.size()), cause);
+        EXPECT_LT(report.size(), 2000u);
     }
     EXPECT_EQ(write_file(nullptr, bytes_of(NEW_TEXT)), -1);
-    const std::string too_long = path(std::string(5000, 'n'));
-    EXPECT_EQ(write_file(too_long.c_str(), bytes_of(NEW_TEXT)), -1);
-    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(last_report(), "Cannot write a file without a name");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"loop_a", "loop_b", "plain"}));
+    EXPECT_EQ(read_text(path("plain")), OLD_TEXT);
 }
 
 // The device-node case made in the scratch folder: never the machine's own /dev/null.
@@ -312,7 +363,11 @@ TEST_F(WriteFile, DeviceNodeIsWrittenIntoAndStaysADevice)
         EXPECT_EQ(status.st_rdev, makedev(1, 3));
     }
     EXPECT_TRUE(fs::is_symlink(path("to_null")));
-    EXPECT_EQ(entries(), (std::vector<std::string>{"null", "to_null"}));
+    // The full device answers every write with a full disk.
+    ASSERT_EQ(mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    EXPECT_EQ(write_file(path("full").c_str(), bytes_of(NEW_TEXT)), -1);
+    EXPECT_EQ(last_report(), "Cannot write " + path("full") + ": no space left on device");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"full", "null", "to_null"}));
 }
 
 // A named FIFO, and a pipe reached the way /dev/stdout reaches one.
@@ -367,7 +422,7 @@ TEST_F(WriteFile, PipeWhoseReaderLeavesFailsWithoutEndingTheProgram)
     const std::string through = "/proc/self/fd/" + std::to_string(pipe_ends[1]);
     const std::string lots(1 << 20, 'p');
     EXPECT_EQ(write_file(through.c_str(), bytes_of(lots)), -1);
-    EXPECT_EQ(last_report(), "File did not complete write");
+    EXPECT_EQ(last_report(), "Cannot write " + through + ": the reader went away");
     close(pipe_ends[1]);
     waitpid(reader, nullptr, 0);
 }
@@ -379,19 +434,22 @@ TEST_F(WriteFile, UnprivilegedUserIsRefusedWhatItMayNotWrite)
     struct refusal_case {
         const char *what;
         const char *name;
-        mode_t mode;
+        mode_t mode; // 0: no file there before
+        const char *cause;
     };
     const refusal_case cases[] = {
-        {"a read-only file", "readonly.json", 0444},
-        {"another user's file", "theirs.json", 0644},
-        {"a file in a folder the user may not write", "closed/kept.json", 0666},
+        {"a read-only file", "readonly.json", 0444, "permission denied"},
+        {"another user's file", "theirs.json", 0644, "permission denied"},
+        {"a file in a folder the user may not write", "closed/kept.json", 0666, "its folder may not be written"},
+        {"a new file in that folder", "closed/new.json", 0, "its folder may not be written"},
     };
     fs::create_directory(path("closed"));
     for (const refusal_case &c : cases) {
         SCOPED_TRACE(c.what);
         if (!root && std::string(c.what) == "another user's file")
             continue; // only root can hand a file to someone else
-        write_text(path(c.name), OLD_TEXT, c.mode);
+        if (c.mode != 0)
+            write_text(path(c.name), OLD_TEXT, c.mode);
         // Closed last, so that root could still make the file inside.
         chmod(path("closed").c_str(), 0555);
         const child_write outcome = write_in_child(path(c.name), NEW_TEXT, drop_to_nobody);
@@ -399,9 +457,11 @@ TEST_F(WriteFile, UnprivilegedUserIsRefusedWhatItMayNotWrite)
         if (outcome.status == CHILD_SKIPPED)
             GTEST_SKIP() << "cannot become an unprivileged user";
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.report, "Error opening file to write");
-        EXPECT_EQ(read_text(path(c.name)), OLD_TEXT);
-        EXPECT_EQ(status_of(path(c.name)).st_mode & 07777, c.mode);
+        EXPECT_EQ(outcome.report, "Cannot write " + path(c.name) + ": " + c.cause);
+        if (c.mode != 0) {
+            EXPECT_EQ(read_text(path(c.name)), OLD_TEXT);
+            EXPECT_EQ(status_of(path(c.name)).st_mode & 07777, c.mode);
+        }
     }
     const std::vector<std::string> made = root ? std::vector<std::string>{"closed", "readonly.json", "theirs.json"}
                                                : std::vector<std::string>{"closed", "readonly.json"};
@@ -483,12 +543,367 @@ TEST_F(WriteFile, FailedWriteLeavesTheOldFileAndNoTemporary)
         });
         ASSERT_NE(outcome.status, CHILD_SKIPPED);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.report, "File did not complete write");
+        EXPECT_EQ(outcome.report, "Cannot write " + path("target") + ": file too large");
         for (const std::string &name : c.names) {
             EXPECT_EQ(read_text(path(name)), OLD_TEXT) << name;
             EXPECT_EQ(status_of(path(name)).st_size, static_cast<off_t>(OLD_TEXT.size())) << name;
         }
         EXPECT_EQ(entries(), before);
+    }
+}
+
+// A disk that fills and one that is read-only, made as a small file system in
+// a mount namespace of the child's own, so nothing outlives the child.
+TEST_F(WriteFile, FullOrReadOnlyFileSystemIsNamedAndKeepsTheOldFile)
+{
+    const std::string small = path("small");
+    fs::create_directory(small);
+    const auto own_small_disk = [&] {
+        return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") == 0;
+    };
+    const std::string big(20000, 'b');
+    const std::string row(5000, 'r');
+    // Each case as "report|what the files hold", one line each.
+    const child_write outcome = run_in_child(own_small_disk, [&](int &) {
+        const auto in_small = [&](const char *name) { return small + "/" + name; };
+        write_text(in_small("old"), OLD_TEXT);
+        write_text(in_small("linked"), OLD_TEXT);
+        fs::create_hard_link(in_small("linked"), in_small("twin"));
+        write_record record{};
+        const std::string header = "h\n";
+        if (write_record_open(&record, in_small("rec").c_str(), bytes_of(header)) != 0)
+            return std::string("record did not open: ") + last_report();
+        // Every free block taken.
+        {
+            std::ofstream filler(in_small("filler"), std::ios::binary);
+            const std::string block(4096, 'f');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+            }
+        }
+        const std::vector<std::string> before = entries("small");
+        std::string said;
+        const auto state = [&] {
+            const bool kept = read_text(in_small("old")) == OLD_TEXT && read_text(in_small("linked")) == OLD_TEXT &&
+                              read_text(in_small("twin")) == OLD_TEXT && read_text(in_small("rec")) == header;
+            return std::string(kept ? "kept" : "changed") + (entries("small") == before ? "" : " with new names");
+        };
+        const auto note = [&](int32_t result) {
+            said += (result == 0 ? std::string("written") : last_report()) + "|" + state() + "\n";
+        };
+        note(write_file(in_small("new").c_str(), bytes_of(big)));
+        note(write_file(in_small("old").c_str(), bytes_of(big)));
+        note(write_file(in_small("linked").c_str(), bytes_of(big)));
+        note(write_record_append(&record, bytes_of(row + "\n")));
+        if (mount(nullptr, small.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return said + "no read-only remount\n";
+        note(write_file(in_small("fresh").c_str(), bytes_of(NEW_TEXT)));
+        note(write_file(in_small("old").c_str(), bytes_of(NEW_TEXT)));
+        write_record again{};
+        note(write_record_open(&again, in_small("other").c_str(), bytes_of(header)));
+        return said;
+    });
+    if (outcome.status == CHILD_SKIPPED)
+        GTEST_SKIP() << "cannot mount a small file system in a namespace of its own (needs root)";
+    const std::string full = ": no space left on device|kept\n";
+    const std::string read_only = ": read-only file system|kept\n";
+    EXPECT_EQ(outcome.report, "Cannot write " + small + "/new" + full + "Cannot write " + small + "/old" + full +
+                                  "Cannot write " + small + "/linked" + full + "Cannot write " + small + "/rec" + full +
+                                  "Cannot write " + small + "/fresh" + read_only + "Cannot write " + small + "/old" +
+                                  read_only + "Cannot write " + small + "/other" + read_only);
+}
+
+// A killed write, an older version's numbered leftovers: none stands in the
+// way of the next write, which clears every one that no live write holds.
+TEST_F(WriteFile, LeftoversOfKilledWritesNeverBlockAndAreCleared)
+{
+    const std::string target = path("w.qmw");
+    write_text(target, OLD_TEXT);
+    for (int i = 0; i < 100; i++)
+        write_text(target + ".partial" + std::to_string(i), std::string(2048, 'p'));
+    write_text(target + ".partial-0badf00d", "stale");
+    // Names of the user's that only look alike stay.
+    const std::vector<std::string> theirs = {"w.qmw.partial-notes", "w.qmw.partialx", "other.partial0",
+                                             "w.qmw.partial-0badf00d1"};
+    for (const std::string &name : theirs)
+        write_text(path(name), "theirs");
+    // A temporary that a live write holds (its lock on byte 1) stays too.
+    const std::string live = target + ".partial-0000abcd";
+    write_text(live, "being written");
+    const int held = open(live.c_str(), O_WRONLY);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 1;
+    lock.l_len = 1;
+    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+
+    EXPECT_EQ(write_file(target.c_str(), bytes_of(NEW_TEXT)), 0) << last_report();
+    EXPECT_EQ(read_text(target), NEW_TEXT);
+    std::vector<std::string> left = theirs;
+    left.push_back("w.qmw");
+    left.push_back("w.qmw.partial-0000abcd");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(entries(), left);
+    close(held);
+    EXPECT_EQ(write_file(target.c_str(), bytes_of(OLD_TEXT)), 0);
+    left.erase(std::find(left.begin(), left.end(), "w.qmw.partial-0000abcd"));
+    EXPECT_EQ(entries(), left);
+
+    // Killed a few milliseconds into the write of a large file.
+    const std::string large(64 << 20, 'l');
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        close(ready[0]);
+        if (write(ready[1], "w", 1) != 1)
+            _exit(2);
+        for (;;)
+            if (write_file(target.c_str(), bytes_of(large)) != 0)
+                _exit(1);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    usleep(5000);
+    kill(writer, SIGKILL);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string after = read_text(target);
+    EXPECT_TRUE(after == OLD_TEXT || after == large) << "a file written whole or not at all";
+    // Where a file can be made without a name, only a complete one ever gets
+    // one: a leftover (killed between naming and renaming) is whole.
+    const int unnamed = open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed >= 0) {
+        close(unnamed);
+        for (const std::string &name : entries()) {
+            if (name.rfind("w.qmw.partial-", 0) == 0 && std::find(theirs.begin(), theirs.end(), name) == theirs.end()) {
+                EXPECT_EQ(status_of(path(name)).st_size, static_cast<off_t>(large.size())) << name;
+            }
+        }
+    }
+    EXPECT_EQ(write_file(target.c_str(), bytes_of(NEW_TEXT)), 0) << last_report();
+    EXPECT_EQ(entries(), left);
+}
+
+// Two programs writing one name at once: each write lands whole and neither
+// takes the other's temporary for a leftover.
+TEST_F(WriteFile, WritesOfOneNameAtOnceAllLand)
+{
+    const std::string target = path("shared.json");
+    const auto writer = [&](char fill) {
+        const pid_t child = fork();
+        if (child == 0) {
+            reports_clear();
+            const std::string text(3000, fill);
+            for (int i = 0; i < 60; i++)
+                if (write_file(target.c_str(), bytes_of(text)) != 0) {
+                    std::fprintf(stderr, "%s\n", last_report().c_str());
+                    _exit(1);
+                }
+            _exit(0);
+        }
+        return child;
+    };
+    const pid_t first = writer('a');
+    const pid_t second = writer('b');
+    for (const pid_t child : {first, second}) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string final_text = read_text(target);
+    EXPECT_TRUE(final_text == std::string(3000, 'a') || final_text == std::string(3000, 'b'));
+    EXPECT_EQ(entries(), std::vector<std::string>{"shared.json"});
+}
+
+// ---- recordings ----
+
+using WriteRecord = WriteFile;
+
+const std::string HEADER = "date,population\n";
+
+TEST_F(WriteRecord, GrowsByAppendingToTheSameFile)
+{
+    const std::string name = path("h.csv");
+    write_record record{};
+    ASSERT_EQ(write_record_open(&record, name.c_str(), bytes_of(HEADER + "1,128\n")), 0) << last_report();
+    const ino_t inode = status_of(name).st_ino;
+    std::string expected = HEADER + "1,128\n";
+    for (int row = 2; row < 50; row++) {
+        const std::string line = std::to_string(row) + ",12" + std::to_string(row % 10) + "\n";
+        ASSERT_EQ(write_record_append(&record, bytes_of(line)), 0);
+        expected += line;
+        // Readers see every row at once, and the file is never replaced.
+        ASSERT_EQ(read_text(name), expected);
+        ASSERT_EQ(status_of(name).st_ino, inode);
+    }
+    EXPECT_EQ(write_record_close(&record), 0);
+    EXPECT_FALSE(record.open);
+    EXPECT_EQ(write_record_close(&record), 0);
+    EXPECT_EQ(write_record_append(&record, bytes_of("late\n")), -1);
+    EXPECT_EQ(read_text(name), expected);
+    EXPECT_EQ(entries(), std::vector<std::string>{"h.csv"});
+}
+
+// What a file holds already, against the text it is to hold: the whole lines
+// in common stay in place and only the rest is written.
+TEST_F(WriteRecord, OpeningKeepsTheWholeLinesInCommon)
+{
+    const std::string content = HEADER + "1,128\n2,127\n3,127\n";
+    struct resume_case {
+        const char *what;
+        const char *before; // null: no file
+        bool in_place; // the same file afterwards, not a replacement
+    };
+    const resume_case cases[] = {
+        {"no file", nullptr, true},
+        {"an empty file", "", true},
+        {"the same text", "date,population\n1,128\n2,127\n3,127\n", true},
+        {"the first rows", "date,population\n1,128\n", true},
+        {"a partial last row", "date,population\n1,128\n2,1", true},
+        {"a partial row that matches", "date,population\n1,128\n2,127", true},
+        {"rows past the text", "date,population\n1,128\n2,127\n3,127\n4,126\n5,12", true},
+        {"rows that differ", "date,population\n1,128\n2,99\n3,98\n", true},
+        {"a partial header", "date,pop", false},
+        {"someone else's file", "notes I keep\n", false},
+    };
+    for (const resume_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const std::string name = path("h.csv");
+        ino_t inode = 0;
+        if (c.before != nullptr) {
+            write_text(name, c.before, 0640);
+            inode = status_of(name).st_ino;
+        }
+        write_record record{};
+        ASSERT_EQ(write_record_open(&record, name.c_str(), bytes_of(content)), 0) << last_report();
+        EXPECT_EQ(read_text(name), content);
+        if (c.before != nullptr) {
+            EXPECT_EQ(status_of(name).st_ino == inode, c.in_place);
+            EXPECT_EQ(status_of(name).st_mode & 07777, 0640u);
+        }
+        ASSERT_EQ(write_record_append(&record, bytes_of("4,126\n")), 0);
+        EXPECT_EQ(write_record_close(&record), 0);
+        EXPECT_EQ(read_text(name), content + "4,126\n");
+        EXPECT_EQ(entries(), std::vector<std::string>{"h.csv"});
+    }
+}
+
+TEST_F(WriteRecord, ResetKeepsTheLinesInCommonAndRewritesTheRest)
+{
+    const std::string name = path("h.csv");
+    write_record record{};
+    ASSERT_EQ(write_record_open(&record, name.c_str(), bytes_of(HEADER + "1,128\n2,127\n")), 0);
+    const ino_t inode = status_of(name).st_ino;
+    for (const std::string &text : {HEADER + "9,64\n", HEADER, HEADER + "9,64\n8,63\n7,62\n"}) {
+        ASSERT_EQ(write_record_reset(&record, bytes_of(text)), 0);
+        EXPECT_EQ(read_text(name), text);
+        EXPECT_EQ(status_of(name).st_ino, inode);
+    }
+    ASSERT_EQ(write_record_append(&record, bytes_of("6,61\n")), 0);
+    EXPECT_EQ(read_text(name), HEADER + "9,64\n8,63\n7,62\n6,61\n");
+    EXPECT_EQ(write_record_close(&record), 0);
+}
+
+// The lock belongs to the open file, so a second descriptor of this program
+// meets it as a second program does; names that lead to the file meet it too.
+TEST_F(WriteRecord, SecondRecorderAndWritesOverTheFileAreRefused)
+{
+    const std::string name = path("h.csv");
+    fs::create_symlink("h.csv", path("link.csv"));
+    write_record first{};
+    ASSERT_EQ(write_record_open(&first, name.c_str(), bytes_of(HEADER)), 0);
+    for (const std::string &other : {name, path("link.csv")}) {
+        SCOPED_TRACE(other);
+        write_record second{};
+        EXPECT_EQ(write_record_open(&second, other.c_str(), bytes_of(HEADER + "other\n")), -1);
+        EXPECT_EQ(last_report(), "Cannot record " + other + ": another program is recording into it");
+        EXPECT_FALSE(second.open);
+        const child_write child = record_in_child(other, HEADER + "other\n");
+        EXPECT_EQ(child.status, 1);
+        EXPECT_EQ(child.report, "Cannot record " + other + ": another program is recording into it");
+        // Replacing it would leave the recording writing into a file no name reaches.
+        EXPECT_EQ(write_file(other.c_str(), bytes_of(NEW_TEXT)), -1);
+        EXPECT_EQ(last_report(), "Cannot write " + other + ": a recording is being kept in it");
+    }
+    ASSERT_EQ(write_record_append(&first, bytes_of("1,128\n")), 0);
+    EXPECT_EQ(read_text(name), HEADER + "1,128\n");
+    EXPECT_EQ(write_record_close(&first), 0);
+
+    // Once closed, the file is free again.
+    const child_write child = record_in_child(name, HEADER + "1,128\n2,127\n");
+    EXPECT_EQ(child.status, 0) << child.report;
+    EXPECT_EQ(read_text(name), HEADER + "1,128\n2,127\n");
+    EXPECT_EQ(write_file(name.c_str(), bytes_of(NEW_TEXT)), 0);
+}
+
+// A row that cannot be written whole is taken back: the file keeps whole lines.
+TEST_F(WriteRecord, FailedAppendCutsBackToWholeLines)
+{
+    const std::string name = path("h.csv");
+    const child_write outcome = run_in_child(
+        [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        [&](int &code) {
+            write_record record{};
+            if (write_record_open(&record, name.c_str(), bytes_of(HEADER)) != 0)
+                return "open: " + last_report();
+            const std::string line = std::string(99, 'r') + "\n";
+            int rows = 0;
+            while (rows < 100 && write_record_append(&record, bytes_of(line)) == 0)
+                rows++;
+            code = record.open ? 2 : rows;
+            return last_report();
+        });
+    ASSERT_NE(outcome.status, CHILD_SKIPPED);
+    EXPECT_EQ(outcome.report, "Cannot write " + name + ": file too large");
+    const int rows = outcome.status;
+    EXPECT_EQ(rows, static_cast<int>((4096 - HEADER.size()) / 100));
+    std::string lines;
+    for (int i = 0; i < rows; i++)
+        lines += std::string(99, 'r') + "\n";
+    EXPECT_EQ(read_text(name), HEADER + lines);
+}
+
+// A pipe is written into: the text, the rows, a text that starts over whole.
+TEST_F(WriteRecord, PipeReceivesTheRecordingAsAStream)
+{
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK);
+    const std::string through = "/proc/self/fd/" + std::to_string(pipe_ends[1]);
+    write_record record{};
+    ASSERT_EQ(write_record_open(&record, through.c_str(), bytes_of(HEADER + "1,128\n")), 0) << last_report();
+    ASSERT_EQ(write_record_append(&record, bytes_of("2,127\n")), 0);
+    ASSERT_EQ(write_record_reset(&record, bytes_of(HEADER + "9,64\n")), 0);
+    EXPECT_EQ(write_record_close(&record), 0);
+    std::string got(256, '\0');
+    const ssize_t count = read(pipe_ends[0], got.data(), got.size());
+    ASSERT_GE(count, 0);
+    got.resize(static_cast<size_t>(count));
+    EXPECT_EQ(got, HEADER + "1,128\n2,127\n" + HEADER + "9,64\n");
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+
+    // What may not be recorded into says why.
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0666), 0);
+    fs::create_directory(path("folder"));
+    for (const auto &[name, cause] : {std::pair<std::string, std::string>{path("fifo"), "a FIFO that no program reads"},
+                                      {path("folder"), "it is a folder"},
+                                      {path("missing/h.csv"), "no such folder"}}) {
+        write_record refused{};
+        EXPECT_EQ(write_record_open(&refused, name.c_str(), bytes_of(HEADER)), -1);
+        EXPECT_EQ(last_report(), "Cannot write " + name + ": " + cause);
+        EXPECT_FALSE(refused.open);
     }
 }
 

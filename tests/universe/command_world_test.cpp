@@ -8,9 +8,16 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "console_world.h"
 #include "land/time.h"
 #include "toolkit/error.h"
+#include "toolkit/file.h"
+#include "toolkit/write.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
 #include "universe/command_world.h"
@@ -58,6 +65,13 @@ std::vector<std::string> reports()
     return messages;
 }
 
+ino_t inode_of(const std::string &path)
+{
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_ino;
+}
+
 std::vector<std::string> lines_of(const std::string &text)
 {
     std::vector<std::string> lines;
@@ -65,6 +79,15 @@ std::vector<std::string> lines_of(const std::string &text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// The history as CSV text, as history FILE writes it.
+std::string history_now_text()
+{
+    file_buffer *buffer = history_csv();
+    std::string text(reinterpret_cast<const char *>(buffer->data), buffer->location);
+    file_buffer_free(buffer);
+    return text;
 }
 
 class CommandWorld : public ::testing::Test {
@@ -126,7 +149,8 @@ TEST_F(CommandWorld, WhatCheckpointAndOpenRefuse)
     };
     const std::vector<refusal> refusals = {
         {command_checkpoint, "", "A world file needs a name: checkpoint FILE"},
-        {command_checkpoint, folder.file("no/such/folder/w.qmw"), "Error opening file to write"},
+        {command_checkpoint, folder.file("no/such/folder/w.qmw"),
+         "Cannot write " + folder.file("no/such/folder/w.qmw") + ": no such folder"},
         {command_open, summary,
          "This is a JSON summary written by save, which cannot be read back: write a world file with checkpoint to "
          "resume a world"},
@@ -206,6 +230,8 @@ TEST_F(CommandWorld, RecordKeepsTheFileUpToDate)
     // The world's first row is there at once.
     std::vector<std::string> lines = lines_of(contents_of(path));
     ASSERT_EQ(lines.size(), 2u);
+    // Rows are appended to this file from now on, never written as a new one.
+    const ino_t inode = inode_of(path);
     EXPECT_EQ(lines[0], "date,time,population,adults,juveniles,females,males,births,deaths,pregnancies,energy_mean,"
                         "energy_min,hunger_mean,social_mean,fatigue_mean,sex_mean,awake_percent,generation_max");
     EXPECT_EQ(lines[1].rfind("30,05:01,128,128,0,", 0), 0u) << lines[1];
@@ -225,6 +251,7 @@ TEST_F(CommandWorld, RecordKeepsTheFileUpToDate)
     EXPECT_EQ(lines[3].rfind("30,06:10,", 0), 0u) << lines[3];
     EXPECT_EQ(lines[4].rfind("30,06:20,", 0), 0u) << lines[4];
     EXPECT_EQ(history_count(), 4u);
+    EXPECT_EQ(inode_of(path), inode);
 
     written().clear();
     command_record(group, "off", capture);
@@ -241,6 +268,118 @@ TEST_F(CommandWorld, RecordKeepsTheFileUpToDate)
     written().clear();
     command_history(group, once.c_str(), capture);
     EXPECT_EQ(lines_of(contents_of(once)).size(), 1u + history_count());
+}
+
+// The file holds what history FILE writes, however the history changes: new
+// rows, a resumed file with rows past its world and a partial last row, a
+// world opened while recording, a new world.
+TEST_F(CommandWorld, RecordResumesAndAlwaysHoldsTheHistory)
+{
+    Simulation *group = sim_group();
+    const std::string path = folder.file("h.csv");
+    const std::string world_file = folder.file("w.qmw");
+    const std::string once = folder.file("once.csv");
+    const auto history_now = [&] {
+        EXPECT_EQ(history_write_csv(once.c_str()), 0);
+        return contents_of(once);
+    };
+    command_interval(group, "10 mins", nullptr);
+    ASSERT_EQ(command_record(group, path.c_str(), capture), 0);
+    const ino_t inode = inode_of(path);
+    for (int i = 0; i < 30; i++)
+        sim_cycle();
+    ASSERT_EQ(command_checkpoint(group, world_file.c_str(), nullptr), 0);
+    const std::string at_checkpoint = contents_of(path);
+    EXPECT_EQ(at_checkpoint, history_now());
+    for (int i = 0; i < 60; i++)
+        sim_cycle();
+    EXPECT_EQ(contents_of(path), history_now());
+    ASSERT_GT(lines_of(contents_of(path)).size(), lines_of(at_checkpoint).size() + 3);
+
+    // Killed in the middle of a row, long after the world file was written.
+    command_record(group, "off", nullptr);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "30,07:1";
+    ASSERT_EQ(command_open(group, world_file.c_str(), nullptr), 0);
+    command_interval(group, "10 mins", nullptr);
+    ASSERT_EQ(command_record(group, path.c_str(), capture), 0);
+    EXPECT_EQ(contents_of(path), at_checkpoint);
+    EXPECT_EQ(inode_of(path), inode);
+    for (int i = 0; i < 30; i++)
+        sim_cycle();
+    EXPECT_EQ(contents_of(path), history_now());
+    EXPECT_GT(contents_of(path).size(), at_checkpoint.size());
+
+    // A world opened, then a new one, while it records.
+    ASSERT_EQ(command_open(group, world_file.c_str(), nullptr), 0);
+    EXPECT_EQ(contents_of(path), at_checkpoint);
+    world(7);
+    EXPECT_EQ(contents_of(path), history_now());
+    EXPECT_EQ(lines_of(contents_of(path)).size(), 2u);
+    EXPECT_EQ(inode_of(path), inode);
+    EXPECT_TRUE(reports().empty());
+}
+
+// One recording of a file at a time, across programs; nothing renames the
+// file from under it; a recording that can no longer write stops and says so.
+TEST_F(CommandWorld, RecordHoldsItsFileAndStopsWhenItCannotWrite)
+{
+    Simulation *group = sim_group();
+    const std::string path = folder.file("h.csv");
+    write_record other{};
+    ASSERT_EQ(write_record_open(&other, path.c_str(), {}), 0);
+    command_record(group, path.c_str(), capture);
+    EXPECT_EQ(reports(), std::vector<std::string>{"Cannot record " + path + ": another program is recording into it"});
+    EXPECT_EQ(history_record_path(), nullptr);
+    EXPECT_EQ(write_record_close(&other), 0);
+
+    fresh();
+    ASSERT_EQ(command_record(group, path.c_str(), capture), 0);
+    EXPECT_EQ(all_written(), "Recording the history to " + path);
+    // A second program that records into it is refused while this one goes on.
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(said[0]);
+        fresh();
+        command_record(group, path.c_str(), capture);
+        const std::string report = reports().empty() ? "" : reports().front();
+        const ssize_t sent = write(said[1], report.data(), report.size());
+        _exit(sent < 0 ? 2 : 0);
+    }
+    close(said[1]);
+    std::string report(512, '\0');
+    const ssize_t got = read(said[0], report.data(), report.size());
+    close(said[0]);
+    waitpid(child, nullptr, 0);
+    report.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    EXPECT_EQ(report, "Cannot record " + path + ": another program is recording into it");
+    fresh();
+    command_history(group, path.c_str(), capture);
+    EXPECT_EQ(reports(), std::vector<std::string>{"Cannot write " + path + ": a recording is being kept in it"});
+    for (int i = 0; i < 60; i++)
+        sim_cycle();
+    EXPECT_EQ(lines_of(contents_of(path)).size(), 1u + history_count());
+    EXPECT_EQ(history_record_path(), path);
+
+    // Into a FIFO whose reader goes away: the next row fails and the recording stops.
+    const std::string fifo = folder.file("rows");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fresh();
+    ASSERT_EQ(command_record(group, fifo.c_str(), capture), 0);
+    std::string streamed(1 << 16, '\0');
+    const ssize_t first = read(reader, streamed.data(), streamed.size());
+    ASSERT_GT(first, 0);
+    streamed.resize(static_cast<size_t>(first));
+    EXPECT_EQ(streamed, history_now_text());
+    close(reader);
+    for (int i = 0; i < 60; i++)
+        sim_cycle();
+    EXPECT_EQ(reports(), (std::vector<std::string>{"Cannot write " + fifo + ": the reader went away",
+                                                   "Recording stopped: the history file could not be written"}));
+    EXPECT_EQ(history_record_path(), nullptr);
 }
 
 TEST_F(CommandWorld, HistoryRowsCountAndAverage)
