@@ -131,7 +131,8 @@ static void braincode_execute(braincode_runner &run, braincode_step &step)
     }
 }
 
-void braincode_run(uint8_t awake, being *local, being *other, uint8_t *program, uint8_t *second, int32_t index)
+void braincode_run(const population &pop, uint8_t awake, being *local, being *other, uint8_t *program,
+                   uint8_t *second, int32_t index)
 {
     if (local == nullptr || other == nullptr || program == nullptr || second == nullptr) {
         return;
@@ -141,6 +142,7 @@ void braincode_run(uint8_t awake, being *local, being *other, uint8_t *program, 
         index = attention[ATTENTION_ACTOR];
     }
     braincode_runner run{};
+    run.pop = &pop;
     run.local = local;
     run.other = other;
     run.halves = {program, second};
@@ -175,14 +177,14 @@ void braincode_run(uint8_t awake, being *local, being *other, uint8_t *program, 
     }
 }
 
-void braincode_pass(const population &, being *local, void *)
+void braincode_pass(const population &pop, being *local, void *)
 {
     uint8_t *own = being_braincode(local);
     // Fixed before either run, though the first may move the attention.
     uint8_t *attended = being_attended_braincode(local);
     const uint8_t awake = local->delta.awake != 0 ? 1 : 0;
     const uint16_t first = being_random(local);
-    braincode_run(awake, local, local, attended, own, first % 12);
+    braincode_run(pop, awake, local, local, attended, own, first % 12);
     const uint16_t second = being_random(local);
-    braincode_run(awake, local, local, own, attended, second % 12);
+    braincode_run(pop, awake, local, local, own, attended, second % 12);
 }

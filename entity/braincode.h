@@ -70,8 +70,10 @@ extern const std::array<const char *, BRAINCODE_OPCODES> braincode_mnemonics;
 // Runs 85 instructions when local == other, else learned_preference[12] + 8.
 // program and second are 128 bytes each and may be the same block. An index
 // or attended episode beyond the tables (a damaged record) is taken modulo 12.
-// Nothing happens when a being or a program is missing.
-void braincode_run(uint8_t awake, being *local, being *other, uint8_t *program, uint8_t *second, int32_t index);
+// Nothing happens when a being or a program is missing. pop gives the land
+// the sensors read and the receiver of the memories the actors make.
+void braincode_run(const population &pop, uint8_t awake, being *local, being *other, uint8_t *program,
+                   uint8_t *second, int32_t index);
 
 // The even-minute pass: attended against own with one draw for the index,
 // then own against attended with a second draw.

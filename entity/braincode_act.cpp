@@ -95,7 +95,7 @@ void braincode_act_second(braincode_runner &run, const braincode_step &step)
     }
     case 3:
         if (!run.intention_made) {
-            run.intention_made = episodic_make_intention(local, start_episode(run), x);
+            run.intention_made = episodic_make_intention(*run.pop, local, start_episode(run), x);
         }
         break;
     case 4: register_probe(local).offset = x; break;

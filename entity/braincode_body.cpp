@@ -24,9 +24,9 @@ uint16_t held_items(const being *local, int32_t *hand)
     return items;
 }
 
-uint8_t tile_height(const being *local)
+uint8_t tile_height(const population &pop, const being *local)
 {
-    return land_height(local->delta.location[0] >> 6, local->delta.location[1] >> 6);
+    return land_height(pop.land, local->delta.location[0] >> 6, local->delta.location[1] >> 6);
 }
 
 void set_places(being *local, being *other, uint8_t own_place, uint8_t other_place)
@@ -35,7 +35,7 @@ void set_places(being *local, being *other, uint8_t own_place, uint8_t other_pla
     other->braindata.attention[ATTENTION_BODY] = other_place;
 }
 
-void give(being *local, being *other)
+void give(const population &pop, being *local, being *other)
 {
     int32_t hand = 0;
     const uint16_t items = held_items(local, &hand);
@@ -46,13 +46,13 @@ void give(being *local, being *other)
         return;
     }
     set_places(local, other, BODY_RIGHT_HAND, BODY_RIGHT_HAND);
-    episodic_interaction(local, other, EVENT_GIVEN, BODY_AFFECT, items);
-    episodic_interaction(other, local, EVENT_GIVEN_BY, 50, items);
+    episodic_interaction(pop, local, other, EVENT_GIVEN, BODY_AFFECT, items);
+    episodic_interaction(pop, other, local, EVENT_GIVEN_BY, 50, items);
     being_drop(local, hand);
     being_take(other, being_carried(other, BODY_RIGHT_HAND) == 0 ? BODY_RIGHT_HAND : BODY_LEFT_HAND, items);
 }
 
-void whack_or_hurl(being *local, being *other)
+void whack_or_hurl(const population &pop, being *local, being *other)
 {
     int32_t hand = 0;
     const uint16_t items = held_items(local, &hand);
@@ -78,20 +78,20 @@ void whack_or_hurl(being *local, being *other)
             hit = true;
         }
         if (hit) {
-            episodic_interaction(local, other, EVENT_WHACKED, BODY_AFFECT, 0);
-            episodic_interaction(other, local, EVENT_WHACKED_BY, -100, 0);
+            episodic_interaction(pop, local, other, EVENT_WHACKED, BODY_AFFECT, 0);
+            episodic_interaction(pop, other, local, EVENT_WHACKED_BY, -100, 0);
         }
     }
     if (items & INVENTORY_ROCK) {
-        episodic_interaction(local, other, EVENT_HURLED, BODY_AFFECT, 0);
+        episodic_interaction(pop, local, other, EVENT_HURLED, BODY_AFFECT, 0);
         if (hit) {
-            episodic_interaction(other, local, EVENT_HURLED_BY, -100, 0);
+            episodic_interaction(pop, other, local, EVENT_HURLED_BY, -100, 0);
         }
     }
 }
 
 // A touch moves how the other feels about the being; a gesture does not.
-void touch(being *local, being *other, uint8_t own_place, uint8_t other_place, uint8_t kind, int32_t change,
+void touch(const population &pop, being *local, being *other, uint8_t own_place, uint8_t other_place, uint8_t kind, int32_t change,
            int32_t other_affect)
 {
     set_places(local, other, own_place, other_place);
@@ -104,16 +104,16 @@ void touch(being *local, being *other, uint8_t own_place, uint8_t other_place, u
             entry.friend_foe--;
         }
     }
-    episodic_interaction(local, other, kind, BODY_AFFECT, 0);
-    episodic_interaction(other, local, static_cast<uint8_t>(kind + 1), other_affect, 0);
+    episodic_interaction(pop, local, other, kind, BODY_AFFECT, 0);
+    episodic_interaction(pop, other, local, static_cast<uint8_t>(kind + 1), other_affect, 0);
 }
 
-void gesture(being *local, being *other, uint8_t own_place, uint8_t other_place, uint8_t kind)
+void gesture(const population &pop, being *local, being *other, uint8_t own_place, uint8_t other_place, uint8_t kind)
 {
-    touch(local, other, own_place, other_place, kind, 0, BODY_AFFECT);
+    touch(pop, local, other, own_place, other_place, kind, 0, BODY_AFFECT);
 }
 
-void pick_up(being *local)
+void pick_up(const population &pop, being *local)
 {
     int32_t hand = BODY_RIGHT_HAND;
     if (being_carried(local, BODY_RIGHT_HAND) != 0) {
@@ -125,7 +125,7 @@ void pick_up(being *local)
             return;
         }
     }
-    const uint8_t height = tile_height(local);
+    const uint8_t height = tile_height(pop, local);
     if (height <= 128) {
         return;
     }
@@ -136,7 +136,7 @@ void pick_up(being *local)
         int32_t grass = 0;
         int32_t tree = 0;
         int32_t bush = 0;
-        food_vegetation_values(local->delta.location[0], local->delta.location[1], &grass, &tree, &bush);
+        food_vegetation_values(pop.land, local->delta.location[0], local->delta.location[1], &grass, &tree, &bush);
         if (grass > tree && grass > bush) {
             item = INVENTORY_GRASS;
         } else if (tree > grass && tree > bush) {
@@ -148,23 +148,23 @@ void pick_up(being *local)
         }
     }
     being_take(local, hand, item);
-    episodic_self(local, EVENT_PICKEDUP, BODY_AFFECT, item);
+    episodic_self(pop, local, EVENT_PICKEDUP, BODY_AFFECT, item);
 }
 
 // Drag and wave show off the first long thing held.
-void brandish(being *local, uint8_t kind)
+void brandish(const population &pop, being *local, uint8_t kind)
 {
     int32_t hand = 0;
     const uint16_t items = held_items(local, &hand);
     for (uint16_t item : {INVENTORY_BRANCH, INVENTORY_TWIG, INVENTORY_SPEAR}) {
         if (items & item) {
-            episodic_self(local, kind, BODY_AFFECT, item);
+            episodic_self(pop, local, kind, BODY_AFFECT, item);
             return;
         }
     }
 }
 
-void drop(being *local)
+void drop(const population &pop, being *local)
 {
     int32_t hand = 0;
     const uint16_t items = held_items(local, &hand);
@@ -172,7 +172,7 @@ void drop(being *local)
         return;
     }
     being_drop(local, hand);
-    episodic_self(local, EVENT_DROP, BODY_AFFECT, items);
+    episodic_self(pop, local, EVENT_DROP, BODY_AFFECT, items);
 }
 
 void swap_hands(being *local)
@@ -224,46 +224,46 @@ void combine(being *local)
     }
 }
 
-void fish(being *local)
+void fish(const population &pop, being *local)
 {
     const uint16_t held = being_carried(local, BODY_RIGHT_HAND) | being_carried(local, BODY_LEFT_HAND);
     if ((held & INVENTORY_SPEAR) == 0) {
         return;
     }
-    const uint8_t height = tile_height(local);
+    const uint8_t height = tile_height(pop, local);
     if (height < 129 || height > 137 || being_random(local) >= 256) {
         return;
     }
     being_take(local, being_carried(local, BODY_RIGHT_HAND) == 0 ? BODY_RIGHT_HAND : BODY_LEFT_HAND, INVENTORY_FISH);
-    episodic_self(local, EVENT_FISH, 200, 0);
+    episodic_self(pop, local, EVENT_FISH, 200, 0);
 }
 
-void act_with_other(being *local, being *other, uint8_t action)
+void act_with_other(const population &pop, being *local, being *other, uint8_t action)
 {
     switch (action % 9) {
-    case 0: give(local, other); break;
-    case 1: whack_or_hurl(local, other); break;
-    case 2: touch(local, other, BODY_FRONT, BODY_FRONT, EVENT_HUGGED, 1, 100); break;
-    case 3: touch(local, other, BODY_RIGHT_HAND, BODY_FRONT, EVENT_PRODDED, -1, -10); break;
-    case 4: gesture(local, other, BODY_RIGHT_HAND, BODY_RIGHT_HAND, EVENT_POINT); break;
-    case 5: gesture(local, other, BODY_RIGHT_HAND, BODY_FRONT, EVENT_TICKLED); break;
-    case 6: touch(local, other, BODY_TEETH, BODY_TEETH, EVENT_SMILED, 1, 10); break;
-    case 7: touch(local, other, BODY_HEAD, BODY_HEAD, EVENT_GLOWERED, -1, -10); break;
-    default: gesture(local, other, BODY_RIGHT_HAND, BODY_BACK, EVENT_PATTED); break;
+    case 0: give(pop, local, other); break;
+    case 1: whack_or_hurl(pop, local, other); break;
+    case 2: touch(pop, local, other, BODY_FRONT, BODY_FRONT, EVENT_HUGGED, 1, 100); break;
+    case 3: touch(pop, local, other, BODY_RIGHT_HAND, BODY_FRONT, EVENT_PRODDED, -1, -10); break;
+    case 4: gesture(pop, local, other, BODY_RIGHT_HAND, BODY_RIGHT_HAND, EVENT_POINT); break;
+    case 5: gesture(pop, local, other, BODY_RIGHT_HAND, BODY_FRONT, EVENT_TICKLED); break;
+    case 6: touch(pop, local, other, BODY_TEETH, BODY_TEETH, EVENT_SMILED, 1, 10); break;
+    case 7: touch(pop, local, other, BODY_HEAD, BODY_HEAD, EVENT_GLOWERED, -1, -10); break;
+    default: gesture(pop, local, other, BODY_RIGHT_HAND, BODY_BACK, EVENT_PATTED); break;
     }
 }
 
-void act_alone(being *local, uint8_t action)
+void act_alone(const population &pop, being *local, uint8_t action)
 {
     switch (action & 7) {
-    case 0: pick_up(local); break;
-    case 1: brandish(local, EVENT_DRAG); break;
-    case 2: drop(local); break;
+    case 0: pick_up(pop, local); break;
+    case 1: brandish(pop, local, EVENT_DRAG); break;
+    case 2: drop(pop, local); break;
     case 3: swap_hands(local); break;
-    case 4: brandish(local, EVENT_BRANDISH); break;
-    case 5: food_eat_carried(local, being_carried(local, BODY_RIGHT_HAND), BODY_RIGHT_HAND); break;
+    case 4: brandish(pop, local, EVENT_BRANDISH); break;
+    case 5: food_eat_carried(pop, local, being_carried(local, BODY_RIGHT_HAND), BODY_RIGHT_HAND); break;
     case 6: combine(local); break;
-    default: fish(local); break;
+    default: fish(pop, local); break;
     }
 }
 
@@ -275,8 +275,8 @@ void braincode_body_action(braincode_runner &run, uint8_t action)
         return;
     }
     if (braincode_alone(run)) {
-        act_alone(run.local, action);
+        act_alone(*run.pop, run.local, action);
     } else {
-        act_with_other(run.local, run.other, action);
+        act_with_other(*run.pop, run.local, run.other, action);
     }
 }

@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "entity/braincode.h"
+#include "entity/population.h"
 
 struct braincode_runner {
+    const population *pop; // the world the run happens in
     being *local; // the running being
     being *other; // the other being of the run (local in the even-minute pass)
     // [0] the running program (addresses 0..127), [1] the second (128..255):

@@ -198,7 +198,7 @@ void braincode_sense_memory(braincode_runner &run, const braincode_step &step)
     case 13: byte_b = static_cast<uint8_t>(episode.space_time.location[0] * 255 / 512); break;
     case 14: byte_b = static_cast<uint8_t>(episode.space_time.location[1] * 255 / 512); break;
     case 15: {
-        int32_t pressure = weather_pressure(tile_x, tile_y);
+        int32_t pressure = weather_pressure(run.pop->land, tile_x, tile_y);
         pressure = pressure < 0 ? 0 : (pressure > 100000 ? 100000 : pressure);
         byte_b = static_cast<uint8_t>(pressure >> 9);
         break;
@@ -206,13 +206,13 @@ void braincode_sense_memory(braincode_runner &run, const braincode_step &step)
     case 16: {
         const vector2 tile{tile_x, tile_y};
         vector2 gradient{0, 0};
-        weather_gradient(&tile, &gradient);
+        weather_gradient(run.pop->land, &tile, &gradient);
         const int64_t gx = gradient.x < 0 ? -static_cast<int64_t>(gradient.x) : gradient.x;
         const int64_t gy = gradient.y < 0 ? -static_cast<int64_t>(gradient.y) : gradient.y;
         byte_b = static_cast<uint8_t>((gx + gy) >> 7);
         break;
     }
-    case 17: byte_b = static_cast<uint8_t>(land_time() >> 3); break;
+    case 17: byte_b = static_cast<uint8_t>(land_time(run.pop->land) >> 3); break;
     case 18: byte_b = static_cast<uint8_t>(attention[ATTENTION_BODY] * 30); break;
     case 19: byte_b = local->events.territory[attention[ATTENTION_TERRITORY]].name; break;
     case 20: byte_b = territory_scaled(local, attention[ATTENTION_TERRITORY]); break;

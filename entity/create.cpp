@@ -70,23 +70,23 @@ void brain_set_up(being *local)
 }
 
 // Up to 20 random places; the first on dry land wins, the 20th wins regardless.
-void place_on_land(being *local)
+void place_on_land(const land_record *land, being *local)
 {
     random_seed &pair = local->delta.random_seed;
     for (int32_t attempt = 1; attempt <= PLACEMENT_TRIES; attempt++) {
         uint16_t x = random_next(pair) & LOCATION_MASK;
         uint16_t y = random_next(pair) & LOCATION_MASK;
         local->delta.location = {x, y};
-        if (attempt == PLACEMENT_TRIES || land_height(x >> 6, y >> 6) >= land_tide_level())
+        if (attempt == PLACEMENT_TRIES || land_height(land, x >> 6, y >> 6) >= land_tide_level(land))
             return;
     }
 }
 
-void first_population_body(std::span<const being> living, being *local)
+void first_population_body(const land_record *land, std::span<const being> living, being *local)
 {
     random_seed &pair = local->delta.random_seed;
     random_next3(pair);
-    place_on_land(local);
+    place_on_land(land, local);
 
     // Two imagined parents made on a second pair.
     random_seed parents{};
@@ -120,7 +120,7 @@ void first_population_body(std::span<const being> living, being *local)
     local->delta.mass = FIRST_MASS;
 }
 
-void newborn_body(std::span<const being> living, being *local, const being *mother)
+void newborn_body(const land_record *land, std::span<const being> living, being *local, const being *mother)
 {
     random_seed &pair = local->delta.random_seed;
     local->delta.location = mother->delta.location;
@@ -132,7 +132,7 @@ void newborn_body(std::span<const being> living, being *local, const being *moth
     local->delta.honor = mother->delta.honor;
     being_set_names(living, local, being_family_name_code(mother), mother->changes.father_name[1]);
 
-    local->constant.date_of_birth = land_date();
+    local->constant.date_of_birth = land_date(land);
     local->delta.stored_energy = BEING_START_ENERGY;
     random_next3(pair);
     local->delta.mass = uint16_t((pair[1] % 6900) + 100);
@@ -177,7 +177,7 @@ int32_t being_set_names(std::span<const being> living, being *local, uint16_t mo
     return 0;
 }
 
-int32_t being_init(std::span<const being> living, being *local, being *mother, random_seed *pair)
+int32_t being_init(error_log *log, const land_record *land, std::span<const being> living, being *local, being *mother, random_seed *pair)
 {
     std::memset(local, 0, sizeof(being));
     local->changes.learned_preference.fill(PREFERENCE_NEUTRAL);
@@ -200,10 +200,10 @@ int32_t being_init(std::span<const being> living, being *local, being *mother, r
         random_next3(own);
         own[1] = mother->delta.random_seed[0];
         random_next3(own);
-        own[1] = land_time();
+        own[1] = land_time(land);
     } else {
         std::memset(local, 0, sizeof(being));
-        return error_report("No correct being interface provided", "entity/create", __LINE__);
+        return error_report(log, "No correct being interface provided", "entity/create", __LINE__);
     }
     random_next3(own);
     random_next3(own);
@@ -221,9 +221,9 @@ int32_t being_init(std::span<const being> living, being *local, being *mother, r
     local->delta.direction_facing = uint8_t(random_next(own));
 
     if (pair) {
-        first_population_body(living, local);
+        first_population_body(land, living, local);
     } else {
-        newborn_body(living, local, mother);
+        newborn_body(land, living, local, mother);
     }
 
     local->delta.crowding = 1;
@@ -231,7 +231,7 @@ int32_t being_init(std::span<const being> living, being *local, being *mother, r
     return 0;
 }
 
-uint32_t population_create(std::span<being> slots, random_seed &pair, uint32_t number, uint32_t maximum)
+uint32_t population_create(error_log *log, const land_record *land, std::span<being> slots, random_seed &pair, uint32_t number, uint32_t maximum)
 {
     random_next3(pair);
     uint32_t made = 0;
@@ -241,7 +241,7 @@ uint32_t population_create(std::span<being> slots, random_seed &pair, uint32_t n
         if (made + 1 >= maximum || made >= slots.size())
             break;
         being *local = &slots[made];
-        if (being_init(slots.first(made), local, nullptr, &pair) != 0) {
+        if (being_init(log, land, slots.first(made), local, nullptr, &pair) != 0) {
             std::memset(local, 0, sizeof(being));
             return made;
         }

@@ -18,21 +18,21 @@ constexpr uint8_t PREGNANT_SEX_FLOOR = 16;
 constexpr uint32_t CROWDING_CAP = 46340; // two squares below it fit 32 bits unsigned
 static_assert(DRIVES_CROWDING_DISTANCE > 0 && DRIVES_CROWDING_DISTANCE <= CROWDING_CAP * CROWDING_CAP);
 
-void remember_search(being *local)
+void remember_search(const population &pop, being *local)
 {
-    episodic_remember(local, EVENT_SEEK_MATE, MATE_MEMORY_AFFECT, being_first_name_code(local),
+    episodic_remember(pop, local, EVENT_SEEK_MATE, MATE_MEMORY_AFFECT, being_first_name_code(local),
                       being_family_name_code(local), local->delta.goal[1], local->delta.goal[2], 0, 0);
 }
 
 // A mate goal from the first remembered mating, or else from the most attractive acquaintance.
-void seek_mate(being *local)
+void seek_mate(const population &pop, being *local)
 {
     const uint16_t own_first = being_first_name_code(local);
     const uint16_t own_family = being_family_name_code(local);
     for (const episodic_entry &memory : local->events.episodic) {
         if (memory.event == EVENT_MATE && memory.first_name[0] == own_first && memory.family_name[0] == own_family) {
             drives_goal_mate(local, memory.first_name[1], memory.family_name[1]);
-            remember_search(local);
+            remember_search(pop, local);
             break;
         }
     }
@@ -49,12 +49,12 @@ void seek_mate(being *local)
         }
     }
     if (local->delta.goal[0] == GOAL_MATE)
-        remember_search(local);
+        remember_search(pop, local);
 }
 
-void sex_drive(being *local)
+void sex_drive(const population &pop, being *local)
 {
-    if (static_cast<int64_t>(land_date()) - static_cast<int64_t>(being_dob(local)) <= CHILDHOOD_DAYS)
+    if (static_cast<int64_t>(land_date(pop.land)) - static_cast<int64_t>(being_dob(local)) <= CHILDHOOD_DAYS)
         return;
     if (local->delta.awake == AWAKE_ASLEEP) {
         being_drive_down(local, DRIVE_SEX);
@@ -62,7 +62,7 @@ void sex_drive(being *local)
         being_drive_up(local, DRIVE_SEX);
         if (being_drive(local, DRIVE_SEX) > DRIVES_MATE_SEX && local->delta.goal[0] == GOAL_NONE &&
             drives_mate_seeking(local)) {
-            seek_mate(local);
+            seek_mate(pop, local);
         }
         if (being_conception(local) != 0 && being_drive(local, DRIVE_SEX) >= PREGNANT_SEX_FLOOR) {
             being_drive_down(local, DRIVE_SEX);
@@ -99,7 +99,7 @@ uint32_t drives_crowding_count(const being *local, std::span<const being> beings
 namespace {
 
 // The drives of local with its neighbours (itself among them) counted.
-void drives_update_counted(being *local, uint32_t neighbours)
+void drives_update_counted(const population &pop, being *local, uint32_t neighbours)
 {
     if (being_energy_less(local, DRIVES_HUNGRY_ENERGY)) {
         being_drive_up(local, DRIVE_HUNGER);
@@ -120,7 +120,7 @@ void drives_update_counted(being *local, uint32_t neighbours)
         ++crowding;
     local->delta.crowding = crowding;
 
-    sex_drive(local);
+    sex_drive(pop, local);
 
     if (being_speed(local) > FATIGUE_SPEED) {
         being_drive_up(local, DRIVE_FATIGUE);
@@ -134,21 +134,22 @@ void drives_update_counted(being *local, uint32_t neighbours)
 
 } // namespace
 
-void drives_update(being *local, std::span<const being> beings)
+void drives_update(const population &pop, being *local, std::span<const being> beings)
 {
-    drives_update_counted(local, drives_crowding_count(local, beings));
+    drives_update_counted(pop, local, drives_crowding_count(local, beings));
 }
 
 void drives_pass(const population &pop, being *local, void *)
 {
-    drives_update(local, pop.living);
+    drives_update(pop, local, pop.living);
 }
 
-void drives_beings(std::span<being> living, uint32_t first, uint32_t end)
+void drives_beings(const population &pop, uint32_t first, uint32_t end)
 {
+    const std::span<being> living = pop.living;
     if (living.size() > BEING_MAX) {
         for (uint32_t i = first; i < end; i++)
-            drives_update(&living[i], living);
+            drives_update(pop, &living[i], living);
         return;
     }
     // The places gathered once: each count read them all from the far-apart records.
@@ -170,7 +171,7 @@ void drives_beings(std::span<being> living, uint32_t first, uint32_t end)
             const uint32_t within = static_cast<uint32_t>(dx < CROWDING_CAP) & static_cast<uint32_t>(dy < CROWDING_CAP);
             neighbours += within & static_cast<uint32_t>(dx * dx + dy * dy < DRIVES_CROWDING_DISTANCE);
         }
-        drives_update_counted(&living[i], neighbours);
+        drives_update_counted(pop, &living[i], neighbours);
     }
 }
 

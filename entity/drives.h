@@ -25,12 +25,13 @@ constexpr uint8_t DRIVES_CROWDING_MAX = 3;
 // hunger, crowding and social drive, sex drive and mate goal, fatigue.
 // The live beings of pop are those counted for crowding.
 void drives_pass(const population &pop, being *local, void *data);
-// drives_pass for beings first .. end - 1 of living.
-void drives_beings(std::span<being> living, uint32_t first, uint32_t end);
+// drives_pass for beings first .. end - 1 of pop's living.
+void drives_beings(const population &pop, uint32_t first, uint32_t end);
 
 // The same with the beings to count for crowding given directly (local among
-// them or not; it is counted once either way).
-void drives_update(being *local, std::span<const being> beings);
+// them or not; it is counted once either way); pop gives the clock and the
+// receiver of the mate memory.
+void drives_update(const population &pop, being *local, std::span<const being> beings);
 
 // Beings closer than 2 location units to local (squared distance below 4),
 // local itself always counted once.

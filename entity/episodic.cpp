@@ -6,15 +6,13 @@
 #include <cstring>
 
 #include "entity/food.h"
+#include "entity/population.h"
 #include "entity/social.h"
 #include "entity/universal.h"
 #include "land/time.h"
 #include "toolkit/error.h"
 
 namespace {
-
-episodic_output event_output = nullptr;
-bool event_output_social_only = false;
 
 // How a kind's sentence is built after its text.
 enum text_form : uint8_t {
@@ -123,17 +121,17 @@ bool own_subject(const being *local, const episodic_entry &entry)
     return entry.first_name[0] == being_first_name_code(local) && entry.family_name[0] == being_family_name_code(local);
 }
 
-void stamp_now(episodic_entry &entry)
+void stamp_now(const land_record *land, episodic_entry &entry)
 {
-    entry.space_time.date = land_date();
-    entry.space_time.time = land_time();
+    entry.space_time.date = land_date(land);
+    entry.space_time.time = land_time(land);
 }
 
-void send_event_line(const being *local, int32_t index)
+void send_event_line(const population &pop, const being *local, int32_t index)
 {
     char description[EPISODIC_TEXT_SIZE];
-    const bool names_other = episodic_describe(local, index, description, sizeof(description));
-    if (event_output_social_only && !names_other)
+    const bool names_other = episodic_describe(pop.errors, pop.land, local, index, description, sizeof(description));
+    if (pop.events->social_only && !names_other)
         return;
     if (description[0] == 0)
         return;
@@ -141,9 +139,9 @@ void send_event_line(const being *local, int32_t index)
     char stamp[TIME_STAMP_SIZE];
     char line[EPISODIC_TEXT_SIZE + BEING_NAME_SIZE + TIME_STAMP_SIZE];
     being_name_text(local, name, sizeof(name));
-    time_stamp_text(stamp, sizeof(stamp));
+    time_stamp_text(pop.land, stamp, sizeof(stamp));
     std::snprintf(line, sizeof(line), "%s %s %s", name, stamp, description);
-    event_output(line);
+    pop.events->write(pop.events->context, line);
 }
 
 } // namespace
@@ -188,8 +186,9 @@ int32_t episodic_choose_slot(uint8_t kind, int32_t affect, uint16_t first_name0,
     return replace;
 }
 
-int32_t episodic_remember(being *local, uint8_t kind, int32_t affect, uint16_t first_name0, uint16_t family_name0,
-                          uint16_t first_name1, uint16_t family_name1, uint16_t arg, uint8_t food)
+int32_t episodic_remember(const population &pop, being *local, uint8_t kind, int32_t affect, uint16_t first_name0,
+                          uint16_t family_name0, uint16_t first_name1, uint16_t family_name1, uint16_t arg,
+                          uint8_t food)
 {
     if (local->delta.awake == AWAKE_ASLEEP)
         return -1;
@@ -202,37 +201,38 @@ int32_t episodic_remember(being *local, uint8_t kind, int32_t affect, uint16_t f
     entry.event = kind;
     entry.affect = static_cast<uint16_t>(affect + AFFECT_NEUTRAL);
     entry.space_time.location = local->delta.location;
-    stamp_now(entry);
+    stamp_now(pop.land, entry);
     entry.first_name = {first_name0, first_name1};
     entry.family_name = {family_name0, family_name1};
     entry.food = food;
     entry.arg = arg;
 
     if (kind == EVENT_NONE || kind >= EVENTS)
-        error_report("Event outside scope", "entity/episodic", __LINE__);
+        error_report(pop.errors, "Event outside scope", "entity/episodic", __LINE__);
 
-    if (event_output && old_kind != kind)
-        send_event_line(local, slot);
+    if (pop.events != nullptr && pop.events->write != nullptr && old_kind != kind)
+        send_event_line(pop, local, slot);
     return slot;
 }
 
-int32_t episodic_interaction(being *local, const being *other, uint8_t kind, int32_t affect, uint16_t arg)
+int32_t episodic_interaction(const population &pop, being *local, const being *other, uint8_t kind, int32_t affect,
+                             uint16_t arg)
 {
     const uint16_t other_first = other ? being_first_name_code(other) : 0;
     const uint16_t other_family = other ? being_family_name_code(other) : 0;
-    return episodic_remember(local, kind, affect, being_first_name_code(local), being_family_name_code(local),
+    return episodic_remember(pop, local, kind, affect, being_first_name_code(local), being_family_name_code(local),
                              other_first, other_family, arg, 0);
 }
 
-int32_t episodic_self(being *local, uint8_t kind, int32_t affect, uint16_t arg)
+int32_t episodic_self(const population &pop, being *local, uint8_t kind, int32_t affect, uint16_t arg)
 {
-    return episodic_interaction(local, nullptr, kind, affect, arg);
+    return episodic_interaction(pop, local, nullptr, kind, affect, arg);
 }
 
-int32_t episodic_food(being *local, int32_t energy, uint8_t food)
+int32_t episodic_food(const population &pop, being *local, int32_t energy, uint8_t food)
 {
-    return episodic_remember(local, EVENT_EAT, energy, being_first_name_code(local), being_family_name_code(local), 0,
-                             0, 0, food);
+    return episodic_remember(pop, local, EVENT_EAT, energy, being_first_name_code(local),
+                             being_family_name_code(local), 0, 0, 0, food);
 }
 
 uint8_t episodic_recovery_gene(const being *local)
@@ -248,12 +248,12 @@ uint8_t episodic_fading_gene(const being *local)
     return genetics_gene(g, high, low);
 }
 
-void episodic_cycle(const population &, being *local, void *)
+void episodic_cycle(const population &pop, being *local, void *)
 {
     if (local->delta.awake == AWAKE_ASLEEP)
         return;
-    const uint32_t today = land_date();
-    const uint32_t now = land_time();
+    const uint32_t today = land_date(pop.land);
+    const uint32_t now = land_time(pop.land);
     const int32_t recovery = episodic_recovery_gene(local);
     const int32_t fading = episodic_fading_gene(local);
 
@@ -298,7 +298,7 @@ void episodic_cycle(const population &, being *local, void *)
     }
 }
 
-bool episodic_make_intention(being *local, int32_t index, uint16_t arg)
+bool episodic_make_intention(const population &pop, being *local, int32_t index, uint16_t arg)
 {
     if (index < 0 || index >= static_cast<int32_t>(EPISODIC_SIZE))
         return false;
@@ -309,7 +309,7 @@ bool episodic_make_intention(being *local, int32_t index, uint16_t arg)
     const uint16_t own_first = being_first_name_code(local);
     const uint16_t own_family = being_family_name_code(local);
     if (entry.event >= EPISODIC_INTENTION) {
-        stamp_now(entry);
+        stamp_now(pop.land, entry);
         entry.arg = arg;
         entry.first_name[0] = own_first;
         entry.family_name[0] = own_family;
@@ -324,7 +324,7 @@ bool episodic_make_intention(being *local, int32_t index, uint16_t arg)
     episodic_entry &made = entries[slot];
     made = entry;
     made.event = intention;
-    stamp_now(made);
+    stamp_now(pop.land, made);
     made.first_name[0] = own_first;
     made.family_name[0] = own_family;
     made.arg = arg;
@@ -411,13 +411,13 @@ size_t episodic_time_text(uint32_t date, uint32_t time, uint32_t date_now, uint3
     return out.length;
 }
 
-bool episodic_describe(const being *local, int32_t index, char *text, size_t size)
+bool episodic_describe(error_log *log, const land_record *land, const being *local, int32_t index, char *text, size_t size)
 {
     if (text == nullptr || size == 0)
         return false;
     text[0] = 0;
     if (local == nullptr) {
-        error_report("No episodic description", "entity/episodic", __LINE__);
+        error_report(log, "No episodic description", "entity/episodic", __LINE__);
         return false;
     }
     if (index < 0 || index >= static_cast<int32_t>(EPISODIC_SIZE))
@@ -477,26 +477,13 @@ bool episodic_describe(const being *local, int32_t index, char *text, size_t siz
         break;
     }
     if (out.length == 0)
-        error_report("No string in episodic description", "entity/episodic", __LINE__);
+        error_report(log, "No string in episodic description", "entity/episodic", __LINE__);
 
     char ago[64];
-    episodic_time_text(entry.space_time.date, entry.space_time.time, land_date(), land_time(), ago, sizeof(ago));
+    episodic_time_text(entry.space_time.date, entry.space_time.time, land_date(land), land_time(land), ago, sizeof(ago));
     out.add(ago);
 
     text_builder copy{text, size, 0};
     copy.add(sentence);
     return names_other;
-}
-
-void episodic_output_set(episodic_output receiver, bool social_only)
-{
-    event_output = receiver;
-    event_output_social_only = social_only;
-}
-
-episodic_output episodic_output_get(bool *social_only)
-{
-    if (social_only != nullptr)
-        *social_only = event_output_social_only;
-    return event_output;
 }

@@ -10,6 +10,8 @@
 
 #include "entity/being.h"
 
+struct error_log;
+struct land_record;
 struct population;
 
 // EPISODIC_SIZE entries per being (entity/being.h); AFFECT_NEUTRAL is a neutral feeling.
@@ -69,14 +71,18 @@ enum episodic_event : uint8_t {
 // index 1 the other being's (or 0). Returns the entry index, or -1 when the
 // being is asleep or every fitting entry holds a stronger memory. A kind of 0
 // or 43 and more is reported ("Event outside scope") but still stored.
-int32_t episodic_remember(being *local, uint8_t kind, int32_t affect, uint16_t first_name0, uint16_t family_name0,
-                          uint16_t first_name1, uint16_t family_name1, uint16_t arg, uint8_t food);
+// The entry is stamped with the clock of pop's land, and a changed entry is
+// told to pop's event receiver.
+int32_t episodic_remember(const population &pop, being *local, uint8_t kind, int32_t affect, uint16_t first_name0,
+                          uint16_t family_name0, uint16_t first_name1, uint16_t family_name1, uint16_t arg,
+                          uint8_t food);
 // The being itself as subject, other's names as index 1 (0 and 0 when other is null).
-int32_t episodic_interaction(being *local, const being *other, uint8_t kind, int32_t affect, uint16_t arg);
+int32_t episodic_interaction(const population &pop, being *local, const being *other, uint8_t kind, int32_t affect,
+                             uint16_t arg);
 // The being itself as subject, nobody else involved.
-int32_t episodic_self(being *local, uint8_t kind, int32_t affect, uint16_t arg);
+int32_t episodic_self(const population &pop, being *local, uint8_t kind, int32_t affect, uint16_t arg);
 // "Was eating": affect = energy gained, the food kind kept with it.
-int32_t episodic_food(being *local, int32_t energy, uint8_t food);
+int32_t episodic_food(const population &pop, being *local, int32_t energy, uint8_t food);
 
 // Entry index 0..11 a memory of kind, affect and subject names would take, or -1
 // when it would be dropped.
@@ -86,34 +92,27 @@ int32_t episodic_choose_slot(uint8_t kind, int32_t affect, uint16_t first_name0,
 // Per-being pass of the cycle (before the universal cycle); acts on awake
 // beings only: own intentions expire when their time has passed, standing
 // groom and chat intentions move the matching learned preference, and every
-// feeling fades one step toward neutral. pop and data are not used.
+// feeling fades one step toward neutral, by the clock of pop's land; data is not used.
 void episodic_cycle(const population &pop, being *local, void *data);
 
 // Turns the groom or chat memory at index (0..11) into an intention with arg,
-// or refreshes it if it already is one. True when an intention was made or refreshed.
-bool episodic_make_intention(being *local, int32_t index, uint16_t arg);
+// or refreshes it if it already is one, stamped with the clock of pop's land.
+// True when an intention was made or refreshed.
+bool episodic_make_intention(const population &pop, being *local, int32_t index, uint16_t arg);
 
 // The teller passes its attended memory (attention index 2) to the listener,
 // perhaps changing its kind and strength. True when it was stored.
 bool episodic_tell_memory(being *teller, being *listener);
 
 // Sentence for the memory at index (0..11) into text (size bytes, NUL included),
-// with how long ago it was; empty for an empty entry or one about another subject.
-// True when the sentence names another being.
-bool episodic_describe(const being *local, int32_t index, char *text, size_t size);
+// with how long ago it was by the land's clock; empty for an empty entry or
+// one about another subject. True when the sentence names another being.
+bool episodic_describe(error_log *log, const land_record *land, const being *local, int32_t index, char *text, size_t size);
 
 // How long ago (day, minute) was, seen from now: " now", " a minute ago",
 // " a few minutes ago", " 5 minutes ago", " an hour ago", " 2 hours ago",
 // " yesterday", " 3 days ago". Returns the length written.
 size_t episodic_time_text(uint32_t date, uint32_t time, uint32_t date_now, uint32_t time_now, char *text, size_t size);
-
-// Receiver of one line of event output; the line is valid only during the call.
-using episodic_output = void (*)(const char *line);
-// Sets the receiver of event lines (null switches the output off); with
-// social_only, only events that name another being are passed on.
-void episodic_output_set(episodic_output receiver, bool social_only);
-// The receiver (null when off) and the filter now set.
-episodic_output episodic_output_get(bool *social_only);
 
 // Gene values 0..15 of the genes that set how fast bad feelings recover and good ones fade.
 uint8_t episodic_recovery_gene(const being *local);

@@ -5,6 +5,7 @@
 
 #include "entity/episodic.h"
 #include "entity/immune.h"
+#include "entity/population.h"
 #include "land/operator.h"
 
 namespace {
@@ -56,11 +57,11 @@ uint8_t food_gene_value(const being *local, food_gene gene)
     return genetics_gene_at(being_genetics(local), food_gene_table[gene]);
 }
 
-void food_vegetation_values(int32_t x, int32_t y, int32_t *grass, int32_t *tree, int32_t *bush)
+void food_vegetation_values(const land_record *land, int32_t x, int32_t y, int32_t *grass, int32_t *tree, int32_t *bush)
 {
-    const int32_t g = land_operator_at(x, y, land_operators[BIOLOGY_GRASS].recipe) + 40;
-    const int32_t t = land_operator_at(x, y, land_operators[BIOLOGY_TREE].recipe);
-    const int32_t u = land_operator_at(x, y, land_operators[BIOLOGY_BUSH].recipe) + 14;
+    const int32_t g = land_operator_at(land, x, y, land_operators[BIOLOGY_GRASS].recipe) + 40;
+    const int32_t t = land_operator_at(land, x, y, land_operators[BIOLOGY_TREE].recipe);
+    const int32_t u = land_operator_at(land, x, y, land_operators[BIOLOGY_BUSH].recipe) + 14;
     if (grass)
         *grass = food_mix(g, t, u);
     if (tree)
@@ -69,13 +70,13 @@ void food_vegetation_values(int32_t x, int32_t y, int32_t *grass, int32_t *tree,
         *bush = u;
 }
 
-int32_t food_at_location(int32_t x, int32_t y, int32_t z, being *local, uint8_t *kind)
+int32_t food_at_location(const land_record *land, int32_t x, int32_t y, int32_t z, being *local, uint8_t *kind)
 {
     uint8_t food = FOOD_VEGETABLE;
     int32_t base = 0;
     if (z >= FOOD_HIGH_LAND) {
         int32_t grass = 0, tree = 0, bush = 0;
-        food_vegetation_values(x, y, &grass, &tree, &bush);
+        food_vegetation_values(land, x, y, &grass, &tree, &bush);
         if (grass > bush && grass > tree) {
             base = FOOD_BASE_GRASS;
         } else {
@@ -83,9 +84,9 @@ int32_t food_at_location(int32_t x, int32_t y, int32_t z, being *local, uint8_t 
             food = tree >= bush ? FOOD_FRUIT : FOOD_VEGETABLE;
         }
     } else {
-        const int32_t seaweed = land_operator_at(x, y, land_operators[BIOLOGY_SEAWEED].recipe);
-        const int32_t rockpool = land_operator_at(x, y, land_operators[BIOLOGY_ROCKPOOL].recipe);
-        const int32_t beach = food_mix(land_operator_at(x, y, land_operators[BIOLOGY_BEACH].recipe), rockpool, seaweed);
+        const int32_t seaweed = land_operator_at(land, x, y, land_operators[BIOLOGY_SEAWEED].recipe);
+        const int32_t rockpool = land_operator_at(land, x, y, land_operators[BIOLOGY_ROCKPOOL].recipe);
+        const int32_t beach = food_mix(land_operator_at(land, x, y, land_operators[BIOLOGY_BEACH].recipe), rockpool, seaweed);
         if (seaweed > rockpool && seaweed > beach) {
             food = FOOD_SEAWEED;
             base = FOOD_BASE_SEAWEED;
@@ -124,7 +125,7 @@ int32_t food_energy(being *local, int32_t base, uint8_t kind)
     return energy < FOOD_ENERGY_MAX ? energy : FOOD_ENERGY_MAX;
 }
 
-void food_eat_carried(being *local, uint16_t item, int32_t slot)
+void food_eat_carried(const population &pop, being *local, uint16_t item, int32_t slot)
 {
     assert(slot >= 0 && slot < static_cast<int32_t>(INVENTORY_SIZE));
     if ((item & FOOD_CHEWABLE_ITEMS) == 0) {
@@ -133,7 +134,7 @@ void food_eat_carried(being *local, uint16_t item, int32_t slot)
     }
     if ((item & FOOD_CHEWABLE_ITEMS) == 0)
         return;
-    episodic_self(local, EVENT_CHEW, AFFECT_NEUTRAL, static_cast<uint16_t>(item + (slot == BODY_RIGHT_HAND ? 1 : 0)));
+    episodic_self(pop, local, EVENT_CHEW, AFFECT_NEUTRAL, static_cast<uint16_t>(item + (slot == BODY_RIGHT_HAND ? 1 : 0)));
     for (const item_food &food : item_foods) {
         if (item & food.item) {
             being_energy_delta(local, food_energy(local, food.base, food.kind));

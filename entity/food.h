@@ -7,6 +7,9 @@
 
 #include "entity/being.h"
 
+struct land_record;
+struct population;
+
 enum food_kind : uint8_t {
     FOOD_VEGETABLE = 0,
     FOOD_FRUIT = 1,
@@ -49,7 +52,7 @@ uint8_t food_gene_value(const being *local, food_gene gene);
 // Energy 0..320 the being gains from the land at location (x, y) (1/64 tile)
 // whose tile height is z; the food kind goes to *kind (may be null).
 // Low land (z <= 138) with nothing to eat gives 0 and kind 0.
-int32_t food_at_location(int32_t x, int32_t y, int32_t z, being *local, uint8_t *kind);
+int32_t food_at_location(const land_record *land, int32_t x, int32_t y, int32_t z, being *local, uint8_t *kind);
 
 // Energy 0..320 the being gains from a portion of base units of a kind
 // (0 for a kind above 5). Tells the being's immune system about the food first.
@@ -57,9 +60,9 @@ int32_t food_energy(being *local, int32_t base, uint8_t kind);
 
 // The mixed grass value, the tree value and the bush value (+14) at a location;
 // any out pointer may be null.
-void food_vegetation_values(int32_t x, int32_t y, int32_t *grass, int32_t *tree, int32_t *bush);
+void food_vegetation_values(const land_record *land, int32_t x, int32_t y, int32_t *grass, int32_t *tree, int32_t *bush);
 
 // Eats what the given inventory slot (0..7) holds (item = its bits); when those
 // bits hold nothing chewable, the left hand (slot 4) is used instead. Food adds
 // energy and empties the slot; a twig is only chewed and stays.
-void food_eat_carried(being *local, uint16_t item, int32_t slot);
+void food_eat_carried(const population &pop, being *local, uint16_t item, int32_t slot);

@@ -7,6 +7,7 @@
 #include "entity/braincode.h"
 #include "entity/episodic.h"
 #include "entity/immune.h"
+#include "entity/population.h"
 #include "entity/pregnancy.h"
 #include "entity/social.h"
 #include "entity/universal.h"
@@ -28,11 +29,11 @@ uint32_t sex_of(const being *local)
     return local->constant.genetics[0] & 3;
 }
 
-bool sees(const being *local, const being *other)
+bool sees(const land_record *land, const being *local, const being *other)
 {
     vector2 target;
     being_location(other, &target);
-    return being_line_of_sight(local, &target);
+    return being_line_of_sight(land, local, &target);
 }
 
 bool older_than_30_days(const being *local, uint32_t today)
@@ -121,7 +122,7 @@ int32_t gossip_choice(being *local, const being *other)
 }
 
 // Takes in what other knows about the being of its entry chosen; 32 when heard.
-uint16_t gossip(being *local, const being *other)
+uint16_t gossip(const population &pop, being *local, const being *other)
 {
     const int32_t chosen = gossip_choice(local, other);
     if (chosen < 0) {
@@ -152,7 +153,7 @@ uint16_t gossip(being *local, const being *other)
         }
         return BEING_STATE_SPEAKING;
     }
-    const int32_t free_entry = social_find_free(local);
+    const int32_t free_entry = social_find_free(pop.land, local);
     if (free_entry < 0) {
         return 0;
     }
@@ -185,14 +186,14 @@ void learn_preferences(being *local, const being *other, int32_t index, int32_t 
     }
 }
 
-void consider(being_nearest *nearest, being *local, being *other, uint32_t distance, bool test_sight)
+void consider(const land_record *land, being_nearest *nearest, being *local, being *other, uint32_t distance, bool test_sight)
 {
     if (sex_of(other) != sex_of(local)) {
-        if (distance < nearest->opposite_sex_distance && (!test_sight || sees(local, other))) {
+        if (distance < nearest->opposite_sex_distance && (!test_sight || sees(land, local, other))) {
             nearest->opposite_sex_distance = distance;
             nearest->opposite_sex = other;
         }
-    } else if (distance < nearest->same_sex_distance && (!test_sight || sees(local, other))) {
+    } else if (distance < nearest->same_sex_distance && (!test_sight || sees(land, local, other))) {
         nearest->same_sex_distance = distance;
         nearest->same_sex = other;
     }
@@ -234,7 +235,7 @@ void each_within_reach(std::span<being> living, being *local, const sight_reach 
     }
 }
 
-void find_nearest(std::span<being> living, being *local, being_nearest *nearest)
+void find_nearest(const land_record *land, std::span<being> living, being *local, being_nearest *nearest)
 {
     const sight_reach *reach = nearest->reach;
     nearest_clear(nearest);
@@ -244,7 +245,7 @@ void find_nearest(std::span<being> living, being *local, being_nearest *nearest)
             if (sex_of(other) == sex_of(local) || !names_equal(other, local->delta.goal[1], local->delta.goal[2])) {
                 return;
             }
-            if (sees(local, other)) {
+            if (sees(land, local, other)) {
                 const uint32_t distance = being_distance_squared(local, other);
                 if (distance < nearest->opposite_sex_distance) {
                     nearest->opposite_sex_distance = distance;
@@ -262,10 +263,10 @@ void find_nearest(std::span<being> living, being *local, being_nearest *nearest)
         const social_entry &entry = local->events.social[attended];
         if (entry.entity_type == ENTITY_BEING && social_names_being(&entry)) {
             each_within_reach(living, local, reach, [&](being *other) {
-                if (!names_equal(other, entry.first_name[1], entry.family_name[1]) || !sees(local, other)) {
+                if (!names_equal(other, entry.first_name[1], entry.family_name[1]) || !sees(land, local, other)) {
                     return;
                 }
-                consider(nearest, local, other, being_distance_squared(local, other), false);
+                consider(land, nearest, local, other, being_distance_squared(local, other), false);
             });
         }
     }
@@ -273,26 +274,26 @@ void find_nearest(std::span<being> living, being *local, being_nearest *nearest)
     if (nearest->opposite_sex == nullptr) {
         nearest_clear(nearest);
         each_within_reach(living, local, reach, [&](being *other) {
-            consider(nearest, local, other, being_distance_squared(local, other), true);
+            consider(land, nearest, local, other, being_distance_squared(local, other), true);
         });
     }
 }
 
-uint16_t contact(std::span<being> living, being *local, being *other, uint32_t distance, bool opposite_sex,
+uint16_t contact(const population &pop, std::span<being> living, being *local, being *other, uint32_t distance, bool opposite_sex,
                  uint8_t *velocity, uint32_t today)
 {
     uint16_t state = 0;
-    const int32_t index = social_meet_if_near(local, other, distance);
+    const int32_t index = social_meet_if_near(pop.land, local, other, distance);
     const uint16_t familiarity = index >= 0 ? local->events.social[index].familiarity : 0;
     face_from_to(local, other, local);
     if (older_than_30_days(local, today)) {
-        if (interact_groom(local, other, distance, local->delta.awake, familiarity) == 1) {
+        if (interact_groom(pop, local, other, distance, local->delta.awake, familiarity) == 1) {
             state |= BEING_STATE_GROOMING;
             *velocity = 0;
             other->delta.velocity[0] = 0;
         } else if (distance < FIGHT_RANGE && older_than_30_days(other, today)) {
             local->delta.velocity[0] = *velocity;
-            const uint16_t result = interact_fight(local, other, distance, sex_of(local));
+            const uint16_t result = interact_fight(pop, local, other, distance, sex_of(local));
             if (result != 0) {
                 state |= result;
                 *velocity = local->delta.velocity[0];
@@ -301,9 +302,9 @@ uint16_t contact(std::span<being> living, being *local, being *other, uint32_t d
     }
     if (distance < CHAT_RANGE && index >= 0) {
         if (opposite_sex) {
-            interact_attraction(living, local, other, index, distance);
+            interact_attraction(pop, living, local, other, index, distance);
         }
-        state |= interact_chat(local, other, index);
+        state |= interact_chat(pop, local, other, index);
     }
     return state;
 }
@@ -332,30 +333,30 @@ int32_t interact_social_threshold(const being *local)
     return (interact_social_gene(local) + local->changes.learned_preference[13] / 16) >> 2;
 }
 
-uint16_t interact_social(std::span<being> living, being *local, uint32_t *speed, being_nearest *nearest,
+uint16_t interact_social(const population &pop, std::span<being> living, being *local, uint32_t *speed, being_nearest *nearest,
                          uint8_t *velocity, uint16_t state)
 {
     (void)state;
     *speed = ((universal_speed_gene(local) + 8u) * *speed) >> 3;
     nearest->local = local;
     nearest->attended_index = local->braindata.attention[ATTENTION_ACTOR];
-    find_nearest(living, local, nearest);
+    find_nearest(pop.land, living, local, nearest);
 
     if (local->changes.drives[DRIVE_SOCIAL] <= interact_social_threshold(local)) {
         return 0;
     }
-    const uint32_t today = land_date();
+    const uint32_t today = land_date(pop.land);
     uint16_t added = 0;
     if (nearest->same_sex != nullptr) {
-        added |= contact(living, local, nearest->same_sex, nearest->same_sex_distance, false, velocity, today);
+        added |= contact(pop, living, local, nearest->same_sex, nearest->same_sex_distance, false, velocity, today);
     }
     if (nearest->opposite_sex != nullptr) {
-        added |= contact(living, local, nearest->opposite_sex, nearest->opposite_sex_distance, true, velocity, today);
+        added |= contact(pop, living, local, nearest->opposite_sex, nearest->opposite_sex_distance, true, velocity, today);
     }
     return added;
 }
 
-int32_t interact_groom(being *local, being *other, uint32_t distance, uint8_t awake, uint16_t familiarity)
+int32_t interact_groom(const population &pop, being *local, being *other, uint32_t distance, uint8_t awake, uint16_t familiarity)
 {
     if (being_random(local) < (local->delta.parasites + 500u) * 10u) {
         catch_parasite(local);
@@ -389,12 +390,12 @@ int32_t interact_groom(being *local, being *other, uint32_t distance, uint8_t aw
     }
     local->braindata.attention[ATTENTION_BODY] = static_cast<uint8_t>(place);
 
-    episodic_interaction(local, other, EVENT_GROOM, 100, static_cast<uint16_t>(place));
-    episodic_interaction(other, local, EVENT_GROOMED, 100, static_cast<uint16_t>(place));
+    episodic_interaction(pop, local, other, EVENT_GROOM, 100, static_cast<uint16_t>(place));
+    episodic_interaction(pop, other, local, EVENT_GROOMED, 100, static_cast<uint16_t>(place));
 
-    const int32_t mine = social_meet(local, other, 0);
+    const int32_t mine = social_meet(pop.land, local, other, 0);
     if (mine >= 0) {
-        const int32_t theirs = social_meet(other, local, 0);
+        const int32_t theirs = social_meet(pop.land, other, local, 0);
         if (theirs >= 0) {
             if (local->events.social[mine].friend_foe < 255) {
                 local->events.social[mine].friend_foe++;
@@ -410,7 +411,7 @@ int32_t interact_groom(being *local, being *other, uint32_t distance, uint8_t aw
     return 1;
 }
 
-uint16_t interact_fight(being *local, being *other, uint32_t distance, uint32_t sex)
+uint16_t interact_fight(const population &pop, being *local, being *other, uint32_t distance, uint32_t sex)
 {
     if (local->constant.family_name[0] == other->constant.family_name[0] ||
         local->constant.family_name[1] == other->constant.family_name[1]) {
@@ -429,9 +430,9 @@ uint16_t interact_fight(being *local, being *other, uint32_t distance, uint32_t 
     being *winner = local_strength >= other_strength ? local : other;
     being *loser = winner == local ? other : local;
 
-    const int32_t winner_entry = social_meet(winner, loser, 0);
+    const int32_t winner_entry = social_meet(pop.land, winner, loser, 0);
     if (winner_entry >= 0) {
-        const int32_t loser_entry = social_meet(loser, winner, 0);
+        const int32_t loser_entry = social_meet(pop.land, loser, winner, 0);
         if (loser_entry >= 0) {
             uint8_t &a = winner->events.social[winner_entry].friend_foe;
             uint8_t &b = loser->events.social[loser_entry].friend_foe;
@@ -468,15 +469,15 @@ uint16_t interact_fight(being *local, being *other, uint32_t distance, uint32_t 
         being_energy_delta(loser, -200);
         result = BEING_STATE_SHOWFORCE;
     }
-    episodic_interaction(winner, loser, EVENT_HIT, 1000, static_cast<uint16_t>(place));
-    episodic_interaction(loser, winner, EVENT_HIT_BY, -1000, static_cast<uint16_t>(place));
+    episodic_interaction(pop, winner, loser, EVENT_HIT, 1000, static_cast<uint16_t>(place));
+    episodic_interaction(pop, loser, winner, EVENT_HIT_BY, -1000, static_cast<uint16_t>(place));
 
     face_from_to(loser, winner, loser);
     loser->delta.velocity[0] = LOSER_SPEED;
     return result;
 }
 
-uint16_t interact_chat(being *local, being *other, int32_t index)
+uint16_t interact_chat(const population &pop, being *local, being *other, int32_t index)
 {
     const int32_t mean = social_mean_friendliness(local);
     const uint32_t cell = territory_name_cell(local);
@@ -493,13 +494,13 @@ uint16_t interact_chat(being *local, being *other, int32_t index)
                 theirs.name = mine.name;
             }
         }
-        episodic_interaction(local, other, EVENT_CHAT, 100, 0);
-        result = gossip(local, other);
+        episodic_interaction(pop, local, other, EVENT_CHAT, 100, 0);
+        result = gossip(pop, local, other);
     }
     being_drive_clear(local, DRIVE_SOCIAL);
     being_drive_clear(other, DRIVE_SOCIAL);
 
-    braincode_run(1, local, other, being_braincode(local), being_braincode(other), index);
+    braincode_run(pop, 1, local, other, being_braincode(local), being_braincode(other), index);
 
     if (local != other && index >= 1 && index < static_cast<int32_t>(SOCIAL_SIZE) &&
         social_names_being(&local->events.social[index])) {
@@ -512,7 +513,7 @@ uint16_t interact_chat(being *local, being *other, int32_t index)
     return result;
 }
 
-uint16_t interact_attraction(std::span<const being> living, being *local, being *other, int32_t index,
+uint16_t interact_attraction(const population &pop, std::span<const being> living, being *local, being *other, int32_t index,
                              uint32_t distance)
 {
     const int32_t change = social_attraction_impression(local, other);
@@ -520,7 +521,7 @@ uint16_t interact_attraction(std::span<const being> living, being *local, being 
         immune_contact(&local->immune_system, &other->immune_system, IMMUNE_CONTACT_MATE);
         immune_contact(&other->immune_system, &local->immune_system, IMMUNE_CONTACT_MATE);
         if (being_female(local) && !being_female(other) && local->changes.date_of_conception == 0) {
-            interact_mate(living, local, other);
+            interact_mate(pop, living, local, other);
         }
     }
     if (index < 0 || index >= static_cast<int32_t>(SOCIAL_SIZE)) {
@@ -535,13 +536,13 @@ uint16_t interact_attraction(std::span<const being> living, being *local, being 
     return 0;
 }
 
-void interact_mate(std::span<const being> living, being *mother, being *father)
+void interact_mate(const population &pop, std::span<const being> living, being *mother, being *father)
 {
-    being_conceive(living, mother, father);
+    being_conceive(pop, living, mother, father);
     being_drive_clear(mother, DRIVE_SEX);
     being_drive_clear(father, DRIVE_SEX);
     mother->delta.goal[0] = GOAL_NONE;
     father->delta.goal[0] = GOAL_NONE;
-    episodic_interaction(mother, father, EVENT_MATE, interact_mating_gene(mother) * 1000, 0);
-    episodic_interaction(father, mother, EVENT_MATE, interact_mating_gene(father) * 1000, 0);
+    episodic_interaction(pop, mother, father, EVENT_MATE, interact_mating_gene(mother) * 1000, 0);
+    episodic_interaction(pop, father, mother, EVENT_MATE, interact_mating_gene(father) * 1000, 0);
 }

@@ -1,12 +1,26 @@
-// What a being's life needs of the container it lives in, without knowing
-// the container: the live beings in slot order and a small table of the
-// container operations a birth needs, filled by the container's owner.
+// What a being's life needs of the world it lives in, without knowing the
+// container: the live beings in slot order, a small table of the container
+// operations a birth needs (filled by the container's owner), the island
+// with its clock, and where the world's event lines go.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 struct being;
+struct error_log;
+struct land_record;
+
+// Receiver of one line of event output; the line is valid only during the call.
+using population_line = void (*)(void *context, const char *line);
+
+// Where the event lines of memories go (the console's `event` output): off
+// while write is null; with social_only, only events that name another being.
+struct population_events {
+    population_line write;
+    void *context;
+    bool social_only;
+};
 
 struct population_ops {
     void *owner; // the container, handed back to every operation
@@ -19,11 +33,15 @@ struct population_ops {
 };
 
 // A pass's view of the population: the live beings as they are when the pass
-// reaches this being (a birth earlier in the same pass is among them), and
-// the container's operations (null where a pass makes no births).
+// reaches this being (a birth earlier in the same pass is among them), the
+// container's operations (null where a pass makes no births), the island
+// (read only: heights, clock, tide and weather) and the event receiver.
 struct population {
     std::span<being> living;
     const population_ops *ops;
+    const land_record *land;
+    const population_events *events; // null: no event lines
+    error_log *errors; // where a being's failures are reported
 };
 
 // A per-being step of the cycle: the view, the being, the step's own data.

@@ -61,7 +61,7 @@ being *suckling_mother(std::span<being> living, being *local)
     return best;
 }
 
-void carry(being *local, being *young)
+void carry(const population &pop, being *local, being *young)
 {
     uint16_t *slots = local->changes.inventory.data();
     if (!(slots[BODY_FRONT] & INVENTORY_CHILD) && !(slots[BODY_BACK] & INVENTORY_CHILD)) {
@@ -69,8 +69,8 @@ void carry(being *local, being *young)
         local->braindata.attention[ATTENTION_BODY] = BODY_BACK;
     }
     young->delta.location = local->delta.location;
-    episodic_interaction(local, young, EVENT_CARRIED, 600, 0);
-    episodic_interaction(young, local, EVENT_CARRIED_BY, 600, 0);
+    episodic_interaction(pop, local, young, EVENT_CARRIED, 600, 0);
+    episodic_interaction(pop, young, local, EVENT_CARRIED_BY, 600, 0);
 }
 
 void give_birth(const population &pop, being *mother)
@@ -84,19 +84,19 @@ void give_birth(const population &pop, being *mother)
     if (mother->changes.fetal_genetics[0] == 0) {
         return; // this pregnancy's child is already born
     }
-    if (being_init(pop.living, child, mother, nullptr) != 0) {
+    if (being_init(pop.errors, pop.land, pop.living, child, mother, nullptr) != 0) {
         return;
     }
     // A genome always has bit 1 of word 0 set, so a zero word marks "born":
     // without it the mother would bear a twin of the same genome once her
     // newborn is three days old and the date is still kept.
     mother->changes.fetal_genetics = genome{};
-    episodic_interaction(mother, child, EVENT_BIRTH, 850, 0);
-    family_link(ops, mother, child);
+    episodic_interaction(pop, mother, child, EVENT_BIRTH, 850, 0);
+    family_link(pop.land, ops, mother, child);
     ops.birth_add(ops.owner, child, mother);
 }
 
-void suckle(std::span<being> living, being *local, uint8_t state)
+void suckle(const population &pop, std::span<being> living, being *local, uint8_t state)
 {
     being *mother = suckling_mother(living, local);
     if (mother == nullptr) {
@@ -119,8 +119,8 @@ void suckle(std::span<being> living, being *local, uint8_t state)
     being_energy_delta(mother, -SUCKLE_ENERGY);
     being_energy_delta(local, SUCKLE_ENERGY);
     immune_pass_antibodies(&mother->immune_system, &local->immune_system);
-    episodic_interaction(mother, local, EVENT_SUCKLED, 500, 0);
-    episodic_interaction(local, mother, EVENT_SUCKLED_BY, 500, 0);
+    episodic_interaction(pop, mother, local, EVENT_SUCKLED, 500, 0);
+    episodic_interaction(pop, local, mother, EVENT_SUCKLED_BY, 500, 0);
 }
 
 being *find_named(const population_ops &ops, const social_entry &entry)
@@ -135,7 +135,7 @@ being *grandparent(const population_ops &ops, const being *parent, uint8_t relat
     return index < 0 ? nullptr : find_named(ops, parent->events.social[index]);
 }
 
-void link_siblings(const population_ops &ops, being *parent, being *child)
+void link_siblings(const land_record *land, const population_ops &ops, being *parent, being *child)
 {
     const uint8_t child_male = being_female(child) ? 0 : 1;
     for (int32_t i = SOCIAL_MET_FIRST; i <= SOCIAL_MET_LAST; i++) {
@@ -148,18 +148,18 @@ void link_siblings(const population_ops &ops, being *parent, being *child)
             continue;
         }
         const uint8_t sibling_male = entry.relationship == RELATIONSHIP_SON ? 1 : 0;
-        social_set_relationship(child, sibling, static_cast<uint8_t>(RELATIONSHIP_SISTER + sibling_male));
-        social_set_relationship(sibling, child, static_cast<uint8_t>(RELATIONSHIP_SISTER + child_male));
+        social_set_relationship(land, child, sibling, static_cast<uint8_t>(RELATIONSHIP_SISTER + sibling_male));
+        social_set_relationship(land, sibling, child, static_cast<uint8_t>(RELATIONSHIP_SISTER + child_male));
     }
 }
 
 } // namespace
 
-void being_conceive(std::span<const being> living, being *mother, being *father)
+void being_conceive(const population &pop, std::span<const being> living, being *mother, being *father)
 {
     genetics_create(living, mother->changes.fetal_genetics, mother->constant.genetics, father->constant.genetics,
                     mother->delta.random_seed);
-    mother->changes.date_of_conception = land_date();
+    mother->changes.date_of_conception = land_date(pop.land);
     mother->changes.father_name[0] = being_first_name_code(father);
     mother->changes.father_name[1] = being_family_name_code(father);
     mother->changes.child_generation_min = mother->constant.generation_min < father->constant.generation_min
@@ -176,7 +176,7 @@ void being_conceive(std::span<const being> living, being *mother, being *father)
 
 uint16_t pregnancy_step(const population &pop, being *local, uint8_t state)
 {
-    const uint32_t today = land_date();
+    const uint32_t today = land_date(pop.land);
     uint16_t mass = 0;
     bool carrying = false;
 
@@ -193,7 +193,7 @@ uint16_t pregnancy_step(const population &pop, being *local, uint8_t state)
                 mass = today > conception ? static_cast<uint16_t>((today - conception) * PREGNANCY_GROWTH) : 0;
             } else if (being *young = young_relative(pop.living, local, today); young != nullptr) {
                 if (today < conception + PREGNANCY_CARRY_DAYS) {
-                    carry(local, young);
+                    carry(pop, local, young);
                     mass = young->delta.mass;
                     carrying = true;
                 }
@@ -202,7 +202,7 @@ uint16_t pregnancy_step(const population &pop, being *local, uint8_t state)
             }
         }
         if (local->constant.date_of_birth + SUCKLING_DAYS > today) {
-            suckle(pop.living, local, state);
+            suckle(pop, pop.living, local, state);
         }
         if (carrying) {
             return mass;
@@ -215,7 +215,7 @@ uint16_t pregnancy_step(const population &pop, being *local, uint8_t state)
     return mass;
 }
 
-void family_link(const population_ops &ops, being *mother, being *child)
+void family_link(const land_record *land, const population_ops &ops, being *mother, being *child)
 {
     being *relatives[6] = {};
     relatives[0] = mother;
@@ -227,9 +227,9 @@ void family_link(const population_ops &ops, being *mother, being *child)
         relatives[5] = grandparent(ops, relatives[1], RELATIONSHIP_FATHER);
     }
 
-    link_siblings(ops, mother, child);
+    link_siblings(land, ops, mother, child);
     if (relatives[1] != nullptr) {
-        link_siblings(ops, relatives[1], child);
+        link_siblings(land, ops, relatives[1], child);
     }
 
     constexpr uint8_t toward_child[6] = {RELATIONSHIP_DAUGHTER,      RELATIONSHIP_DAUGHTER,
@@ -246,8 +246,8 @@ void family_link(const population_ops &ops, being *mother, being *child)
         if (relatives[i] == nullptr) {
             continue;
         }
-        social_set_relationship(relatives[i], child, static_cast<uint8_t>(toward_child[i] + child_male));
-        social_set_relationship(child, relatives[i], static_cast<uint8_t>(toward_relative[i] + (i & 1)));
+        social_set_relationship(land, relatives[i], child, static_cast<uint8_t>(toward_child[i] + child_male));
+        social_set_relationship(land, child, relatives[i], static_cast<uint8_t>(toward_relative[i] + (i & 1)));
     }
 }
 

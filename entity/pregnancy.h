@@ -7,6 +7,7 @@
 #include <span>
 
 struct being;
+struct land_record;
 struct population;
 struct population_ops;
 
@@ -20,14 +21,14 @@ constexpr uint32_t NEWBORN_DAYS = 3; // a newborn counts as a mother's own
 // Records the unborn child's genome, today's date, the father's name codes and
 // the child's generation range in the mother (a genome none of living has);
 // both parents' sex drives and goals clear.
-void being_conceive(std::span<const being> living, being *mother, being *father);
+void being_conceive(const population &pop, std::span<const being> living, being *mother, being *father);
 // Once per awake cycle with the low byte of the new state: lapse, growth,
 // birth (through pop's operations), carrying and suckling. Returns the extra
 // mass for the mass update.
 uint16_t pregnancy_step(const population &pop, being *local, uint8_t state);
 // Enters the newborn into the graphs of its mother, father, grandparents and
 // siblings, and them into its own; they are found through ops.
-void family_link(const population_ops &ops, being *mother, being *child);
+void family_link(const land_record *land, const population_ops &ops, being *mother, being *child);
 
 // "*** Born: child (Mother: mother Father: father)\n" on standard output.
 void birth_printout(being *child, being *mother);

@@ -19,6 +19,7 @@ constexpr int32_t SIGHT_BUDGET_LIMIT = 2000;
 constexpr int32_t WORLD = 32768;
 
 struct sight_walk {
+    const land_record *land;
     int32_t budget;
     int32_t step_gene;
     int32_t base;
@@ -52,7 +53,7 @@ uint8_t sight_step(int32_t x, int32_t y, int32_t step_x, int32_t step_y, void *c
     if (step_x == 0 && step_y == 0) {
         return 0; // the viewer's own tile
     }
-    const int32_t weather = weather_class(x * 64, y * 64);
+    const int32_t weather = weather_class(walk->land, x * 64, y * 64);
     if (weather == WEATHER_UNREADABLE) {
         return 1;
     }
@@ -63,7 +64,7 @@ uint8_t sight_step(int32_t x, int32_t y, int32_t step_x, int32_t step_y, void *c
         return 1;
     }
     const int32_t line = walk->base + ((walk->slope.x * x + walk->slope.y * y) >> 9);
-    int32_t ground = land_height(x, y);
+    int32_t ground = land_height(walk->land, x, y);
     if (ground < walk->water) {
         ground = walk->water;
     }
@@ -82,7 +83,7 @@ constexpr wrapped_image IMAGES[8] = {
 
 } // namespace
 
-bool being_line_of_sight_direct(const being *local, const vector2 *target)
+bool being_line_of_sight_direct(const land_record *land, const being *local, const vector2 *target)
 {
     vector2 location;
     being_location(local, &location);
@@ -106,15 +107,16 @@ bool being_line_of_sight_direct(const being *local, const vector2 *target)
     if (delta.x == 0 && delta.y == 0) {
         return true;
     }
-    const int32_t water = land_tide_level();
-    int32_t from = land_height(start.x, start.y);
-    int32_t to = land_height(end.x, end.y);
+    const int32_t water = land_tide_level(land);
+    int32_t from = land_height(land, start.x, start.y);
+    int32_t to = land_height(land, end.x, end.y);
     from = from > water ? from : water;
     to = to > water ? to : water;
     int32_t length = delta.x * delta.x + delta.y * delta.y;
     length = length > 1 ? length : 1;
 
     sight_walk walk{};
+    walk.land = land;
     walk.budget = universal_sight_budget_gene(local) * 100;
     walk.step_gene = universal_sight_step_gene(local);
     walk.slope.x = delta.x * ((to - from) << 9) / length;
@@ -213,7 +215,7 @@ void being_sight_reach_lists(std::span<const being> living, uint32_t first, uint
     }
 }
 
-bool being_line_of_sight(const being *local, const vector2 *target)
+bool being_line_of_sight(const land_record *land, const being *local, const vector2 *target)
 {
     // Nearly every target is out of range of even its nearest place; then
     // every place tried below would fail its range test too.
@@ -222,7 +224,7 @@ bool being_line_of_sight(const being *local, const vector2 *target)
     if (nearest_image_distance(location, *target) > SIGHT_RANGE_SQUARED) {
         return false;
     }
-    if (being_line_of_sight_direct(local, target)) {
+    if (being_line_of_sight_direct(land, local, target)) {
         return true;
     }
     const int32_t octant = local->delta.direction_facing >> 5;
@@ -233,7 +235,7 @@ bool being_line_of_sight(const being *local, const vector2 *target)
             continue;
         }
         const vector2 shifted{target->x + IMAGES[image].dx, target->y + IMAGES[image].dy};
-        if (being_line_of_sight_direct(local, &shifted)) {
+        if (being_line_of_sight_direct(land, local, &shifted)) {
             return true;
         }
     }

@@ -76,9 +76,9 @@ int32_t social_find_being(const being *owner, const being *other)
     return -1;
 }
 
-int32_t social_find_free(const being *owner)
+int32_t social_find_free(const land_record *land, const being *owner)
 {
-    const int64_t today = land_date();
+    const int64_t today = land_date(land);
     int32_t best = -1;
     uint32_t best_familiarity = 65535;
     for (int32_t i = SOCIAL_MET_FIRST; i <= SOCIAL_MET_LAST; i++) {
@@ -333,7 +333,7 @@ int32_t social_best_stereotype(being *owner, int32_t index)
     return best;
 }
 
-int32_t social_meet(being *owner, being *other, int32_t no_place)
+int32_t social_meet(const land_record *land, being *owner, being *other, int32_t no_place)
 {
     immune_contact(&owner->immune_system, &other->immune_system, IMMUNE_CONTACT_MEET);
 
@@ -342,7 +342,7 @@ int32_t social_meet(being *owner, being *other, int32_t no_place)
     const bool fresh = index < 0;
     uint16_t familiarity = 0;
     if (fresh) {
-        index = social_find_free(owner);
+        index = social_find_free(land, owner);
         if (index < 0)
             return -1;
     } else {
@@ -374,8 +374,8 @@ int32_t social_meet(being *owner, being *other, int32_t no_place)
     else
         entry.space_time.location = owner->delta.location;
     entry.belief = other->delta.macro_state;
-    entry.space_time.date = land_date();
-    entry.space_time.time = land_time();
+    entry.space_time.date = land_date(land);
+    entry.space_time.time = land_time(land);
     if (familiarity < 65535)
         entry.familiarity = static_cast<uint16_t>(familiarity + 1);
     if (entry.friend_foe < 255)
@@ -383,16 +383,16 @@ int32_t social_meet(being *owner, being *other, int32_t no_place)
     return index;
 }
 
-int32_t social_meet_if_near(being *owner, being *other, uint32_t distance_squared)
+int32_t social_meet_if_near(const land_record *land, being *owner, being *other, uint32_t distance_squared)
 {
     if (distance_squared > SOCIAL_MEET_RANGE)
         return -1;
-    return social_meet(owner, other, 0);
+    return social_meet(land, owner, other, 0);
 }
 
-int32_t social_set_relationship(being *owner, being *other, uint8_t relationship)
+int32_t social_set_relationship(const land_record *land, being *owner, being *other, uint8_t relationship)
 {
-    const int32_t index = social_meet(owner, other, 1);
+    const int32_t index = social_meet(land, owner, other, 1);
     if (index >= 0)
         owner->events.social[index].relationship = relationship;
     return index;

@@ -14,6 +14,8 @@
 struct being;
 struct social_entry;
 struct social_classification;
+struct error_log;
+struct land_record;
 struct population;
 
 constexpr int32_t SOCIAL_SELF = 0;
@@ -82,19 +84,19 @@ bool social_names_being(const social_entry *entry);
 // owner's location ((0, 0) with no_place set), other's state, features,
 // familiarity + 1 and friend_foe + 1. Sets attention[1] to it. Returns 1-5, or
 // -1 when no entry was free or replaceable (nothing but the contact happened).
-int32_t social_meet(being *owner, being *other, int32_t no_place);
-// -1 when distance_squared is above SOCIAL_MEET_RANGE, else social_meet(owner, other, 0).
-int32_t social_meet_if_near(being *owner, being *other, uint32_t distance_squared);
+int32_t social_meet(const land_record *land, being *owner, being *other, int32_t no_place);
+// -1 when distance_squared is above SOCIAL_MEET_RANGE, else social_meet(land, owner, other, 0).
+int32_t social_meet_if_near(const land_record *land, being *owner, being *other, uint32_t distance_squared);
 // The first of 1-5 naming no being; else the least familiar non-relative last met
 // SOCIAL_STALE_DAYS or more days ago (or never dated); else -1.
-int32_t social_find_free(const being *owner);
+int32_t social_find_free(const land_record *land, const being *owner);
 // The first of entries 1-5 with this relationship, or -1.
 int32_t social_find_relationship(const being *owner, uint8_t relationship);
 // The first of entries 1-5 that names other (a being entry with other's codes at index 1), or -1.
 int32_t social_find_being(const being *owner, const being *other);
-// social_meet(owner, other, 1), then that entry's relationship = relationship.
+// social_meet(land, owner, other, 1), then that entry's relationship = relationship.
 // Returns the entry, or -1 when other could not be remembered. Used at birth.
-int32_t social_set_relationship(being *owner, being *other, uint8_t relationship);
+int32_t social_set_relationship(const land_record *land, being *owner, being *other, uint8_t relationship);
 // Mean friend_foe over the entries (all 12) that name a being; 127 when none does.
 int32_t social_mean_friendliness(const being *owner);
 // The entry other than skip, among all 12, that names a being and whose
@@ -135,7 +137,7 @@ int32_t social_best_stereotype(being *owner, int32_t index);
 // ---- texts ----
 // Writes the names (which: 0 the owner's, 1 the other's) of entry index into text
 // (size bytes). Entries not of a being are reported and give "" and -1; else 0.
-int32_t social_describe(const being *owner, int32_t index, int32_t which, char *text, size_t size);
+int32_t social_describe(error_log *log, const being *owner, int32_t index, int32_t which, char *text, size_t size);
 // "Associate", "Self", "Mother", ...; 14-25 as 2-13; from 26 on
 // "ERROR: relationship out of range " and the number. text holds size bytes.
 void social_relationship_text(uint8_t relationship, char *text, size_t size);

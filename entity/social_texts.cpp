@@ -45,7 +45,7 @@ void copy_text(char *text, size_t size, const char *source)
 
 } // namespace
 
-int32_t social_describe(const being *owner, int32_t index, int32_t which, char *text, size_t size)
+int32_t social_describe(error_log *log, const being *owner, int32_t index, int32_t which, char *text, size_t size)
 {
     copy_text(text, size, "");
     if (owner == nullptr || index < 0 || index >= static_cast<int32_t>(SOCIAL_SIZE) || which < 0 || which > 1)
@@ -53,10 +53,10 @@ int32_t social_describe(const being *owner, int32_t index, int32_t which, char *
     const social_entry &entry = owner->events.social[index];
     switch (entry.entity_type) {
     case ENTITY_BEING: name_text_from_codes(entry.first_name[which], entry.family_name[which], text, size); return 0;
-    case ENTITY_BEING_GROUP: return error_report("Unimplemented being group entity type", unit, __LINE__);
-    case ENTITY_OBJECT: return error_report("Unimplemented object entity type", unit, __LINE__);
-    case ENTITY_TERRITORY: return error_report("Unimplemented territory entity type", unit, __LINE__);
-    default: return error_report("Unimplemented entity type", unit, __LINE__);
+    case ENTITY_BEING_GROUP: return error_report(log, "Unimplemented being group entity type", unit, __LINE__);
+    case ENTITY_OBJECT: return error_report(log, "Unimplemented object entity type", unit, __LINE__);
+    case ENTITY_TERRITORY: return error_report(log, "Unimplemented territory entity type", unit, __LINE__);
+    default: return error_report(log, "Unimplemented entity type", unit, __LINE__);
     }
 }
 

@@ -88,11 +88,6 @@ const speak_twiddles &speak_twiddle_table()
     return table;
 }
 
-// Working arrays, reused for every character.
-std::array<double, SPEAK_MAX_SAMPLES> speak_re;
-std::array<double, SPEAK_MAX_SAMPLES> speak_im;
-std::array<int16_t, SPEAK_MAX_SAMPLES> speak_samples_out;
-
 // In-place inverse transform of size n (a power of two up to 32768) with 1/n scaling.
 void speak_inverse_fft(double *re, double *im, uint32_t n)
 {
@@ -130,10 +125,10 @@ void speak_inverse_fft(double *re, double *im, uint32_t n)
         re[i] *= scale;
 }
 
-void speak_clear(uint32_t n)
+void speak_clear(speak_work &work, uint32_t n)
 {
-    std::memset(speak_re.data(), 0, n * sizeof(double));
-    std::memset(speak_im.data(), 0, n * sizeof(double));
+    std::memset(work.re.data(), 0, n * sizeof(double));
+    std::memset(work.im.data(), 0, n * sizeof(double));
 }
 
 void speak_put_u32(uint8_t *out, uint32_t value)
@@ -168,7 +163,7 @@ uint32_t speak_character_samples(uint8_t character)
     return speak_units(character) * SPEAK_UNIT_SAMPLES;
 }
 
-uint32_t speak_character(uint8_t character, int16_t *samples, int16_t *tone)
+uint32_t speak_character(speak_work &work, uint8_t character, int16_t *samples, int16_t *tone)
 {
     const uint32_t n = speak_character_samples(character);
     const int32_t d = static_cast<int32_t>(SPEAK_MAX_SAMPLES / n);
@@ -188,26 +183,26 @@ uint32_t speak_character(uint8_t character, int16_t *samples, int16_t *tone)
         envelope_first = speak_envelope_table[static_cast<size_t>(letter)];
         envelope_second = speak_envelope_table[static_cast<size_t>(letter) + 1];
     }
-    speak_clear(n);
+    speak_clear(work, n);
     // A later tone on the same bin replaces the earlier one.
     for (const speak_tone_entry &entry : tones)
-        speak_re[static_cast<size_t>(entry.frequency / d)] = static_cast<double>(entry.amplitude / d);
-    speak_inverse_fft(speak_re.data(), speak_im.data(), n);
+        work.re[static_cast<size_t>(entry.frequency / d)] = static_cast<double>(entry.amplitude / d);
+    speak_inverse_fft(work.re.data(), work.im.data(), n);
     for (uint32_t i = 0; i < n; i++)
-        samples[i] = static_cast<int16_t>(speak_re[i]);
+        samples[i] = static_cast<int16_t>(work.re[i]);
     if (tone)
         std::memcpy(tone, samples, n * sizeof(int16_t));
 
-    speak_clear(n);
-    speak_re[1] = static_cast<double>(envelope_first / d);
-    speak_re[2] = static_cast<double>(envelope_second / d);
-    speak_inverse_fft(speak_re.data(), speak_im.data(), n);
+    speak_clear(work, n);
+    work.re[1] = static_cast<double>(envelope_first / d);
+    work.re[2] = static_cast<double>(envelope_second / d);
+    speak_inverse_fft(work.re.data(), work.im.data(), n);
     for (uint32_t i = 0; i < n; i++)
-        samples[i] = static_cast<int16_t>(static_cast<double>(samples[i]) * speak_re[i]);
+        samples[i] = static_cast<int16_t>(static_cast<double>(samples[i]) * work.re[i]);
     return n;
 }
 
-int32_t speak_to_file(const char *file_name, const char *text)
+int32_t speak_to_file(error_log *log, const char *file_name, const char *text)
 {
     if (text == nullptr)
         text = "";
@@ -216,32 +211,37 @@ int32_t speak_to_file(const char *file_name, const char *text)
         units += speak_units(static_cast<uint8_t>(*c));
     const uint64_t total = units * SPEAK_UNIT_SAMPLES;
     if (static_cast<uint32_t>(total) == 0)
-        return error_report("Speaking length is less than one", "entity/speak", __LINE__);
+        return error_report(log, "Speaking length is less than one", "entity/speak", __LINE__);
     // The chunk sizes are 32-bit: a longer text could only write a header that lies.
     if (2 * total + 46 > UINT32_MAX)
-        return error_report("Speaking length is too long", "entity/speak", __LINE__);
+        return error_report(log, "Speaking length is too long", "entity/speak", __LINE__);
     const uint32_t samples_total = static_cast<uint32_t>(total);
     if (file_name == nullptr)
-        return error_report("Failed create speak file!", "entity/speak", __LINE__);
+        return error_report(log, "Failed create speak file!", "entity/speak", __LINE__);
 
     // The whole file is made in memory first: the writer takes it complete or not at all.
     const size_t file_size = SPEAK_HEADER_SIZE + 2 * static_cast<size_t>(samples_total);
     auto *bytes = static_cast<uint8_t *>(std::malloc(file_size));
-    if (bytes == nullptr)
-        return error_report("Failed create speak file!", "entity/speak", __LINE__);
+    auto *work = static_cast<speak_work *>(std::malloc(sizeof(speak_work)));
+    if (bytes == nullptr || work == nullptr) {
+        std::free(bytes);
+        std::free(work);
+        return error_report(log, "Failed create speak file!", "entity/speak", __LINE__);
+    }
     speak_header(bytes, samples_total);
     uint8_t *at = bytes + SPEAK_HEADER_SIZE;
     for (const char *c = text; !speak_text_end(*c); c++) {
-        const uint32_t n = speak_character(static_cast<uint8_t>(*c), speak_samples_out.data(), nullptr);
+        const uint32_t n = speak_character(*work, static_cast<uint8_t>(*c), work->samples.data(), nullptr);
         for (uint32_t i = 0; i < n; i++) {
-            const auto value = static_cast<uint16_t>(speak_samples_out[i]);
+            const auto value = static_cast<uint16_t>(work->samples[i]);
             *at++ = static_cast<uint8_t>(value >> 8);
             *at++ = static_cast<uint8_t>(value);
         }
     }
-    const int32_t written = write_file(file_name, std::span<const uint8_t>(bytes, file_size));
+    const int32_t written = write_file(log, file_name, std::span<const uint8_t>(bytes, file_size));
     std::free(bytes);
+    std::free(work);
     if (written != 0)
-        return error_report("Failed create speak file!", "entity/speak", __LINE__);
+        return error_report(log, "Failed create speak file!", "entity/speak", __LINE__);
     return 0;
 }

@@ -35,9 +35,9 @@ constexpr uint16_t STATE_NO_EATING =
 constexpr uint32_t SPEED_TARGET_MAX = 39;
 constexpr uint16_t TERRITORY_FULL = 65534;
 
-bool tile_is_water(int32_t height)
+bool tile_is_water(const land_record *land, int32_t height)
 {
-    return height < static_cast<int32_t>(land_tide_level());
+    return height < static_cast<int32_t>(land_tide_level(land));
 }
 
 } // namespace
@@ -88,17 +88,17 @@ int32_t universal_body_fat(const being *local)
     return fat < 1750 ? fat : 1750;
 }
 
-uint8_t universal_awake_level(const being *local)
+uint8_t universal_awake_level(const land_record *land, const being *local)
 {
     if (local->delta.stored_energy < 1) {
         return AWAKE_ASLEEP;
     }
-    const int32_t slot_start = land_time() & ~31;
+    const int32_t slot_start = land_time(land) & ~31;
     if (slot_start >= TIME_DAWN_START && slot_start <= 1152) {
         return AWAKE_FULLY;
     }
-    const int32_t height = land_height(local->delta.location[0] >> 6, local->delta.location[1] >> 6);
-    if (tile_is_water(height)) {
+    const int32_t height = land_height(land, local->delta.location[0] >> 6, local->delta.location[1] >> 6);
+    if (tile_is_water(land, height)) {
         return AWAKE_FULLY;
     }
     if (local->delta.stored_energy < 1281 || local->delta.velocity[0] != 0) {
@@ -107,12 +107,12 @@ uint8_t universal_awake_level(const being *local)
     return AWAKE_ASLEEP;
 }
 
-void universal_awake_pass(const population &, being *local, void *)
+void universal_awake_pass(const population &pop, being *local, void *)
 {
-    local->delta.awake = universal_awake_level(local);
+    local->delta.awake = universal_awake_level(pop.land, local);
 }
 
-void universal_turn_to_land(being *local)
+void universal_turn_to_land(const land_record *land, being *local)
 {
     vector2 location;
     being_location(local, &location);
@@ -122,8 +122,8 @@ void universal_turn_to_land(being *local)
         vector2 right;
         vector_direction(&left, facing + bend, 128);
         vector_direction(&right, facing - bend, 128);
-        const int32_t height_left = land_height((location.x + left.x) >> 6, (location.y + left.y) >> 6);
-        const int32_t height_right = land_height((location.x + right.x) >> 6, (location.y + right.y) >> 6);
+        const int32_t height_left = land_height(land, (location.x + left.x) >> 6, (location.y + left.y) >> 6);
+        const int32_t height_right = land_height(land, (location.x + right.x) >> 6, (location.y + right.y) >> 6);
         if (height_left < height_right) {
             being_turn(local, -bend);
         } else if (height_right < height_left) {
@@ -137,7 +137,7 @@ void universal_cycle(const population &pop, being *local, const sight_reach *rea
     const uint8_t speed = local->delta.velocity[0];
     uint16_t height = local->delta.height;
     const uint32_t birth = local->constant.date_of_birth;
-    const uint32_t today = land_date();
+    const uint32_t today = land_date(pop.land);
     vector2 location;
     being_location(local, &location);
 
@@ -146,13 +146,13 @@ void universal_cycle(const population &pop, being *local, const sight_reach *rea
 
     vector2 slope;
     int32_t z = 0;
-    land_gradient(&slope, &z, &location);
-    const int32_t ahead = land_height((location.x + facing.x) >> 6, (location.y + facing.y) >> 6);
+    land_gradient(pop.land, &slope, &z, &location);
+    const int32_t ahead = land_height(pop.land, (location.x + facing.x) >> 6, (location.y + facing.y) >> 6);
 
     // Flat land gives 17; downhill more, a steep climb can go below 0.
     const int32_t slope_speed = (vector_dot(&slope, &facing, 1, 24) + 280) >> 4;
 
-    uint16_t state = tile_is_water(z) ? BEING_STATE_SWIMMING : 0;
+    uint16_t state = tile_is_water(pop.land, z) ? BEING_STATE_SWIMMING : 0;
     state |= BEING_STATE_AWAKE;
     if (speed != 0) {
         state |= BEING_STATE_MOVING;
@@ -170,8 +170,8 @@ void universal_cycle(const population &pop, being *local, const sight_reach *rea
 
     uint8_t velocity = speed;
     uint32_t target = 0;
-    if ((state & BEING_STATE_SWIMMING) || tile_is_water(ahead)) {
-        universal_turn_to_land(local);
+    if ((state & BEING_STATE_SWIMMING) || tile_is_water(pop.land, ahead)) {
+        universal_turn_to_land(pop.land, local);
         local->delta.posture = 0;
         for (int32_t slot = 0; slot < static_cast<int32_t>(INVENTORY_SIZE); slot++) {
             if (slot != BODY_HEAD && slot != BODY_BACK) {
@@ -180,11 +180,11 @@ void universal_cycle(const population &pop, being *local, const sight_reach *rea
         }
         // Unsigned on purpose: a negative slope speed becomes huge and is clamped to 39 below.
         target = ((universal_swim_gene(local) + 8u) * static_cast<uint32_t>(slope_speed)) >> 4;
-        episodic_self(local, EVENT_SWIM, 100, local->delta.stored_energy);
+        episodic_self(pop, local, EVENT_SWIM, 100, local->delta.stored_energy);
         being_remove_parasites(local, 1);
     } else {
         uint32_t scaled = static_cast<uint32_t>(slope_speed);
-        state |= interact_social(pop.living, local, &scaled, &nearest, &velocity, state);
+        state |= interact_social(pop, pop.living, local, &scaled, &nearest, &velocity, state);
         target = scaled;
     }
 
@@ -194,11 +194,11 @@ void universal_cycle(const population &pop, being *local, const sight_reach *rea
         drives_goal_follow(local);
     } else if (velocity == 0) {
         uint8_t kind = 0;
-        const int32_t energy = food_at_location(location.x, location.y, z, local, &kind);
+        const int32_t energy = food_at_location(pop.land, location.x, location.y, z, local, &kind);
         if (energy == 0) {
             state |= BEING_STATE_NO_FOOD;
         } else {
-            episodic_food(local, energy, kind);
+            episodic_food(pop, local, energy, kind);
             being_energy_delta(local, energy);
             being_drive_clear(local, DRIVE_HUNGER);
             state |= BEING_STATE_EATING;

@@ -10,6 +10,7 @@
 #include "toolkit/math.h"
 
 struct being;
+struct land_record;
 struct population;
 
 // Awake levels stored in delta.awake.
@@ -45,7 +46,7 @@ struct being_nearest {
 };
 
 // Awake level 0-2 of a being at the land's current clock and tide.
-uint8_t universal_awake_level(const being *local);
+uint8_t universal_awake_level(const land_record *land, const being *local);
 // Pass: stores universal_awake_level into delta.awake.
 void universal_awake_pass(const population &pop, being *local, void *data);
 
@@ -58,7 +59,7 @@ void universal_cycle_pass(const population &pop, being *local, void *data);
 // The state description is being_state_text (entity/being.h).
 
 // Seven corrective turns of the facing toward higher land (toward the shore).
-void universal_turn_to_land(being *local);
+void universal_turn_to_land(const land_record *land, being *local);
 
 // Pass: moves the being, charges its movement energy and applies old age at
 // midnight. data points at an int32_t flag that is set to 1 when the being's
@@ -86,9 +87,9 @@ int32_t universal_body_fat(const being *local);
 
 // True when the being at its location and facing sees the target location
 // (location units), trying the wrapped images the facing allows.
-bool being_line_of_sight(const being *local, const vector2 *target);
+bool being_line_of_sight(const land_record *land, const being *local, const vector2 *target);
 // The same test on one image only: target may lie outside 0-32767.
-bool being_line_of_sight_direct(const being *local, const vector2 *target);
+bool being_line_of_sight_direct(const land_record *land, const being *local, const vector2 *target);
 // Writes into out, in slot order, the slots of living (below 65535 of them)
 // other than index that being index may see during the universal cycle of
 // date today; returns how many, or SIGHT_REACH_EVERY for a being that may move.

@@ -323,7 +323,7 @@ uint8_t draw_plot_dotted(int32_t x, int32_t y, int32_t step_x, int32_t step_y, v
 
 void draw_fine_mark(int32_t x, int32_t y, uint8_t colour)
 {
-    if (!erase_push(fine_cell(x, y), colour, land_fine_heights())) {
+    if (!erase_push(fine_cell(x, y), colour, sim_group()->land.fine_heights.data())) {
         error_report("Erase count outside limit", DRAW_UNIT, __LINE__);
         return;
     }
@@ -353,7 +353,7 @@ bool draw_fine_pending_commit(bool reshade, void (*shade)())
     draw_erase_marks();
     if (reshade && shade != nullptr)
         shade();
-    uint8_t *fine = land_fine_heights();
+    uint8_t *fine = sim_group()->land.fine_heights.data();
     for (uint32_t i = 0; i < count; i++)
         erase_push(pending_cell[i], pending_colour[i], fine);
     fine_version++;
@@ -384,7 +384,7 @@ uint8_t draw_plot_fine(int32_t x, int32_t y, int32_t, int32_t, void *colour)
 
 void draw_erase_marks()
 {
-    uint8_t *fine = land_fine_heights();
+    uint8_t *fine = sim_group()->land.fine_heights.data();
     if (erase_count > 0)
         fine_version++;
     while (erase_count > 0) {

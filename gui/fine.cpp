@@ -87,15 +87,15 @@ void fine_shore(int32_t tide)
 {
     fine_shore_job job;
     draw_tide_ramp(tide, job.ramp);
-    job.fine = land_fine_heights();
-    job.shore = land_shore_bits();
+    job.fine = sim_group()->land.fine_heights.data();
+    job.shore = sim_group()->land.shore_bits.data();
     pool_run(fine_shore_part, &job, FINE_SHORE_PARTS);
 }
 
 // Recolours the shore for the new tide, unless the daylight-tides toggle keeps it.
 void fine_tide_shade()
 {
-    last_tide = land_tide_level();
+    last_tide = land_tide_level(&sim_group()->land);
     if (draw_switches_get()->tides == 0)
         fine_shore(last_tide);
     draw_fine_changed();
@@ -103,8 +103,8 @@ void fine_tide_shade()
 
 void fine_same_land()
 {
-    const random_seed now = *land_genetics();
-    const uint32_t refine = land_refine_count();
+    const random_seed now = sim_group()->land.genetics;
+    const uint32_t refine = land_refine_count(&sim_group()->land);
     if (marked_known && now == marked_genetics && refine == marked_refine)
         return;
     draw_clear_erase_list();
@@ -184,7 +184,7 @@ bool draw_fine_frame(bool lists)
     fine_gather(pending_point, pending_plot);
     if (lists)
         lists_gather(false, pending_point, nullptr);
-    return draw_fine_pending_commit(land_tide_level() != last_tide, fine_tide_shade);
+    return draw_fine_pending_commit(land_tide_level(&sim_group()->land) != last_tide, fine_tide_shade);
 }
 
 void draw_fine_marks()

@@ -176,7 +176,7 @@ uint8_t draw_being_colour(const being *watched, const being *local)
     if (watched == nullptr)
         return DRAW_DARK_RED;
     const vector2 target = {being_location_x(local), being_location_y(local)};
-    return being_line_of_sight(watched, &target) ? DRAW_RED : DRAW_DARK_RED;
+    return being_line_of_sight(&sim_group()->land, watched, &target) ? DRAW_RED : DRAW_DARK_RED;
 }
 
 void draw_being_marks(const being *local, int32_t x, int32_t y, uint8_t colour, bool outline, int32_t base,
@@ -212,9 +212,9 @@ void draw_map()
     for (int32_t h = 0; h < 256; h++)
         shown[h] = static_cast<uint8_t>(h);
     if (draw_switches_get()->tides == 0)
-        draw_tide_ramp(land_tide_level(), shown + RAMP_LOW);
+        draw_tide_ramp(land_tide_level(&sim_group()->land), shown + RAMP_LOW);
     static_assert(RAMP_LOW + MAP_LANES_RAMP <= 256);
-    map_shade_job shade{land_heights(), pixels, shown, draw_lanes_on()};
+    map_shade_job shade{sim_group()->land.heights.data(), pixels, shown, draw_lanes_on()};
     pool_run(map_shade_part, &shade, MAP_BANDS);
     Simulation *group = sim_group();
     const being *watched = group->selected;
@@ -238,6 +238,6 @@ void draw_map_weather()
     uint8_t *pixels = draw_view_pixels(DRAW_KIND_MAP);
     if (pixels == nullptr)
         return;
-    map_weather_job weather{land_get()->weather.pressure.data(), pixels, draw_lanes_on()};
+    map_weather_job weather{sim_group()->land.weather.pressure.data(), pixels, draw_lanes_on()};
     pool_run(map_weather_part, &weather, MAP_BANDS);
 }

@@ -112,8 +112,8 @@ void clock_face(const pens &p)
 
 void clock_hands(const pens &p)
 {
-    const uint32_t date = land_date();
-    const uint32_t time = land_time();
+    const uint32_t date = land_date(&sim_group()->land);
+    const uint32_t time = land_time(&sim_group()->land);
     hand(&p.solid, 17, 25, static_cast<int32_t>((date * 64u) / 91u), 5440);
     hand(&p.solid, 33, 25, static_cast<int32_t>((date * 64u) / 7u), 5440);
     hand(&p.solid, 25, 25, static_cast<int32_t>((time * 64u) / 180u), 2688);
@@ -124,7 +124,7 @@ void weather_picture(const pens &p, const being *watched)
 {
     const int32_t x = watched != nullptr ? being_location_x(watched) : 0;
     const int32_t y = watched != nullptr ? being_location_y(watched) : 0;
-    const uint32_t *rows = icon_rows(weather_class(x, y));
+    const uint32_t *rows = icon_rows(weather_class(&sim_group()->land, x, y));
     if (rows == nullptr)
         return;
     draw_target target = p.white_target;

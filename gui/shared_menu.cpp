@@ -30,7 +30,7 @@ void drown_low_lying(Simulation *group)
 {
     for (uint32_t i = 0; i < group->being_count; i++) {
         being *local = &group->beings[i];
-        if (land_height(being_location_x(local) >> 6, being_location_y(local) >> 6) < DROWN_HEIGHT)
+        if (land_height(&group->land, being_location_x(local) >> 6, being_location_y(local) >> 6) < DROWN_HEIGHT)
             being_kill(local);
     }
 }

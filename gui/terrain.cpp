@@ -36,7 +36,7 @@ view_rays rays_of(const being *watched, int32_t h)
     v.cy = (being_location_y(watched) >> 3) & LAND_FINE_MASK;
     vector_direction(&v.d, being_facing(watched) + 128, 105);
     const int32_t a = static_cast<int32_t>(static_cast<int64_t>(h) * (h + 256) / 256);
-    const uint8_t *fine = land_fine_heights();
+    const uint8_t *fine = sim_group()->land.fine_heights.data();
     const int32_t ground = fine[(static_cast<size_t>(v.cy) * LAND_FINE_MAP + static_cast<size_t>(v.cx)) * 2];
     v.eye = a / 2 + (ground > EYE_FLOOR ? ground : EYE_FLOOR);
     v.behind = a - h;
@@ -84,11 +84,11 @@ island_top top_seen{};
 
 int32_t island_highest()
 {
-    const uint32_t refine = land_refine_count();
+    const uint32_t refine = land_refine_count(&sim_group()->land);
     const uint32_t outside = draw_fine_outside_changes();
     if (top_seen.known && top_seen.refine == refine && top_seen.outside == outside)
         return top_seen.height;
-    const uint8_t *fine = land_fine_heights();
+    const uint8_t *fine = sim_group()->land.fine_heights.data();
     uint8_t highest = 0;
     for (size_t i = 0; i < static_cast<size_t>(LAND_FINE_CELLS); i++)
         highest = fine[i * 2] > highest ? fine[i * 2] : highest;
@@ -106,7 +106,7 @@ void draw_terrain_plain()
     const being *watched;
     if (!terrain_start(&pixels, &w, &h, &watched))
         return;
-    const uint8_t *fine = land_fine_heights();
+    const uint8_t *fine = sim_group()->land.fine_heights.data();
     const view_rays v = rays_of(watched, h);
     const int32_t half = w / 2;
     for (int32_t c = -half; c < w - half; c++) {
@@ -307,7 +307,7 @@ void draw_terrain()
         skip = 0;
     terrain_job job{};
     terrain_band &band = job.band;
-    band.fine = land_fine_heights();
+    band.fine = sim_group()->land.fine_heights.data();
     band.column_bytes = static_cast<size_t>(h) + COLUMN_GUARD;
     band.height = h;
     band.dx = dx;

@@ -6,13 +6,6 @@
 
 namespace {
 
-// Zero at program start (static storage); rebuilt by land_clear, never freed.
-land_record land_data;
-// Fine heights made so far, so a reader can tell a land made again from the same seed.
-uint32_t refine_count = 0;
-// The seed the heights now in the record grew from: generation advances
-// genetics, so the island can only be grown again from this copy.
-random_seed generated_from{};
 
 constexpr int32_t LAND_LEVELS = 7;
 constexpr int32_t LAND_SMOOTHING_PASSES = 6;
@@ -82,11 +75,11 @@ struct land_quadrant {
 
 // Within one quadrant no cell lies in two blocks, so its blocks may be laid
 // in any order; only the quadrants' order matters where the clamp bites.
-void land_quadrant_draw(land_quadrant &quadrant, int32_t count)
+void land_quadrant_draw(random_seed &genetics, land_quadrant &quadrant, int32_t count)
 {
     for (int32_t j = 0; j < count; j++) {
         for (int32_t n = 0; n < count; n++) {
-            uint16_t r = random_next(land_data.genetics);
+            uint16_t r = random_next(genetics);
             for (int32_t k = 0; k < 4; k++) {
                 for (int32_t i = 0; i < 4; i++) {
                     bool rise = ((r >> (4 * k + i)) & 1) != 0;
@@ -146,17 +139,17 @@ void land_quadrant_diagonal(uint8_t *map, int32_t ox, int32_t oy, int32_t shift,
     }
 }
 
-void land_blocks(int32_t level)
+void land_blocks(land_record *land, int32_t level)
 {
     int32_t shift = 7 - level;
     int32_t count = 64 >> shift;
     if (count == 0)
         return;
-    uint8_t *map = land_data.heights.data();
+    uint8_t *map = land->heights.data();
     land_quadrant quadrant;
     for (int32_t oy = 0; oy < LAND_MAP; oy += 256) {
         for (int32_t ox = 0; ox < LAND_MAP; ox += 256) {
-            land_quadrant_draw(quadrant, count);
+            land_quadrant_draw(land->genetics, quadrant, count);
             if (land_level_rotated(level))
                 land_quadrant_diagonal(map, ox, oy, shift, quadrant);
             else
@@ -312,44 +305,41 @@ LAND_CLONES void land_fine_rows(const uint8_t *heights, uint8_t *fine, uint32_t 
 
 } // namespace
 
-land_record *land_get()
+const random_seed &land_generation_seed(const land_record *land)
 {
-    return &land_data;
+    return land->generated_from;
 }
 
-const random_seed &land_generation_seed()
-{
-    return generated_from;
-}
-
-void land_seed(random_seed &seed)
+void land_seed(land_record *land, random_seed &seed)
 {
     for (int32_t word = 0; word < 2; word++) {
         uint16_t low = random_next(seed) & 255;
         uint16_t high = random_next(seed) & 255;
-        land_data.genetics[word] = static_cast<uint16_t>(low | (high << 8));
+        land->genetics[word] = static_cast<uint16_t>(low | (high << 8));
     }
 }
 
-void land_clear(int32_t kind, uint32_t start_date)
+void land_clear(land_record *land, int32_t kind, uint32_t start_date)
 {
-    random_seed genetics = land_data.genetics;
-    std::memset(&land_data, 0, sizeof land_data);
-    land_data.genetics = genetics;
-    land_data.heights.fill(128);
+    const random_seed genetics = land->genetics;
+    const uint32_t refined = land->refine_count;
+    std::memset(land, 0, sizeof *land);
+    land->genetics = genetics;
+    land->refine_count = refined;
+    land->heights.fill(128);
     if (kind != 0) {
-        land_data.time = 300;
-        land_data.date = start_date;
+        land->time = 300;
+        land->date = start_date;
     }
 }
 
-void land_generate()
+void land_generate(land_record *land)
 {
-    generated_from = land_data.genetics;
-    uint8_t *heights = land_data.heights.data();
-    uint8_t *work = land_data.heights_work.data();
+    land->generated_from = land->genetics;
+    uint8_t *heights = land->heights.data();
+    uint8_t *work = land->heights_work.data();
     for (int32_t level = 0; level < LAND_LEVELS; level++) {
-        land_blocks(level);
+        land_blocks(land, level);
         // Even passes write the work buffer, odd ones write back, so six
         // passes end in heights.
         for (int32_t pass = 0; pass < LAND_SMOOTHING_PASSES; pass++) {
@@ -358,44 +348,39 @@ void land_generate()
             else
                 land_smooth(work, heights);
         }
-        land_data.heights_work = land_data.heights;
+        land->heights_work = land->heights;
     }
 }
 
-void land_refine()
+void land_refine(land_record *land)
 {
-    refine_count++;
-    land_fine_rows(land_data.heights.data(), land_data.fine_heights.data(), land_data.shore_bits.data());
+    land->refine_count++;
+    land_fine_rows(land->heights.data(), land->fine_heights.data(), land->shore_bits.data());
 }
 
-uint32_t land_refine_count()
+uint32_t land_refine_count(const land_record *land)
 {
-    return refine_count;
+    return land->refine_count;
 }
 
-uint8_t land_height(int32_t x, int32_t y)
-{
-    return land_data.heights[(y & LAND_MAP_MASK) * LAND_MAP + (x & LAND_MAP_MASK)];
-}
-
-uint8_t land_height_vector(const vector2 *tile)
+uint8_t land_height_vector(const land_record *land, const vector2 *tile)
 {
     if (tile == nullptr)
         return 0;
-    return land_height(tile->x, tile->y);
+    return land_height(land, tile->x, tile->y);
 }
 
-void land_gradient(vector2 *out, int32_t *height, const vector2 *location)
+void land_gradient(const land_record *land, vector2 *out, int32_t *height, const vector2 *location)
 {
     if (out == nullptr || location == nullptr)
         return;
     int32_t tx = location->x >> 6;
     int32_t ty = location->y >> 6;
-    int32_t h = land_height(tx, ty);
+    int32_t h = land_height(land, tx, ty);
     if (height != nullptr)
         *height = h;
-    out->x = h - land_height(tx + 1, ty);
-    out->y = h - land_height(tx, ty + 1);
+    out->x = h - land_height(land, tx + 1, ty);
+    out->y = h - land_height(land, tx, ty + 1);
 }
 
 int32_t land_map_size()
@@ -403,29 +388,9 @@ int32_t land_map_size()
     return LAND_MAP;
 }
 
-random_seed *land_genetics()
-{
-    return &land_data.genetics;
-}
-
-const uint8_t *land_heights()
-{
-    return land_data.heights.data();
-}
-
-uint8_t *land_fine_heights()
-{
-    return land_data.fine_heights.data();
-}
-
-const uint32_t *land_shore_bits()
-{
-    return land_data.shore_bits.data();
-}
-
-bool land_shore(int32_t fine_x, int32_t fine_y)
+bool land_shore(const land_record *land, int32_t fine_x, int32_t fine_y)
 {
     uint32_t i = static_cast<uint32_t>(fine_y & (LAND_FINE_MAP - 1)) * LAND_FINE_MAP +
                  static_cast<uint32_t>(fine_x & (LAND_FINE_MAP - 1));
-    return (land_data.shore_bits[i >> 5] >> (i & 31)) & 1;
+    return (land->shore_bits[i >> 5] >> (i & 31)) & 1;
 }

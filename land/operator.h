@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+struct land_record;
+
 enum land_biology : int32_t {
     BIOLOGY_AREA = 0,
     BIOLOGY_HEIGHT,
@@ -59,7 +61,7 @@ inline constexpr std::array<land_operator_entry, BIOLOGY_COUNT> land_operators =
 const char *land_operator_recipe(int32_t index);
 // Value of a recipe at tile (x & 511, y & 511). A recipe shorter than six
 // characters (or null) leaves its missing measures out.
-int32_t land_operator(int32_t tile_x, int32_t tile_y, const char *recipe);
+int32_t land_operator(const land_record *land, int32_t tile_x, int32_t tile_y, const char *recipe);
 // Value at a location (1/64 tile units) blended from the tile's four side
 // neighbours; the tile itself is not sampled.
-int32_t land_operator_at(int32_t location_x, int32_t location_y, const char *recipe);
+int32_t land_operator_at(const land_record *land, int32_t location_x, int32_t location_y, const char *recipe);

@@ -49,46 +49,44 @@ uint8_t time_tide_at(uint16_t time, uint32_t date)
     return static_cast<uint8_t>(level & 255);
 }
 
-void land_tide()
+void land_tide(land_record *land)
 {
-    land_record *land = land_get();
     land->tide_level = time_tide_at(land->time, land->date);
 }
 
-void land_cycle()
+void land_cycle(land_record *land)
 {
-    land_record *land = land_get();
     land->time = static_cast<uint16_t>(land->time + 1);
     if (land->time >= TIME_DAY_MINUTES) {
         land->time = 0;
         land->date += 1;
     }
-    land_tide();
+    land_tide(land);
 }
 
-uint16_t land_time()
+uint16_t land_time(const land_record *land)
 {
-    return land_get()->time;
+    return land->time;
 }
 
-uint32_t land_date()
+uint32_t land_date(const land_record *land)
 {
-    return land_get()->date;
+    return land->date;
 }
 
-uint8_t land_tide_level()
+uint8_t land_tide_level(const land_record *land)
 {
-    return land_get()->tide_level;
+    return land->tide_level;
 }
 
-void land_set_time(uint16_t time)
+void land_set_time(land_record *land, uint16_t time)
 {
-    land_get()->time = static_cast<uint16_t>(time % TIME_DAY_MINUTES);
+    land->time = static_cast<uint16_t>(time % TIME_DAY_MINUTES);
 }
 
-void land_set_date(uint32_t date)
+void land_set_date(land_record *land, uint32_t date)
 {
-    land_get()->date = date;
+    land->date = date;
 }
 
 uint32_t time_day_of_month(uint32_t date)
@@ -167,7 +165,7 @@ size_t time_stamp_text_of(char *text, size_t size, uint16_t time, uint32_t date)
     return length;
 }
 
-void time_stamp_text(char *text, size_t size)
+void time_stamp_text(const land_record *land, char *text, size_t size)
 {
-    time_stamp_text_of(text, size, land_time(), land_date());
+    time_stamp_text_of(text, size, land->time, land->date);
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct land_record;
+
 constexpr int32_t TIME_DAY_MINUTES = 1440;
 constexpr int32_t TIME_MONTH_DAYS = 28;
 constexpr int32_t TIME_YEAR_MONTHS = 13;
@@ -14,16 +16,16 @@ constexpr int32_t TIME_DUSK_END = 1183; // last day minute (dusk slot 36)
 constexpr size_t TIME_STAMP_SIZE = 24; // enough for any clock text
 
 // One minute on (minute 1439 becomes minute 0 of the next day), then the tide.
-void land_cycle();
+void land_cycle(land_record *land);
 // Recomputes the tide level from the clock without moving it.
-void land_tide();
+void land_tide(land_record *land);
 
-uint16_t land_time(); // 0..1439
-uint32_t land_date(); // days
-uint8_t land_tide_level(); // 118..138 once land_tide has run
+uint16_t land_time(const land_record *land); // 0..1439
+uint32_t land_date(const land_record *land); // days
+uint8_t land_tide_level(const land_record *land); // 118..138 once land_tide has run
 // For the file load and tests; a time of 1440 or more is reduced modulo 1440.
-void land_set_time(uint16_t time);
-void land_set_date(uint32_t date);
+void land_set_time(land_record *land, uint16_t time);
+void land_set_date(land_record *land, uint32_t date);
 
 // Calendar of a day count: day of the month 1..28, month 1..13, year from 0.
 uint32_t time_day_of_month(uint32_t date);
@@ -45,5 +47,5 @@ int32_t time_sun_direction(uint16_t time);
 // "HH:MM DD/MM/Y" of a clock reading into text (size bytes, NUL included);
 // cut short rather than overrun. Returns the length written without the NUL.
 size_t time_stamp_text_of(char *text, size_t size, uint16_t time, uint32_t date);
-// The land's current clock as above; the shape error_clock_set takes.
-void time_stamp_text(char *text, size_t size);
+// The land's current clock as above.
+void time_stamp_text(const land_record *land, char *text, size_t size);

@@ -17,11 +17,6 @@ constexpr int32_t WEATHER_BOUND_HIGH = 130047;
 constexpr int32_t WEATHER_NARROW = INT32_MAX / LAND_MAP;
 static_assert(WEATHER_NARROW > WEATHER_BOUND_HIGH);
 
-weather_state &weather()
-{
-    return land_get()->weather;
-}
-
 // Products, sums and differences of pressures wrap in 32 bits as the rest of
 // the arithmetic does; going through unsigned keeps that defined.
 inline int32_t wrap_add(int32_t a, int32_t b)
@@ -129,25 +124,19 @@ WEATHER_CLONES weather_rows_sum weather_diffuse_map(const int32_t *p, int32_t *o
     return e;
 }
 
-// What the drift of one step uses, fixed by weather_wind before any row runs.
-struct weather_drift_plan {
-    double share_x; // see weather_share_make
-    double share_y;
-    uint32_t form;
-};
-
-weather_drift_plan drift_plan;
+// What the drift of one step uses (shares, form), fixed by weather_wind before any row runs.
+using weather_drift_plan = weather_step_work;
 
 } // namespace
 
-void weather_diffuse_rows(int32_t first, int32_t end, weather_rows_sum *sum)
+void weather_diffuse_rows(land_record *land, int32_t first, int32_t end, weather_rows_sum *sum)
 {
-    weather_state &w = weather();
+    weather_state &w = land->weather;
     *sum = weather_diffuse_map(w.pressure.data(), w.pressure_work.data(), w.pressure_source.data(),
                                WEATHER_SELF_WEIGHT + w.wind_dissipation, w.pressure_average, first, end);
 }
 
-void weather_diffuse_finish(const weather_rows_sum *sums, uint32_t count)
+void weather_diffuse_finish(land_record *land, const weather_rows_sum *sums, uint32_t count)
 {
     weather_rows_sum e = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
     for (uint32_t i = 0; i < count; i++) {
@@ -155,18 +144,18 @@ void weather_diffuse_finish(const weather_rows_sum *sums, uint32_t count)
         e.lowest = sums[i].lowest < e.lowest ? sums[i].lowest : e.lowest;
         e.highest = sums[i].highest > e.highest ? sums[i].highest : e.highest;
     }
-    weather_state &w = weather();
+    weather_state &w = land->weather;
     w.pressure_lowest = e.lowest;
     w.pressure_highest = e.highest;
     w.pressure_average = static_cast<int32_t>(e.sum >> 9);
 }
 
-void weather_diffuse()
+void weather_diffuse(land_record *land)
 {
     weather_rows_sum sum;
-    weather_diffuse_rows(0, LAND_MAP, &sum);
-    weather_diffuse_finish(&sum, 1);
-    weather_state &w = weather();
+    weather_diffuse_rows(land, 0, LAND_MAP, &sum);
+    weather_diffuse_finish(land, &sum, 1);
+    weather_state &w = land->weather;
     w.pressure = w.pressure_work;
 }
 
@@ -238,18 +227,8 @@ WEATHER_CLONES void weather_drift_map(const int32_t *p, int32_t *out, const uint
 // what the diffusion of its neighbours reads of the old map, so their drift
 // waits in kept_rows until every chunk is done. Whether the drift is damped
 // is known only then too: it is applied afterwards, to the same values.
-struct weather_step_plan {
-    int32_t weight;
-    int32_t average;
-};
-
-weather_step_plan step_plan;
-
-constexpr int32_t WEATHER_KEPT = 4;
 constexpr int32_t WEATHER_CHUNK_ROWS_MIN = 2 * WEATHER_KEPT;
 static_assert(LAND_MAP / WEATHER_CHUNKS_MAX >= WEATHER_CHUNK_ROWS_MIN);
-
-std::array<int32_t, WEATHER_CHUNKS_MAX * WEATHER_KEPT * LAND_MAP> kept_rows;
 
 inline int32_t chunk_first_row(uint32_t chunk, uint32_t chunks)
 {
@@ -279,7 +258,7 @@ template <int32_t DX, int32_t DY>
     const int32_t slot = kept_slot(y, first, end);
     int32_t *row = slot >= 0 ? kept + slot * LAND_MAP : w.pressure.data() + y * LAND_MAP;
     weather_drift_row<DX, false>(work + y * LAND_MAP, inside ? work + beside * LAND_MAP : halo,
-                                 w.pressure_source.data() + y * LAND_MAP, row, drift_plan);
+                                 w.pressure_source.data() + y * LAND_MAP, row, w.step);
 }
 
 // Each row drifts right after the diffusion of the row below it, and the
@@ -294,8 +273,7 @@ template <int32_t DX, int32_t DY>
     const uint16_t *source = w.pressure_source.data();
     weather_rows_sum e = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
     for (int32_t y = first; y < end; y++) {
-        weather_diffuse_row(p, y, w.pressure_work.data() + y * LAND_MAP, source, step_plan.weight, step_plan.average,
-                            e);
+        weather_diffuse_row(p, y, w.pressure_work.data() + y * LAND_MAP, source, w.step.weight, w.step.average, e);
         const int32_t next = (y + 1) & LAND_MAP_MASK;
         const int32_t below = (y + 2) & LAND_MAP_MASK;
         for (int32_t x = 0; x < LAND_MAP; x += 16) {
@@ -316,14 +294,14 @@ WEATHER_CLONES weather_rows_sum weather_chunk(weather_state &w, uint32_t chunk, 
     const int32_t first = chunk_first_row(chunk, chunks);
     const int32_t end = chunk_first_row(chunk + 1, chunks);
     // The halo row's diffusion reads only old rows the chunk keeps as they are.
-    const bool south = (drift_plan.form & 2) != 0;
+    const bool south = (w.step.form & 2) != 0;
     const int32_t halo_row = (south ? end : first - 1) & LAND_MAP_MASK;
     int32_t halo[LAND_MAP];
     weather_rows_sum ignored = {0, WEATHER_BOUND_HIGH, WEATHER_BOUND_LOW};
-    weather_diffuse_row(w.pressure.data(), halo_row, halo, w.pressure_source.data(), step_plan.weight,
-                        step_plan.average, ignored);
-    int32_t *kept = kept_rows.data() + static_cast<size_t>(chunk) * WEATHER_KEPT * LAND_MAP;
-    switch (drift_plan.form & 6) {
+    weather_diffuse_row(w.pressure.data(), halo_row, halo, w.pressure_source.data(), w.step.weight, w.step.average,
+                        ignored);
+    int32_t *kept = w.step.kept_rows.data() + static_cast<size_t>(chunk) * WEATHER_KEPT * LAND_MAP;
+    switch (w.step.form & 6) {
     case 0: return weather_chunk_rows<-1, -1>(w, halo, kept, first, end);
     case 2: return weather_chunk_rows<-1, 1>(w, halo, kept, first, end);
     case 4: return weather_chunk_rows<1, -1>(w, halo, kept, first, end);
@@ -336,9 +314,8 @@ WEATHER_CLONES weather_rows_sum weather_chunk(weather_state &w, uint32_t chunk, 
 namespace {
 
 // The wind's draws and turn, and the drift plan but for its damping.
-void weather_wind_turn()
+void weather_wind_turn(weather_state &w)
 {
-    weather_state &w = weather();
     if ((random_next(w.seed) & 31) == 0) {
         w.wind_aim_x = weather_wind_draw(w.seed);
         (void)random_next3(w.seed);
@@ -360,9 +337,9 @@ void weather_wind_turn()
     const auto wind_x = static_cast<uint32_t>(std::abs(w.wind_x));
     const auto wind_y = static_cast<uint32_t>(std::abs(w.wind_y));
     assert(wind_x < 128 && wind_y < 128); // the wind stays within its aims, -96..97
-    drift_plan.share_x = weather_share_make(wind_x, highest);
-    drift_plan.share_y = weather_share_make(wind_y, highest);
-    drift_plan.form = (w.wind_x >= 0 ? 4u : 0u) + (w.wind_y >= 0 ? 2u : 0u);
+    w.step.share_x = weather_share_make(wind_x, highest);
+    w.step.share_y = weather_share_make(wind_y, highest);
+    w.step.form = (w.wind_x >= 0 ? 4u : 0u) + (w.wind_y >= 0 ? 2u : 0u);
 }
 
 bool weather_damped(const weather_state &w)
@@ -372,10 +349,11 @@ bool weather_damped(const weather_state &w)
 
 } // namespace
 
-void weather_wind()
+void weather_wind(land_record *land)
 {
-    weather_wind_turn();
-    drift_plan.form |= weather_damped(weather()) ? 1u : 0u;
+    weather_state &w = land->weather;
+    weather_wind_turn(w);
+    w.step.form |= weather_damped(w) ? 1u : 0u;
 }
 
 uint32_t weather_chunks(uint32_t parts)
@@ -385,61 +363,61 @@ uint32_t weather_chunks(uint32_t parts)
     return chunks < WEATHER_CHUNKS_MAX ? chunks : WEATHER_CHUNKS_MAX;
 }
 
-void weather_step_begin()
+void weather_step_begin(land_record *land)
 {
-    weather_state &w = weather();
-    step_plan.weight = WEATHER_SELF_WEIGHT + w.wind_dissipation;
-    step_plan.average = w.pressure_average;
-    weather_wind_turn();
+    weather_state &w = land->weather;
+    w.step.weight = WEATHER_SELF_WEIGHT + w.wind_dissipation;
+    w.step.average = w.pressure_average;
+    weather_wind_turn(w);
 }
 
-void weather_step_chunk(uint32_t chunk, uint32_t chunks, weather_rows_sum *sum)
+void weather_step_chunk(land_record *land, uint32_t chunk, uint32_t chunks, weather_rows_sum *sum)
 {
     assert(chunks >= 1 && chunks <= WEATHER_CHUNKS_MAX && chunk < chunks);
-    *sum = weather_chunk(weather(), chunk, chunks);
+    *sum = weather_chunk(land->weather, chunk, chunks);
 }
 
-void weather_step_finish(const weather_rows_sum *sums, uint32_t chunks)
+void weather_step_finish(land_record *land, const weather_rows_sum *sums, uint32_t chunks)
 {
-    weather_diffuse_finish(sums, chunks);
-    drift_plan.form |= weather_damped(weather()) ? 1u : 0u;
+    weather_diffuse_finish(land, sums, chunks);
+    land->weather.step.form |= weather_damped(land->weather) ? 1u : 0u;
 }
 
-void weather_step_settle(uint32_t chunk, uint32_t chunks)
+void weather_step_settle(land_record *land, uint32_t chunk, uint32_t chunks)
 {
     assert(chunks >= 1 && chunks <= WEATHER_CHUNKS_MAX && chunk < chunks);
-    weather_state &w = weather();
+    weather_state &w = land->weather;
     const int32_t first = chunk_first_row(chunk, chunks);
     const int32_t end = chunk_first_row(chunk + 1, chunks);
-    const int32_t *kept = kept_rows.data() + static_cast<size_t>(chunk) * WEATHER_KEPT * LAND_MAP;
+    const int32_t *kept = w.step.kept_rows.data() + static_cast<size_t>(chunk) * WEATHER_KEPT * LAND_MAP;
     for (int32_t slot = 0; slot < WEATHER_KEPT; slot++) {
         const int32_t y = slot < 2 ? first + slot : end - 2 + (slot - 2);
         std::memcpy(w.pressure.data() + y * LAND_MAP, kept + slot * LAND_MAP, LAND_MAP * sizeof(int32_t));
     }
-    if ((drift_plan.form & 1) != 0) {
+    if ((w.step.form & 1) != 0) {
         int32_t *rows = w.pressure.data() + first * LAND_MAP;
         for (int32_t i = 0; i < (end - first) * LAND_MAP; i++)
             rows[i] = wrap_mul(rows[i], 253) / 256;
     }
 }
 
-void weather_drift_rows(int32_t first, int32_t end)
+void weather_drift_rows(land_record *land, int32_t first, int32_t end)
 {
-    weather_state &w = weather();
-    weather_drift_map(w.pressure_work.data(), w.pressure.data(), w.pressure_source.data(), drift_plan, first, end);
+    weather_state &w = land->weather;
+    weather_drift_map(w.pressure_work.data(), w.pressure.data(), w.pressure_source.data(), w.step, first, end);
 }
 
-void weather_drift()
+void weather_drift(land_record *land)
 {
-    weather_wind();
-    weather_state &w = weather();
-    weather_drift_map(w.pressure.data(), w.pressure_work.data(), w.pressure_source.data(), drift_plan, 0, LAND_MAP);
+    weather_wind(land);
+    weather_state &w = land->weather;
+    weather_drift_map(w.pressure.data(), w.pressure_work.data(), w.pressure_source.data(), w.step, 0, LAND_MAP);
     w.pressure = w.pressure_work;
 }
 
-void weather_init()
+void weather_init(land_record *land)
 {
-    weather_state &w = weather();
+    weather_state &w = land->weather;
     w.wind_x = weather_wind_draw(w.seed);
     w.wind_aim_y = weather_wind_draw(w.seed);
     (void)random_next3(w.seed);
@@ -447,28 +425,28 @@ void weather_init()
     w.wind_aim_x = weather_wind_draw(w.seed);
     w.wind_dissipation = random_next(w.seed) & 3;
 
-    (void)random_next3(*land_genetics());
+    (void)random_next3(land->genetics);
 
     w.pressure_average = 0;
-    weather_source_build();
+    weather_source_build(land);
 }
 
-void weather_source_build()
+void weather_source_build(land_record *land)
 {
-    weather_state &w = weather();
+    weather_state &w = land->weather;
     w.source_highest = 1;
     w.source_lowest = 65535;
     w.pressure.fill(0);
     w.pressure_source.fill(0);
 
-    const uint8_t *heights = land_heights();
+    const uint8_t *heights = land->heights.data();
     for (int32_t i = 0; i < LAND_TILES; i++)
         w.pressure[i] = 4 * heights[i];
 
     for (int32_t y = 0; y < LAND_MAP; y++) {
         for (int32_t x = 0; x < LAND_MAP; x++) {
-            int32_t sum = weather_pressure(x + 1, y) - weather_pressure(x - 1, y) - weather_pressure(x, y - 1) +
-                          weather_pressure(x, y + 1) + 512;
+            int32_t sum = weather_pressure(land, x + 1, y) - weather_pressure(land, x - 1, y) -
+                          weather_pressure(land, x, y - 1) + weather_pressure(land, x, y + 1) + 512;
             uint16_t source = static_cast<uint16_t>(sum & 0xFFFF);
             w.pressure_source[y * LAND_MAP + x] = source;
             if (source > w.source_highest)
@@ -479,27 +457,27 @@ void weather_source_build()
     }
 }
 
-void weather_cycle()
+void weather_cycle(land_record *land)
 {
     weather_rows_sum sum;
-    weather_diffuse_rows(0, LAND_MAP, &sum);
-    weather_diffuse_finish(&sum, 1);
-    weather_wind();
-    weather_drift_rows(0, LAND_MAP);
+    weather_diffuse_rows(land, 0, LAND_MAP, &sum);
+    weather_diffuse_finish(land, &sum, 1);
+    weather_wind(land);
+    weather_drift_rows(land, 0, LAND_MAP);
 }
 
-int32_t weather_pressure(int32_t x, int32_t y)
+int32_t weather_pressure(const land_record *land, int32_t x, int32_t y)
 {
-    return weather().pressure[(y & LAND_MAP_MASK) * LAND_MAP + (x & LAND_MAP_MASK)];
+    return land->weather.pressure[(y & LAND_MAP_MASK) * LAND_MAP + (x & LAND_MAP_MASK)];
 }
 
-void weather_gradient(const vector2 *tile, vector2 *out)
+void weather_gradient(const land_record *land, const vector2 *tile, vector2 *out)
 {
     if (tile == nullptr || out == nullptr)
         return;
-    int32_t p = weather_pressure(tile->x, tile->y);
-    out->x = wrap_sub(p, weather_pressure(tile->x - 1, tile->y));
-    out->y = wrap_sub(p, weather_pressure(tile->x, tile->y - 1));
+    int32_t p = weather_pressure(land, tile->x, tile->y);
+    out->x = wrap_sub(p, weather_pressure(land, tile->x - 1, tile->y));
+    out->y = wrap_sub(p, weather_pressure(land, tile->x, tile->y - 1));
 }
 
 int32_t weather_class_of(int32_t pressure, uint16_t time)
@@ -516,10 +494,10 @@ int32_t weather_class_of(int32_t pressure, uint16_t time)
     return base;
 }
 
-int32_t weather_class(int32_t location_x, int32_t location_y)
+int32_t weather_class(const land_record *land, int32_t location_x, int32_t location_y)
 {
-    uint16_t time = land_time();
+    uint16_t time = land->time;
     if (time_is_dawn_or_dusk(time))
         return WEATHER_DAWN_DUSK;
-    return weather_class_of(weather_pressure(location_x >> 6, location_y >> 6), time);
+    return weather_class_of(weather_pressure(land, location_x >> 6, location_y >> 6), time);
 }

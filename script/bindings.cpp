@@ -86,14 +86,14 @@ int32_t output_value(script_run_state *state, int32_t index, int32_t *value)
         return 0;
     }
     case SCRIPT_RANDOM: *value = random_next(local->delta.random_seed); return 0;
-    case SCRIPT_WATER_LEVEL: *value = land_tide_level(); return 0;
+    case SCRIPT_WATER_LEVEL: *value = land_tide_level(state->land); return 0;
     case SCRIPT_HUNGRY: *value = HUNGRY_VALUE; return 0;
     case SCRIPT_ENERGY: *value = local->delta.stored_energy; return 0;
     case SCRIPT_LOCATION_Z:
-        *value = land_height(local->delta.location[0] >> 6, local->delta.location[1] >> 6);
+        *value = land_height(state->land, local->delta.location[0] >> 6, local->delta.location[1] >> 6);
         return 0;
-    case SCRIPT_TIME: *value = land_time(); return 0;
-    case SCRIPT_DATE: *value = static_cast<int32_t>(land_date()); return 0;
+    case SCRIPT_TIME: *value = land_time(state->land); return 0;
+    case SCRIPT_DATE: *value = static_cast<int32_t>(land_date(state->land)); return 0;
     case SCRIPT_CURRENT_BEING: *value = slot_of(state, local); return 0;
     case SCRIPT_NUMBER_BEINGS: *value = number_beings(state); return 0;
     case SCRIPT_IS_ERROR: *value = -1; return 0;
@@ -113,16 +113,16 @@ int32_t output_value(script_run_state *state, int32_t index, int32_t *value)
             if (op < 0 || op >= BIOLOGY_COUNT) {
                 return script_error(state, SCRIPT_ERROR_VALUE_RANGE);
             }
-            *value = land_operator_at(x, y, land_operator_recipe(op));
+            *value = land_operator_at(state->land, x, y, land_operator_recipe(op));
             return 0;
         }
-        case SCRIPT_TEST_Z: *value = land_height(x >> 6, y >> 6); return 0;
+        case SCRIPT_TEST_Z: *value = land_height(state->land, x >> 6, y >> 6); return 0;
         case SCRIPT_IS_VISIBLE: {
             const vector2 target{x, y};
-            *value = being_line_of_sight(local, &target) ? 1 : 0;
+            *value = being_line_of_sight(state->land, local, &target) ? 1 : 0;
             return 0;
         }
-        default: *value = weather_class(x, y); return 0;
+        default: *value = weather_class(state->land, x, y); return 0;
         }
     }
 
@@ -132,7 +132,7 @@ int32_t output_value(script_run_state *state, int32_t index, int32_t *value)
         return -1;
     }
     const vector2 where{selected->delta.location[0], selected->delta.location[1]};
-    if (!being_line_of_sight(local, &where)) {
+    if (!being_line_of_sight(state->land, local, &where)) {
         *value = -1;
         return 0;
     }

@@ -42,14 +42,14 @@ int32_t code_length(const compiled_script *script)
 int32_t run_length(const compiled_script *script, const script_run_state *state)
 {
     if (script == nullptr) {
-        return error_report("No code provided", "script/interpret", __LINE__);
+        return error_report(nullptr, "No code provided", "script/interpret", __LINE__);
     }
     if (state == nullptr) {
-        return error_report("No values provided", "script/interpret", __LINE__);
+        return error_report(script->log, "No values provided", "script/interpret", __LINE__);
     }
     const int32_t length = code_length(script);
     if (length == 0) {
-        return error_report("Nothing to evaluate", "script/interpret", __LINE__);
+        return error_report(script->log, "Nothing to evaluate", "script/interpret", __LINE__);
     }
     return length;
 }
@@ -60,7 +60,7 @@ int32_t load_numbers(compiled_script *script, int32_t length)
     const uint32_t count = get_word(code->data + length);
     const uint32_t room = (code->location - static_cast<uint32_t>(length) - 4) / 4;
     if (count < 1 || count > SCRIPT_NUMBER_COUNT || count - 1 > room) {
-        return error_report("No numbers provided", "script/interpret", __LINE__);
+        return error_report(script->log, "No numbers provided", "script/interpret", __LINE__);
     }
     script->numbers.fill(0);
     for (uint32_t i = 1; i < count; i++) {
@@ -352,7 +352,7 @@ int32_t script_run(compiled_script *script, script_run_state *state)
         position = state->resume;
         state->resume = 0;
         if (position < SCRIPT_CODE_START || position >= length) {
-            return error_report("Nothing to evaluate", "script/interpret", __LINE__);
+            return error_report(script->log, "Nothing to evaluate", "script/interpret", __LINE__);
         }
     }
     const uint8_t *code = script->code->data;

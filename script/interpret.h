@@ -11,6 +11,7 @@
 #include "script/trace.h"
 
 struct being;
+struct land_record;
 
 constexpr int32_t SCRIPT_BLOCK_DEPTH = 16;
 constexpr int32_t SCRIPT_STEP_LIMIT = 4096;
@@ -35,6 +36,7 @@ struct script_run_state {
     being *local; // the running being (also the trace filter)
     const compiled_script *script; // the program being run (its number table)
     std::span<being> beings; // the live beings in slot order, as the bindings see them
+    const land_record *land; // the island and its clock, read by the bindings
     std::array<int32_t, SCRIPT_SLOTS> variables;
     int32_t depth; // 0-16
     std::array<script_block, SCRIPT_BLOCK_DEPTH> blocks;
@@ -44,7 +46,7 @@ struct script_run_state {
 
 // Runs the whole script for local: resets the state (numbers, blocks, slots),
 // the before-run hook, the run, and the after-run hook when the run finished.
-// state->beings must be set by the caller. 0, or -1 after a report.
+// state->beings and state->land must be set by the caller. 0, or -1 after a report.
 [[nodiscard]] int32_t script_run_being(compiled_script *script, script_run_state *state, being *local);
 
 // The run loop on a prepared state, from resume (or the code start), for at

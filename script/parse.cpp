@@ -125,16 +125,6 @@ constexpr std::array<const char *, SCRIPT_FIXED_NAMES> fixed_names = {
     "being",
 };
 
-script_name_table make_name_table()
-{
-    script_name_table table{};
-    for (size_t i = 0; i < fixed_names.size(); i++) {
-        std::strncpy(table[i].data(), fixed_names[i], SCRIPT_NAME_SIZE - 1);
-    }
-    return table;
-}
-
-script_name_table name_table = make_name_table();
 
 constexpr const char *contact_line = "Please contact the Quillmoor developers.";
 
@@ -185,6 +175,7 @@ byte_class class_of(uint8_t byte)
 
 struct parser {
     compiled_script *script;
+    error_log *log;
     script_name_table *names;
     int32_t name_count;
     int32_t number_count;
@@ -193,7 +184,7 @@ struct parser {
 int32_t put_byte(parser &p, uint8_t byte)
 {
     if (file_put_byte(p.script->code, byte) != 0) {
-        return script_error(nullptr, SCRIPT_ERROR_MAX_SIZE);
+        return script_parse_error(p.log, SCRIPT_ERROR_MAX_SIZE);
     }
     return 0;
 }
@@ -215,7 +206,7 @@ int32_t store_number(parser &p, int32_t value)
         }
     }
     if (p.number_count >= SCRIPT_NUMBER_COUNT) {
-        return script_error(nullptr, SCRIPT_ERROR_MAX_NUMBERS);
+        return script_parse_error(p.log, SCRIPT_ERROR_MAX_NUMBERS);
     }
     p.script->numbers[static_cast<size_t>(p.number_count)] = value;
     return p.number_count++;
@@ -229,7 +220,7 @@ int32_t emit_name(parser &p, const std::array<char, SCRIPT_NAME_SIZE> &token)
         }
     }
     if (p.name_count >= SCRIPT_NAME_COUNT) {
-        return script_error(nullptr, SCRIPT_ERROR_MAX_VARIABLES);
+        return script_parse_error(p.log, SCRIPT_ERROR_MAX_VARIABLES);
     }
     (*p.names)[static_cast<size_t>(p.name_count)] = token;
     return put_indexed(p, SCRIPT_TOKEN_NAME, p.name_count++);
@@ -242,7 +233,7 @@ int32_t emit_number(parser &p, const std::array<char, SCRIPT_NAME_SIZE> &token, 
     for (int32_t i = 0; i < length; i++) {
         value = value * 10u + static_cast<uint32_t>(token[static_cast<size_t>(i)] - '0');
         if (value > INT32_MAX) {
-            return script_error(nullptr, SCRIPT_ERROR_NUMBER_RANGE);
+            return script_parse_error(p.log, SCRIPT_ERROR_NUMBER_RANGE);
         }
     }
     const int32_t index = store_number(p, static_cast<int32_t>(value));
@@ -270,7 +261,7 @@ int32_t emit_operator(parser &p, const std::array<char, SCRIPT_NAME_SIZE> &token
             return put_indexed(p, SCRIPT_TOKEN_OPERATOR, i);
         }
     }
-    return script_error(nullptr, SCRIPT_ERROR_SYNTAX_BUFFER);
+    return script_parse_error(p.log, SCRIPT_ERROR_SYNTAX_BUFFER);
 }
 
 int32_t emit_run(parser &p, byte_class kind, const std::array<char, SCRIPT_NAME_SIZE> &token, int32_t length)
@@ -328,7 +319,7 @@ int32_t parse_into(parser &p, const uint8_t *text, uint32_t size)
         } else {
             kind = class_of(byte);
             if (kind == CLASS_INVALID) {
-                return script_error(nullptr, SCRIPT_ERROR_SYNTAX_CONVERT);
+                return script_parse_error(p.log, SCRIPT_ERROR_SYNTAX_CONVERT);
             }
         }
         if (kind != current && length > 0) {
@@ -340,7 +331,7 @@ int32_t parse_into(parser &p, const uint8_t *text, uint32_t size)
         }
         current = kind;
         if (length >= SCRIPT_TOKEN_LIMIT) {
-            return script_error(nullptr, SCRIPT_ERROR_MAX_SIZE);
+            return script_parse_error(p.log, SCRIPT_ERROR_MAX_SIZE);
         }
         token[static_cast<size_t>(length++)] = static_cast<char>(byte);
     }
@@ -420,9 +411,12 @@ const std::array<script_error_entry, 37> script_error_table = {{
     {-1, nullptr, nullptr},
 }};
 
-script_name_table *script_names()
+void script_names_reset(script_name_table *names)
 {
-    return &name_table;
+    *names = script_name_table{};
+    for (size_t i = 0; i < fixed_names.size(); i++) {
+        std::strncpy((*names)[i].data(), fixed_names[i], SCRIPT_NAME_SIZE - 1);
+    }
 }
 
 const char *script_error_message(int32_t code)
@@ -441,17 +435,21 @@ const char *script_error_message(int32_t code)
 int32_t script_error(script_run_state *state, int32_t code)
 {
     const char *message = script_error_message(code);
-    if (state != nullptr) {
-        script_trace_error(state, message);
-    }
-    return error_report(message, "script/parse", __LINE__);
+    script_trace_error(state, message);
+    error_log *log = state != nullptr && state->script != nullptr ? state->script->log : nullptr;
+    return error_report(log, message, "script/parse", __LINE__);
 }
 
-compiled_script *script_parse(file_buffer *text, int32_t main_name, script_name_table *names)
+int32_t script_parse_error(error_log *log, int32_t code)
+{
+    return error_report(log, script_error_message(code), "script/parse", __LINE__);
+}
+
+compiled_script *script_parse(error_log *log, file_buffer *text, int32_t main_name, script_name_table *names)
 {
     if (text == nullptr || text->data == nullptr || names == nullptr || main_name < 0 ||
         main_name >= SCRIPT_NAME_COUNT) {
-        error_report("No code provided", "script/parse", __LINE__);
+        error_report(log, "No code provided", "script/parse", __LINE__);
         return nullptr;
     }
     // The text's length is its location; compaction works on size bytes.
@@ -463,22 +461,23 @@ compiled_script *script_parse(file_buffer *text, int32_t main_name, script_name_
 
     compiled_script *script = new (std::nothrow) compiled_script{};
     if (script == nullptr) {
-        script_error(nullptr, SCRIPT_ERROR_MAX_SIZE);
+        script_parse_error(log, SCRIPT_ERROR_MAX_SIZE);
         return nullptr;
     }
     script->code = file_buffer_new();
     if (script->code == nullptr) {
         delete script;
-        script_error(nullptr, SCRIPT_ERROR_MAX_SIZE);
+        script_parse_error(log, SCRIPT_ERROR_MAX_SIZE);
         return nullptr;
     }
+    script->log = log;
     script->code->location = SCRIPT_CODE_START;
     script->names = names;
     script->main_name = main_name;
     script->last_output = SCRIPT_LAST_OUTPUT;
     script->keyword_count = SCRIPT_KEYWORD_COUNT;
 
-    parser p{script, names, main_name + 1, 1};
+    parser p{script, log, names, main_name + 1, 1};
     if (parse_into(p, text->data, text->size) != 0) {
         file_buffer_free(script->code);
         delete script;
@@ -492,7 +491,7 @@ void script_free(compiled_script *script)
     if (script == nullptr) {
         return;
     }
-    script_trace_free();
+    script_trace_free(script->trace);
     file_buffer_free(script->code);
     delete script;
 }

@@ -10,6 +10,8 @@
 
 struct script_run_state;
 struct being;
+struct error_log;
+struct script_trace;
 
 constexpr int32_t SCRIPT_NAME_COUNT = 256;
 constexpr int32_t SCRIPT_NAME_SIZE = 32;
@@ -176,9 +178,10 @@ extern const std::array<const char *, SCRIPT_OPERATOR_COUNT> script_operators;
 // 256 names of 32 bytes, NUL-padded.
 using script_name_table = std::array<std::array<char, SCRIPT_NAME_SIZE>, SCRIPT_NAME_COUNT>;
 
-// The one name table of the process: the 113 fixed names in order, then the
-// user names of the last parse (each parse starts them again at 113).
-script_name_table *script_names();
+// A name table as each parse begins it: the 113 fixed names in order, the
+// rest empty; a parse adds its user names from 113 on. The owner of a loaded
+// script keeps its table (a world keeps one).
+void script_names_reset(script_name_table *names);
 
 // Value of a token (type byte, index byte): 0 and the value, -1 on failure.
 using script_get_value_operation = int32_t (*)(script_run_state *state, uint8_t type, uint8_t index, int32_t *value);
@@ -195,6 +198,8 @@ struct compiled_script {
     file_buffer *code;
     std::array<int32_t, SCRIPT_NUMBER_COUNT> numbers;
     script_name_table *names;
+    error_log *log; // where the script's errors are reported (its world's)
+    script_trace *trace; // the trace its runs write, or null
     int32_t main_name; // 112
     int32_t last_output; // 41
     int32_t keyword_count; // 4
@@ -208,11 +213,13 @@ struct compiled_script {
 
 // Parses the script text: text->location is the text's length; the buffer is
 // compacted in place (size and location change). Returns a new record owned by
-// the caller (free with script_free), or null after a script error 1-7. The
-// caller sets last_output, keyword_count and the operations.
-[[nodiscard]] compiled_script *script_parse(file_buffer *text, int32_t main_name, script_name_table *names);
+// the caller (free with script_free), or null after a script error 1-7
+// reported to log, which also takes the errors of the script's runs. The
+// caller sets last_output, keyword_count, the operations and the trace.
+[[nodiscard]] compiled_script *script_parse(error_log *log, file_buffer *text, int32_t main_name,
+                                            script_name_table *names);
 
-// Ends any trace, frees the code and the record; null is ignored.
+// Ends the script's trace, frees the code and the record; null is ignored.
 void script_free(compiled_script *script);
 
 // Script errors, by code.
@@ -267,6 +274,8 @@ extern const std::array<script_error_entry, 37> script_error_table;
 // Message of an error code; an unlisted code gives the message of code 0.
 const char *script_error_message(int32_t code);
 
-// Reports the message of code (state is the run state, or null while parsing);
-// for the traced being it also ends the trace with the error. Returns -1.
+// Reports the message of code to the running script's log; for the traced
+// being it also ends the trace with the error. Returns -1.
 int32_t script_error(script_run_state *state, int32_t code);
+// The same while parsing, before any run: reported to log.
+int32_t script_parse_error(error_log *log, int32_t code);

@@ -8,39 +8,34 @@
 
 namespace {
 
-struct error_log {
-    std::array<std::array<char, ERROR_LINE_SIZE>, ERROR_LOG_LINES> lines;
-    uint8_t count;
-    bool console;
-    error_clock_text clock;
-    uint32_t total;
-};
-
-error_log log_state;
-
-void default_clock(char *text, size_t size)
+void default_clock(const void *, char *text, size_t size)
 {
     std::snprintf(text, size, "00:00 01/01/0");
 }
 
 } // namespace
 
-int error_report(const char *message, const char *unit, int line)
+int error_report(error_log *log, const char *message, const char *unit, int line)
 {
     (void)unit;
     (void)line;
+    if (log == nullptr) {
+        if (message != nullptr)
+            std::fprintf(stderr, "%s\n", message);
+        return message == nullptr ? 0 : -1;
+    }
     if (message == nullptr) {
-        log_state.count = 0;
+        log->count = 0;
         return 0;
     }
-    if (log_state.total != UINT32_MAX)
-        log_state.total++;
+    if (log->total != UINT32_MAX)
+        log->total++;
     char text[ERROR_LINE_SIZE] = {0};
-    (log_state.clock ? log_state.clock : default_clock)(text, 24);
+    (log->clock ? log->clock : default_clock)(log->clock_context, text, 24);
     size_t used = std::strlen(text);
-    const char *body = (log_state.count == ERROR_LOG_LINES - 1) ? " ** Maximum errors reached **" : message;
+    const char *body = (log->count == ERROR_LOG_LINES - 1) ? " ** Maximum errors reached **" : message;
     std::snprintf(text + used, sizeof(text) - used, " %s", body);
-    if (log_state.console) {
+    if (log->console) {
         // Messages may carry outside text (a file's bytes); a terminal gets none of its control bytes.
         char shown[ERROR_LINE_SIZE];
         text_escape_controls(shown, text);
@@ -49,42 +44,43 @@ int error_report(const char *message, const char *unit, int line)
         std::fflush(stdout);
         return -1;
     }
-    auto &stored = log_state.lines[log_state.count];
+    auto &stored = log->lines[log->count];
     std::memcpy(stored.data(), text, ERROR_LINE_SIZE - 1);
     stored[ERROR_LINE_SIZE - 1] = 0;
-    if (log_state.count != ERROR_LOG_LINES - 1)
-        log_state.count++;
+    if (log->count != ERROR_LOG_LINES - 1)
+        log->count++;
     return -1;
 }
 
-const char *error_log_line(int index)
+const char *error_log_line(const error_log *log, int index)
 {
-    if (index < 0 || index >= ERROR_LOG_LINES)
+    if (log == nullptr || index < 0 || index >= ERROR_LOG_LINES)
         return "";
-    return log_state.lines[static_cast<size_t>(index)].data();
+    return log->lines[static_cast<size_t>(index)].data();
 }
 
-uint32_t error_report_total()
+uint32_t error_report_total(const error_log *log)
 {
-    return log_state.total;
+    return log != nullptr ? log->total : 0;
 }
 
-uint8_t error_log_count()
+uint8_t error_log_count(const error_log *log)
 {
-    return log_state.count;
+    return log != nullptr ? log->count : 0;
 }
 
-void error_console_set(bool on)
+void error_console_set(error_log *log, bool on)
 {
-    log_state.console = on;
+    log->console = on;
 }
 
-bool error_console()
+bool error_console(const error_log *log)
 {
-    return log_state.console;
+    return log->console;
 }
 
-void error_clock_set(error_clock_text clock)
+void error_clock_set(error_log *log, error_clock_text clock, const void *context)
 {
-    log_state.clock = clock;
+    log->clock = clock;
+    log->clock_context = context;
 }

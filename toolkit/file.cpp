@@ -50,19 +50,19 @@ int32_t file_exists(const char *path)
 
 namespace {
 
-int32_t file_refuse(int descriptor, const char *message, int32_t line)
+int32_t file_refuse(error_log *log, int descriptor, const char *message, int32_t line)
 {
     if (descriptor >= 0)
         close(descriptor);
-    return error_report(message, "toolkit/file", line);
+    return error_report(log, message, "toolkit/file", line);
 }
 
 } // namespace
 
-int32_t file_read(file_buffer *buffer, const char *path)
+int32_t file_read(error_log *log, file_buffer *buffer, const char *path)
 {
     if (buffer == nullptr || path == nullptr)
-        return error_report("File does not exist", "toolkit/file", __LINE__);
+        return error_report(log, "File does not exist", "toolkit/file", __LINE__);
     // Opened without waiting, so a FIFO with no writer is refused below
     // rather than held open; nothing but a regular file is read.
     const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -70,29 +70,29 @@ int32_t file_read(file_buffer *buffer, const char *path)
         // Each message names the cause the system gave.
         const int cause = errno;
         if (cause == EACCES || cause == EPERM)
-            return file_refuse(-1, "File may not be read", __LINE__);
+            return file_refuse(log, -1, "File may not be read", __LINE__);
         if (cause == EISDIR)
-            return file_refuse(-1, "File is a directory", __LINE__);
+            return file_refuse(log, -1, "File is a directory", __LINE__);
         if (cause == ELOOP)
-            return file_refuse(-1, "File name is a loop of symbolic links", __LINE__);
-        return file_refuse(-1, "File does not exist", __LINE__);
+            return file_refuse(log, -1, "File name is a loop of symbolic links", __LINE__);
+        return file_refuse(log, -1, "File does not exist", __LINE__);
     }
     struct stat status;
     if (fstat(descriptor, &status) != 0)
-        return file_refuse(descriptor, "File could not be read", __LINE__);
+        return file_refuse(log, descriptor, "File could not be read", __LINE__);
     if (S_ISDIR(status.st_mode))
-        return file_refuse(descriptor, "File is a directory", __LINE__);
+        return file_refuse(log, descriptor, "File is a directory", __LINE__);
     if (!S_ISREG(status.st_mode))
-        return file_refuse(descriptor, "File is not a regular file", __LINE__);
+        return file_refuse(log, descriptor, "File is not a regular file", __LINE__);
     if (static_cast<uint64_t>(status.st_size) > UINT32_MAX / 2)
-        return file_refuse(descriptor, "File too large to be read", __LINE__);
+        return file_refuse(log, descriptor, "File too large to be read", __LINE__);
     if (status.st_size == 0)
-        return file_refuse(descriptor, "File is empty", __LINE__);
+        return file_refuse(log, descriptor, "File is empty", __LINE__);
     const uint32_t n = static_cast<uint32_t>(status.st_size);
     // The new block is made before the old one goes, so a failure leaves the buffer as it was.
     auto *data = static_cast<uint8_t *>(std::calloc(2 * static_cast<size_t>(n), 1));
     if (data == nullptr)
-        return file_refuse(descriptor, "File data could not be allocated", __LINE__);
+        return file_refuse(log, descriptor, "File data could not be allocated", __LINE__);
     uint32_t got = 0;
     while (got < n) {
         const ssize_t part = read(descriptor, data + got, n - got);
@@ -106,7 +106,7 @@ int32_t file_read(file_buffer *buffer, const char *path)
     // A file that shrank while it was read is no whole file.
     if (got != n) {
         std::free(data);
-        return error_report("File could not be read", "toolkit/file", __LINE__);
+        return error_report(log, "File could not be read", "toolkit/file", __LINE__);
     }
     std::free(buffer->data);
     buffer->data = data;
@@ -115,14 +115,14 @@ int32_t file_read(file_buffer *buffer, const char *path)
     return 0;
 }
 
-int32_t file_write(const file_buffer *buffer, const char *path)
+int32_t file_write(error_log *log, const file_buffer *buffer, const char *path)
 {
     if (buffer == nullptr || buffer->data == nullptr)
-        return error_report("No data in file to be written", "toolkit/file", __LINE__);
+        return error_report(log, "No data in file to be written", "toolkit/file", __LINE__);
     // A location past the block claims bytes that are not there: nothing could be written whole.
     if (buffer->location > buffer->size)
-        return error_report("File did not complete write", "toolkit/file", __LINE__);
-    return write_file(path, std::span<const uint8_t>(buffer->data, buffer->location));
+        return error_report(log, "File did not complete write", "toolkit/file", __LINE__);
+    return write_file(log, path, std::span<const uint8_t>(buffer->data, buffer->location));
 }
 
 // The next size under the growth rule, in 64 bits so that it cannot wrap.
@@ -140,7 +140,7 @@ static uint64_t file_grown_size(uint64_t size)
 int32_t file_put_byte(file_buffer *buffer, uint8_t byte)
 {
     if (buffer == nullptr)
-        return error_report("Attempted file overwrite", "toolkit/file", __LINE__);
+        return -1;
     // Normally location + 1 == size triggers one growth step; a buffer whose size
     // was cut below location (by compaction) grows until the byte fits again.
     if (buffer->data == nullptr || static_cast<uint64_t>(buffer->location) + 1 >= buffer->size) {
@@ -152,7 +152,7 @@ int32_t file_put_byte(file_buffer *buffer, uint8_t byte)
             grown = UINT32_MAX;
         uint8_t *data = grown < need ? nullptr : static_cast<uint8_t *>(std::calloc(grown, 1));
         if (data == nullptr)
-            return error_report("Attempted file overwrite", "toolkit/file", __LINE__);
+            return -1;
         if (buffer->data != nullptr)
             std::memcpy(data, buffer->data, buffer->size);
         std::free(buffer->data);

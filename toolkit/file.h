@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct error_log;
+
 // An owned, growable byte block. While writing, location < size, so one spare
 // byte always follows the written data. When reading, size is the number of
 // bytes that may be examined and location the next byte to read.
@@ -33,12 +35,13 @@ int32_t file_exists(const char *path);
 // file" (a FIFO, a device or a socket, refused without waiting on it), "File
 // is empty", "File too large to be read" (the doubled length does not fit 32
 // bits), "File could not be read"; the buffer keeps what it held.
-[[nodiscard]] int32_t file_read(file_buffer *buffer, const char *path);
+[[nodiscard]] int32_t file_read(error_log *log, file_buffer *buffer, const char *path);
 // Writes the first location bytes as the whole of path, through write_file.
-[[nodiscard]] int32_t file_write(const file_buffer *buffer, const char *path);
+[[nodiscard]] int32_t file_write(error_log *log, const file_buffer *buffer, const char *path);
 
 // Appends one byte, growing the block first when it would fill up (x4 up to
-// 262144 bytes, x2 up to 536870912, then x3/2).
+// 262144 bytes, x2 up to 536870912, then x3/2); -1 without a report when the
+// block cannot grow (the caller tells what it was writing).
 [[nodiscard]] int32_t file_put_byte(file_buffer *buffer, uint8_t byte);
 // Appends the text's bytes (not its NUL), then CR LF when line_end is set;
 // stops at the first failure. A null text appends nothing but the line end.
@@ -83,17 +86,18 @@ struct packed_token_row {
 // when none). One per file being read, so two reads never disturb each other.
 struct packed_reader {
     int32_t section;
+    error_log *log; // where the reader's failures are reported
 };
 
-constexpr packed_reader packed_reader_start()
+constexpr packed_reader packed_reader_start(error_log *log)
 {
-    return packed_reader{PACKED_NO_SECTION};
+    return packed_reader{PACKED_NO_SECTION, log};
 }
 
 // Reads one token at location: the index of its row, PACKED_END at a NUL or
 // the end of the buffer, PACKED_SECTION_END at "};", or -1 after printing
 // diagnostics and reporting the unmatched token.
-[[nodiscard]] int32_t packed_read_token(file_buffer *buffer, const packed_token_row *table);
+[[nodiscard]] int32_t packed_read_token(error_log *log, file_buffer *buffer, const packed_token_row *table);
 
 // Reads one whole section into staging (staging_size bytes; every value is
 // checked to fit). Returns the section code (kind byte with the low nibble
@@ -105,7 +109,7 @@ constexpr packed_reader packed_reader_start()
 
 // Reads one value of the element kind into destination (room bytes there),
 // then its ending byte: ',' when more values follow, ';' after the last.
-[[nodiscard]] int32_t packed_read_value(file_buffer *buffer, uint8_t kind, bool more, uint8_t *destination,
+[[nodiscard]] int32_t packed_read_value(error_log *log, file_buffer *buffer, uint8_t kind, bool more, uint8_t *destination,
                                         uint32_t room);
 
 // The largest offset + width * count over the table's rows, counting kinds 0,
@@ -115,4 +119,4 @@ uint32_t packed_staging_size(const packed_token_row *table);
 // Prints the whole table (null name), or the row of the five-letter name and,
 // for a section start, its field rows, on standard output. 0, or -1 after
 // reporting "String not found".
-int32_t packed_describe(const packed_token_row *table, const char *name);
+int32_t packed_describe(error_log *log, const packed_token_row *table, const char *name);

@@ -44,7 +44,7 @@ int32_t text_lower(char *buffer, int32_t length)
     return length;
 }
 
-int32_t text_number(const char *text, int32_t *value, int32_t *decimals)
+int32_t text_number(error_log *log, const char *text, int32_t *value, int32_t *decimals)
 {
     if (text == nullptr || text[0] == 0)
         return -1;
@@ -58,7 +58,7 @@ int32_t text_number(const char *text, int32_t *value, int32_t *decimals)
     for (const char *p = text + (negative ? 1 : 0); *p != 0; p++) {
         if (*p == '.') {
             if (point)
-                return error_report("double decimal point in number", "toolkit/io", __LINE__);
+                return error_report(log, "double decimal point in number", "toolkit/io", __LINE__);
             point = true;
         } else if (*p >= '0' && *p <= '9') {
             number = number * 10u + static_cast<uint32_t>(*p - '0');
@@ -66,7 +66,7 @@ int32_t text_number(const char *text, int32_t *value, int32_t *decimals)
             if (point)
                 after_point++;
         } else {
-            return error_report("number contains non-numeric value", "toolkit/io", __LINE__);
+            return error_report(log, "number contains non-numeric value", "toolkit/io", __LINE__);
         }
     }
     if (value != nullptr)

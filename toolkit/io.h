@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct error_log;
+
 // The bound used wherever a text is measured without a given length, and the
 // size callers use for every line they build.
 constexpr int32_t TEXT_BOUND = 4096;
@@ -27,7 +29,7 @@ int32_t text_lower(char *buffer, int32_t length);
 // into the value (12.5 gives 125 with 1 decimal). Returns the digit count, or
 // -1 for a null or empty text (no report) or after reporting a second point or
 // a non-digit. value and decimals are written only on success.
-int32_t text_number(const char *text, int32_t *value, int32_t *decimals);
+int32_t text_number(error_log *log, const char *text, int32_t *value, int32_t *decimals);
 
 // Writes the decimal digits of value (no leading zeros, "0" for zero) and a NUL.
 void text_from_unsigned(char *buffer, size_t size, uint32_t value);

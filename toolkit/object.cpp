@@ -74,6 +74,7 @@ void object_set(object_member *member, int32_t kind, object_data value)
 struct object_writer {
     file_buffer *buffer;
     bool failed; // a byte could not be written
+    error_log *log;
 };
 
 void object_put(object_writer &writer, const char *text)
@@ -127,7 +128,7 @@ bool object_write_value(object_writer &writer, int32_t kind, const object_data &
     case OBJECT_BOOLEAN: object_put(writer, value.number ? "true" : "false"); return true;
     case OBJECT_OBJECT: object_write_members(writer, value.object); return true;
     case OBJECT_ARRAY: object_write_elements(writer, value.array); return true;
-    default: error_report("Object kind not found", "toolkit/object", __LINE__); return false;
+    default: error_report(writer.log, "Object kind not found", "toolkit/object", __LINE__); return false;
     }
 }
 
@@ -235,11 +236,11 @@ void object_value_free(object_value *array)
     }
 }
 
-file_buffer *object_write(const void *root, int32_t kind)
+file_buffer *object_write(error_log *log, const void *root, int32_t kind)
 {
     if (kind != OBJECT_OBJECT && kind != OBJECT_ARRAY)
         return nullptr;
-    object_writer writer{file_buffer_new(), false};
+    object_writer writer{file_buffer_new(), false, log};
     if (writer.buffer == nullptr)
         return nullptr;
     if (kind == OBJECT_OBJECT)

@@ -72,4 +72,4 @@ void object_value_free(object_value *array);
 // location at its end; null for a kind other than OBJECT_OBJECT or OBJECT_ARRAY
 // or when the buffer cannot be made. root is the first member (OBJECT_OBJECT)
 // or the first element (OBJECT_ARRAY).
-file_buffer *object_write(const void *root, int32_t kind);
+file_buffer *object_write(error_log *log, const void *root, int32_t kind);

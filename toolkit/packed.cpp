@@ -50,11 +50,11 @@ uint32_t packed_read_width(uint8_t kind)
     }
 }
 
-int32_t packed_read_ending(file_buffer *buffer, bool more, const char *message)
+int32_t packed_read_ending(error_log *log, file_buffer *buffer, bool more, const char *message)
 {
     const uint8_t ending = packed_next(buffer);
     if (ending != (more ? ',' : ';'))
-        return error_report(message, PACKED_UNIT, __LINE__);
+        return error_report(log, message, PACKED_UNIT, __LINE__);
     return 0;
 }
 
@@ -71,10 +71,10 @@ void packed_print_row(const packed_token_row &row)
 
 } // namespace
 
-int32_t packed_read_token(file_buffer *buffer, const packed_token_row *table)
+int32_t packed_read_token(error_log *log, file_buffer *buffer, const packed_token_row *table)
 {
     if (buffer == nullptr || table == nullptr)
-        return error_report("Unknown command", PACKED_UNIT, __LINE__);
+        return error_report(log, "Unknown command", PACKED_UNIT, __LINE__);
     if (buffer->data == nullptr || buffer->location >= buffer->size)
         return PACKED_END;
     if (buffer->data[buffer->location] == 0) {
@@ -105,18 +105,18 @@ int32_t packed_read_token(file_buffer *buffer, const packed_token_row *table)
     std::printf("Failed text %s\n", shown);
     for (int i = 0; i < 6; i++)
         std::printf("Failed text %d\n", static_cast<uint8_t>(token[i]));
-    return error_report(shown, PACKED_UNIT, __LINE__);
+    return error_report(log, shown, PACKED_UNIT, __LINE__);
 }
 
-int32_t packed_read_value(file_buffer *buffer, uint8_t kind, bool more, uint8_t *destination, uint32_t room)
+int32_t packed_read_value(error_log *log, file_buffer *buffer, uint8_t kind, bool more, uint8_t *destination, uint32_t room)
 {
     if (buffer == nullptr)
-        return error_report("Expected number not found", PACKED_UNIT, __LINE__);
+        return error_report(log, "Expected number not found", PACKED_UNIT, __LINE__);
     const uint32_t width = packed_read_width(kind);
     if (width == 0)
-        return error_report("Type not found", PACKED_UNIT, __LINE__);
+        return error_report(log, "Type not found", PACKED_UNIT, __LINE__);
     if (destination == nullptr || room < width)
-        return error_report("Value outside staging record", PACKED_UNIT, __LINE__);
+        return error_report(log, "Value outside staging record", PACKED_UNIT, __LINE__);
 
     if (kind == PACKED_BLOCK) {
         for (uint32_t i = 0; i < PACKED_BLOCK_SIZE / 2; i++) {
@@ -128,7 +128,7 @@ int32_t packed_read_value(file_buffer *buffer, uint8_t kind, bool more, uint8_t 
             destination[2 * i] = static_cast<uint8_t>(value & 255);
             destination[2 * i + 1] = static_cast<uint8_t>(value >> 8);
         }
-        return packed_read_ending(buffer, more, "Packed ends incorrectly");
+        return packed_read_ending(log, buffer, more, "Packed ends incorrectly");
     }
 
     uint32_t value = 0;
@@ -140,18 +140,18 @@ int32_t packed_read_value(file_buffer *buffer, uint8_t kind, bool more, uint8_t 
             break;
         const uint32_t digit = ending - '0';
         if (value > 429496729u || (value == 429496729u && digit > 5))
-            return error_report("Expected number too big", PACKED_UNIT, __LINE__);
+            return error_report(log, "Expected number too big", PACKED_UNIT, __LINE__);
         value = value * 10 + digit;
         digits++;
     }
     if (digits == 0)
-        return error_report("Expected number not found", PACKED_UNIT, __LINE__);
+        return error_report(log, "Expected number not found", PACKED_UNIT, __LINE__);
     if ((kind == PACKED_BYTE || kind == PACKED_BYTE_ALT) && value > 255)
-        return error_report("Expected byte too big", PACKED_UNIT, __LINE__);
+        return error_report(log, "Expected byte too big", PACKED_UNIT, __LINE__);
     if (kind == PACKED_TWO_BYTE && value > 65535)
-        return error_report("Expected two byte too big", PACKED_UNIT, __LINE__);
+        return error_report(log, "Expected two byte too big", PACKED_UNIT, __LINE__);
     if (ending != (more ? ',' : ';'))
-        return error_report("Number ends incorrectly", PACKED_UNIT, __LINE__);
+        return error_report(log, "Number ends incorrectly", PACKED_UNIT, __LINE__);
     if (width == 1) {
         destination[0] = static_cast<uint8_t>(value);
     } else if (width == 2) {
@@ -167,12 +167,13 @@ int32_t packed_read_section(packed_reader *reader, file_buffer *buffer, uint8_t 
                             const packed_token_row *table)
 {
     if (reader == nullptr)
-        return error_report("Unknown command", PACKED_UNIT, __LINE__);
+        return error_report(nullptr, "Unknown command", PACKED_UNIT, __LINE__);
+    error_log *log = reader->log;
     for (;;) {
-        const int32_t token = packed_read_token(buffer, table);
+        const int32_t token = packed_read_token(log, buffer, table);
         if (token == -1) {
             reader->section = PACKED_NO_SECTION;
-            return error_report("Unknown command", PACKED_UNIT, __LINE__);
+            return error_report(log, "Unknown command", PACKED_UNIT, __LINE__);
         }
         if (token == PACKED_END) {
             reader->section = PACKED_NO_SECTION;
@@ -187,11 +188,11 @@ int32_t packed_read_section(packed_reader *reader, file_buffer *buffer, uint8_t 
         const int32_t code = row.kind & 0xF0;
         if (reader->section == PACKED_NO_SECTION) {
             if (row.token[5] != '{')
-                return error_report("{ expected in the file", PACKED_UNIT, __LINE__);
+                return error_report(log, "{ expected in the file", PACKED_UNIT, __LINE__);
             reader->section = code;
         } else if (code != reader->section) {
             reader->section = PACKED_NO_SECTION;
-            return error_report("Wrong start in file", PACKED_UNIT, __LINE__);
+            return error_report(log, "Wrong start in file", PACKED_UNIT, __LINE__);
         }
         const uint8_t kind = row.kind & 0x0F;
         const uint64_t width = packed_read_width(kind);
@@ -200,9 +201,9 @@ int32_t packed_read_section(packed_reader *reader, file_buffer *buffer, uint8_t 
             const uint64_t at = static_cast<uint64_t>(row.offset) + width * k;
             if (staging == nullptr || at + width > staging_size) {
                 reader->section = PACKED_NO_SECTION;
-                return error_report("Value outside staging record", PACKED_UNIT, __LINE__);
+                return error_report(log, "Value outside staging record", PACKED_UNIT, __LINE__);
             }
-            if (packed_read_value(buffer, kind, k + 1 < row.count, staging + at,
+            if (packed_read_value(log, buffer, kind, k + 1 < row.count, staging + at,
                                   static_cast<uint32_t>(staging_size - at)) != 0) {
                 reader->section = PACKED_NO_SECTION;
                 return -1;
@@ -227,10 +228,10 @@ uint32_t packed_staging_size(const packed_token_row *table)
     return largest > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(largest);
 }
 
-int32_t packed_describe(const packed_token_row *table, const char *name)
+int32_t packed_describe(error_log *log, const packed_token_row *table, const char *name)
 {
     if (table == nullptr)
-        return error_report("String not found", PACKED_UNIT, __LINE__);
+        return error_report(log, "String not found", PACKED_UNIT, __LINE__);
     if (name == nullptr) {
         for (int32_t row = 0; !packed_row_is_end(table[row]); row++)
             packed_print_row(table[row]);
@@ -247,5 +248,5 @@ int32_t packed_describe(const packed_token_row *table, const char *name)
         }
         return 0;
     }
-    return error_report("String not found", PACKED_UNIT, __LINE__);
+    return error_report(log, "String not found", PACKED_UNIT, __LINE__);
 }

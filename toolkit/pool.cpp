@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cassert>
 #include <chrono>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -31,7 +32,9 @@ constexpr auto POOL_SPIN_BUSY = std::chrono::microseconds(20);
 
 using pool_clock = std::chrono::steady_clock;
 
-struct pool_state {
+} // namespace
+
+struct pool {
     std::vector<std::thread> workers;
     uint32_t threads = 1;
     pool_job job = nullptr; // job, context and parts are written before a region is announced
@@ -48,7 +51,7 @@ struct pool_state {
     std::atomic<bool> held{false};
 };
 
-pool_state pool;
+namespace {
 
 inline void pool_pause()
 {
@@ -64,7 +67,7 @@ inline void pool_pause()
 // the value is read again and the waker reads it after changing the value
 // (both sequentially consistent), so either the sleeper sees the change or
 // the waker sees the sleeper.
-void pool_await(std::atomic<uint32_t> &value, uint32_t old, std::atomic<uint32_t> &asleep)
+void pool_await(const pool &workers, std::atomic<uint32_t> &value, uint32_t old, std::atomic<uint32_t> &asleep)
 {
     const pool_clock::time_point start = pool_clock::now();
     bool yielding = false;
@@ -77,7 +80,7 @@ void pool_await(std::atomic<uint32_t> &value, uint32_t old, std::atomic<uint32_t
             pool_pause();
         if (yielding || (spins & 63) == 0) {
             const auto waited = pool_clock::now() - start;
-            if (waited > (pool.held.load(std::memory_order_relaxed) ? POOL_SPIN_HELD : POOL_SPIN))
+            if (waited > (workers.held.load(std::memory_order_relaxed) ? POOL_SPIN_HELD : POOL_SPIN))
                 break;
             yielding = waited > POOL_SPIN_BUSY;
         }
@@ -95,7 +98,7 @@ void pool_wake(std::atomic<uint32_t> &value, std::atomic<uint32_t> &asleep)
 }
 
 // Takes parts of region generation until none is left.
-void pool_take_parts(uint32_t generation)
+void pool_take_parts(pool &pool, uint32_t generation)
 {
     uint64_t seen = pool.claim.load(std::memory_order_acquire);
     for (;;) {
@@ -114,29 +117,39 @@ void pool_take_parts(uint32_t generation)
     }
 }
 
-void pool_worker(uint32_t seen)
+void pool_worker(pool *workers, uint32_t seen)
 {
+    pool &pool = *workers;
     for (;;) {
-        pool_await(pool.generation, seen, pool.workers_asleep);
+        pool_await(pool, pool.generation, seen, pool.workers_asleep);
         seen = pool.generation.load(std::memory_order_acquire);
         if (pool.stopping.load(std::memory_order_acquire))
             return;
-        pool_take_parts(seen);
+        pool_take_parts(pool, seen);
     }
 }
 
-// Joins the workers when the program ends.
-struct pool_owner {
-    ~pool_owner() { pool_stop(); }
-} owner;
-
 } // namespace
 
-int32_t pool_start(uint32_t threads)
+pool *pool_create()
 {
-    pool_stop();
+    return new (std::nothrow) pool;
+}
+
+void pool_destroy(pool *workers)
+{
+    if (workers == nullptr)
+        return;
+    pool_stop(workers);
+    delete workers;
+}
+
+int32_t pool_start(pool *workers, error_log *log, uint32_t threads)
+{
+    pool &pool = *workers;
+    pool_stop(workers);
     if (threads == 0 || threads > POOL_THREADS_MAX)
-        return error_report("Thread count out of range", POOL_UNIT, __LINE__);
+        return error_report(log, "Thread count out of range", POOL_UNIT, __LINE__);
     pool.stopping.store(false);
     const uint32_t seen = pool.generation.load();
     pool.workers.reserve(threads - 1);
@@ -144,18 +157,19 @@ int32_t pool_start(uint32_t threads)
         // The standard library reports a thread it could not start only by
         // throwing; this is where that becomes the usual -1.
         try {
-            pool.workers.emplace_back(pool_worker, seen);
+            pool.workers.emplace_back(pool_worker, workers, seen);
         } catch (const std::system_error &) {
-            pool_stop();
-            return error_report("Thread could not be started", POOL_UNIT, __LINE__);
+            pool_stop(workers);
+            return error_report(log, "Thread could not be started", POOL_UNIT, __LINE__);
         }
     }
     pool.threads = threads;
     return 0;
 }
 
-void pool_stop()
+void pool_stop(pool *workers)
 {
+    pool &pool = *workers;
     if (!pool.workers.empty()) {
         pool.stopping.store(true);
         pool.generation.fetch_add(1);
@@ -179,18 +193,19 @@ uint32_t pool_usable_cores()
     return cores > 0 ? cores : 1;
 }
 
-uint32_t pool_threads()
+uint32_t pool_threads(const pool *workers)
 {
-    return pool.threads;
+    return workers->threads;
 }
 
-void pool_hold(bool held)
+void pool_hold(pool *workers, bool held)
 {
-    pool.held.store(held, std::memory_order_relaxed);
+    workers->held.store(held, std::memory_order_relaxed);
 }
 
-void pool_run(pool_job job, void *context, uint32_t parts)
+void pool_run(pool *workers, pool_job job, void *context, uint32_t parts)
 {
+    pool &pool = *workers;
     if (parts == 0)
         return;
     assert(parts <= POOL_PARTS_MAX);
@@ -206,8 +221,8 @@ void pool_run(pool_job job, void *context, uint32_t parts)
     pool.claim.store((static_cast<uint64_t>(generation) << 32) | (static_cast<uint64_t>(parts) << 16));
     pool.generation.store(generation);
     pool_wake(pool.generation, pool.workers_asleep);
-    pool_take_parts(generation);
+    pool_take_parts(pool, generation);
     for (uint32_t finished = pool.done.load(std::memory_order_acquire); finished != parts;
          finished = pool.done.load(std::memory_order_acquire))
-        pool_await(pool.done, finished, pool.caller_asleep);
+        pool_await(pool, pool.done, finished, pool.caller_asleep);
 }

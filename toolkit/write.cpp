@@ -83,33 +83,33 @@ constexpr size_t WRITE_CAUSE_SIZE = 256;
 constexpr int WRITE_NAME_SHOWN = 1024;
 constexpr size_t WRITE_MESSAGE_SIZE = WRITE_NAME_SHOWN + WRITE_CAUSE_SIZE + 64;
 
-int32_t write_fail_as(const char *doing, const char *path, const char *cause, int line)
+int32_t write_fail_as(error_log *log, const char *doing, const char *path, const char *cause, int line)
 {
     char message[WRITE_MESSAGE_SIZE];
     const bool cut = std::strlen(path) > static_cast<size_t>(WRITE_NAME_SHOWN);
     std::snprintf(message, sizeof(message), "Cannot %s %.*s%s: %s", doing, WRITE_NAME_SHOWN, path, cut ? "..." : "",
                   cause);
-    return error_report(message, WRITE_UNIT, line);
+    return error_report(log, message, WRITE_UNIT, line);
 }
 
-int32_t write_fail(const char *path, const char *cause, int line)
+int32_t write_fail(error_log *log, const char *path, const char *cause, int line)
 {
-    return write_fail_as("write", path, cause, line);
+    return write_fail_as(log, "write", path, cause, line);
 }
 
-int32_t write_fail_errno(const char *path, int error, int line)
+int32_t write_fail_errno(error_log *log, const char *path, int error, int line)
 {
     char cause[WRITE_CAUSE_SIZE];
     write_cause_text(error, cause, sizeof(cause));
-    return write_fail(path, cause, line);
+    return write_fail(log, path, cause, line);
 }
 
 // Creating in a folder that may not be written is the folder's fault, not the file's.
-int32_t write_fail_create(const char *path, int error, int line)
+int32_t write_fail_create(error_log *log, const char *path, int error, int line)
 {
     if (error == EACCES || error == EPERM)
-        return write_fail(path, "its folder may not be written", line);
-    return write_fail_errno(path, error, line);
+        return write_fail(log, path, "its folder may not be written", line);
+    return write_fail_errno(log, path, error, line);
 }
 
 // Takes a lock of kind (F_RDLCK, F_WRLCK) on one byte without waiting: 0 when
@@ -374,7 +374,7 @@ int write_temporary_name_it(write_temporary *temporary, const char *target)
 
 // A fresh file beside the target, renamed over it once complete. old is the
 // existing file's status, or null for a new file; path is the name as given.
-int32_t write_replace(const char *path, const char *target, std::span<const uint8_t> bytes, const struct stat *old,
+int32_t write_replace(error_log *log, const char *path, const char *target, std::span<const uint8_t> bytes, const struct stat *old,
                       bool unnamed)
 {
     char folder[WRITE_PATH_SIZE];
@@ -384,14 +384,14 @@ int32_t write_replace(const char *path, const char *target, std::span<const uint
     write_temporary temporary{};
     const int made = write_temporary_make(folder, target, unnamed, &temporary);
     if (made != 0)
-        return write_fail_create(path, made, __LINE__);
+        return write_fail_create(log, path, made, __LINE__);
     const int descriptor = temporary.descriptor;
     if (old != nullptr) {
         struct stat status;
         if (fstat(descriptor, &status) != 0) {
             const int cause = errno;
             write_temporary_drop(&temporary);
-            return write_fail_errno(path, cause, __LINE__);
+            return write_fail_errno(log, path, cause, __LINE__);
         }
         // Owner before mode, since a change of owner clears the set-id bits.
         if ((status.st_uid != old->st_uid || status.st_gid != old->st_gid) &&
@@ -402,26 +402,26 @@ int32_t write_replace(const char *path, const char *target, std::span<const uint
         if (fchmod(descriptor, old->st_mode & 07777) != 0) {
             const int cause = errno;
             write_temporary_drop(&temporary);
-            return write_fail_errno(path, cause, __LINE__);
+            return write_fail_errno(log, path, cause, __LINE__);
         }
     }
     if (!write_all(descriptor, bytes.data(), bytes.size(), 0) || fsync(descriptor) != 0) {
         const int cause = errno;
         write_temporary_drop(&temporary);
-        return write_fail_errno(path, cause, __LINE__);
+        return write_fail_errno(log, path, cause, __LINE__);
     }
     if (!temporary.named) {
         const int named = write_temporary_name_it(&temporary, target);
         if (named != 0) {
             // No way to name it here (no /proc, say): the named kind from the start.
             write_temporary_drop(&temporary);
-            return write_replace(path, target, bytes, old, false);
+            return write_replace(log, path, target, bytes, old, false);
         }
     }
     if (rename(temporary.name, target) != 0) {
         const int cause = errno;
         write_temporary_drop(&temporary);
-        return write_fail_errno(path, cause, __LINE__);
+        return write_fail_errno(log, path, cause, __LINE__);
     }
     temporary.named = false;
     write_sync_folder(folder);
@@ -432,16 +432,16 @@ int32_t write_replace(const char *path, const char *target, std::span<const uint
 }
 
 // Overwrites the file itself, for names that must keep sharing it.
-int32_t write_in_place(const char *path, const char *target, std::span<const uint8_t> bytes)
+int32_t write_in_place(error_log *log, const char *path, const char *target, std::span<const uint8_t> bytes)
 {
     // Read as well as write: the old bytes are kept so that a failed write can put them back.
     const int descriptor = open(target, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
-        return write_fail_errno(path, errno, __LINE__);
+        return write_fail_errno(log, path, errno, __LINE__);
     struct stat status;
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(descriptor);
-        return write_fail(path, "it changed while it was opened", __LINE__);
+        return write_fail(log, path, "it changed while it was opened", __LINE__);
     }
     const size_t old_size = static_cast<size_t>(status.st_size);
     auto *old = static_cast<uint8_t *>(std::malloc(old_size > 0 ? old_size : 1));
@@ -457,7 +457,7 @@ int32_t write_in_place(const char *path, const char *target, std::span<const uin
     if (old == nullptr || got != old_size) {
         std::free(old);
         close(descriptor);
-        return write_fail(
+        return write_fail(log, 
             path, old == nullptr ? "no memory to keep its old content" : "its old content could not be read", __LINE__);
     }
     bool done = true;
@@ -488,41 +488,41 @@ int32_t write_in_place(const char *path, const char *target, std::span<const uin
     std::free(old);
     if (!done) {
         close(descriptor);
-        return write_fail_errno(path, cause, __LINE__);
+        return write_fail_errno(log, path, cause, __LINE__);
     }
     if (close(descriptor) != 0)
-        return write_fail_errno(path, errno, __LINE__);
+        return write_fail_errno(log, path, errno, __LINE__);
     return 0;
 }
 
 // A device or a FIFO takes the bytes as a stream; there is nothing to replace.
-int32_t write_stream(const char *path, int descriptor, std::span<const uint8_t> bytes)
+int32_t write_stream(error_log *log, const char *path, int descriptor, std::span<const uint8_t> bytes)
 {
     // Blocking again: only the open had to be kept from waiting for a reader.
     const int flags = fcntl(descriptor, F_GETFL);
     if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int cause = errno;
         close(descriptor);
-        return write_fail_errno(path, cause, __LINE__);
+        return write_fail_errno(log, path, cause, __LINE__);
     }
     if (!write_stream_all(descriptor, bytes)) {
         const int cause = errno;
         close(descriptor);
-        return write_fail_errno(path, cause, __LINE__);
+        return write_fail_errno(log, path, cause, __LINE__);
     }
     if (close(descriptor) != 0)
-        return write_fail_errno(path, errno, __LINE__);
+        return write_fail_errno(log, path, errno, __LINE__);
     return 0;
 }
 
 // Opens a device or a FIFO for writing without waiting for a reader: the descriptor, or -1 after a report.
-int write_stream_open(const char *path, mode_t kind)
+int write_stream_open(error_log *log, const char *path, mode_t kind)
 {
     const int descriptor = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         if (errno == ENXIO && kind == S_IFIFO)
-            return write_fail(path, "a FIFO that no program reads", __LINE__);
-        return write_fail_errno(path, errno, __LINE__);
+            return write_fail(log, path, "a FIFO that no program reads", __LINE__);
+        return write_fail_errno(log, path, errno, __LINE__);
     }
     return descriptor;
 }
@@ -535,7 +535,7 @@ const char *write_kind_refusal(mode_t kind)
 
 // One try of write_file; WRITE_CHANGED, with nothing reported or left, when
 // another program replaced the file between looking at it and opening it.
-int32_t write_file_once(const char *path, std::span<const uint8_t> bytes)
+int32_t write_file_once(error_log *log, const char *path, std::span<const uint8_t> bytes)
 {
     char target[WRITE_PATH_SIZE];
     struct stat named;
@@ -545,20 +545,20 @@ int32_t write_file_once(const char *path, std::span<const uint8_t> bytes)
     if (stat(path, &named) != 0) {
         const int cause = errno;
         if (cause != ENOENT)
-            return write_fail_errno(path, cause, __LINE__);
+            return write_fail_errno(log, path, cause, __LINE__);
         const int resolve = write_resolve(path, target, &resolved, &found);
         if (resolve != 0)
-            return write_fail_errno(path, resolve, __LINE__);
+            return write_fail_errno(log, path, resolve, __LINE__);
         if (found)
             return WRITE_CHANGED;
-        return write_replace(path, target, bytes, nullptr, true);
+        return write_replace(log, path, target, bytes, nullptr, true);
     }
     const auto kind = named.st_mode & S_IFMT;
     if (kind != S_IFREG && kind != S_IFCHR && kind != S_IFIFO)
-        return write_fail(path, write_kind_refusal(kind), __LINE__);
+        return write_fail(log, path, write_kind_refusal(kind), __LINE__);
     // Opening for writing asks the system whether this user may write the file.
     // Not blocking, so that a FIFO without a reader is refused instead of waited on.
-    const int descriptor = write_stream_open(path, kind);
+    const int descriptor = write_stream_open(log, path, kind);
     if (descriptor < 0)
         return -1;
     struct stat opened;
@@ -567,39 +567,39 @@ int32_t write_file_once(const char *path, std::span<const uint8_t> bytes)
         return WRITE_CHANGED;
     }
     if (kind != S_IFREG)
-        return write_stream(path, descriptor, bytes);
+        return write_stream(log, path, descriptor, bytes);
     const bool recorded = write_lock_held(descriptor, WRITE_LOCK_RECORDING);
     close(descriptor);
     if (recorded)
-        return write_fail(path, "a recording is being kept in it", __LINE__);
+        return write_fail(log, path, "a recording is being kept in it", __LINE__);
     // A regular file is replaced by name, in its own folder: the name the links lead to.
     const int resolve = write_resolve(path, target, &resolved, &found);
     if (resolve != 0)
-        return write_fail_errno(path, resolve, __LINE__);
+        return write_fail_errno(log, path, resolve, __LINE__);
     if (!found || resolved.st_ino != opened.st_ino || resolved.st_dev != opened.st_dev)
         return WRITE_CHANGED;
     if (opened.st_nlink > 1)
-        return write_in_place(path, target, bytes);
-    const int32_t replaced = write_replace(path, target, bytes, &opened, true);
-    return replaced == WRITE_NEEDS_IN_PLACE ? write_in_place(path, target, bytes) : replaced;
+        return write_in_place(log, path, target, bytes);
+    const int32_t replaced = write_replace(log, path, target, bytes, &opened, true);
+    return replaced == WRITE_NEEDS_IN_PLACE ? write_in_place(log, path, target, bytes) : replaced;
 }
 
 } // namespace
 
-int32_t write_file(const char *path, std::span<const uint8_t> bytes)
+int32_t write_file(error_log *log, const char *path, std::span<const uint8_t> bytes)
 {
     if (path == nullptr || path[0] == 0)
-        return error_report("Cannot write a file without a name", WRITE_UNIT, __LINE__);
+        return error_report(log, "Cannot write a file without a name", WRITE_UNIT, __LINE__);
     if (bytes.data() == nullptr && !bytes.empty())
-        return error_report("No data in file to be written", WRITE_UNIT, __LINE__);
+        return error_report(log, "No data in file to be written", WRITE_UNIT, __LINE__);
     // Another writer of the same name renames its file into place between our
     // look and our open; the next try sees its file, checked afresh.
     for (int attempt = 0; attempt < WRITE_CHANGED_TRIES; attempt++) {
-        const int32_t result = write_file_once(path, bytes);
+        const int32_t result = write_file_once(log, path, bytes);
         if (result != WRITE_CHANGED)
             return result;
     }
-    return write_fail(path, "it keeps changing while it is opened", __LINE__);
+    return write_fail(log, path, "it keeps changing while it is opened", __LINE__);
 }
 
 // ---- recordings ----
@@ -625,7 +625,8 @@ int32_t write_record_abandon(write_record *record)
 
 int32_t write_record_fail(write_record *record, int error, int line)
 {
-    write_fail_errno(record->path, error, line);
+    error_log *log = record->log;
+    write_fail_errno(log, record->path, error, line);
     return write_record_abandon(record);
 }
 
@@ -670,6 +671,7 @@ uint64_t write_record_whole_lines(std::span<const uint8_t> content, uint64_t com
 
 int32_t write_record_sync(write_record *record)
 {
+    error_log *log = record->log;
     if (!record->stream && fdatasync(record->descriptor) != 0)
         return write_record_fail(record, errno, __LINE__);
     record->unsynced = false;
@@ -682,6 +684,7 @@ int32_t write_record_sync(write_record *record)
 // -1 after a report with record closed.
 int32_t write_record_match(write_record *record, std::span<const uint8_t> content, uint64_t keep)
 {
+    error_log *log = record->log;
     if (keep < record->size && ftruncate(record->descriptor, static_cast<off_t>(keep)) != 0)
         return write_record_fail(record, errno, __LINE__);
     record->size = keep;
@@ -699,6 +702,7 @@ int32_t write_record_match(write_record *record, std::span<const uint8_t> conten
 // The stream kind: written into, never cut.
 int32_t write_record_stream(write_record *record, std::span<const uint8_t> bytes)
 {
+    error_log *log = record->log;
     if (!write_stream_all(record->descriptor, bytes))
         return write_record_fail(record, errno, __LINE__);
     record->size += bytes.size();
@@ -709,19 +713,20 @@ int32_t write_record_stream(write_record *record, std::span<const uint8_t> bytes
 // another holds the lock, or -1 after a report.
 int32_t write_record_take(write_record *record)
 {
+    error_log *log = record->log;
     const int descriptor = open(record->path, O_RDWR | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         const int cause = errno;
         struct stat status;
         // Only a file that is not there yet is made by its folder.
         if (stat(record->path, &status) != 0)
-            return write_fail_create(record->path, cause, __LINE__);
-        return write_fail_errno(record->path, cause, __LINE__);
+            return write_fail_create(log, record->path, cause, __LINE__);
+        return write_fail_errno(log, record->path, cause, __LINE__);
     }
     struct stat status;
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(descriptor);
-        return write_fail(record->path, "it changed while it was opened", __LINE__);
+        return write_fail(log, record->path, "it changed while it was opened", __LINE__);
     }
     // A file system that keeps no locks cannot guard the file: it is recorded unguarded.
     if (write_lock(descriptor, WRITE_LOCK_RECORDING, F_WRLCK) == 1) {
@@ -736,8 +741,9 @@ int32_t write_record_take(write_record *record)
 
 } // namespace
 
-int32_t write_record_open(write_record *record, const char *path, std::span<const uint8_t> content)
+int32_t write_record_open(write_record *record, error_log *log, const char *path, std::span<const uint8_t> content)
 {
+    record->log = log;
     write_record_close(record);
     record->open = false;
     record->stream = false;
@@ -745,26 +751,26 @@ int32_t write_record_open(write_record *record, const char *path, std::span<cons
     record->descriptor = -1;
     record->size = 0;
     if (path == nullptr || path[0] == 0)
-        return error_report("Cannot write a file without a name", WRITE_UNIT, __LINE__);
+        return error_report(log, "Cannot write a file without a name", WRITE_UNIT, __LINE__);
     if (std::strlen(path) >= sizeof(record->path))
-        return write_fail_errno(path, ENAMETOOLONG, __LINE__);
+        return write_fail_errno(log, path, ENAMETOOLONG, __LINE__);
     if (content.data() == nullptr && !content.empty())
-        return error_report("No data in file to be written", WRITE_UNIT, __LINE__);
+        return error_report(log, "No data in file to be written", WRITE_UNIT, __LINE__);
     std::snprintf(record->path, sizeof(record->path), "%s", path);
     struct stat named {};
     const bool exists = stat(path, &named) == 0;
     if (!exists && errno != ENOENT)
-        return write_fail_errno(path, errno, __LINE__);
+        return write_fail_errno(log, path, errno, __LINE__);
     const auto kind = named.st_mode & S_IFMT;
     if (exists && (kind == S_IFCHR || kind == S_IFIFO)) {
-        const int descriptor = write_stream_open(path, kind);
+        const int descriptor = write_stream_open(log, path, kind);
         if (descriptor < 0)
             return -1;
         const int flags = fcntl(descriptor, F_GETFL);
         if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
             const int cause = errno;
             close(descriptor);
-            return write_fail_errno(path, cause, __LINE__);
+            return write_fail_errno(log, path, cause, __LINE__);
         }
         record->descriptor = descriptor;
         record->open = true;
@@ -772,11 +778,11 @@ int32_t write_record_open(write_record *record, const char *path, std::span<cons
         return write_record_stream(record, content);
     }
     if (exists && kind != S_IFREG)
-        return write_fail(path, write_kind_refusal(kind), __LINE__);
+        return write_fail(log, path, write_kind_refusal(kind), __LINE__);
     for (int pass = 0; pass < 2; pass++) {
         const int32_t taken = write_record_take(record);
         if (taken == 1)
-            return write_fail_as("record", path, "another program is recording into it", __LINE__);
+            return write_fail_as(log, "record", path, "another program is recording into it", __LINE__);
         if (taken != 0)
             return -1;
         uint64_t common = 0;
@@ -787,7 +793,7 @@ int32_t write_record_open(write_record *record, const char *path, std::span<cons
             return write_record_match(record, content, keep);
         // Not even the first line in common: someone else's file, replaced whole so that a failure keeps it.
         write_record_abandon(record);
-        if (write_file(path, content) != 0)
+        if (write_file(log, path, content) != 0)
             return -1;
     }
     return -1;
@@ -795,8 +801,9 @@ int32_t write_record_open(write_record *record, const char *path, std::span<cons
 
 int32_t write_record_reset(write_record *record, std::span<const uint8_t> content)
 {
+    error_log *log = record->log;
     if (!record->open)
-        return error_report("No recording is open", WRITE_UNIT, __LINE__);
+        return error_report(log, "No recording is open", WRITE_UNIT, __LINE__);
     if (record->stream)
         return write_record_stream(record, content);
     uint64_t common = 0;
@@ -807,8 +814,9 @@ int32_t write_record_reset(write_record *record, std::span<const uint8_t> conten
 
 int32_t write_record_append(write_record *record, std::span<const uint8_t> bytes)
 {
+    error_log *log = record->log;
     if (!record->open)
-        return error_report("No recording is open", WRITE_UNIT, __LINE__);
+        return error_report(log, "No recording is open", WRITE_UNIT, __LINE__);
     if (record->stream)
         return write_record_stream(record, bytes);
     if (!write_all(record->descriptor, bytes.data(), bytes.size(), -1)) {
@@ -827,13 +835,14 @@ int32_t write_record_append(write_record *record, std::span<const uint8_t> bytes
 
 int32_t write_record_close(write_record *record)
 {
+    error_log *log = record->log;
     if (!record->open)
         return 0;
     int32_t result = 0;
     if (!record->stream && record->unsynced && fdatasync(record->descriptor) != 0)
-        result = write_fail_errno(record->path, errno, __LINE__);
+        result = write_fail_errno(log, record->path, errno, __LINE__);
     if (close(record->descriptor) != 0 && result == 0)
-        result = write_fail_errno(record->path, errno, __LINE__);
+        result = write_fail_errno(log, record->path, errno, __LINE__);
     record->open = false;
     record->descriptor = -1;
     return result;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+struct error_log;
+
 // Longest file name taken, NUL included.
 constexpr size_t WRITE_PATH_SIZE = 4096;
 // A recording syncs its file at most this often while it grows, and on close.
@@ -40,7 +42,7 @@ constexpr int64_t WRITE_RECORD_SYNC_SECONDS = 5;
 //   refused: renaming over it would leave the recording writing into nothing.
 // - A directory, a block device, a socket, a file or folder the user may not
 //   write, a missing folder, a loop of links: refused with the cause named.
-[[nodiscard]] int32_t write_file(const char *path, std::span<const uint8_t> bytes);
+[[nodiscard]] int32_t write_file(error_log *log, const char *path, std::span<const uint8_t> bytes);
 
 // A recording: a file kept equal to a text that only ever grows at its end,
 // appended to a line at a time, so a line costs the same however long the
@@ -55,6 +57,7 @@ constexpr int64_t WRITE_RECORD_SYNC_SECONDS = 5;
 // the lines since the last sync. A device or a FIFO is written into as a
 // stream: no lock, no sync, and a text that starts over is written again whole.
 struct write_record {
+    error_log *log; // where the recording's failures are reported
     bool open;
     bool stream; // a device or a FIFO
     bool unsynced; // bytes were appended since the last sync
@@ -71,7 +74,8 @@ struct write_record {
 // A file whose first line differs is someone else's and is replaced whole, as
 // by write_file. 0, or -1 after a report with record closed: "Cannot record
 // PATH: another program is recording into it" when the lock is held.
-[[nodiscard]] int32_t write_record_open(write_record *record, const char *path, std::span<const uint8_t> content);
+[[nodiscard]] int32_t write_record_open(write_record *record, error_log *log, const char *path,
+                                        std::span<const uint8_t> content);
 // The text started over or changed before its end (a new world, the oldest
 // rows dropped): makes the open file hold exactly content, keeping the whole
 // lines in common. 0, or -1 after a report with record closed.

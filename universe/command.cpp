@@ -21,11 +21,9 @@ namespace {
 
 constexpr const char *COMMAND_UNIT = "universe/command";
 
-command_state state = {1, 0, 0, {0}, 0};
-
-void command_remember_name(const char *name)
+void command_remember_name(Simulation *group, const char *name)
 {
-    std::snprintf(state.current_file_name, sizeof(state.current_file_name), "%s", name);
+    std::snprintf(group->commands.current_file_name, sizeof(group->commands.current_file_name), "%s", name);
 }
 
 // "Simulation file NAME open\n" and the like; the name is the user's text, shown with its control bytes escaped.
@@ -62,24 +60,23 @@ bool command_is_world_start(const file_buffer *buffer)
 // re-initialises for a loaded simulation.
 int32_t command_load_simulation(Simulation *group, file_buffer *buffer)
 {
-    (void)group;
+    error_log *log = &group->errors;
     if (world_recognised({buffer->data, buffer->location})) {
-        if (world_load({buffer->data, buffer->location}) != 0)
-            return error_report("Failed to read in file", COMMAND_UNIT, __LINE__);
+        if (world_load(group, {buffer->data, buffer->location}) != 0)
+            return error_report(log, "Failed to read in file", COMMAND_UNIT, __LINE__);
         return 0;
     }
     if (command_is_world_start(buffer))
-        return error_report("World file cut short", COMMAND_UNIT, __LINE__);
+        return error_report(log, "World file cut short", COMMAND_UNIT, __LINE__);
     if (command_is_summary(buffer))
-        return error_report("This is a JSON summary written by save, which cannot be read back: "
+        return error_report(log, "This is a JSON summary written by save, which cannot be read back: "
                             "write a world file with checkpoint to resume a world",
                             COMMAND_UNIT, __LINE__);
-    if (simulation_load(buffer) != 0)
-        return error_report("Failed to read in file", COMMAND_UNIT, __LINE__);
-    if (sim_init(MODE_FILE, 0, COMMAND_DRAW_SIZE) == nullptr)
-        return error_report("Not enough memory to load file", COMMAND_UNIT, __LINE__);
+    if (simulation_load(group, buffer) != 0)
+        return error_report(log, "Failed to read in file", COMMAND_UNIT, __LINE__);
+    sim_init(group, MODE_FILE, 0);
     // At once: a paused window or the next console command shows the loaded world.
-    sim_initialise_pending();
+    sim_initialise_pending(group);
     return 0;
 }
 
@@ -92,9 +89,18 @@ int32_t command_no_selection(const Simulation *group, command_output output)
 
 } // namespace
 
-command_state *command_state_get()
+command_state *command_state_get(Simulation *group)
 {
-    return &state;
+    return &group->commands;
+}
+
+void command_settings_reset(Simulation *group)
+{
+    group->commands = command_state{1, 0, 0, {0}, 0, 0, false};
+    group->info = command_info_state{COMMAND_LOG_INTERVAL, WATCH_NONE, 0};
+    group->progress = nullptr;
+    group->autosave = sim_autosave{};
+    sim_event_output_set(group, nullptr, false);
 }
 
 void command_write(command_output output, const char *text)
@@ -116,8 +122,11 @@ void command_write_format(command_output output, const char *format, ...)
 int32_t command_load(Simulation *group, const char *argument, command_output output, command_loader loader)
 {
     const bool script = loader != command_load_simulation;
+    error_log *log = &group->errors;
+    command_state &state = group->commands;
     if (argument == nullptr || argument[0] == 0)
-        return error_report(script ? "No file name given, example: script program.qs"
+        return error_report(log,
+                            script ? "No file name given, example: script program.qs"
                                    : "No file name given, example: open island.txt",
                             COMMAND_UNIT, __LINE__) +
                1;
@@ -130,9 +139,9 @@ int32_t command_load(Simulation *group, const char *argument, command_output out
     state.file_in_use = 1;
     // file_read names the cause of a failed read: a missing file, a directory, an empty file.
     file_buffer *buffer = file_buffer_new();
-    if (buffer == nullptr || file_read(buffer, argument) != 0) {
+    if (buffer == nullptr || file_read(log, buffer, argument) != 0) {
         if (buffer == nullptr)
-            error_report("Failed to open file", COMMAND_UNIT, __LINE__);
+            error_report(log, "Failed to open file", COMMAND_UNIT, __LINE__);
         file_buffer_free(buffer);
         state.file_in_use = 0;
         return -1;
@@ -144,7 +153,7 @@ int32_t command_load(Simulation *group, const char *argument, command_output out
     if (loaded != 0)
         return -1;
     if (output != nullptr) {
-        command_remember_name(argument);
+        command_remember_name(group, argument);
         command_file_message(output, script ? "Quillscript" : "Simulation", argument, " open\n");
     }
     return 0;
@@ -157,25 +166,26 @@ int32_t command_open(Simulation *group, const char *argument, command_output out
 
 int32_t command_save(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
+    error_log *log = &group->errors;
+    command_state &state = group->commands;
     if (argument == nullptr || argument[0] == 0)
-        return error_report("No file name given, example: save island.json", COMMAND_UNIT, __LINE__) + 1;
+        return error_report(log, "No file name given, example: save island.json", COMMAND_UNIT, __LINE__) + 1;
     if (state.file_in_use) {
         command_write(output, "File interaction in use: save");
         return 0;
     }
     state.running = 0;
     command_write(output, "Simulation stopped");
-    file_buffer *buffer = simulation_save_contents();
+    file_buffer *buffer = simulation_save_contents(group);
     if (buffer == nullptr) {
-        error_report("Failed to generate output contents", COMMAND_UNIT, __LINE__);
+        error_report(log, "Failed to generate output contents", COMMAND_UNIT, __LINE__);
         return 0;
     }
     state.file_in_use = 1;
-    const int32_t written = file_write(buffer, argument);
+    const int32_t written = file_write(log, buffer, argument);
     file_buffer_free(buffer);
     if (written == 0 && output != nullptr) {
-        command_remember_name(argument);
+        command_remember_name(group, argument);
         command_file_message(output, "Simulation", argument, " saved\n");
     }
     state.file_in_use = 0;
@@ -184,35 +194,29 @@ int32_t command_save(Simulation *group, const char *argument, command_output out
 
 int32_t command_stop(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
     (void)argument;
-    state.running = 0;
+    group->commands.running = 0;
     command_write(output, "Simulation stopped");
     return 0;
 }
 
 int32_t command_quit(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
     (void)argument;
-    state.busy = 0;
-    state.running = 0;
+    group->commands.busy = 0;
+    group->commands.running = 0;
     command_write(output, "Simulation stopped");
     return 1;
 }
 
 int32_t command_reset(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
     (void)argument;
-    random_seed seed = *land_genetics();
+    random_seed seed = group->land.genetics;
     random_next3(seed);
     const uint32_t start = static_cast<uint32_t>(seed[0]) * 65536u + seed[1];
-    if (sim_init(MODE_NEW, start, COMMAND_DRAW_SIZE) == nullptr) {
-        command_write(output, "Simulation has not enough memory");
-        return 1;
-    }
-    sim_initialise_pending();
+    sim_init(group, MODE_NEW, start);
+    sim_initialise_pending(group);
     command_write(output, "Simulation reset");
     return 0;
 }

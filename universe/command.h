@@ -15,8 +15,6 @@ using command_output = void (*)(const char *text);
 using command_operation = int32_t (*)(Simulation *group, const char *argument, command_output output);
 
 constexpr size_t COMMAND_FILE_NAME_SIZE = 4096;
-// Drawing-area size passed when a file load or a reset re-initialises the container.
-constexpr uint32_t COMMAND_DRAW_SIZE = 262144;
 // Name the script compiler gives the program's main function.
 constexpr int32_t COMMAND_SCRIPT_MAIN_NAME = 112;
 
@@ -26,10 +24,15 @@ struct command_state {
     int32_t file_in_use; // a file is being read or written
     char current_file_name[COMMAND_FILE_NAME_SIZE]; // the last file opened or saved
     uint32_t watch_length; // running length of the text a watch or view is building
+    int32_t script_outcome; // what the last script load did (universe/command_script)
+    bool script_replaced; // it replaced a script loaded before
 };
 
-// The one command state of the process (running starts set).
-command_state *command_state_get();
+// The command state of group (running starts set).
+command_state *command_state_get(Simulation *group);
+// Every setting the commands change back to its start (nothing watched,
+// interval 60, no event output, no autosave, no progress): for a new world.
+void command_settings_reset(Simulation *group);
 // Hands text to output; nothing without an output.
 void command_write(command_output output, const char *text);
 // printf-style command_write of one line of at most 4095 bytes.
@@ -60,7 +63,7 @@ int32_t command_stop(Simulation *group, const char *argument, command_output out
 // Clears busy and running; writes "Simulation stopped"; returns 1.
 int32_t command_quit(Simulation *group, const char *argument, command_output output);
 // A new simulation from a seed derived from the land's, made at once so the
-// next command sees it; 1 when no memory.
+// next command sees it. 0.
 int32_t command_reset(Simulation *group, const char *argument, command_output output);
 // Selection to the next / previous being, wrapping around; with nothing
 // selected, a note that no ape is selected.

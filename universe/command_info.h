@@ -9,6 +9,7 @@
 #include "universe/command.h"
 
 struct being;
+struct error_log;
 struct Simulation;
 
 // Time units of run and interval.
@@ -40,8 +41,8 @@ struct command_info_state {
     int32_t watch_busy; // a watch output is being written
 };
 
-// The one state of the process (interval 60, nothing watched).
-command_info_state *command_info_get();
+// The watch settings of group (interval 60, nothing watched at start).
+command_info_state *command_info_get(Simulation *group);
 
 // Minutes of a unit (1, 60, 1440, 40320, 524160) and its text (" mins" ... " years").
 uint32_t time_unit_minutes(int32_t unit);
@@ -50,8 +51,8 @@ const char *time_unit_text(int32_t unit);
 // m, h/H, d/D, M or y/Y, or a word containing min, hour, hr, day, mon, year or
 // yr in any case (days when the unit is left out). 0 with *count and *unit
 // set; -1 after reporting what is accepted, for no count, a decimal point, an
-// unknown unit, a third word, or more than 4294967295 minutes in all.
-int32_t time_parse(const char *text, uint32_t *count, int32_t *unit);
+// unknown unit, a third word, or more than 4294967295 minutes in all (to log).
+int32_t time_parse(error_log *log, const char *text, uint32_t *count, int32_t *unit);
 // time_parse without the report: null with *count and *unit set, or the
 // message time_parse would report.
 const char *time_read(const char *text, uint32_t *count, int32_t *unit);
@@ -62,9 +63,10 @@ int32_t command_on_off(const char *argument);
 
 // Called after every cycle of run and step with the minutes done and the
 // length (0 for a run forever); may stop the loop with command_stop or by
-// clearing the running flag. Null (the default) calls nothing.
-using command_progress = void (*)(uint64_t done, uint64_t total);
-void command_progress_set(command_progress progress);
+// clearing the running flag. Null (the default) calls nothing. Each world
+// has its own.
+using command_progress = void (*)(Simulation *group, uint64_t done, uint64_t total);
+void command_progress_set(Simulation *group, command_progress progress);
 
 // The periodic output of the watched kind: the being-states table or the view
 // of the selected being, handed to output. WATCH_NONE writes nothing.

@@ -29,20 +29,15 @@ constexpr uint32_t TOP_COUNT = 10;
 constexpr uint32_t EPIC_ENTRIES = 1024;
 constexpr uint32_t EPIC_COUNT = 10;
 
-Simulation *group_or_static(Simulation *group)
-{
-    return group != nullptr ? group : sim_group();
-}
-
 bool contains(const char *text, const char *word)
 {
     const int32_t length = text_length(text, TEXT_BOUND);
     return length > 0 && text_find(text, 0, length, word, text_length(word, TEXT_BOUND)) >= 0;
 }
 
-int64_t age_days(const being *local)
+int64_t age_days(const land_record *land, const being *local)
 {
-    return static_cast<int64_t>(land_date()) - static_cast<int64_t>(local->constant.date_of_birth);
+    return static_cast<int64_t>(land_date(land)) - static_cast<int64_t>(local->constant.date_of_birth);
 }
 
 enum class sex_filter { all, female, male, juvenile };
@@ -59,12 +54,12 @@ sex_filter filter_from(const char *argument)
     return sex_filter::all;
 }
 
-bool filter_passes(sex_filter filter, const being *local)
+bool filter_passes(const land_record *land, sex_filter filter, const being *local)
 {
     switch (filter) {
     case sex_filter::female: return being_female(local) != 0;
     case sex_filter::male: return being_female(local) == 0;
-    case sex_filter::juvenile: return age_days(local) < JUVENILE_DAYS;
+    case sex_filter::juvenile: return age_days(land, local) < JUVENILE_DAYS;
     default: return true;
     }
 }
@@ -84,7 +79,7 @@ bool epic_name_passes(Simulation *group, sex_filter filter, uint16_t first, uint
         char name[BEING_NAME_SIZE];
         name_text_from_codes(first, family, name, sizeof name);
         const being *named = being_find_by_name(group, name);
-        return named != nullptr && age_days(named) < JUVENILE_DAYS;
+        return named != nullptr && age_days(&group->land, named) < JUVENILE_DAYS;
     }
     default: return true;
     }
@@ -236,7 +231,6 @@ const debug_field debug_fields[] = {
 int32_t command_sim(Simulation *group, const char *argument, command_output output)
 {
     (void)argument;
-    group = group_or_static(group);
     char text[TEXT_LINE_SIZE];
     char line[TEXT_LINE_SIZE];
     text[0] = 0;
@@ -244,12 +238,12 @@ int32_t command_sim(Simulation *group, const char *argument, command_output outp
         std::snprintf(line, sizeof line, format, values...);
         text_join(text, text, line, nullptr, line_end);
     };
-    const random_seed *seed = land_genetics();
+    const random_seed *seed = &group->land.genetics;
     uint32_t adults = 0;
     uint32_t females = 0;
     for (uint32_t i = 0; i < group->being_count; i++) {
         const being *local = &group->beings[i];
-        adults += age_days(local) >= JUVENILE_DAYS;
+        adults += age_days(&group->land, local) >= JUVENILE_DAYS;
         females += being_female(local) != 0;
     }
     const uint32_t count = group->being_count;
@@ -260,12 +254,12 @@ int32_t command_sim(Simulation *group, const char *argument, command_output outp
     if (count != 0)
         add_line(true, "Females: %u (%u%%)   Males: %u (%u%%)", females, females * 100 / count, count - females,
                  (count - females) * 100 / count);
-    add_line(true, "Tide level: %u", static_cast<unsigned>(land_tide_level()));
-    add_line(true, "Threads: %u", static_cast<unsigned>(sim_threads()));
+    add_line(true, "Tide level: %u", static_cast<unsigned>(land_tide_level(&group->land)));
+    add_line(true, "Threads: %u", static_cast<unsigned>(sim_threads(group)));
     // The console has no interface clock, so it shows no brain timing line.
     char stamp[TIME_STAMP_SIZE];
-    time_stamp_text(stamp, sizeof stamp);
-    add_line(false, "%s%s", stamp, command_state_get()->busy ? " Simulation running" : " Simulation not running");
+    time_stamp_text(&group->land, stamp, sizeof stamp);
+    add_line(false, "%s%s", stamp, command_state_get(group)->busy ? " Simulation running" : " Simulation not running");
     command_write(output, text);
     return 0;
 }
@@ -273,9 +267,8 @@ int32_t command_sim(Simulation *group, const char *argument, command_output outp
 int32_t command_memory(Simulation *group, const char *argument, command_output output)
 {
     (void)argument;
-    group = group_or_static(group);
     command_write_format(output, "maximum memory %ld\nallocated memory %ld\nmaximum apes %ld",
-                         static_cast<long>(SIM_MEMORY_SIZE), static_cast<long>(sim_memory_size()),
+                         static_cast<long>(SIM_MEMORY_SIZE), static_cast<long>(sizeof(Simulation)),
                          static_cast<long>(group->being_max));
     return 0;
 }
@@ -283,7 +276,6 @@ int32_t command_memory(Simulation *group, const char *argument, command_output o
 int32_t command_list(Simulation *group, const char *argument, command_output output)
 {
     (void)argument;
-    group = group_or_static(group);
     if (group->being_count == 0) {
         command_write(output, "No apes present. Trying (re)running the Simulation");
         return 0;
@@ -310,7 +302,6 @@ int32_t command_list(Simulation *group, const char *argument, command_output out
 
 int32_t command_top(Simulation *group, const char *argument, command_output output)
 {
-    group = group_or_static(group);
     const sex_filter filter = filter_from(argument);
     command_write(output, "Honor Name                     Sex\tAge");
     command_write(output, "-----------------------------------------------------------------");
@@ -320,7 +311,7 @@ int32_t command_top(Simulation *group, const char *argument, command_output outp
         uint32_t best_index = 0;
         for (uint32_t i = 0; i < group->being_count; i++) {
             const being *local = &group->beings[i];
-            if (taken[i] || !filter_passes(filter, local))
+            if (taken[i] || !filter_passes(&group->land, filter, local))
                 continue;
             // Among equals the later one wins.
             if (best == nullptr || local->delta.honor >= best->delta.honor) {
@@ -337,7 +328,7 @@ int32_t command_top(Simulation *group, const char *argument, command_output outp
         char line[TEXT_LINE_SIZE];
         int used = std::snprintf(line, sizeof line, "%03d   %-25s%s", best->delta.honor, name,
                                  being_female(best) ? "Female\t" : "Male\t");
-        const int64_t age = age_days(best);
+        const int64_t age = age_days(&group->land, best);
         const int64_t years = age / 364;
         const int64_t rest = age - years * 364;
         const int64_t months = rest / 30;
@@ -355,10 +346,8 @@ int32_t command_top(Simulation *group, const char *argument, command_output outp
 
 int32_t command_epic(Simulation *group, const char *argument, command_output output)
 {
-    group = group_or_static(group);
     const sex_filter filter = filter_from(argument);
-    static epic_tables tables;
-    tables = {};
+    epic_tables tables{};
     for (uint32_t b = 0; b < group->being_count; b++) {
         const being *owner = &group->beings[b];
         for (const episodic_entry &entry : owner->events.episodic) {
@@ -399,7 +388,6 @@ int32_t command_epic(Simulation *group, const char *argument, command_output out
 int32_t command_idea(Simulation *group, const char *argument, command_output output)
 {
     (void)argument;
-    group = group_or_static(group);
     if (group->selected == nullptr || group->being_count < 2)
         return 0;
     constexpr int32_t SHORTEST = 3;
@@ -436,7 +424,6 @@ int32_t command_idea(Simulation *group, const char *argument, command_output out
 int32_t command_ape(Simulation *group, const char *argument, command_output output)
 {
     (void)argument;
-    group = group_or_static(group);
     char name[BEING_NAME_SIZE];
     selected_name_text(group, name, sizeof name);
     command_write(output, name);
@@ -458,7 +445,7 @@ int32_t command_file(Simulation *group, const char *argument, command_output out
 {
     (void)group;
     (void)output;
-    packed_describe(simulation_token_table(), text_length(argument, TEXT_BOUND) > 0 ? argument : nullptr);
+    packed_describe(&group->errors, simulation_token_table(), text_length(argument, TEXT_BOUND) > 0 ? argument : nullptr);
     std::fflush(stdout);
     return 0;
 }
@@ -466,14 +453,13 @@ int32_t command_file(Simulation *group, const char *argument, command_output out
 int32_t command_speak(Simulation *group, const char *argument, command_output output)
 {
     (void)output;
-    group = group_or_static(group);
     if (text_length(argument, TEXT_BOUND) <= 0)
-        return error_report("No file name given, example: speak speech.aiff", COMMAND_LIST_UNIT, __LINE__) + 1;
+        return error_report(&group->errors, "No file name given, example: speak speech.aiff", COMMAND_LIST_UNIT, __LINE__) + 1;
     if (group->selected == nullptr)
-        return error_report("No being was specified", COMMAND_LIST_UNIT, __LINE__) + 1;
+        return error_report(&group->errors, "No being was specified", COMMAND_LIST_UNIT, __LINE__) + 1;
     char text[SPEECH_TEXT_SIZE];
     speech_text(group->selected, text, sizeof text);
-    (void)speak_to_file(argument, text); // reported by the writer; the console goes on
+    (void)speak_to_file(&group->errors, argument, text); // reported by the writer; the console goes on
     return 0;
 }
 
@@ -482,7 +468,7 @@ int32_t command_alpha(Simulation *group, const char *argument, command_output ou
     (void)group;
     (void)output;
     if (text_length(argument, TEXT_BOUND) <= 0)
-        return error_report("No file name given, example: alpha alphabet.aiff", COMMAND_LIST_UNIT, __LINE__) + 1;
-    (void)speak_to_file(argument, COMMAND_ALPHABET_TEXT); // reported by the writer; the console goes on
+        return error_report(&group->errors, "No file name given, example: alpha alphabet.aiff", COMMAND_LIST_UNIT, __LINE__) + 1;
+    (void)speak_to_file(&group->errors, argument, COMMAND_ALPHABET_TEXT); // reported by the writer; the console goes on
     return 0;
 }

@@ -42,8 +42,6 @@ constexpr std::array<time_unit_row, TIME_UNITS> time_units = {{
     {524160, " years"},
 }};
 
-command_info_state info_state = {COMMAND_LOG_INTERVAL, WATCH_NONE, 0};
-command_progress progress_hook = nullptr;
 
 struct time_word {
     const char *word;
@@ -96,11 +94,6 @@ bool contains(const char *text, int32_t length, const char *word)
     return text_find(text, 0, length, word, text_length(word, TEXT_BOUND)) >= 0;
 }
 
-Simulation *group_or_static(Simulation *group)
-{
-    return group != nullptr ? group : sim_group();
-}
-
 void no_selection(Simulation *group, command_output output)
 {
     command_write(output, group->being_count != 0 ? "No apes selected."
@@ -108,9 +101,9 @@ void no_selection(Simulation *group, command_output output)
 }
 
 // Whether a run or step may start; writes why not.
-bool loop_may_start(command_output output, const char *file_message)
+bool loop_may_start(Simulation *group, command_output output, const char *file_message)
 {
-    const command_state *state = command_state_get();
+    const command_state *state = command_state_get(group);
     if (state->busy) {
         command_write(output, "Simulation already running");
         return false;
@@ -143,7 +136,7 @@ void watch_states(Simulation *group, command_output output)
     size_t length = 0;
     text[0] = 0;
     char stamp[TIME_STAMP_SIZE];
-    time_stamp_text(stamp, sizeof stamp);
+    time_stamp_text(&group->land, stamp, sizeof stamp);
     text_append(text, stamp, &length);
     text_append(text, "\n", &length);
     for (int32_t k = 0; k <= STATE_BITS; k++) {
@@ -168,9 +161,9 @@ void watch_states(Simulation *group, command_output output)
 
 } // namespace
 
-command_info_state *command_info_get()
+command_info_state *command_info_get(Simulation *group)
 {
-    return &info_state;
+    return &group->info;
 }
 
 uint32_t time_unit_minutes(int32_t unit)
@@ -257,10 +250,10 @@ const char *time_read(const char *text, uint32_t *count, int32_t *unit)
     return nullptr;
 }
 
-int32_t time_parse(const char *text, uint32_t *count, int32_t *unit)
+int32_t time_parse(error_log *log, const char *text, uint32_t *count, int32_t *unit)
 {
     const char *refused = time_read(text, count, unit);
-    return refused == nullptr ? 0 : error_report(refused, COMMAND_RUN_UNIT, __LINE__);
+    return refused == nullptr ? 0 : error_report(log, refused, COMMAND_RUN_UNIT, __LINE__);
 }
 
 int32_t command_on_off(const char *argument)
@@ -277,42 +270,40 @@ int32_t command_on_off(const char *argument)
     return -1;
 }
 
-void command_progress_set(command_progress progress)
+void command_progress_set(Simulation *group, command_progress progress)
 {
-    progress_hook = progress;
+    group->progress = progress;
 }
 
 void watch_output(Simulation *group, command_output output)
 {
-    group = group_or_static(group);
     // One thread runs everything, so waiting for the other side could never
     // end: an output asked for inside a removal or inside itself is skipped.
-    if (info_state.watch_busy != 0 || sim_removal_in_progress())
+    if (group->info.watch_busy != 0 || group->removal_busy)
         return;
-    info_state.watch_busy = 1;
-    sim_watch_output_mark(true);
-    const int32_t kind = info_state.watch_kind;
+    group->info.watch_busy = 1;
+    group->watch_output_busy = true;
+    const int32_t kind = group->info.watch_kind;
     if (kind == WATCH_STATES) {
         watch_states(group, output);
     } else if (kind > WATCH_NONE && kind < WATCH_STATES && group->selected != nullptr) {
         watch_views[kind](group, nullptr, output);
     }
-    sim_watch_output_mark(false);
-    info_state.watch_busy = 0;
+    group->watch_output_busy = false;
+    group->info.watch_busy = 0;
 }
 
 int32_t command_run(Simulation *group, const char *argument, command_output output)
 {
-    group = group_or_static(group);
-    command_state *state = command_state_get();
-    if (!loop_may_start(output, "File interaction in use: run"))
+    command_state *state = command_state_get(group);
+    if (!loop_may_start(group, output, "File interaction in use: run"))
         return 0;
     state->busy = 1;
     state->running = 1;
     const int32_t argument_length = text_length(argument, TEXT_BOUND);
     if (argument_length <= 0) {
         state->busy = 0;
-        error_report(NO_TIME, COMMAND_RUN_UNIT, __LINE__);
+        error_report(&group->errors, NO_TIME, COMMAND_RUN_UNIT, __LINE__);
         return 0;
     }
     const bool forever = contains(argument, argument_length, "forever");
@@ -324,11 +315,11 @@ int32_t command_run(Simulation *group, const char *argument, command_output outp
         uint32_t count = 0;
         int32_t unit = TIME_UNIT_DAY;
         // time_parse has said what was wrong; a count of 0 has nothing to run.
-        const int32_t parsed = time_parse(argument, &count, &unit);
+        const int32_t parsed = time_parse(&group->errors, argument, &count, &unit);
         if (parsed != 0 || count == 0) {
             state->busy = 0;
             if (parsed == 0)
-                error_report(NO_TIME, COMMAND_RUN_UNIT, __LINE__);
+                error_report(&group->errors, NO_TIME, COMMAND_RUN_UNIT, __LINE__);
             return 0;
         }
         length = static_cast<uint64_t>(count) * time_unit_minutes(unit);
@@ -336,8 +327,8 @@ int32_t command_run(Simulation *group, const char *argument, command_output outp
     }
     command_write(output, message);
 
-    const uint32_t kept = info_state.log_interval;
-    info_state.log_interval = 1;
+    const uint32_t kept = group->info.log_interval;
+    group->info.log_interval = 1;
     uint64_t minute = 0;
     while ((forever || minute < length) && state->running) {
         state->running = 1;
@@ -347,12 +338,12 @@ int32_t command_run(Simulation *group, const char *argument, command_output outp
         if (kept != 0 && minute % kept == 0)
             watch_output(group, output);
         minute++;
-        if (progress_hook != nullptr)
-            progress_hook(minute, forever ? 0 : length);
+        if (group->progress != nullptr)
+            group->progress(group, minute, forever ? 0 : length);
     }
     if (kept != 0 && minute % kept != 1)
         watch_output(group, output);
-    info_state.log_interval = kept;
+    group->info.log_interval = kept;
     state->busy = 0;
     return 0;
 }
@@ -360,17 +351,16 @@ int32_t command_run(Simulation *group, const char *argument, command_output outp
 int32_t command_step(Simulation *group, const char *argument, command_output output)
 {
     (void)argument;
-    group = group_or_static(group);
-    command_state *state = command_state_get();
-    if (!loop_may_start(output, "File interaction in use: step"))
+    command_state *state = command_state_get(group);
+    if (!loop_may_start(group, output, "File interaction in use: step"))
         return 0;
     state->busy = 1;
     state->running = 1;
-    const uint32_t length = info_state.log_interval;
+    const uint32_t length = group->info.log_interval;
     for (uint32_t minute = 0; minute < length && state->running != 0 && group->being_count != 0; minute++) {
         command_cycle(group, output);
-        if (progress_hook != nullptr)
-            progress_hook(minute + 1, length);
+        if (group->progress != nullptr)
+            group->progress(group, minute + 1, length);
     }
     watch_output(group, output);
     state->busy = 0;
@@ -379,7 +369,6 @@ int32_t command_step(Simulation *group, const char *argument, command_output out
 
 int32_t command_interval(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
     if (text_length(argument, TEXT_BOUND) > 0) {
         uint32_t count = 0;
         int32_t unit = TIME_UNIT_DAY;
@@ -389,15 +378,15 @@ int32_t command_interval(Simulation *group, const char *argument, command_output
         if (refused != TIME_UNKNOWN_UNIT && refused != TIME_TOO_LONG && (refused != nullptr || count == 0))
             refused = INTERVAL_REFUSED;
         if (refused == nullptr) {
-                info_state.log_interval = count * time_unit_minutes(unit);
-            history_interval_set(info_state.log_interval);
+                group->info.log_interval = count * time_unit_minutes(unit);
+            history_interval_set(group, group->info.log_interval);
             command_write_format(output, "Logging interval set to %u%s", count, time_unit_text(unit));
             return 0;
         }
         // Refused: the interval kept is shown unchanged.
-        error_report(refused, COMMAND_RUN_UNIT, __LINE__);
+        error_report(&group->errors, refused, COMMAND_RUN_UNIT, __LINE__);
     }
-    const uint32_t interval = info_state.log_interval;
+    const uint32_t interval = group->info.log_interval;
     if (interval < 60)
         command_write_format(output, "Current time interval is %u min(s)", interval);
     else if (interval < 1440)
@@ -409,19 +398,18 @@ int32_t command_interval(Simulation *group, const char *argument, command_output
 
 int32_t command_event(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
     const int32_t length = text_length(argument, TEXT_BOUND);
     const int32_t on_off = length > 0 ? command_on_off(argument) : 1;
     if (on_off == 0) {
-        episodic_output_set(nullptr, false);
+        sim_event_output_set(group, nullptr, false);
         command_write(output, "Event output turned off");
     } else if (on_off < 0) {
         if (contains(argument, length, "social")) {
-            episodic_output_set(output, true);
+            sim_event_output_set(group, output, true);
             command_write(output, "Event output for social turned on");
         }
     } else {
-        episodic_output_set(output, false);
+        sim_event_output_set(group, output, false);
         command_write(output, "Event output turned on");
     }
     return 0;
@@ -429,12 +417,11 @@ int32_t command_event(Simulation *group, const char *argument, command_output ou
 
 int32_t command_logging(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
     const int32_t on_off = command_on_off(argument);
     if (on_off == 1) {
         command_write(output, "Logging turned on");
     } else if (on_off == 0) {
-        info_state.watch_kind = WATCH_NONE;
+        group->info.watch_kind = WATCH_NONE;
         command_write(output, "Logging turned off");
     }
     return 0;
@@ -442,7 +429,6 @@ int32_t command_logging(Simulation *group, const char *argument, command_output 
 
 int32_t command_watch(Simulation *group, const char *argument, command_output output)
 {
-    group = group_or_static(group);
     if (group->selected == nullptr) {
         no_selection(group, output);
         return 0;
@@ -457,12 +443,12 @@ int32_t command_watch(Simulation *group, const char *argument, command_output ou
     const int32_t search_length = text_length(search, TEXT_BOUND);
     text_lower(search, search_length);
     if (length <= 4 && contains(search, search_length, "off")) {
-        info_state.watch_kind = WATCH_NONE;
+        group->info.watch_kind = WATCH_NONE;
         command_write(output, "Stopped watching");
         return 0;
     }
     if (length <= 9 && contains(search, search_length, "state")) {
-        info_state.watch_kind = WATCH_STATES;
+        group->info.watch_kind = WATCH_STATES;
         command_write(output, "Watching being states");
         return 0;
     }
@@ -472,7 +458,7 @@ int32_t command_watch(Simulation *group, const char *argument, command_output ou
             continue;
         if (!contains(search, search_length, row.word))
             continue;
-        info_state.watch_kind = row.kind;
+        group->info.watch_kind = row.kind;
         being_name_text(group->selected, name, sizeof name);
         command_write_format(output, "%s%s", row.message, name);
         return 0;
@@ -480,7 +466,7 @@ int32_t command_watch(Simulation *group, const char *argument, command_output ou
     being *named = being_find_by_name(group, search);
     if (named != nullptr) {
         group->selected = named;
-        info_state.watch_kind = WATCH_STATS;
+        group->info.watch_kind = WATCH_STATS;
         being_name_text(named, name, sizeof name);
         command_write_format(output, "Watching %s", name);
         return 0;

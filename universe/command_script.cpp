@@ -15,25 +15,24 @@ constexpr const char *NONE_NOTE = "No script is loaded; the apes keep their own 
 constexpr const char *ASLEEP_NOTE = "Every ape is asleep; the script starts when they wake";
 
 // What the last load did, for the note written after it.
-enum class load_outcome { none, loaded, refused };
-load_outcome outcome = load_outcome::none;
-bool replaced_script = false;
+enum load_outcome : int32_t { LOAD_NONE, LOAD_LOADED, LOAD_REFUSED };
 
 int32_t command_load_script(Simulation *group, file_buffer *buffer)
 {
-    replaced_script = group->interpreter != nullptr;
+    command_state &state = group->commands;
+    state.script_replaced = group->interpreter != nullptr;
     if (sim_script_load_text(group, buffer) != 0) {
-        outcome = load_outcome::refused;
-        return error_report("Failed to interpret file", "universe/command", __LINE__);
+        state.script_outcome = LOAD_REFUSED;
+        return error_report(&group->errors, "Failed to interpret file", "universe/command", __LINE__);
     }
-    outcome = load_outcome::loaded;
+    state.script_outcome = LOAD_LOADED;
     return 0;
 }
 
 bool every_ape_asleep(const Simulation *group)
 {
     for (uint32_t i = 0; i < group->being_count; i++) {
-        if (universal_awake_level(&group->beings[i]) != AWAKE_ASLEEP)
+        if (universal_awake_level(&group->land, &group->beings[i]) != AWAKE_ASLEEP)
             return false;
     }
     return group->being_count > 0;
@@ -43,20 +42,21 @@ bool every_ape_asleep(const Simulation *group)
 
 int32_t command_script(Simulation *group, const char *argument, command_output output)
 {
-    outcome = load_outcome::none;
+    command_state &state = group->commands;
+    state.script_outcome = LOAD_NONE;
     const int32_t result = command_load(group, argument, output, command_load_script);
-    if (outcome == load_outcome::refused)
-        command_write(output, replaced_script ? DROPPED_NOTE : NONE_NOTE);
-    else if (outcome == load_outcome::loaded && every_ape_asleep(group))
+    if (state.script_outcome == LOAD_REFUSED)
+        command_write(output, state.script_replaced ? DROPPED_NOTE : NONE_NOTE);
+    else if (state.script_outcome == LOAD_LOADED && every_ape_asleep(group))
         command_write(output, ASLEEP_NOTE);
-    outcome = load_outcome::none;
+    state.script_outcome = LOAD_NONE;
     return result;
 }
 
 void command_cycle(Simulation *group, command_output output)
 {
     const bool scripted = group->interpreter != nullptr;
-    sim_cycle();
+    sim_cycle(group);
     if (scripted && group->interpreter == nullptr)
         command_write(output, DROPPED_NOTE);
 }

@@ -45,15 +45,13 @@ using view_writer = void (*)(Simulation *group, const char *name, being *local, 
 // The steps every view shares: which being, the title, the selection, the output.
 int32_t view_run(Simulation *group, const char *argument, command_output output, const char *title, view_writer writer)
 {
-    if (group == nullptr)
-        group = sim_group();
-    command_state_get()->watch_length = 0;
+    command_state_get(group)->watch_length = 0;
     view_text view{};
     char name[BEING_NAME_SIZE];
     being *local = nullptr;
     if (text_length(argument, TEXT_BOUND) <= 0) {
         if (group->selected == nullptr)
-            return error_report("No being was specified", COMMAND_VIEWS_UNIT, __LINE__) + 1;
+            return error_report(&group->errors, "No being was specified", COMMAND_VIEWS_UNIT, __LINE__) + 1;
         // The watched being itself, even when another's name contains its name.
         local = group->selected;
         being_name_text(local, name, sizeof name);
@@ -64,12 +62,12 @@ int32_t view_run(Simulation *group, const char *argument, command_output output,
         std::snprintf(search, sizeof search, "%s", argument);
         local = being_find_by_name(group, search);
         if (local == nullptr)
-            return error_report("Being not found", COMMAND_VIEWS_UNIT, __LINE__) + 1;
+            return error_report(&group->errors, "Being not found", COMMAND_VIEWS_UNIT, __LINE__) + 1;
         being_name_text(local, name, sizeof name);
     }
     group->selected = local;
     writer(group, name, local, &view);
-    command_state_get()->watch_length = static_cast<uint32_t>(view.length);
+    command_state_get(group)->watch_length = static_cast<uint32_t>(view.length);
     if (output != nullptr)
         output(view.text);
     return 0;
@@ -78,20 +76,20 @@ int32_t view_run(Simulation *group, const char *argument, command_output output,
 void write_stats(Simulation *group, const char *name, being *local, view_text *view)
 {
     watch_write(group, name, local, view->text + view->length, VIEW_SIZE - view->length);
-    view->length += command_state_get()->watch_length;
+    view->length += command_state_get(group)->watch_length;
 }
 
-void write_graph(Simulation *, const char *, being *local, view_text *view)
+void write_graph(Simulation *group, const char *, being *local, view_text *view)
 {
     view_append(view, "\nFriends:\n");
-    watch_social_lines(local, WATCH_LIST_FRIENDS, "        ", view->text, VIEW_SIZE, &view->length);
+    watch_social_lines(group, local, WATCH_LIST_FRIENDS, "        ", view->text, VIEW_SIZE, &view->length);
     view_append(view, "\nEnemies:\n");
-    watch_social_lines(local, WATCH_LIST_ENEMIES, "        ", view->text, VIEW_SIZE, &view->length);
+    watch_social_lines(group, local, WATCH_LIST_ENEMIES, "        ", view->text, VIEW_SIZE, &view->length);
 }
 
-void write_episodic(Simulation *, const char *, being *local, view_text *view)
+void write_episodic(Simulation *group, const char *, being *local, view_text *view)
 {
-    watch_episodic_lines(local, view->text, VIEW_SIZE, &view->length);
+    watch_episodic_lines(group, local, view->text, VIEW_SIZE, &view->length);
 }
 
 void listing_line(int32_t, const char *text, void *data)

@@ -15,15 +15,6 @@ namespace {
 
 constexpr const char *COMMAND_WORLD_UNIT = "universe/command";
 
-struct autosave_state {
-    uint64_t interval; // minutes; 0 is off
-    uint32_t count;
-    int32_t unit;
-    char path[COMMAND_FILE_NAME_SIZE];
-};
-
-autosave_state autosave = {0, 0, 0, {0}};
-
 bool has_text(const char *argument)
 {
     return argument != nullptr && text_length(argument, TEXT_BOUND) > 0;
@@ -38,18 +29,18 @@ bool is_off(const char *argument)
 // written when the clock lands on the interval.
 void autosave_cycle(Simulation *group)
 {
-    (void)group;
+    sim_autosave &autosave = group->autosave;
     if (autosave.interval == 0)
         return;
-    const uint64_t minutes = uint64_t{land_date()} * TIME_DAY_MINUTES + land_time();
+    const uint64_t minutes = uint64_t{land_date(&group->land)} * TIME_DAY_MINUTES + land_time(&group->land);
     if (minutes % autosave.interval != 0)
         return;
-    command_state *state = command_state_get();
+    command_state *state = command_state_get(group);
     if (state->file_in_use)
         return;
     state->file_in_use = 1;
-    if (world_save_file(autosave.path) != 0)
-        error_report("Autosave failed; it is tried again at the next interval", COMMAND_WORLD_UNIT, __LINE__);
+    if (world_save_file(group, autosave.path) != 0)
+        error_report(&group->errors, "Autosave failed; it is tried again at the next interval", COMMAND_WORLD_UNIT, __LINE__);
     state->file_in_use = 0;
 }
 
@@ -57,18 +48,17 @@ void autosave_cycle(Simulation *group)
 
 int32_t command_checkpoint(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
     if (!has_text(argument)) {
-        error_report("A world file needs a name: checkpoint FILE", COMMAND_WORLD_UNIT, __LINE__);
+        error_report(&group->errors, "A world file needs a name: checkpoint FILE", COMMAND_WORLD_UNIT, __LINE__);
         return 0;
     }
-    command_state *state = command_state_get();
+    command_state *state = command_state_get(group);
     if (state->file_in_use) {
         command_write(output, "File interaction in use: checkpoint");
         return 0;
     }
     state->file_in_use = 1;
-    const int32_t written = world_save_file(argument);
+    const int32_t written = world_save_file(group, argument);
     state->file_in_use = 0;
     if (written == 0) {
         std::snprintf(state->current_file_name, sizeof state->current_file_name, "%s", argument);
@@ -79,7 +69,7 @@ int32_t command_checkpoint(Simulation *group, const char *argument, command_outp
 
 int32_t command_autosave(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
+    sim_autosave &autosave = group->autosave;
     if (!has_text(argument)) {
         if (autosave.interval == 0)
             command_write(output, "Autosave is off");
@@ -90,7 +80,7 @@ int32_t command_autosave(Simulation *group, const char *argument, command_output
     }
     if (is_off(argument)) {
         autosave.interval = 0;
-        sim_cycle_hook_set(nullptr);
+        sim_cycle_hook_set(group, nullptr);
         command_write(output, "Autosave turned off");
         return 0;
     }
@@ -112,28 +102,27 @@ int32_t command_autosave(Simulation *group, const char *argument, command_output
         at++;
     uint32_t count = 0;
     int32_t unit = TIME_UNIT_DAY;
-    if (*at == 0 || time_parse(time_text, &count, &unit) != 0 || count == 0) {
-        error_report(usage, COMMAND_WORLD_UNIT, __LINE__);
+    if (*at == 0 || time_parse(&group->errors, time_text, &count, &unit) != 0 || count == 0) {
+        error_report(&group->errors, usage, COMMAND_WORLD_UNIT, __LINE__);
         return 0;
     }
     if (std::strlen(at) >= sizeof autosave.path) {
-        error_report("Autosave file name is too long", COMMAND_WORLD_UNIT, __LINE__);
+        error_report(&group->errors, "Autosave file name is too long", COMMAND_WORLD_UNIT, __LINE__);
         return 0;
     }
     autosave.interval = uint64_t(count) * time_unit_minutes(unit);
     autosave.count = count;
     autosave.unit = unit;
     std::snprintf(autosave.path, sizeof autosave.path, "%s", at);
-    sim_cycle_hook_set(autosave_cycle);
+    sim_cycle_hook_set(group, autosave_cycle);
     command_write_format(output, "Autosaving to %s every %u%s", autosave.path, count, time_unit_text(unit));
     return 0;
 }
 
 int32_t command_record(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
     if (!has_text(argument)) {
-        const char *path = history_record_path();
+        const char *path = history_record_path(group);
         if (path == nullptr)
             command_write(output, "Not recording");
         else
@@ -141,23 +130,22 @@ int32_t command_record(Simulation *group, const char *argument, command_output o
         return 0;
     }
     if (is_off(argument)) {
-        history_record_stop();
+        history_record_stop(group);
         command_write(output, "Recording stopped");
         return 0;
     }
-    if (history_record_start(argument) == 0)
+    if (history_record_start(group, argument) == 0)
         command_write_format(output, "Recording the history to %s", argument);
     return 0;
 }
 
 int32_t command_history(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
     if (!has_text(argument)) {
-        error_report("The history needs a file name: history FILE.csv", COMMAND_WORLD_UNIT, __LINE__);
+        error_report(&group->errors, "The history needs a file name: history FILE.csv", COMMAND_WORLD_UNIT, __LINE__);
         return 0;
     }
-    if (history_write_csv(argument) == 0)
-        command_write_format(output, "History of %u rows saved to %s", history_count(), argument);
+    if (history_write_csv(group, argument) == 0)
+        command_write_format(output, "History of %u rows saved to %s", history_count(group), argument);
     return 0;
 }

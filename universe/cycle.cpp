@@ -1,5 +1,6 @@
 #include "universe/cycle.h"
 
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@
 #include "universe/sim_script.h"
 
 constexpr uint32_t CYCLE_NAME_SIZE = 4096;
+// A part a thread, at most two parts of one being each a thread, and the
+// parts of a step that fills.
+constexpr uint32_t REGION_PARTS_MAX = 3 * POOL_THREADS_MAX + WEATHER_CHUNKS_MAX;
 
 // What the steps of one cycle share. Parallel steps write only the slot of
 // their own part in the per-part arrays.
@@ -39,14 +43,23 @@ struct cycle_state {
     char selected_name[CYCLE_NAME_SIZE]; // the selection before the removal of the dead
     bool selected_died;
     uint32_t alive_at_start; // births come after them, in the universal cycle
+    // While a region keeps its event lines, part p's go to part_events[p]
+    // (the region's list for its step and part); otherwise to the world's.
+    bool capturing;
+    std::array<population_events, REGION_PARTS_MAX> part_events;
 };
 
 namespace {
 
-population cycle_view(cycle_state &state)
+population cycle_view(cycle_state &state, uint32_t part)
 {
     Simulation *group = state.group;
-    return population{std::span<being>(group->beings.data(), group->being_count), &state.ops};
+    const population_events *events = nullptr;
+    if (state.capturing)
+        events = &state.part_events[part];
+    else if (group->events.write != nullptr)
+        events = &group->events;
+    return population{std::span<being>(group->beings.data(), group->being_count), &state.ops, &group->land, events};
 }
 
 uint32_t beings_alive(const cycle_state &state)
@@ -69,14 +82,14 @@ bool without_script(const cycle_state &state)
     return !state.scripted;
 }
 
-bool odd_minute(const cycle_state &)
+bool odd_minute(const cycle_state &state)
 {
-    return (land_time() & 1) != 0;
+    return (land_time(&state.group->land) & 1) != 0;
 }
 
-bool even_minute(const cycle_state &)
+bool even_minute(const cycle_state &state)
 {
-    return (land_time() & 1) == 0;
+    return (land_time(&state.group->land) & 1) == 0;
 }
 
 // Without a script nothing from the immune pass to the brain step reads or
@@ -119,45 +132,52 @@ bool honor_asked(const cycle_state &state)
 }
 
 // A per-being pass over the beings of one part.
-template <population_pass PASS> void each_being(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+template <population_pass PASS> void each_being(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
 {
-    const population pop = cycle_view(state);
+    const population pop = cycle_view(state, part);
     for (uint32_t i = first; i < end; i++)
         PASS(pop, &pop.living[i], nullptr);
 }
 
 // A pass that takes the beings of one part at once.
 template <void (*RANGE)(std::span<being> living, uint32_t first, uint32_t end)>
-void beings_range(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+void beings_range(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
 {
-    RANGE(cycle_view(state).living, first, end);
+    RANGE(cycle_view(state, part).living, first, end);
 }
 
-void step_land(cycle_state &, uint32_t, uint32_t, uint32_t)
+// The same for a pass that needs the whole view.
+template <void (*RANGE)(const population &pop, uint32_t first, uint32_t end)>
+void view_range(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
 {
-    land_cycle();
+    RANGE(cycle_view(state, part), first, end);
 }
 
-void step_wind(cycle_state &, uint32_t, uint32_t, uint32_t)
+void step_land(cycle_state &state, uint32_t, uint32_t, uint32_t)
 {
-    weather_step_begin();
+    land_cycle(&state.group->land);
+}
+
+void step_wind(cycle_state &state, uint32_t, uint32_t, uint32_t)
+{
+    weather_step_begin(&state.group->land);
 }
 
 void step_weather(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
 {
     for (uint32_t chunk = first; chunk < end; chunk++)
-        weather_step_chunk(chunk, state.weather_chunks, &state.pressure[chunk]);
+        weather_step_chunk(&state.group->land, chunk, state.weather_chunks, &state.pressure[chunk]);
 }
 
 void step_weather_finish(cycle_state &state, uint32_t, uint32_t, uint32_t)
 {
-    weather_step_finish(state.pressure.data(), state.weather_chunks);
+    weather_step_finish(&state.group->land, state.pressure.data(), state.weather_chunks);
 }
 
 void step_weather_settle(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
 {
     for (uint32_t chunk = first; chunk < end; chunk++)
-        weather_step_settle(chunk, state.weather_chunks);
+        weather_step_settle(&state.group->land, chunk, state.weather_chunks);
 }
 
 void step_script(cycle_state &state, uint32_t, uint32_t, uint32_t)
@@ -165,9 +185,10 @@ void step_script(cycle_state &state, uint32_t, uint32_t, uint32_t)
     sim_script_cycle(state.group);
 }
 
-void step_sight_reach(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
+void step_sight_reach(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
 {
-    being_sight_reach_lists(cycle_view(state).living, first, end, land_date(), state.reach_slots.data(),
+    const population pop = cycle_view(state, part);
+    being_sight_reach_lists(pop.living, first, end, land_date(pop.land), state.reach_slots.data(),
                             state.reach.stride, state.reach_sizes.data());
 }
 
@@ -189,7 +210,7 @@ void step_brain_late(cycle_state &state, uint32_t first, uint32_t end, uint32_t 
 
 void step_energy(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
 {
-    const population pop = cycle_view(state);
+    const population pop = cycle_view(state, part);
     for (uint32_t i = first; i < end; i++)
         universal_energy_pass(pop, &pop.living[i], &state.honor_decay[part]);
 }
@@ -238,7 +259,7 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"episodic", OWN, 0, 0, without_script, beings_alive, each_being<episodic_cycle>},
     {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach},
     {"universal", ORDERED, 0, 0, without_script, nullptr, step_universal},
-    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, beings_range<drives_beings>},
+    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, view_range<drives_beings>},
     {"brain late", OWN, 0, 0, brains_late, brains_late_count, step_brain_late, BRAIN_BATCH},
     {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>},
     {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy},
@@ -271,18 +292,6 @@ constexpr bool steps_split_cleanly()
 }
 static_assert(steps_split_cleanly());
 
-cycle_state state_of_cycle;
-cycle_profile profile;
-cycle_clock clock_hook = nullptr;
-
-uint64_t clock_now()
-{
-    return clock_hook != nullptr ? clock_hook() : 0;
-}
-
-// A part a thread, at most two parts of one being each a thread, and the
-// parts of a step that fills.
-constexpr uint32_t REGION_PARTS_MAX = 3 * POOL_THREADS_MAX + WEATHER_CHUNKS_MAX;
 
 // Consecutive parallel steps run as one job: part p does its share of every
 // step in turn. Event lines are kept per step and part while the region runs
@@ -303,18 +312,32 @@ struct cycle_region {
     std::vector<std::vector<std::string>> lines; // [k * parts + part]
 };
 
-cycle_region region;
-thread_local std::vector<std::string> *captured_lines = nullptr;
+} // namespace
 
-void capture_line(const char *line)
+// Everything a world's cycle keeps from one cycle to the next.
+struct cycle_work {
+    cycle_state state;
+    cycle_region region;
+    cycle_profile profile;
+    cycle_clock clock;
+};
+
+namespace {
+
+uint64_t clock_now(const cycle_work &work)
 {
-    if (captured_lines != nullptr)
-        captured_lines->emplace_back(line);
+    return work.clock != nullptr ? work.clock() : 0;
+}
+
+void capture_line(void *context, const char *line)
+{
+    static_cast<std::vector<std::string> *>(context)->emplace_back(line);
 }
 
 void region_part(void *context, uint32_t part, uint32_t parts)
 {
-    cycle_region &r = *static_cast<cycle_region *>(context);
+    cycle_work &work = *static_cast<cycle_work *>(context);
+    cycle_region &r = work.region;
     for (uint32_t k = 0; k < r.count; k++) {
         const cycle_step &step = steps[r.step[k]];
         const uint32_t first = r.bound[k][part];
@@ -322,16 +345,15 @@ void region_part(void *context, uint32_t part, uint32_t parts)
         if (first == end)
             continue;
         if (r.capture)
-            captured_lines = &r.lines[k * parts + part];
+            work.state.part_events[part].context = &r.lines[k * parts + part];
         const bool timed = part == 0 || k == r.filler;
-        const uint64_t started = timed ? clock_now() : 0;
-        step.run(state_of_cycle, first, end, part);
+        const uint64_t started = timed ? clock_now(work) : 0;
+        step.run(work.state, first, end, part);
         if (k == r.filler)
-            r.spent[part] = clock_now() - started;
+            r.spent[part] = clock_now(work) - started;
         else if (part == 0)
-            profile.step[r.step[k]] += clock_now() - started;
+            work.profile.step[r.step[k]] += clock_now(work) - started;
     }
-    captured_lines = nullptr;
 }
 
 // The beings of a region whose step wants them in groups: a part a thread
@@ -393,23 +415,27 @@ uint32_t region_split(cycle_region &r, uint32_t threads)
     return parts;
 }
 
-void region_flush()
+void region_flush(cycle_work &work)
 {
-    cycle_region &r = region;
+    cycle_region &r = work.region;
     if (r.count == 0)
         return;
-    const uint32_t threads = pool_threads();
+    cycle_state &state = work.state;
+    pool *workers = state.group->workers;
+    const uint32_t threads = pool_threads(workers);
     const uint32_t parts = region_split(r, threads);
-    bool social_only = false;
-    const episodic_output receiver = episodic_output_get(&social_only);
-    r.capture = receiver != nullptr && parts > 1;
+    const population_events receiver = state.group->events;
+    r.capture = receiver.write != nullptr && parts > 1;
     if (r.capture) {
         r.lines.assign(static_cast<size_t>(r.count) * parts, {});
-        episodic_output_set(capture_line, social_only);
+        for (uint32_t part = 0; part < parts; part++)
+            state.part_events[part] = {capture_line, nullptr, receiver.social_only};
+        state.capturing = true;
     }
-    const uint64_t started = clock_now();
-    pool_run(region_part, &r, parts);
-    profile.parallel += clock_now() - started;
+    const uint64_t started = clock_now(work);
+    pool_run(workers, region_part, &work, parts);
+    cycle_profile &profile = work.profile;
+    profile.parallel += clock_now(work) - started;
     if (r.filler < r.count) {
         uint64_t spent = 0;
         for (uint32_t part = r.fill_first; part < parts; part++)
@@ -418,10 +444,10 @@ void region_flush()
     }
     profile.regions++;
     if (r.capture) {
-        episodic_output_set(receiver, social_only);
+        state.capturing = false;
         for (const std::vector<std::string> &kept : r.lines) {
             for (const std::string &line : kept)
-                receiver(line.c_str());
+                receiver.write(receiver.context, line.c_str());
         }
         r.lines.clear();
     }
@@ -437,14 +463,29 @@ const std::array<cycle_step, CYCLE_STEPS> &cycle_table()
     return steps;
 }
 
+cycle_work *cycle_work_create()
+{
+    cycle_work *work = new (std::nothrow) cycle_work{};
+    return work;
+}
+
+void cycle_work_destroy(cycle_work *work)
+{
+    delete work;
+}
+
 void cycle_run(Simulation *group)
 {
-    cycle_state &state = state_of_cycle;
+    cycle_work &work = *group->cycle;
+    cycle_state &state = work.state;
+    cycle_region &region = work.region;
+    cycle_profile &profile = work.profile;
+    pool *workers = group->workers;
     state.group = group;
     state.ops = sim_population_ops(group);
     state.scripted = group->interpreter != nullptr;
     state.honor_decay.fill(0);
-    state.weather_chunks = weather_chunks(pool_threads());
+    state.weather_chunks = weather_chunks(pool_threads(workers));
     state.pressure.fill(weather_rows_sum{0, INT32_MAX, INT32_MIN});
     // Lists for the beings alive now: births come only in the universal cycle.
     const uint32_t alive = group->being_count;
@@ -456,47 +497,48 @@ void cycle_run(Simulation *group)
     state.selected_name[0] = 0;
     state.selected_died = false;
     state.alive_at_start = alive;
+    state.capturing = false;
     profile = cycle_profile{};
-    const uint64_t cycle_started = clock_now();
+    const uint64_t cycle_started = clock_now(work);
     // The regions of a cycle follow each other closely: the workers wait
     // through the ordered steps between them, and rest after the last.
-    pool_hold(true);
+    pool_hold(workers, true);
 
     for (uint32_t index = 0; index < CYCLE_STEPS; index++) {
         const cycle_step &step = steps[index];
         // A condition may read what the region before it writes.
         if ((step.reads & region.writes) != 0)
-            region_flush();
+            region_flush(work);
         if (step.when != nullptr && !step.when(state))
             continue;
         if (step.access == CYCLE_ORDERED) {
-            region_flush();
-            const uint64_t started = clock_now();
+            region_flush(work);
+            const uint64_t started = clock_now(work);
             step.run(state, 0, 0, 0);
-            const uint64_t spent = clock_now() - started;
+            const uint64_t spent = clock_now(work) - started;
             profile.step[index] += spent;
             profile.ordered += spent;
             continue;
         }
         if ((step.writes & region.reads) != 0)
-            region_flush();
+            region_flush(work);
         region.step[region.count] = static_cast<uint8_t>(index);
         region.items[region.count] = step.items(state);
         region.count++;
         region.reads |= step.reads;
         region.writes |= step.writes;
     }
-    region_flush();
-    pool_hold(false);
-    profile.total = clock_now() - cycle_started;
+    region_flush(work);
+    pool_hold(workers, false);
+    profile.total = clock_now(work) - cycle_started;
 }
 
-void cycle_clock_set(cycle_clock clock)
+void cycle_clock_set(Simulation *group, cycle_clock clock)
 {
-    clock_hook = clock;
+    group->cycle->clock = clock;
 }
 
-const cycle_profile &cycle_profile_last()
+const cycle_profile &cycle_profile_last(const Simulation *group)
 {
-    return profile;
+    return group->cycle->profile;
 }

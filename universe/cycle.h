@@ -11,6 +11,7 @@
 
 struct Simulation;
 struct cycle_state;
+struct cycle_work;
 
 // What a step reads of other items or of state shared between them, and
 // what it writes. A parallel step joins the region before it only when
@@ -72,9 +73,13 @@ using cycle_clock = uint64_t (*)();
 
 // The table, CYCLE_STEPS rows in the order of the cycle.
 const std::array<cycle_step, CYCLE_STEPS> &cycle_table();
-// One ordinary cycle of group (after the initialisation step) on the threads of the pool.
+// What a world's cycle keeps between cycles (the split plan, the lists, the
+// profile, the clock); null when no memory. A world owns one.
+cycle_work *cycle_work_create();
+void cycle_work_destroy(cycle_work *work);
+// One ordinary cycle of group (after the initialisation step) on the threads of its pool.
 void cycle_run(Simulation *group);
-// The clock the cycle times its steps with; null (the default) times nothing.
-void cycle_clock_set(cycle_clock clock);
-// The profile the last cycle filled.
-const cycle_profile &cycle_profile_last();
+// The clock group's cycle times its steps with; null (the default) times nothing.
+void cycle_clock_set(Simulation *group, cycle_clock clock);
+// The profile group's last cycle filled.
+const cycle_profile &cycle_profile_last(const Simulation *group);

@@ -19,22 +19,6 @@ constexpr uint32_t ADULT_DAYS = 30;
 // record_rows when the file must be brought in line with the history whole.
 constexpr uint32_t RECORD_ROWS_UNKNOWN = UINT32_MAX;
 
-struct history_state {
-    history_row *rows;
-    uint32_t count;
-    uint32_t room;
-    uint32_t interval;
-    uint32_t serial; // the world the rows belong to
-    bool started;
-    uint64_t births_seen; // tallies when the last row was taken
-    uint64_t deaths_seen;
-    uint64_t births_before; // tallies after the cycle before this one
-    uint64_t deaths_before;
-    write_record record; // the recording file, when open
-    uint32_t record_rows; // rows it holds, the first ones of the history
-};
-
-history_state state = {nullptr, 0, 0, COMMAND_LOG_INTERVAL, 0, false, 0, 0, 0, 0, {}, RECORD_ROWS_UNKNOWN};
 
 void rows_free(history_row **rows)
 {
@@ -45,8 +29,9 @@ void rows_free(history_row **rows)
 
 // Room for one more row: 0, or -1 when no memory could be had (the row is
 // then not kept, the history otherwise intact).
-int32_t rows_make_room()
+int32_t rows_make_room(Simulation *group)
 {
+    history_state &state = group->history;
     if (state.count == HISTORY_MAX_ROWS) {
         // A run this long keeps its later half.
         const uint32_t kept = HISTORY_MAX_ROWS / 2;
@@ -59,7 +44,7 @@ int32_t rows_make_room()
     const uint32_t room = state.room == 0 ? 1024u : state.room * 2u;
     auto *grown = static_cast<history_row *>(block_new(room * sizeof(history_row)));
     if (grown == nullptr)
-        return error_report("No memory for the history", HISTORY_UNIT, __LINE__);
+        return error_report(&group->errors, "No memory for the history", HISTORY_UNIT, __LINE__);
     if (state.count > 0)
         std::memcpy(grown, state.rows, state.count * sizeof(history_row));
     rows_free(&state.rows);
@@ -77,8 +62,9 @@ uint32_t mean_hundredths(uint64_t sum, uint32_t count)
 // Brings the recording file up to the history: the newest row appended when
 // that is all it lacks, otherwise the whole text matched (a new world, rows
 // dropped or adopted), which keeps the rows in common and rewrites the rest.
-void record_write()
+void record_write(Simulation *group)
 {
+    history_state &state = group->history;
     if (!state.record.open)
         return;
     int32_t result = 0;
@@ -89,8 +75,8 @@ void record_write()
         line[length++] = '\n';
         result = write_record_append(&state.record, {reinterpret_cast<const uint8_t *>(line), length});
     } else {
-        file_buffer *buffer = history_csv();
-        result = buffer == nullptr ? error_report("No memory for the history text", HISTORY_UNIT, __LINE__)
+        file_buffer *buffer = history_csv(group);
+        result = buffer == nullptr ? error_report(&group->errors, "No memory for the history text", HISTORY_UNIT, __LINE__)
                                    : write_record_reset(&state.record, {buffer->data, buffer->location});
         file_buffer_free(buffer);
     }
@@ -100,28 +86,30 @@ void record_write()
     }
     write_record_close(&state.record);
     state.record_rows = RECORD_ROWS_UNKNOWN;
-    error_report("Recording stopped: the history file could not be written", HISTORY_UNIT, __LINE__);
+    error_report(&group->errors, "Recording stopped: the history file could not be written", HISTORY_UNIT, __LINE__);
 }
 
-void history_take_row(const Simulation *group)
+void history_take_row(Simulation *group)
 {
-    if (rows_make_room() != 0)
+    history_state &state = group->history;
+    if (rows_make_room(group) != 0)
         return;
     state.rows[state.count++] = history_measure(group);
-    const sim_tally *tally = sim_tally_get();
+    const sim_tally *tally = &group->tally;
     state.births_seen = tally->births;
     state.deaths_seen = tally->deaths;
-    record_write();
+    record_write(group);
 }
 
 } // namespace
 
 history_row history_measure(const Simulation *group)
 {
+    const history_state &state = group->history;
     history_row row{};
-    row.date = land_date();
-    row.time = land_time();
-    const sim_tally *tally = sim_tally_get();
+    row.date = land_date(&group->land);
+    row.time = land_time(&group->land);
+    const sim_tally *tally = &group->tally;
     row.births = static_cast<uint32_t>(tally->births - state.births_seen);
     row.deaths = static_cast<uint32_t>(tally->deaths - state.deaths_seen);
     const uint32_t count = group->being_count;
@@ -165,18 +153,19 @@ history_row history_measure(const Simulation *group)
 
 void history_cycle(Simulation *group)
 {
-    const sim_tally *tally = sim_tally_get();
-    if (!state.started || state.serial != sim_world_serial()) {
+    history_state &state = group->history;
+    const sim_tally *tally = &group->tally;
+    if (!state.started || state.serial != group->world_serial) {
         // A new world: its first cycle's births and deaths belong to its first row.
         state.count = 0;
         state.record_rows = RECORD_ROWS_UNKNOWN;
-        state.serial = sim_world_serial();
+        state.serial = group->world_serial;
         state.started = true;
         state.births_seen = state.births_before;
         state.deaths_seen = state.deaths_before;
         history_take_row(group);
     } else {
-        const uint64_t minutes = uint64_t{land_date()} * TIME_DAY_MINUTES + land_time();
+        const uint64_t minutes = uint64_t{land_date(&group->land)} * TIME_DAY_MINUTES + land_time(&group->land);
         if (minutes % state.interval == 0)
             history_take_row(group);
     }
@@ -184,23 +173,27 @@ void history_cycle(Simulation *group)
     state.deaths_before = tally->deaths;
 }
 
-void history_interval_set(uint32_t minutes)
+void history_interval_set(Simulation *group, uint32_t minutes)
 {
+    history_state &state = group->history;
     state.interval = minutes == 0 ? 1u : minutes;
 }
 
-uint32_t history_interval()
+uint32_t history_interval(const Simulation *group)
 {
+    const history_state &state = group->history;
     return state.interval;
 }
 
-uint32_t history_count()
+uint32_t history_count(const Simulation *group)
 {
+    const history_state &state = group->history;
     return state.count;
 }
 
-const history_row *history_rows()
+const history_row *history_rows(const Simulation *group)
 {
+    const history_state &state = group->history;
     return state.rows;
 }
 
@@ -223,8 +216,9 @@ void history_csv_line(const history_row &row, char *text, size_t size)
                   row.awake / 10, row.awake % 10, row.generation_max);
 }
 
-file_buffer *history_csv()
+file_buffer *history_csv(const Simulation *group)
 {
+    const history_state &state = group->history;
     file_buffer *buffer = file_buffer_new();
     if (buffer == nullptr)
         return nullptr;
@@ -242,26 +236,27 @@ file_buffer *history_csv()
     return buffer;
 }
 
-int32_t history_write_csv(const char *path)
+int32_t history_write_csv(Simulation *group, const char *path)
 {
-    file_buffer *buffer = history_csv();
+    file_buffer *buffer = history_csv(group);
     if (buffer == nullptr)
-        return error_report("No memory for the history text", HISTORY_UNIT, __LINE__);
-    const int32_t result = write_file(path, {buffer->data, buffer->location});
+        return error_report(&group->errors, "No memory for the history text", HISTORY_UNIT, __LINE__);
+    const int32_t result = write_file(&group->errors, path, {buffer->data, buffer->location});
     file_buffer_free(buffer);
     return result;
 }
 
-int32_t history_record_start(const char *path)
+int32_t history_record_start(Simulation *group, const char *path)
 {
+    history_state &state = group->history;
     if (path == nullptr || path[0] == 0 || std::strlen(path) >= WRITE_PATH_SIZE)
-        return error_report("A recording needs a file name", HISTORY_UNIT, __LINE__);
+        return error_report(&group->errors, "A recording needs a file name", HISTORY_UNIT, __LINE__);
     // The old recording ends first: its lock would refuse the same file opened again.
-    history_record_stop();
-    file_buffer *buffer = history_csv();
+    history_record_stop(group);
+    file_buffer *buffer = history_csv(group);
     if (buffer == nullptr)
-        return error_report("No memory for the history text", HISTORY_UNIT, __LINE__);
-    const int32_t result = write_record_open(&state.record, path, {buffer->data, buffer->location});
+        return error_report(&group->errors, "No memory for the history text", HISTORY_UNIT, __LINE__);
+    const int32_t result = write_record_open(&state.record, &group->errors, path, {buffer->data, buffer->location});
     file_buffer_free(buffer);
     if (result != 0)
         return -1;
@@ -269,19 +264,22 @@ int32_t history_record_start(const char *path)
     return 0;
 }
 
-int32_t history_record_stop()
+int32_t history_record_stop(Simulation *group)
 {
+    history_state &state = group->history;
     state.record_rows = RECORD_ROWS_UNKNOWN;
     return write_record_close(&state.record);
 }
 
-const char *history_record_path()
+const char *history_record_path(const Simulation *group)
 {
+    const history_state &state = group->history;
     return state.record.open ? state.record.path : nullptr;
 }
 
-size_t history_encoded_size()
+size_t history_encoded_size(const Simulation *group)
 {
+    const history_state &state = group->history;
     return 4 + 8 + 8 + size_t{state.count} * HISTORY_ROW_BYTES;
 }
 
@@ -320,8 +318,9 @@ static_assert(row_bytes() == HISTORY_ROW_BYTES && sizeof(history_row) == HISTORY
 
 } // namespace
 
-void history_put(world_writer &w)
+void history_put(const Simulation *group, world_writer &w)
 {
+    const history_state &state = group->history;
     world_put_u32(w, state.count);
     world_put_u64(w, state.births_seen);
     world_put_u64(w, state.deaths_seen);
@@ -329,18 +328,18 @@ void history_put(world_writer &w)
         visit_row([&w](uint32_t v) { world_put_u32(w, v); }, state.rows[i]);
 }
 
-int32_t history_get(world_reader &r, history_staging *staging)
+int32_t history_get(error_log *log, world_reader &r, history_staging *staging)
 {
     *staging = {};
     const uint32_t count = world_get_u32(r);
     staging->births_seen = world_get_u64(r);
     staging->deaths_seen = world_get_u64(r);
     if (r.failed || count > HISTORY_MAX_ROWS || uint64_t{count} * HISTORY_ROW_BYTES != r.size - r.used)
-        return error_report("World file history does not fit its section", HISTORY_UNIT, __LINE__);
+        return error_report(log, "World file history does not fit its section", HISTORY_UNIT, __LINE__);
     if (count > 0) {
         staging->rows = static_cast<history_row *>(block_new(count * sizeof(history_row)));
         if (staging->rows == nullptr)
-            return error_report("No memory for the history", HISTORY_UNIT, __LINE__);
+            return error_report(log, "No memory for the history", HISTORY_UNIT, __LINE__);
     }
     for (uint32_t i = 0; i < count; i++) {
         history_row &row = staging->rows[i];
@@ -357,21 +356,38 @@ void history_staging_free(history_staging *staging)
     staging->count = 0;
 }
 
-void history_adopt(history_staging *staging)
+void history_adopt(Simulation *group, history_staging *staging)
 {
+    history_state &state = group->history;
     rows_free(&state.rows);
     state.rows = staging->rows;
     state.count = staging->count;
     state.room = staging->count;
-    state.serial = sim_world_serial();
+    state.serial = group->world_serial;
     state.started = true;
     state.births_seen = staging->births_seen;
     state.deaths_seen = staging->deaths_seen;
-    const sim_tally *tally = sim_tally_get();
+    const sim_tally *tally = &group->tally;
     state.births_before = tally->births;
     state.deaths_before = tally->deaths;
     staging->rows = nullptr;
     staging->count = 0;
     state.record_rows = RECORD_ROWS_UNKNOWN;
-    record_write();
+    record_write(group);
+}
+
+void history_reset(history_state *history)
+{
+    rows_free(&history->rows);
+    *history = history_state{};
+    history->interval = COMMAND_LOG_INTERVAL;
+    history->record_rows = RECORD_ROWS_UNKNOWN;
+}
+
+void history_release(history_state *history)
+{
+    (void)write_record_close(&history->record);
+    rows_free(&history->rows);
+    history->count = 0;
+    history->room = 0;
 }

@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "toolkit/write.h"
 #include "universe/world_bytes.h"
 
 struct Simulation;
+struct error_log;
 struct file_buffer;
 
 struct history_row {
@@ -39,16 +41,37 @@ constexpr uint32_t HISTORY_MAX_ROWS = 1u << 20;
 // A CSV line is never longer than this.
 constexpr size_t HISTORY_LINE_SIZE = 256;
 
+// A world's history and its recording.
+struct history_state {
+    history_row *rows; // from block_new
+    uint32_t count;
+    uint32_t room;
+    uint32_t interval;
+    uint32_t serial; // the world_serial the rows belong to
+    bool started;
+    uint64_t births_seen; // tallies when the last row was taken
+    uint64_t deaths_seen;
+    uint64_t births_before; // tallies after the cycle before this one
+    uint64_t deaths_before;
+    write_record record; // the recording file, when open
+    uint32_t record_rows; // rows it holds, the first ones of the history
+};
+
+// An empty history of interval 60 with no recording (frees any rows held).
+void history_reset(history_state *history);
+// Closes the recording and frees the rows.
+void history_release(history_state *history);
+
 // After every cycle (called by the cycle itself): a new world clears the
 // history and takes its first row; otherwise a row when the clock is on the
 // interval. Keeps the recording file up to date.
 void history_cycle(Simulation *group);
 // Minutes between rows (1 or more); follows the console's `interval`.
-void history_interval_set(uint32_t minutes);
-uint32_t history_interval();
+void history_interval_set(Simulation *group, uint32_t minutes);
+uint32_t history_interval(const Simulation *group);
 
-uint32_t history_count();
-const history_row *history_rows();
+uint32_t history_count(const Simulation *group);
+const history_row *history_rows(const Simulation *group);
 // The row of the world as it is now (births and deaths since the last row).
 history_row history_measure(const Simulation *group);
 
@@ -57,9 +80,9 @@ void history_csv_header(char *text, size_t size);
 void history_csv_line(const history_row &row, char *text, size_t size);
 // Every row as CSV text (header first, LF line ends) in a new buffer with
 // location at its end; null when it cannot be made. The caller frees it.
-file_buffer *history_csv();
+file_buffer *history_csv(const Simulation *group);
 // Writes history_csv() to path through the safe writer: 0, or -1 after a report.
-int32_t history_write_csv(const char *path);
+int32_t history_write_csv(Simulation *group, const char *path);
 
 // Keeps path equal to the CSV from now on, as a recording of toolkit/write:
 // brought in line at once (a file of the same world resumes: its whole rows
@@ -70,17 +93,17 @@ int32_t history_write_csv(const char *path);
 // another recording of the file, here or in another program, is refused. A
 // failed write reports and stops the recording; a failed start leaves none
 // (any recording before it is stopped). 0 or -1.
-int32_t history_record_start(const char *path);
+int32_t history_record_start(Simulation *group, const char *path);
 // Stops the recording, syncing its file: 0, or -1 after a report when the
 // last rows could not be made durable. Nothing recorded is no error.
-int32_t history_record_stop();
+int32_t history_record_stop(Simulation *group);
 // The recording file, or null.
-const char *history_record_path();
+const char *history_record_path(const Simulation *group);
 
 // ---- in the world file ----
 // Bytes history_put writes: the count, two tallies, the rows.
-size_t history_encoded_size();
-void history_put(world_writer &w);
+size_t history_encoded_size(const Simulation *group);
+void history_put(const Simulation *group, world_writer &w);
 // A history read from a world file, not yet in use.
 struct history_staging {
     history_row *rows;
@@ -90,8 +113,8 @@ struct history_staging {
 };
 // Reads what history_put wrote into staging (rows allocated): 0, or -1 after
 // a report (staging then holds nothing).
-int32_t history_get(world_reader &r, history_staging *staging);
+int32_t history_get(error_log *log, world_reader &r, history_staging *staging);
 void history_staging_free(history_staging *staging);
 // The staged rows become the history (staging is emptied); the recording, if
 // any, goes on with them.
-void history_adopt(history_staging *staging);
+void history_adopt(Simulation *group, history_staging *staging);

@@ -117,7 +117,7 @@ void being_select_by_name(Simulation *group, char *text)
 {
     being *found = being_find_by_name(group, text);
     if (found == nullptr) {
-        error_report("Ape not found", LOOP_UNIT, __LINE__);
+        error_report(&group->errors, "Ape not found", LOOP_UNIT, __LINE__);
         return;
     }
     group->selected = found;

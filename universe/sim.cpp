@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <new>
 
 #include "entity/create.h"
 #include "entity/pregnancy.h"
@@ -23,16 +24,6 @@ constexpr const char *SIM_UNIT = "universe/sim";
 constexpr uint32_t START_DATE = 30;
 constexpr uint32_t WINDOW_TICKS = 60;
 
-Simulation group_state;
-int32_t pending_mode = MODE_IDLE;
-void *memory_block = nullptr;
-size_t memory_size = 0;
-bool removal_busy = false;
-bool watch_output_busy = false;
-sim_tally tally{};
-uint32_t world_serial = 0;
-sim_cycle_hook cycle_hook = nullptr;
-
 // What a being's life may ask of the container (entity/population.h).
 being *sim_birth_slot(void *owner)
 {
@@ -49,7 +40,7 @@ void sim_birth_add(void *owner, being *child, being *mother)
     if (group->birth_report != nullptr)
         group->birth_report(child, mother);
     group->being_count++;
-    tally.births++;
+    group->tally.births++;
 }
 
 being *sim_find_by_codes(void *owner, uint16_t first_code, uint16_t family_code)
@@ -57,40 +48,47 @@ being *sim_find_by_codes(void *owner, uint16_t first_code, uint16_t family_code)
     return being_find_by_codes(static_cast<Simulation *>(owner), first_code, family_code);
 }
 
-// The new land of every mode; a file load keeps its beings and runs from minute 0 of day 0.
-void sim_new_land(int32_t mode)
+// Reports carry the world's own clock.
+void sim_clock_text(const void *context, char *text, size_t size)
 {
-    land_clear(mode == MODE_FILE ? 0 : 1, START_DATE);
-    land_generate();
-    land_refine();
-    land_tide();
+    time_stamp_text(&static_cast<const Simulation *>(context)->land, text, size);
+}
+
+// The new land of every mode; a file load keeps its beings and runs from minute 0 of day 0.
+void sim_new_land(land_record *land, int32_t mode)
+{
+    land_clear(land, mode == MODE_FILE ? 0 : 1, START_DATE);
+    land_generate(land);
+    land_refine(land);
+    land_tide(land);
 }
 
 void sim_initialise(Simulation *group, int32_t mode)
 {
-    sim_new_land(mode);
+    land_record *land = &group->land;
+    sim_new_land(land, mode);
     // The population's pair is taken before the weather set-up advances the land seed.
-    random_seed pair = *land_genetics();
+    random_seed pair = land->genetics;
     // After a file load too: clearing zeroed the weather, and the drift would
     // otherwise divide by a highest source of 0 on the very first cycle.
-    weather_init();
+    weather_init(land);
     if (mode != MODE_FILE) {
         random_next3(pair);
-        group->being_count = population_create(std::span<being>(group->beings.data(), BEING_MAX), pair,
+        group->being_count = population_create(&group->errors, land, std::span<being>(group->beings.data(), BEING_MAX), pair,
                                                group->being_max / 2, group->being_max);
     }
     group->selected = group->being_count > 0 ? &group->beings[0] : nullptr;
     group->initialising = 0;
     // The end of a population is told once per world, so a new world may tell it again.
     group->population_end_reported = 0;
-    pending_mode = MODE_RUNNING;
+    group->pending_mode = MODE_RUNNING;
 }
 
 } // namespace
 
 bool sim_remove_dead(Simulation *group)
 {
-    removal_busy = true;
+    group->removal_busy = true;
     being *const selection = group->selected;
     bool selected_died = false;
     uint32_t survivors = 0;
@@ -111,7 +109,7 @@ bool sim_remove_dead(Simulation *group)
                 deaths.count++;
             if (local == selection)
                 selected_died = true;
-            tally.deaths++;
+            group->tally.deaths++;
             continue;
         }
         if (survivors != i)
@@ -122,11 +120,26 @@ bool sim_remove_dead(Simulation *group)
     if (selected_died)
         group->selected = survivors > 0 ? &group->beings[0] : nullptr;
     if (survivors == 0 && group->population_end_reported == 0) {
-        error_report("No Apes remain start new run", SIM_UNIT, __LINE__);
+        error_report(&group->errors, "No Apes remain start new run", SIM_UNIT, __LINE__);
         group->population_end_reported = 1;
     }
-    removal_busy = false;
+    group->removal_busy = false;
     return selected_died;
+}
+
+namespace {
+
+void sim_event_print(void *context, const char *line)
+{
+    static_cast<Simulation *>(context)->event_printer(line);
+}
+
+} // namespace
+
+void sim_event_output_set(Simulation *group, void (*printer)(const char *line), bool social_only)
+{
+    group->event_printer = printer;
+    group->events = {printer != nullptr ? sim_event_print : nullptr, group, social_only};
 }
 
 void sim_follow_selection(Simulation *group, const char *name)
@@ -151,9 +164,45 @@ void sim_statistics_update(Simulation *group)
     }
 }
 
-void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
+Simulation *sim_create()
 {
-    Simulation *group = &group_state;
+    Simulation *group = new (std::nothrow) Simulation{};
+    cycle_work *cycle = cycle_work_create();
+    pool *workers = pool_create();
+    if (group == nullptr || cycle == nullptr || workers == nullptr) {
+        delete group;
+        cycle_work_destroy(cycle);
+        pool_destroy(workers);
+        error_report(nullptr, "Memory not available", SIM_UNIT, __LINE__);
+        return nullptr;
+    }
+    group->cycle = cycle;
+    group->workers = workers;
+    group->being_max = BEING_MAX;
+    group->pending_mode = MODE_IDLE;
+    error_clock_set(&group->errors, sim_clock_text, group);
+    history_reset(&group->history);
+    script_names_reset(&group->script.names);
+    command_settings_reset(group);
+    return group;
+}
+
+void sim_destroy(Simulation *group)
+{
+    if (group == nullptr)
+        return;
+    // The recording's last rows are made durable before the world goes.
+    history_record_stop(group);
+    sim_script_free(group);
+    script_trace_reset(&group->script.trace);
+    history_release(&group->history);
+    pool_destroy(group->workers);
+    cycle_work_destroy(group->cycle);
+    delete group;
+}
+
+int32_t sim_init(Simulation *group, int32_t mode, uint32_t seed)
+{
     group->watch_text_busy = 1;
     group->initialising = 1;
     if (mode == MODE_NEW && group->interpreter != nullptr)
@@ -167,17 +216,7 @@ void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
     group->birth_report = birth_printout;
     group->death_report = sim_death_printout;
     if (mode == MODE_START) {
-        if (memory_block == nullptr) {
-            size_t size = SIM_MEMORY_SIZE;
-            memory_block = block_new_shrinking(static_cast<size_t>(draw_size) + SIM_MEMORY_MARGIN, &size);
-            if (memory_block == nullptr) {
-                error_report("Memory not available", SIM_UNIT, __LINE__);
-                return nullptr;
-            }
-            memory_size = size;
-        }
-        block_zero(memory_block, memory_size);
-        block_zero(&group->recent_deaths, sizeof(group->recent_deaths));
+        group->recent_deaths = sim_recent_deaths{};
         group->being_max = BEING_MAX;
         block_zero(group->beings.data(), sizeof(group->beings));
         group->being_count = 0;
@@ -186,49 +225,47 @@ void *sim_init(int32_t mode, uint32_t seed, uint32_t draw_size)
     random_seed pair = {static_cast<uint16_t>(seed >> 16), static_cast<uint16_t>(seed & 0xFFFF)};
     random_next3(pair);
     if (mode != MODE_FILE)
-        land_seed(pair);
+        land_seed(&group->land, pair);
     group->recent_deaths.count = 0;
     group->recent_deaths.next = 0;
-    error_clock_set(time_stamp_text);
-    pending_mode = mode;
-    world_serial++;
-    return memory_block;
+    group->pending_mode = mode;
+    group->world_serial++;
+    return 0;
 }
 
-void sim_initialise_pending()
+void sim_initialise_pending(Simulation *group)
 {
-    if (pending_mode != MODE_IDLE && pending_mode != MODE_RUNNING)
-        sim_initialise(&group_state, pending_mode);
+    if (group->pending_mode != MODE_IDLE && group->pending_mode != MODE_RUNNING)
+        sim_initialise(group, group->pending_mode);
 }
 
-void sim_cycle()
+void sim_cycle(Simulation *group)
 {
-    Simulation *group = &group_state;
-    if (pending_mode == MODE_IDLE)
+    if (group->pending_mode == MODE_IDLE)
         return;
-    if (pending_mode != MODE_RUNNING)
-        sim_initialise(group, pending_mode);
+    if (group->pending_mode != MODE_RUNNING)
+        sim_initialise(group, group->pending_mode);
     cycle_run(group);
 #ifdef QUILLMOOR_VALIDATE
     sim_validate_cycle(group);
 #endif
     history_cycle(group);
-    if (cycle_hook != nullptr)
-        cycle_hook(group);
+    if (group->cycle_hook != nullptr)
+        group->cycle_hook(group);
 }
 
 static_assert(SIM_THREADS_MAX == POOL_THREADS_MAX);
 
-int32_t sim_threads_set(uint32_t threads)
+int32_t sim_threads_set(Simulation *group, uint32_t threads)
 {
-    if (threads == pool_threads())
+    if (threads == pool_threads(group->workers))
         return 0;
-    return pool_start(threads);
+    return pool_start(group->workers, &group->errors, threads);
 }
 
-uint32_t sim_threads()
+uint32_t sim_threads(const Simulation *group)
 {
-    return pool_threads();
+    return pool_threads(group->workers);
 }
 
 uint32_t sim_threads_default(uint32_t cores)
@@ -238,19 +275,14 @@ uint32_t sim_threads_default(uint32_t cores)
     return cores < SIM_THREADS_HELPFUL ? cores : SIM_THREADS_HELPFUL;
 }
 
-void sim_close()
+void sim_set_real_time(Simulation *group, uint32_t ticks)
 {
-    // The recording's last rows are made durable before the program ends.
-    history_record_stop();
-    if (group_state.interpreter != nullptr)
-        sim_script_free(&group_state);
-    block_free(&memory_block);
-    memory_size = 0;
+    group->real_time = ticks;
 }
 
-void sim_set_real_time(uint32_t ticks)
+error_log *sim_errors(Simulation *group)
 {
-    group_state.real_time = ticks;
+    return &group->errors;
 }
 
 void sim_death_printout(being *local, Simulation *)
@@ -263,81 +295,26 @@ population_ops sim_population_ops(Simulation *group)
     return population_ops{group, sim_birth_slot, sim_birth_add, sim_find_by_codes};
 }
 
-Simulation *sim_group()
+int32_t sim_pending_mode(const Simulation *group)
 {
-    return &group_state;
+    return group->pending_mode;
 }
 
-char *sim_watch_text()
-{
-    return group_state.watch_text;
-}
-
-int32_t sim_watch_text_busy()
-{
-    return group_state.watch_text_busy;
-}
-
-int32_t sim_initialising()
-{
-    return group_state.initialising;
-}
-
-int32_t sim_pending_mode()
-{
-    return pending_mode;
-}
-
-uint32_t sim_memory_size()
-{
-    return static_cast<uint32_t>(memory_size);
-}
-
-void *sim_memory_block()
-{
-    return memory_block;
-}
-
-void sim_statistics(uint32_t *window_being_cycles, uint32_t *window_cycles)
+void sim_statistics(const Simulation *group, uint32_t *window_being_cycles, uint32_t *window_cycles)
 {
     if (window_being_cycles != nullptr)
-        *window_being_cycles = group_state.window_being_cycles;
+        *window_being_cycles = group->window_being_cycles;
     if (window_cycles != nullptr)
-        *window_cycles = group_state.window_cycles;
+        *window_cycles = group->window_cycles;
 }
 
-bool sim_removal_in_progress()
+void sim_cycle_hook_set(Simulation *group, sim_cycle_hook hook)
 {
-    return removal_busy;
+    group->cycle_hook = hook;
 }
 
-void sim_watch_output_mark(bool in_progress)
+void sim_resume(Simulation *group)
 {
-    watch_output_busy = in_progress;
-}
-
-bool sim_watch_output_in_progress()
-{
-    return watch_output_busy;
-}
-
-sim_tally *sim_tally_get()
-{
-    return &tally;
-}
-
-uint32_t sim_world_serial()
-{
-    return world_serial;
-}
-
-void sim_cycle_hook_set(sim_cycle_hook hook)
-{
-    cycle_hook = hook;
-}
-
-void sim_resume()
-{
-    group_state.initialising = 0;
-    pending_mode = MODE_RUNNING;
+    group->initialising = 0;
+    group->pending_mode = MODE_RUNNING;
 }

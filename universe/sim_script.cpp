@@ -18,15 +18,12 @@ constexpr uint32_t SCRIPT_CHUNK = 16;
 
 // The text the loaded script was parsed from, as read: a world file carries
 // it so that a resumed world goes on under the same program.
-uint8_t *source_text = nullptr;
-uint32_t source_length = 0;
-
-void source_forget()
+void source_forget(Simulation *group)
 {
-    void *block = source_text;
+    void *block = group->script.source;
     block_free(&block);
-    source_text = nullptr;
-    source_length = 0;
+    group->script.source = nullptr;
+    group->script.source_length = 0;
 }
 
 int32_t script_pass(Simulation *group, being *local, void *data)
@@ -38,6 +35,7 @@ int32_t script_pass(Simulation *group, being *local, void *data)
     }
     script_run_state state{};
     state.beings = std::span<being>(group->beings.data(), group->being_count);
+    state.land = &group->land;
     if (script_run_being(group->interpreter, &state, local) != 0) {
         sim_script_free(group);
     }
@@ -61,7 +59,7 @@ void sim_script_free(Simulation *group)
     }
     script_free(group->interpreter);
     group->interpreter = nullptr;
-    source_forget();
+    source_forget(group);
 }
 
 void sim_script_install(Simulation *group, compiled_script *script)
@@ -70,23 +68,25 @@ void sim_script_install(Simulation *group, compiled_script *script)
     // Freeing the old script finishes any trace, so only the first script
     // loaded after start-up is traced.
     sim_script_free(group);
-    script_trace_start(group->selected);
+    script->trace = &group->script.trace;
+    script_trace_start(&group->script.trace, &group->errors, group->selected);
     group->interpreter = script;
 }
 
 int32_t sim_script_load_text(Simulation *group, file_buffer *text)
 {
+    error_log *log = &group->errors;
     if (text == nullptr || text->data == nullptr) {
-        return error_report("File data could not be allocated", "universe/sim_script", __LINE__);
+        return error_report(log, "File data could not be allocated", "universe/sim_script", __LINE__);
     }
     // Kept before parsing, which compacts the text in place.
     const uint32_t length = text->location < text->size ? text->location : text->size;
     uint8_t *copy = static_cast<uint8_t *>(block_new(length + 1u));
     if (copy == nullptr) {
-        return error_report("File data could not be allocated", "universe/sim_script", __LINE__);
+        return error_report(log, "File data could not be allocated", "universe/sim_script", __LINE__);
     }
     std::memcpy(copy, text->data, length);
-    compiled_script *script = script_parse(text, SCRIPT_MAIN_NAME, script_names());
+    compiled_script *script = script_parse(log, text, SCRIPT_MAIN_NAME, &group->script.names);
     if (script == nullptr) {
         void *block = copy;
         block_free(&block);
@@ -96,30 +96,31 @@ int32_t sim_script_load_text(Simulation *group, file_buffer *text)
         return -1;
     }
     sim_script_install(group, script);
-    source_text = copy;
-    source_length = length;
+    group->script.source = copy;
+    group->script.source_length = length;
     return 0;
 }
 
 void sim_script_adopt(Simulation *group, compiled_script *script, uint8_t *text, uint32_t length)
 {
     sim_script_install(group, script);
-    source_text = text;
-    source_length = length;
+    group->script.source = text;
+    group->script.source_length = length;
 }
 
-std::span<const uint8_t> sim_script_source()
+std::span<const uint8_t> sim_script_source(const Simulation *group)
 {
-    return {source_text, source_text != nullptr ? source_length : 0u};
+    const uint8_t *text = group->script.source;
+    return {text, text != nullptr ? group->script.source_length : 0u};
 }
 
 int32_t sim_script_load(Simulation *group, const char *path)
 {
     file_buffer *text = file_buffer_new();
     if (text == nullptr) {
-        return error_report("File data could not be allocated", "universe/sim_script", __LINE__);
+        return error_report(&group->errors, "File data could not be allocated", "universe/sim_script", __LINE__);
     }
-    const int32_t result = file_read(text, path) == 0 ? sim_script_load_text(group, text) : -1;
+    const int32_t result = file_read(&group->errors, text, path) == 0 ? sim_script_load_text(group, text) : -1;
     file_buffer_free(text);
     return result;
 }

@@ -29,7 +29,7 @@ void sim_script_install(Simulation *group, compiled_script *script);
 void sim_script_adopt(Simulation *group, compiled_script *script, uint8_t *text, uint32_t length);
 // The text the loaded script was parsed from (empty when none is loaded);
 // valid until the script is freed or another is loaded.
-std::span<const uint8_t> sim_script_source();
+std::span<const uint8_t> sim_script_source(const Simulation *group);
 // Reads the file at path and loads it as above: 0, or -1 after a report. The
 // command layer's `script` command adds "Failed to interpret file" on -1.
 [[nodiscard]] int32_t sim_script_load(Simulation *group, const char *path);

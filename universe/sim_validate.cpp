@@ -93,14 +93,14 @@ void validate_message(const broken_invariant &broken, char *text, size_t size)
 
 } // namespace
 
-int32_t sim_validate(const Simulation *group)
+int32_t sim_validate(error_log *log, const Simulation *group)
 {
     const broken_invariant broken = validate_find(group);
     if (broken.what == nullptr)
         return 0;
     char message[128];
     validate_message(broken, message, sizeof message);
-    return error_report(message, SIM_VALIDATE_UNIT, __LINE__);
+    return error_report(log, message, SIM_VALIDATE_UNIT, __LINE__);
 }
 
 void sim_validate_cycle(const Simulation *group)

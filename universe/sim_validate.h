@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct Simulation;
+struct error_log;
 
 // 0 when group holds: at most being_max (and 256) live beings, each with
 // energy above 0, a location on the island, social entry 0 for itself and
@@ -13,7 +14,7 @@ struct Simulation;
 // from a file has an empty entry 0 instead and is held only to what a file
 // cannot break: its energy and location. Otherwise -1 after reporting the
 // first broken invariant with its slot.
-[[nodiscard]] int32_t sim_validate(const Simulation *group);
+[[nodiscard]] int32_t sim_validate(error_log *log, const Simulation *group);
 
 // The end of a cycle in a validating build: stops the process on a broken
 // invariant, since every later result would build on it.

@@ -31,19 +31,18 @@ const packed_token_row *simulation_token_table();
 uint32_t simulation_staging_size();
 
 // Loads a packed simulation file held in buffer (as file_read left it; it is
-// compacted in place) into the container of the process. 0 on success: the
+// compacted in place) into group's container (its being_max bounds the
+// beings, 256 at most). 0 on success: the
 // file's beings fill slots 0 .. n - 1, the count becomes n and the selection
 // slot 0 (none when n is 0). -1 after a report, and then the container is
 // exactly as it was: the file is read into a staging set first and committed
 // only once it has loaded whole. 256 or more beings are refused.
-[[nodiscard]] int32_t simulation_load(file_buffer *buffer);
-// The same into a given container (its being_max bounds the beings, 256 at most).
-[[nodiscard]] int32_t simulation_load_group(Simulation *group, file_buffer *buffer);
+[[nodiscard]] int32_t simulation_load(Simulation *group, file_buffer *buffer);
 
 // A new buffer holding the container and the land as one line of JSON, with
 // location at its end, or null when the tree or the buffer cannot be made.
 // The caller owns the buffer.
-[[nodiscard]] file_buffer *simulation_save_contents();
+[[nodiscard]] file_buffer *simulation_save_contents(Simulation *group);
 
 // The build date "YYYY-MM-DD" as "Mon DD YYYY" (day right-aligned in two
 // characters, e.g. "Jul  4 2024"); any other text is copied unchanged.

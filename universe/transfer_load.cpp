@@ -3,6 +3,7 @@
 // damaged or oversized file leaves the running simulation as it was.
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "entity/being.h"
 #include "toolkit/error.h"
@@ -14,9 +15,12 @@ namespace {
 
 constexpr const char *TRANSFER_LOAD_UNIT = "universe/transfer";
 
-// Static rather than per load: the set is as large as the container's beings.
-std::array<being, BEING_MAX> staged_beings;
-being staging_record;
+// The beings read so far and the record each section is read into; as
+// large as the container's beings, so made per load on the heap.
+struct load_staging {
+    std::array<being, BEING_MAX> beings;
+    being record;
+};
 
 struct load_version {
     uint16_t signature;
@@ -24,10 +28,10 @@ struct load_version {
 };
 
 // The signature section's two values stand at the front of the staging record.
-load_version load_read_version()
+load_version load_read_version(const load_staging &s)
 {
     load_version found{};
-    std::memcpy(&found, &staging_record, sizeof(found));
+    std::memcpy(&found, &s.record, sizeof(found));
     return found;
 }
 
@@ -38,39 +42,35 @@ uint32_t load_limit(const Simulation *group)
     return group->being_max;
 }
 
-void load_commit(Simulation *group, uint32_t count)
+void load_commit(Simulation *group, const load_staging &s, uint32_t count)
 {
     for (uint32_t i = 0; i < count; i++)
-        group->beings[i] = staged_beings[i];
+        group->beings[i] = s.beings[i];
     group->being_count = count;
     // The old selection named a being that is no longer there.
     group->selected = count > 0 ? &group->beings[0] : nullptr;
 }
 
-} // namespace
-
-int32_t simulation_load_group(Simulation *group, file_buffer *buffer)
+int32_t load_into(Simulation *group, load_staging &s, file_buffer *buffer)
 {
-    if (group == nullptr || buffer == nullptr || buffer->data == nullptr)
-        return error_report("Signature not first in file", TRANSFER_LOAD_UNIT, __LINE__);
-
+    error_log *log = &group->errors;
     const packed_token_row *table = simulation_token_table();
-    uint8_t *staging = reinterpret_cast<uint8_t *>(&staging_record);
+    uint8_t *staging = reinterpret_cast<uint8_t *>(&s.record);
     const uint32_t staging_size = simulation_staging_size();
     std::memset(staging, 0, staging_size);
 
     file_compact(buffer);
     buffer->location = 0;
 
-    packed_reader reader = packed_reader_start();
+    packed_reader reader = packed_reader_start(log);
     if (packed_read_section(&reader, buffer, staging, staging_size, table) != TRANSFER_SECTION_SIGNATURE)
-        return error_report("Signature not first in file", TRANSFER_LOAD_UNIT, __LINE__);
+        return error_report(log, "Signature not first in file", TRANSFER_LOAD_UNIT, __LINE__);
 
-    const load_version found = load_read_version();
+    const load_version found = load_read_version(s);
     if (found.signature != TRANSFER_SIGNATURE)
-        return error_report("Not a Quillmoor File", TRANSFER_LOAD_UNIT, __LINE__);
+        return error_report(log, "Not a Quillmoor File", TRANSFER_LOAD_UNIT, __LINE__);
     if (found.version > TRANSFER_VERSION)
-        return error_report("File newer than Simulation", TRANSFER_LOAD_UNIT, __LINE__);
+        return error_report(log, "File newer than Simulation", TRANSFER_LOAD_UNIT, __LINE__);
 
     const uint32_t limit = load_limit(group);
     uint32_t count = 0;
@@ -78,29 +78,38 @@ int32_t simulation_load_group(Simulation *group, file_buffer *buffer)
         const int32_t section = packed_read_section(&reader, buffer, staging, staging_size, table);
         switch (section) {
         case -1:
-            error_report("Failure in file load", TRANSFER_LOAD_UNIT, __LINE__);
-            return error_report("Unknown file kind", TRANSFER_LOAD_UNIT, __LINE__);
-        case PACKED_END: load_commit(group, count); return 0;
-        case PACKED_NO_SECTION: return error_report("Process file failed", TRANSFER_LOAD_UNIT, __LINE__);
+            error_report(log, "Failure in file load", TRANSFER_LOAD_UNIT, __LINE__);
+            return error_report(log, "Unknown file kind", TRANSFER_LOAD_UNIT, __LINE__);
+        case PACKED_END: load_commit(group, s, count); return 0;
+        case PACKED_NO_SECTION: return error_report(log, "Process file failed", TRANSFER_LOAD_UNIT, __LINE__);
         case TRANSFER_SECTION_LAND:
             // Read for its checks only: a loaded simulation regenerates its land.
             break;
         case TRANSFER_SECTION_BEING:
-            std::memcpy(&staged_beings[count], staging, staging_size);
+            std::memcpy(&s.beings[count], staging, staging_size);
             // A location is below 32768 everywhere else; the territory cell and
             // every distance rely on it, so a file cannot place a being outside.
-            staged_beings[count].delta.location[0] &= LOCATION_MASK;
-            staged_beings[count].delta.location[1] &= LOCATION_MASK;
+            s.beings[count].delta.location[0] &= LOCATION_MASK;
+            s.beings[count].delta.location[1] &= LOCATION_MASK;
             count++;
             if (count == limit)
-                return error_report("Too many apes for memory", TRANSFER_LOAD_UNIT, __LINE__);
+                return error_report(log, "Too many apes for memory", TRANSFER_LOAD_UNIT, __LINE__);
             break;
-        default: return error_report("Unknown file kind", TRANSFER_LOAD_UNIT, __LINE__);
+        default: return error_report(log, "Unknown file kind", TRANSFER_LOAD_UNIT, __LINE__);
         }
     }
 }
 
-int32_t simulation_load(file_buffer *buffer)
+} // namespace
+
+int32_t simulation_load(Simulation *group, file_buffer *buffer)
 {
-    return simulation_load_group(sim_group(), buffer);
+    if (buffer == nullptr || buffer->data == nullptr)
+        return error_report(&group->errors, "Signature not first in file", TRANSFER_LOAD_UNIT, __LINE__);
+    load_staging *staging = new (std::nothrow) load_staging;
+    if (staging == nullptr)
+        return error_report(&group->errors, "No temporary storage memory available", TRANSFER_LOAD_UNIT, __LINE__);
+    const int32_t result = load_into(group, *staging, buffer);
+    delete staging;
+    return result;
 }

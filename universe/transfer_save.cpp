@@ -123,13 +123,13 @@ object_member *save_information(save_builder &builder)
     return information;
 }
 
-object_member *save_land(save_builder &builder)
+object_member *save_land(save_builder &builder, const land_record *record)
 {
-    const random_seed &seed = *land_genetics();
+    const random_seed &seed = record->genetics;
     const uint32_t genetics[2] = {seed[0], seed[1]};
-    object_member *land = save_number(builder, nullptr, "date", static_cast<int32_t>(land_date()));
+    object_member *land = save_number(builder, nullptr, "date", static_cast<int32_t>(land_date(record)));
     save_array(builder, land, "genetics", save_numbers(builder, genetics, 2));
-    save_number(builder, land, "time", land_time());
+    save_number(builder, land, "time", land_time(record));
     return land;
 }
 
@@ -240,19 +240,18 @@ void simulation_build_date_text(const char *build_date, char *text, size_t size)
     std::snprintf(text, size, "%s", build_date != nullptr ? build_date : "");
 }
 
-file_buffer *simulation_save_contents()
+file_buffer *simulation_save_contents(Simulation *group)
 {
-    const Simulation *group = sim_group();
     save_builder builder;
     object_member *root = save_object(builder, nullptr, "information", save_information(builder));
-    save_object(builder, root, "land", save_land(builder));
+    save_object(builder, root, "land", save_land(builder, &group->land));
     if (group->being_count > 0)
         save_array(builder, root, "beings", save_beings(builder, group));
     if (builder.failed) {
         object_free(root);
         return nullptr;
     }
-    file_buffer *buffer = object_write(root, OBJECT_OBJECT);
+    file_buffer *buffer = object_write(&group->errors, root, OBJECT_OBJECT);
     object_free(root);
     return buffer;
 }

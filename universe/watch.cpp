@@ -23,17 +23,6 @@ constexpr size_t WATCH_PART_SIZE = 4096;
 constexpr std::array<const char *, 16> compass_points = {"E  ", "ESE", "SE ", "SSE", "S  ", "SSW", "SW ", "WSW",
                                                          "W  ", "WNW", "NW ", "NNW", "N  ", "NNE", "NE ", "ENE"};
 
-struct name_codes {
-    uint16_t first_name;
-    uint16_t family_name;
-};
-
-struct watch_list {
-    std::array<name_codes, WATCH_LIST_MAX> entries;
-    uint32_t count;
-};
-
-std::array<watch_list, 2> watch_lists{};
 
 // Appends formatted text at *length, cut at the end of text; *length stays within size - 1.
 void watch_append(char *text, size_t size, size_t *length, const char *format, ...)
@@ -50,7 +39,7 @@ void watch_append(char *text, size_t size, size_t *length, const char *format, .
     *length += static_cast<size_t>(written) < room ? static_cast<size_t>(written) : room;
 }
 
-void watch_relationship(const being *local, int32_t index, char *text, size_t size)
+void watch_relationship(error_log *log, const being *local, int32_t index, char *text, size_t size)
 {
     const uint8_t relationship = local->events.social[index].relationship;
     char name[WATCH_PART_SIZE];
@@ -60,7 +49,7 @@ void watch_relationship(const being *local, int32_t index, char *text, size_t si
     } else if (relationship >= RELATIONSHIP_OTHERS + RELATIONSHIP_MOTHER && relationship < RELATIONSHIP_COUNT) {
         // Learned by gossip: whose relative it is.
         char owner[WATCH_PART_SIZE];
-        social_describe(local, index, 0, owner, sizeof(owner));
+        social_describe(log, local, index, 0, owner, sizeof(owner));
         std::snprintf(text, size, " %s of *%s*", name, owner);
     } else {
         std::snprintf(text, size, " (%s)", name);
@@ -101,10 +90,11 @@ const char *watch_drive_text(const being *local)
     }
 }
 
-void watch_social_lines(const being *local, int32_t list, const char *prefix, char *text, size_t size, size_t *length)
+void watch_social_lines(Simulation *group, const being *local, int32_t list, const char *prefix, char *text,
+                        size_t size, size_t *length)
 {
     assert(list == WATCH_LIST_FRIENDS || list == WATCH_LIST_ENEMIES);
-    watch_list &kept = watch_lists[list == WATCH_LIST_ENEMIES ? 1 : 0];
+    watch_list &kept = group->watch_lists[list == WATCH_LIST_ENEMIES ? 1 : 0];
     kept.count = 0;
     if (local == nullptr)
         return;
@@ -120,8 +110,8 @@ void watch_social_lines(const being *local, int32_t list, const char *prefix, ch
             continue;
         char name[WATCH_PART_SIZE];
         char relationship[2 * WATCH_PART_SIZE + 16];
-        social_describe(local, i, 1, name, sizeof(name));
-        watch_relationship(local, i, relationship, sizeof(relationship));
+        social_describe(&group->errors, local, i, 1, name, sizeof(name));
+        watch_relationship(&group->errors, local, i, relationship, sizeof(relationship));
         const long mark = (entry.entity_type == ENTITY_BEING && entry.attraction > 0) ? 1 : 0;
         const bool is_attended = i == attended;
         if (first) {
@@ -137,14 +127,14 @@ void watch_social_lines(const being *local, int32_t list, const char *prefix, ch
     }
 }
 
-void watch_episodic_lines(const being *local, char *text, size_t size, size_t *length)
+void watch_episodic_lines(Simulation *group, const being *local, char *text, size_t size, size_t *length)
 {
     if (local == nullptr)
         return;
     for (int32_t i = 0; i < static_cast<int32_t>(EPISODIC_SIZE); i++) {
         char description[EPISODIC_TEXT_SIZE];
         description[0] = 0;
-        episodic_describe(local, i, description, sizeof(description));
+        episodic_describe(&group->errors, &group->land, local, i, description, sizeof(description));
         if (description[0] != 0)
             watch_append(text, size, length, "  %s\n", description);
     }
@@ -152,11 +142,10 @@ void watch_episodic_lines(const being *local, char *text, size_t size, size_t *l
 
 void watch_write(Simulation *group, const char *name, being *local, char *text, size_t size)
 {
-    (void)group;
-    command_state *state = command_state_get();
+    command_state *state = command_state_get(group);
     state->watch_length = 0;
     if (local == nullptr) {
-        error_report("No being for stats", WATCH_UNIT, __LINE__);
+        error_report(&group->errors, "No being for stats", WATCH_UNIT, __LINE__);
         return;
     }
     if (text == nullptr || size == 0)
@@ -166,7 +155,7 @@ void watch_write(Simulation *group, const char *name, being *local, char *text, 
 
     char state_text[WATCH_PART_SIZE];
     being_state_text(being_state(local), state_text, sizeof(state_text));
-    const uint32_t today = land_date();
+    const uint32_t today = land_date(&group->land);
     watch_append(text, size, &length,
                  "%s (%ld %ld) %s\n%s: %s\nGen %lu:%lu  %s  ERG:%ld SPD:%ld\nHonor:%d  HEI:%ld  Days Old:%ld\n",
                  name != nullptr ? name : "", static_cast<long>(local->delta.location[0] / 16),
@@ -188,25 +177,25 @@ void watch_write(Simulation *group, const char *name, being *local, char *text, 
                  social_body_text(local->braindata.attention[ATTENTION_BODY]), link);
 
     watch_append(text, size, &length, "Friend\n");
-    watch_social_lines(local, WATCH_LIST_FRIENDS, "    ", text, size, &length);
+    watch_social_lines(group, local, WATCH_LIST_FRIENDS, "    ", text, size, &length);
     watch_append(text, size, &length, "Enemy\n");
-    watch_social_lines(local, WATCH_LIST_ENEMIES, "    ", text, size, &length);
+    watch_social_lines(group, local, WATCH_LIST_ENEMIES, "    ", text, size, &length);
     watch_append(text, size, &length, "\n");
-    watch_episodic_lines(local, text, size, &length);
+    watch_episodic_lines(group, local, text, size, &length);
     state->watch_length = static_cast<uint32_t>(length);
 }
 
-uint32_t watch_list_count(int32_t list)
+uint32_t watch_list_count(const Simulation *group, int32_t list)
 {
     if (list != WATCH_LIST_FRIENDS && list != WATCH_LIST_ENEMIES)
         return 0;
-    return watch_lists[list == WATCH_LIST_ENEMIES ? 1 : 0].count;
+    return group->watch_lists[list == WATCH_LIST_ENEMIES ? 1 : 0].count;
 }
 
 being *watch_list_being(Simulation *group, int32_t list, uint32_t k)
 {
-    if (group == nullptr || k >= watch_list_count(list))
+    if (group == nullptr || k >= watch_list_count(group, list))
         return nullptr;
-    const name_codes &codes = watch_lists[list == WATCH_LIST_ENEMIES ? 1 : 0].entries[k];
+    const watch_name_codes &codes = group->watch_lists[list == WATCH_LIST_ENEMIES ? 1 : 0].entries[k];
     return being_find_by_codes(group, codes.first_name, codes.family_name);
 }

@@ -5,6 +5,7 @@
 // the drawing marks on the map.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,6 +15,17 @@ struct being;
 constexpr size_t WATCH_TEXT_SIZE = 4096;
 // Entries 1-5 of the social graph can be listed.
 constexpr uint32_t WATCH_LIST_MAX = 5;
+
+struct watch_name_codes {
+    uint16_t first_name;
+    uint16_t family_name;
+};
+
+// The beings of one friend or enemy list as the last lines named them.
+struct watch_list {
+    std::array<watch_name_codes, WATCH_LIST_MAX> entries;
+    uint32_t count;
+};
 // The two lists the friend and enemy lines keep (the watch kinds, WATCH_NONE
 // ..., are what a watch shows: universe/command_info.h).
 constexpr int32_t WATCH_LIST_FRIENDS = 0;
@@ -30,12 +42,13 @@ const char *watch_drive_text(const being *local);
 void watch_write(Simulation *group, const char *name, being *local, char *text, size_t size);
 
 // Appends the friend (list WATCH_LIST_FRIENDS) or enemy lines of local at *length,
-// the first line with prefix before its number, and refills that list.
-void watch_social_lines(const being *local, int32_t list, const char *prefix, char *text, size_t size, size_t *length);
+// the first line with prefix before its number, and refills that list of group.
+void watch_social_lines(Simulation *group, const being *local, int32_t list, const char *prefix, char *text,
+                        size_t size, size_t *length);
 // Appends "  description\n" for each episodic memory with a description.
-void watch_episodic_lines(const being *local, char *text, size_t size, size_t *length);
+void watch_episodic_lines(Simulation *group, const being *local, char *text, size_t size, size_t *length);
 
-// Entries of the friend or enemy list kept by the last watch_social_lines.
-uint32_t watch_list_count(int32_t list);
+// Entries of group's friend or enemy list kept by the last watch_social_lines.
+uint32_t watch_list_count(const Simulation *group, int32_t list);
 // The being of group named by entry k of the list, or null when none has those codes.
 being *watch_list_being(Simulation *group, int32_t list, uint32_t k);

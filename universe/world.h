@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <span>
 
+struct Simulation;
 struct file_buffer;
 
 constexpr std::array<uint8_t, 8> WORLD_MAGIC = {0x89, 'Q', 'M', 'W', '\r', '\n', 0x1A, '\n'};
@@ -38,15 +39,15 @@ constexpr uint32_t WORLD_SCRIPT_MAX = 1u << 24;
 // True when bytes begin with the world file's magic.
 bool world_recognised(std::span<const uint8_t> bytes);
 
-// The running world as a world file, in a new buffer with location at its end
+// The world group as a world file, in a new buffer with location at its end
 // (the caller frees it); null after a report. A world still waiting for its
 // first cycle (just made or just loaded from a packed file) is refused.
-file_buffer *world_save_contents();
+file_buffer *world_save_contents(Simulation *group);
 // world_save_contents written to path through the safe writer: 0, or -1 after
 // a report (an existing file is then left as it was).
-int32_t world_save_file(const char *path);
+int32_t world_save_file(Simulation *group, const char *path);
 
-// Replaces the running world with the one in bytes: 0, or -1 after a report.
+// Replaces the world group with the one in bytes: 0, or -1 after a report.
 // The whole file is checked and decoded, and its script parsed, before
 // anything changes: a refused file leaves the world exactly as it was.
-int32_t world_load(std::span<const uint8_t> bytes);
+int32_t world_load(Simulation *group, std::span<const uint8_t> bytes);

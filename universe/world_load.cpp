@@ -3,6 +3,7 @@
 // the simulation cannot hold; the script is parsed. Only when all of that has
 // passed is the running world replaced, in one step that cannot fail.
 #include <cstring>
+#include <new>
 
 #include "land/land.h"
 #include "land/time.h"
@@ -27,9 +28,6 @@ constexpr uint32_t NO_SELECTION = 0xFFFFFFFFu;
 constexpr int32_t WIND_LOWEST = -96;
 constexpr int32_t WIND_HIGHEST = 97;
 constexpr int32_t DISSIPATION_HIGHEST = 3;
-
-// The name table a world file's script is parsed against until it is adopted.
-script_name_table staged_names{};
 
 struct weather_staging {
     int32_t pressure_highest;
@@ -67,7 +65,11 @@ struct world_staging {
     uint8_t *script_text; // as written, for the script's source
     uint32_t script_length;
     compiled_script *script;
+    // The name table the script is parsed against until it is adopted: a
+    // script that fails must not rename the variables of the one running now.
+    script_name_table names;
     history_staging history;
+    error_log *log; // the world's, where a refusal is told
 };
 
 void block_release(void *block)
@@ -84,34 +86,36 @@ void staging_free(world_staging &s)
     block_release(s.script_text);
     script_free(s.script);
     history_staging_free(&s.history);
+    error_log *log = s.log;
     s = {};
+    s.log = log;
 }
 
-int32_t refuse(const char *message, int line)
+int32_t refuse(error_log *log, const char *message, int line)
 {
-    return error_report(message, WORLD_LOAD_UNIT, line);
+    return error_report(log, message, WORLD_LOAD_UNIT, line);
 }
 
-int32_t read_header(world_reader &r)
+int32_t read_header(error_log *log, world_reader &r)
 {
     if (r.size < WORLD_MAGIC.size() || std::memcmp(r.data, WORLD_MAGIC.data(), WORLD_MAGIC.size()) != 0)
-        return refuse("Not a world file", __LINE__);
+        return refuse(log, "Not a world file", __LINE__);
     if (r.size < WORLD_HEADER_SIZE)
-        return refuse("World file is cut short", __LINE__);
+        return refuse(log, "World file is cut short", __LINE__);
     r.used = WORLD_MAGIC.size();
     // The version is read before the checksum: a newer format may lay the rest out differently.
     const uint32_t version = world_get_u32(r);
     if (version > WORLD_FORMAT_VERSION)
-        return refuse("World file is from a newer version of the program: it cannot be opened here", __LINE__);
+        return refuse(log, "World file is from a newer version of the program: it cannot be opened here", __LINE__);
     if (version == 0)
-        return refuse("World file has an unknown format version", __LINE__);
+        return refuse(log, "World file has an unknown format version", __LINE__);
     r.used = WORLD_HEADER_SIZE - 8;
     const uint32_t sections = world_get_u32(r);
     const uint32_t crc = world_get_u32(r);
     if (crc != checksum_crc32(r.data, WORLD_HEADER_SIZE - 4))
-        return refuse("World file is damaged: its header checksum does not match", __LINE__);
+        return refuse(log, "World file is damaged: its header checksum does not match", __LINE__);
     if (sections != WORLD_SECTIONS)
-        return refuse("World file has the wrong number of sections", __LINE__);
+        return refuse(log, "World file has the wrong number of sections", __LINE__);
     return 0;
 }
 
@@ -121,7 +125,7 @@ int32_t read_section(world_reader &r, uint32_t index, world_staging &s)
     const world_section_kind &kind = WORLD_SECTION_KINDS[index];
     const uint8_t *header = world_take(r, WORLD_SECTION_HEADER_SIZE);
     if (header == nullptr)
-        return refuse("World file is cut short", __LINE__);
+        return refuse(s.log, "World file is cut short", __LINE__);
     world_reader h{header, WORLD_SECTION_HEADER_SIZE, 0, false};
     char tag[4];
     world_get_bytes(h, tag, sizeof tag);
@@ -130,26 +134,26 @@ int32_t read_section(world_reader &r, uint32_t index, world_staging &s)
     const uint32_t size = world_get_u32(h);
     const uint32_t crc = world_get_u32(h);
     if (stored_size > r.size - r.used)
-        return refuse("World file is damaged: a section runs past the end of the file", __LINE__);
+        return refuse(s.log, "World file is damaged: a section runs past the end of the file", __LINE__);
     const uint8_t *stored = world_take(r, stored_size);
     if (crc != checksum_crc32(stored, stored_size, checksum_crc32(header, 16)))
-        return refuse("World file is damaged: a section checksum does not match", __LINE__);
+        return refuse(s.log, "World file is damaged: a section checksum does not match", __LINE__);
     // The checksum held, so what follows is as written, by some program.
     if (std::memcmp(tag, kind.tag.data(), sizeof tag) != 0 || flags != kind.flags)
-        return refuse("World file has its sections out of order", __LINE__);
+        return refuse(s.log, "World file has its sections out of order", __LINE__);
     if (size < kind.shortest || size > kind.longest)
-        return refuse("World file has a section of an impossible length", __LINE__);
+        return refuse(s.log, "World file has a section of an impossible length", __LINE__);
     uint8_t *body = static_cast<uint8_t *>(block_new(size_t{size} + 1));
     if (body == nullptr)
-        return refuse("No memory to read the world file", __LINE__);
+        return refuse(s.log, "No memory to read the world file", __LINE__);
     s.bodies[index] = body;
     s.sizes[index] = size;
     if ((flags & WORLD_FLAG_COMPRESSED) != 0) {
-        if (decompress_block({stored, stored_size}, {body, size}) != 0)
-            return refuse("World file is damaged: a section does not decompress", __LINE__);
+        if (decompress_block(s.log, {stored, stored_size}, {body, size}) != 0)
+            return refuse(s.log, "World file is damaged: a section does not decompress", __LINE__);
     } else {
         if (stored_size != size)
-            return refuse("World file has a section of an impossible length", __LINE__);
+            return refuse(s.log, "World file has a section of an impossible length", __LINE__);
         std::memcpy(body, stored, size);
     }
     return 0;
@@ -168,7 +172,7 @@ int32_t decode_land(world_staging &s)
     s.date = world_get_u32(r);
     s.time = world_get_u16(r);
     if (s.time >= TIME_DAY_MINUTES)
-        return refuse("World file holds a time of day past midnight", __LINE__);
+        return refuse(s.log, "World file holds a time of day past midnight", __LINE__);
     return 0;
 }
 
@@ -188,12 +192,12 @@ int32_t decode_weather(world_staging &s)
     // The wind only ever turns toward an aim of -96..97, and the drift relies on it.
     for (const int32_t wind : {w.wind_x, w.wind_y, w.wind_aim_x, w.wind_aim_y})
         if (wind < WIND_LOWEST || wind > WIND_HIGHEST)
-            return refuse("World file holds a wind out of range", __LINE__);
+            return refuse(s.log, "World file holds a wind out of range", __LINE__);
     if (w.wind_dissipation < 0 || w.wind_dissipation > DISSIPATION_HIGHEST)
-        return refuse("World file holds a wind out of range", __LINE__);
+        return refuse(s.log, "World file holds a wind out of range", __LINE__);
     w.pressure = static_cast<int32_t *>(block_new(size_t{LAND_TILES} * sizeof(int32_t)));
     if (w.pressure == nullptr)
-        return refuse("No memory to read the world file", __LINE__);
+        return refuse(s.log, "No memory to read the world file", __LINE__);
     for (int32_t i = 0; i < LAND_TILES; i++)
         w.pressure[i] = static_cast<int32_t>(world_get_u32(r));
     return 0;
@@ -211,18 +215,18 @@ int32_t decode_beings(world_staging &s)
     world_reader r = body_reader(s, WORLD_BEINGS);
     s.count = world_get_u32(r);
     if (s.count > WORLD_BEINGS_MAX)
-        return refuse("World file holds more beings than the simulation can", __LINE__);
+        return refuse(s.log, "World file holds more beings than the simulation can", __LINE__);
     if (size_t{s.count} * WORLD_BEING_BYTES != r.size - r.used)
-        return refuse("World file has a section of an impossible length", __LINE__);
+        return refuse(s.log, "World file has a section of an impossible length", __LINE__);
     if (s.count == 0)
         return 0;
     s.beings = static_cast<being *>(block_new(size_t{s.count} * sizeof(being)));
     if (s.beings == nullptr)
-        return refuse("No memory to read the world file", __LINE__);
+        return refuse(s.log, "No memory to read the world file", __LINE__);
     for (uint32_t i = 0; i < s.count; i++) {
         world_being_get(r, s.beings[i]);
         if (!being_holdable(s.beings[i]))
-            return refuse("World file holds a being outside the island", __LINE__);
+            return refuse(s.log, "World file holds a being outside the island", __LINE__);
     }
     return 0;
 }
@@ -242,9 +246,9 @@ int32_t decode_sim(world_staging &s)
     m.tally.births = world_get_u64(r);
     m.tally.deaths = world_get_u64(r);
     if (m.selected != NO_SELECTION && m.selected >= s.count)
-        return refuse("World file selects a being it does not hold", __LINE__);
+        return refuse(s.log, "World file selects a being it does not hold", __LINE__);
     if (m.deaths.count > SIM_RECENT_DEATHS || m.deaths.next >= SIM_RECENT_DEATHS)
-        return refuse("World file holds too many recent deaths", __LINE__);
+        return refuse(s.log, "World file holds too many recent deaths", __LINE__);
     return 0;
 }
 
@@ -255,16 +259,16 @@ int32_t check_invariants(world_staging &s)
 {
     Simulation *view = static_cast<Simulation *>(block_new(sizeof(Simulation)));
     if (view == nullptr)
-        return refuse("No memory to read the world file", __LINE__);
+        return refuse(s.log, "No memory to read the world file", __LINE__);
     if (s.count > 0)
         std::memcpy(view->beings.data(), s.beings, size_t{s.count} * sizeof(being));
     view->being_count = s.count;
     view->being_max = BEING_MAX;
     view->selected = s.sim.selected == NO_SELECTION ? nullptr : &view->beings[s.sim.selected];
     view->recent_deaths = s.sim.deaths;
-    const int32_t result = sim_validate(view);
+    const int32_t result = sim_validate(s.log, view);
     block_release(view);
-    return result == 0 ? 0 : refuse("World file holds beings the simulation could not have made", __LINE__);
+    return result == 0 ? 0 : refuse(s.log, "World file holds beings the simulation could not have made", __LINE__);
 }
 
 int32_t decode_script(world_staging &s)
@@ -272,19 +276,19 @@ int32_t decode_script(world_staging &s)
     world_reader r = body_reader(s, WORLD_SCRIPT);
     const uint32_t loaded = world_get_u32(r);
     if (loaded > 1 || (loaded == 0 && r.used != r.size))
-        return refuse("World file has a damaged script section", __LINE__);
+        return refuse(s.log, "World file has a damaged script section", __LINE__);
     s.has_script = loaded == 1;
     if (!s.has_script)
         return 0;
     s.script_length = static_cast<uint32_t>(r.size - r.used);
     s.script_text = static_cast<uint8_t *>(block_new(size_t{s.script_length} + 1));
     if (s.script_text == nullptr)
-        return refuse("No memory to read the world file", __LINE__);
+        return refuse(s.log, "No memory to read the world file", __LINE__);
     world_get_bytes(r, s.script_text, s.script_length);
     // The parser compacts its text in place and wants room behind it; the source is kept as written.
     file_buffer *text = file_buffer_new();
     if (text == nullptr)
-        return refuse("No memory to read the world file", __LINE__);
+        return refuse(s.log, "No memory to read the world file", __LINE__);
     for (uint32_t i = 0; i < s.script_length && text != nullptr; i++) {
         if (file_put_byte(text, s.script_text[i]) != 0) {
             file_buffer_free(text);
@@ -292,39 +296,37 @@ int32_t decode_script(world_staging &s)
         }
     }
     if (text == nullptr)
-        return refuse("No memory to read the world file", __LINE__);
-    // Parsed against a copy of the name table: a script that fails must not
-    // rename the variables of the one running now.
-    staged_names = *script_names();
-    s.script = script_parse(text, SCRIPT_MAIN_NAME, &staged_names);
+        return refuse(s.log, "No memory to read the world file", __LINE__);
+    script_names_reset(&s.names);
+    s.script = script_parse(s.log, text, SCRIPT_MAIN_NAME, &s.names);
     file_buffer_free(text);
     if (s.script == nullptr)
-        return refuse("World file holds a script that does not parse", __LINE__);
+        return refuse(s.log, "World file holds a script that does not parse", __LINE__);
     return 0;
 }
 
 int32_t decode_history(world_staging &s)
 {
     world_reader r = body_reader(s, WORLD_HISTORY);
-    return history_get(r, &s.history);
+    return history_get(s.log, r, &s.history);
 }
 
 // Everything checked: the running world becomes the staged one. Nothing here can fail.
-void world_commit(world_staging &s)
+void world_commit(Simulation *group, world_staging &s)
 {
-    Simulation *group = sim_group();
     // The island grows again from the seed it grew from; the land seed itself has moved on since.
-    *land_genetics() = s.generation;
-    land_clear(0, 0);
-    land_generate();
-    land_refine();
-    *land_genetics() = s.genetics;
-    land_set_date(s.date);
-    land_set_time(s.time);
-    land_tide();
+    land_record *land = &group->land;
+    land->genetics = s.generation;
+    land_clear(land, 0, 0);
+    land_generate(land);
+    land_refine(land);
+    land->genetics = s.genetics;
+    land_set_date(land, s.date);
+    land_set_time(land, s.time);
+    land_tide(land);
 
-    weather_source_build();
-    weather_state &w = land_get()->weather;
+    weather_source_build(land);
+    weather_state &w = land->weather;
     w.pressure_highest = s.weather.pressure_highest;
     w.pressure_lowest = s.weather.pressure_lowest;
     w.pressure_average = s.weather.pressure_average;
@@ -351,37 +353,40 @@ void world_commit(world_staging &s)
     group->window_cycles = s.sim.statistics[4];
     group->cycles = s.sim.statistics[5];
     group->population_end_reported = s.sim.population_end_reported;
-    *sim_tally_get() = s.sim.tally;
+    group->tally = s.sim.tally;
 
     if (s.has_script) {
-        *script_names() = staged_names;
-        s.script->names = script_names();
+        group->script.names = s.names;
+        s.script->names = &group->script.names;
         sim_script_adopt(group, s.script, s.script_text, s.script_length);
         s.script = nullptr;
         s.script_text = nullptr;
     } else {
         sim_script_free(group);
     }
-    history_adopt(&s.history);
-    sim_resume();
+    history_adopt(group, &s.history);
+    sim_resume(group);
 }
 
 } // namespace
 
-int32_t world_load(std::span<const uint8_t> bytes)
+int32_t world_load(Simulation *group, std::span<const uint8_t> bytes)
 {
-    // A world goes into a container that exists: its memory block and its slots.
-    if (sim_pending_mode() == MODE_IDLE)
-        return refuse("The simulation has not started: no world can be opened yet", __LINE__);
+    error_log *log = &group->errors;
     world_reader r{bytes.data(), bytes.size(), 0, false};
-    if (read_header(r) != 0)
+    if (read_header(log, r) != 0)
         return -1;
-    world_staging s{};
+    // Heap, not stack: the staging holds a script name table of its own.
+    world_staging *staging = new (std::nothrow) world_staging{};
+    if (staging == nullptr)
+        return refuse(log, "No memory to read the world file", __LINE__);
+    world_staging &s = *staging;
+    s.log = log;
     int32_t result = 0;
     for (uint32_t i = 0; i < WORLD_SECTIONS && result == 0; i++)
         result = read_section(r, i, s);
     if (result == 0 && r.used != r.size)
-        result = refuse("World file has data past its last section", __LINE__);
+        result = refuse(log, "World file has data past its last section", __LINE__);
     using decoder = int32_t (*)(world_staging &);
     // The script is parsed last: a parsed script that is then not used would,
     // when freed, end the trace of the one running now.
@@ -390,7 +395,8 @@ int32_t world_load(std::span<const uint8_t> bytes)
     for (size_t i = 0; i < decoders.size() && result == 0; i++)
         result = decoders[i](s);
     if (result == 0)
-        world_commit(s);
+        world_commit(group, s);
     staging_free(s);
+    delete staging;
     return result;
 }

@@ -53,21 +53,21 @@ world_writer body_writer(section_body &body)
     return world_writer{body.data, body.size, 0, false};
 }
 
-void put_land(world_writer &w)
+void put_land(world_writer &w, const land_record *land)
 {
-    const random_seed &generation = land_generation_seed();
-    const random_seed &seed = *land_genetics();
+    const random_seed &generation = land_generation_seed(land);
+    const random_seed &seed = land->genetics;
     world_put_u16(w, generation[0]);
     world_put_u16(w, generation[1]);
     world_put_u16(w, seed[0]);
     world_put_u16(w, seed[1]);
-    world_put_u32(w, land_date());
-    world_put_u16(w, land_time());
+    world_put_u32(w, land_date(land));
+    world_put_u16(w, land_time(land));
 }
 
-void put_weather(world_writer &w)
+void put_weather(world_writer &w, const land_record *land)
 {
-    const weather_state &weather = land_get()->weather;
+    const weather_state &weather = land->weather;
     world_put_u32(w, static_cast<uint32_t>(weather.pressure_highest));
     world_put_u32(w, static_cast<uint32_t>(weather.pressure_lowest));
     world_put_u32(w, static_cast<uint32_t>(weather.pressure_average));
@@ -106,14 +106,14 @@ void put_sim(world_writer &w, const Simulation *group)
     world_put_u32(w, group->window_cycles);
     world_put_u32(w, group->cycles);
     world_put_u32(w, static_cast<uint32_t>(group->population_end_reported));
-    const sim_tally *tally = sim_tally_get();
+    const sim_tally *tally = &group->tally;
     world_put_u64(w, tally->births);
     world_put_u64(w, tally->deaths);
 }
 
 void put_script(world_writer &w, const Simulation *group)
 {
-    const std::span<const uint8_t> text = sim_script_source();
+    const std::span<const uint8_t> text = sim_script_source(group);
     const bool loaded = group->interpreter != nullptr;
     world_put_u32(w, loaded ? 1u : 0u);
     if (loaded)
@@ -127,35 +127,35 @@ size_t body_size(uint32_t index, const Simulation *group)
     case WORLD_WEATHER: return WORLD_WEATHER_BYTES;
     case WORLD_BEINGS: return 4 + size_t{group->being_count} * WORLD_BEING_BYTES;
     case WORLD_SIM: return WORLD_SIM_BYTES;
-    case WORLD_SCRIPT: return 4 + (group->interpreter != nullptr ? sim_script_source().size() : 0);
-    default: return history_encoded_size();
+    case WORLD_SCRIPT: return 4 + (group->interpreter != nullptr ? sim_script_source(group).size() : 0);
+    default: return history_encoded_size(group);
     }
 }
 
 void body_fill(uint32_t index, world_writer &w, const Simulation *group)
 {
     switch (index) {
-    case WORLD_LAND: put_land(w); break;
-    case WORLD_WEATHER: put_weather(w); break;
+    case WORLD_LAND: put_land(w, &group->land); break;
+    case WORLD_WEATHER: put_weather(w, &group->land); break;
     case WORLD_BEINGS: put_beings(w, group); break;
     case WORLD_SIM: put_sim(w, group); break;
     case WORLD_SCRIPT: put_script(w, group); break;
-    default: history_put(w); break;
+    default: history_put(group, w); break;
     }
 }
 
 // Appends the section header and its stored body (compressed when the kind says so).
-int32_t section_append(world_writer &out, uint32_t index, const section_body &body)
+int32_t section_append(error_log *log, world_writer &out, uint32_t index, const section_body &body)
 {
     const world_section_kind &kind = WORLD_SECTION_KINDS[index];
     if (!world_room(out, WORLD_SECTION_HEADER_SIZE))
-        return error_report("World file buffer too small", WORLD_SAVE_UNIT, __LINE__);
+        return error_report(log, "World file buffer too small", WORLD_SAVE_UNIT, __LINE__);
     uint8_t *header = out.data + out.used;
     out.used += WORLD_SECTION_HEADER_SIZE;
     uint8_t *stored = out.data + out.used;
     size_t stored_size = body.size;
     if ((kind.flags & WORLD_FLAG_COMPRESSED) != 0) {
-        stored_size = compress_block({body.data, body.size}, {stored, out.size - out.used});
+        stored_size = compress_block(log, {body.data, body.size}, {stored, out.size - out.used});
         if (stored_size == 0)
             return -1;
         out.used += stored_size;
@@ -163,7 +163,7 @@ int32_t section_append(world_writer &out, uint32_t index, const section_body &bo
         world_put_bytes(out, body.data, body.size);
     }
     if (out.failed)
-        return error_report("World file buffer too small", WORLD_SAVE_UNIT, __LINE__);
+        return error_report(log, "World file buffer too small", WORLD_SAVE_UNIT, __LINE__);
     world_writer head{header, WORLD_SECTION_HEADER_SIZE, 0, false};
     world_put_bytes(head, kind.tag.data(), kind.tag.size());
     world_put_u32(head, kind.flags);
@@ -191,11 +191,11 @@ bool world_recognised(std::span<const uint8_t> bytes)
     return bytes.size() >= WORLD_MAGIC.size() && std::memcmp(bytes.data(), WORLD_MAGIC.data(), WORLD_MAGIC.size()) == 0;
 }
 
-file_buffer *world_save_contents()
+file_buffer *world_save_contents(Simulation *group)
 {
-    const Simulation *group = sim_group();
-    if (sim_pending_mode() != MODE_RUNNING) {
-        error_report("The world has not started: run it before writing a world file", WORLD_SAVE_UNIT, __LINE__);
+    error_log *log = &group->errors;
+    if (group->pending_mode != MODE_RUNNING) {
+        error_report(log, "The world has not started: run it before writing a world file", WORLD_SAVE_UNIT, __LINE__);
         return nullptr;
     }
     std::array<section_body, WORLD_SECTIONS> bodies{};
@@ -204,7 +204,7 @@ file_buffer *world_save_contents()
     for (uint32_t i = 0; i < WORLD_SECTIONS && result == 0; i++) {
         const size_t size = body_size(i, group);
         if (!body_make(bodies[i], size)) {
-            result = error_report("No memory for the world file", WORLD_SAVE_UNIT, __LINE__);
+            result = error_report(log, "No memory for the world file", WORLD_SAVE_UNIT, __LINE__);
             break;
         }
         world_writer w = body_writer(bodies[i]);
@@ -215,12 +215,12 @@ file_buffer *world_save_contents()
     }
     section_body file{};
     if (result == 0 && (total >= UINT32_MAX || !body_make(file, total)))
-        result = error_report("No memory for the world file", WORLD_SAVE_UNIT, __LINE__);
+        result = error_report(log, "No memory for the world file", WORLD_SAVE_UNIT, __LINE__);
     if (result == 0) {
         world_writer out{file.data, file.size, 0, false};
         header_put(out);
         for (uint32_t i = 0; i < WORLD_SECTIONS && result == 0; i++)
-            result = section_append(out, i, bodies[i]);
+            result = section_append(log, out, i, bodies[i]);
         file.size = out.used;
     }
     for (section_body &body : bodies)
@@ -229,19 +229,19 @@ file_buffer *world_save_contents()
     if (buffer == nullptr) {
         body_free(file);
         if (result == 0)
-            error_report("No memory for the world file", WORLD_SAVE_UNIT, __LINE__);
+            error_report(log, "No memory for the world file", WORLD_SAVE_UNIT, __LINE__);
         return nullptr;
     }
     *buffer = file_buffer{static_cast<uint32_t>(total + 1), static_cast<uint32_t>(file.size), file.data};
     return buffer;
 }
 
-int32_t world_save_file(const char *path)
+int32_t world_save_file(Simulation *group, const char *path)
 {
-    file_buffer *buffer = world_save_contents();
+    file_buffer *buffer = world_save_contents(group);
     if (buffer == nullptr)
         return -1;
-    const int32_t result = write_file(path, {buffer->data, buffer->location});
+    const int32_t result = write_file(&group->errors, path, {buffer->data, buffer->location});
     file_buffer_free(buffer);
     return result;
 }
