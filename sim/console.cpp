@@ -11,6 +11,7 @@
 #include "toolkit/io.h"
 #include "universe/command_info.h"
 #include "universe/command_world.h"
+#include "universe/sim.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr const char *VIEW_DETAILS = "   With no name, the watched being; with a
 // Aliases follow or precede the row they share an operation with; help lists
 // only the rows with a help text. The last field is what help COMMAND explains:
 // arguments, units and an example, a few lines each indented by three spaces.
-constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
+constexpr auto commands = std::to_array<command_row>({
     {command_help, "help", "[(command)]", "Displays a list of all the commands",
      "   With a command's name, explains that command. Example: help run"},
     {command_reset, "reset", "", "Reset the simulation",
@@ -143,7 +144,7 @@ constexpr std::array<command_row, CONSOLE_COMMAND_ROWS + 1> commands = {{
      "   Draws the history so far as a 960 x 600 PNG picture: population, births and\n"
      "   deaths, and mean energy over the days. Example: plot history.png"},
     {nullptr, nullptr, nullptr, nullptr},
-}};
+});
 
 // The commands whose argument is a file name, so that Tab completes file names
 // after them. A new command that reads or writes a file belongs here.
@@ -152,11 +153,17 @@ constexpr std::array<command_operation, 11> file_commands = {
     command_checkpoint, command_autosave, command_record, command_history, command_plot,
 };
 
-const command_row *installed_table = nullptr;
-
-bool row_listed(const command_row &row)
+constexpr bool row_listed(const command_row &row)
 {
     return row.help != nullptr && row.help[0] != 0;
+}
+
+constexpr uint32_t rows_listed()
+{
+    uint32_t listed = 0;
+    for (const command_row &row : commands)
+        listed += row_listed(row) ? 1 : 0;
+    return listed;
 }
 
 void help_line(const command_row &row, command_output output)
@@ -184,9 +191,18 @@ const command_row *console_commands()
     return commands.data();
 }
 
+uint32_t console_command_rows()
+{
+    return static_cast<uint32_t>(commands.size() - 1);
+}
+
+uint32_t console_help_rows()
+{
+    return rows_listed();
+}
+
 int32_t command_help(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
     const int32_t argument_length = text_length(argument, 1024);
     const bool listing = argument_length <= 0;
     if (listing && output != nullptr)
@@ -197,7 +213,7 @@ int32_t command_help(Simulation *group, const char *argument, command_output out
     for (int32_t i = 0; i < wanted_length; i++)
         wanted[i] = lowered(argument[i]);
     bool found = false;
-    for (const command_row *row = console_table(); row->operation != nullptr; row++) {
+    for (const command_row *row = console_commands(); row->operation != nullptr; row++) {
         if (!row_listed(*row))
             continue;
         if (listing) {
@@ -214,7 +230,7 @@ int32_t command_help(Simulation *group, const char *argument, command_output out
         }
     }
     if (!listing && !found)
-        error_report(NOT_FOUND, CONSOLE_UNIT, __LINE__);
+        error_report(&group->errors, NOT_FOUND, CONSOLE_UNIT, __LINE__);
     return 0;
 }
 
@@ -234,24 +250,14 @@ void console_print(const char *text)
     std::fflush(stdout);
 }
 
-void console_mode_set(bool on)
+void console_mode_set(Simulation *group, bool on)
 {
-    error_console_set(on);
+    error_console_set(&group->errors, on);
 }
 
-bool console_mode()
+bool console_mode(const Simulation *group)
 {
-    return error_console();
-}
-
-void console_table_set(const command_row *table)
-{
-    installed_table = table;
-}
-
-const command_row *console_table()
-{
-    return installed_table != nullptr ? installed_table : console_commands();
+    return error_console(&group->errors);
 }
 
 const command_row *console_find(const command_row *table, const char *line, const char **argument)
@@ -282,6 +288,11 @@ const command_row *console_find(const command_row *table, const char *line, cons
 
 int32_t console_execute(Simulation *group, const char *line, command_output output)
 {
+    return console_execute_in(console_commands(), group, line, output);
+}
+
+int32_t console_execute_in(const command_row *table, Simulation *group, const char *line, command_output output)
+{
     if (line == nullptr)
         return 0;
     int32_t start = 0;
@@ -290,9 +301,9 @@ int32_t console_execute(Simulation *group, const char *line, command_output outp
     if (start == TEXT_BOUND || line[start] == 0)
         return 0;
     const char *argument = nullptr;
-    const command_row *row = console_find(console_table(), line + start, &argument);
+    const command_row *row = console_find(table, line + start, &argument);
     if (row == nullptr) {
-        error_report(NOT_FOUND, CONSOLE_UNIT, __LINE__);
+        error_report(&group->errors, NOT_FOUND, CONSOLE_UNIT, __LINE__);
         return 0;
     }
     return row->operation(group, argument, output);
@@ -301,7 +312,7 @@ int32_t console_execute(Simulation *group, const char *line, command_output outp
 int32_t console_execute_bytes(Simulation *group, const char *line, size_t length, command_output output)
 {
     if (line != nullptr && std::memchr(line, 0, length) != nullptr) {
-        error_report("Line holds a NUL byte", CONSOLE_UNIT, __LINE__);
+        error_report(&group->errors, "Line holds a NUL byte", CONSOLE_UNIT, __LINE__);
         return 0;
     }
     return console_execute(group, line, output);
@@ -312,7 +323,7 @@ const char *console_complete(const char *prefix, int32_t *state)
     if (prefix == nullptr || state == nullptr || *state < 0)
         return nullptr;
     const int32_t length = text_length(prefix, TEXT_BOUND);
-    const command_row *table = console_table();
+    const command_row *table = console_commands();
     int32_t index = 0;
     for (const command_row *row = table; row->operation != nullptr; row++, index++) {
         if (index < *state)
@@ -336,7 +347,7 @@ bool console_takes_file(const char *line)
         return false;
     while (is_separator(*line))
         line++;
-    const command_row *row = console_find(console_table(), line, nullptr);
+    const command_row *row = console_find(console_commands(), line, nullptr);
     if (row == nullptr)
         return false;
     for (command_operation operation : file_commands)

@@ -22,12 +22,12 @@ struct command_row {
 
 // Width of the name and arguments column of the help listing.
 constexpr int32_t CONSOLE_HELP_WIDTH = 28;
-// Rows of the table before its ending row, and those help lists.
-constexpr uint32_t CONSOLE_COMMAND_ROWS = 58;
-constexpr uint32_t CONSOLE_HELP_ROWS = 41;
 
 // The command table in its fixed order, ended by a row whose operation is null.
 const command_row *console_commands();
+// Rows of the table before its ending row, and those help lists.
+uint32_t console_command_rows();
+uint32_t console_help_rows();
 
 // "Commands:" and one line per listed row with no argument; with an argument,
 // the line and the details of every listed row whose name the argument begins
@@ -39,23 +39,21 @@ int32_t command_help(Simulation *group, const char *argument, command_output out
 // bytes other than line breaks and tabs are shown escaped (\xNN).
 void console_print(const char *text);
 
-// Console mode: every error report is printed as a line instead of being kept.
-void console_mode_set(bool on);
-bool console_mode();
-
-// The table the console and help use; help falls back to console_commands() while none is installed.
-void console_table_set(const command_row *table);
-const command_row *console_table();
+// Console mode: every error report of group is printed as a line instead of being kept.
+void console_mode_set(Simulation *group, bool on);
+bool console_mode(const Simulation *group);
 
 // The row of table whose name is the first word of line (up to a space, a
 // tab or the end), in any case, or null. *argument becomes the rest after the
 // separating space or tab, or null when nothing follows.
 const command_row *console_find(const command_row *table, const char *line, const char **argument);
 
-// Runs one line against the installed table: the operation's result, 0 for a
+// Runs one line against the command table: the operation's result, 0 for a
 // line of nothing but spaces, or 0 after reporting a line that names no
 // command ("Command not found, type help for more information").
 int32_t console_execute(Simulation *group, const char *line, command_output output);
+// The same against another table (a front end's own, a test's).
+int32_t console_execute_in(const command_row *table, Simulation *group, const char *line, command_output output);
 // The same for a line of length bytes as it was read, which may hold NUL
 // bytes: such a line is refused whole ("Line holds a NUL byte"), since every
 // command would see it cut short and a file name would name another file.

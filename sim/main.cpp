@@ -31,6 +31,7 @@
 #include "toolkit/pool.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
+#include "universe/history.h"
 #include "universe/sim.h"
 
 #ifndef QUILLMOOR_VERSION_TEXT
@@ -81,6 +82,9 @@ struct terminal_session {
 
 terminal_session terminal{};
 
+// The one world of the program.
+Simulation *world = nullptr;
+
 void on_interrupt(int)
 {
     interrupted = 1;
@@ -103,7 +107,7 @@ void remember(const char *line)
     if (!recall_add(terminal.history, line))
         return;
     add_history(line);
-    if (terminal.history_file[0] != 0 && recall_save(terminal.history_file, terminal.history) != 0)
+    if (terminal.history_file[0] != 0 && recall_save(sim_errors(world), terminal.history_file, terminal.history) != 0)
         terminal.history_file[0] = 0;
 #else
     (void)line;
@@ -117,11 +121,11 @@ void take_typed(const char *line)
     case TYPED_STOP:
         progress_clear();
         remember(line);
-        command_stop(sim_group(), nullptr, console_print);
+        command_stop(world, nullptr, console_print);
         break;
     case TYPED_QUIT:
         // Ends the run at once; the quit itself waits its turn and says "Simulation stopped".
-        command_stop(sim_group(), nullptr, nullptr);
+        command_stop(world, nullptr, nullptr);
         terminal.waiting.emplace_back(line);
         break;
     case TYPED_LATER: {
@@ -148,12 +152,12 @@ void read_typed()
 
 // Between cycles of run and step: Ctrl-C stops the loop as stop does, and a
 // terminal sees how far the loop has come a few times a second.
-void on_progress(uint64_t done, uint64_t total)
+void on_progress(Simulation *group, uint64_t done, uint64_t total)
 {
     if (interrupted != 0) {
         interrupted = 0;
         progress_clear();
-        command_stop(sim_group(), nullptr, console_print);
+        command_stop(group, nullptr, console_print);
         return;
     }
     if (terminal.on && !terminal.deaf)
@@ -172,7 +176,7 @@ void on_progress(uint64_t done, uint64_t total)
         return;
     const double rate = static_cast<double>(done - progress.drawn_done) * 1000.0 / static_cast<double>(since);
     char stamp[TIME_STAMP_SIZE];
-    time_stamp_text(stamp, sizeof stamp);
+    time_stamp_text(&group->land, stamp, sizeof stamp);
     if (total != 0)
         std::fprintf(stderr, "\r%s  %3u%%  %.0f cycles/s\x1b[K", stamp, static_cast<unsigned>(done * 100 / total),
                      rate);
@@ -199,9 +203,8 @@ void death_below_progress(being *local, Simulation *group)
 }
 
 // Every new simulation sets the plain printouts again, so this runs before each command.
-void reports_below_progress()
+void reports_below_progress(Simulation *group)
 {
-    Simulation *group = sim_group();
     if (group->birth_report == birth_printout)
         group->birth_report = birth_below_progress;
     if (group->death_report == sim_death_printout)
@@ -215,8 +218,8 @@ int32_t run_line(std::string line)
         line.pop_back();
     interrupted = 0;
     if (progress_visible)
-        reports_below_progress();
-    const int32_t result = console_execute_bytes(sim_group(), line.data(), line.size(), console_print);
+        reports_below_progress(world);
+    const int32_t result = console_execute_bytes(world, line.data(), line.size(), console_print);
     progress_clear();
     return result;
 }
@@ -445,17 +448,20 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    console_mode_set(true);
-    console_table_set(console_commands());
-    if (sim_threads_set(threads) != 0)
+    world = sim_create();
+    if (world == nullptr)
         return 1;
-    if (sim_init(MODE_START, seed, SIM_DRAW_SIZE) == nullptr)
+    console_mode_set(world, true);
+    if (sim_threads_set(world, threads) != 0) {
+        sim_destroy(world);
         return 1;
-    sim_cycle();
+    }
+    sim_init(world, MODE_START, seed);
+    sim_cycle(world);
 
     const bool interactive = !from_options && isatty(STDIN_FILENO) != 0;
     progress_visible = isatty(STDERR_FILENO) != 0;
-    command_progress_set(on_progress);
+    command_progress_set(world, on_progress);
     terminal.on = interactive;
     terminal.prompt = isatty(STDOUT_FILENO) != 0 ? stdout : stderr;
     if (interactive) {
@@ -469,7 +475,7 @@ int main(int argc, char **argv)
     }
 
     // A batch job learns from its exit status whether any command reported an error.
-    const uint32_t reports_before = error_report_total();
+    const uint32_t reports_before = error_report_total(sim_errors(world));
     if (from_options) {
         for (const char *command : commands)
             if (run_line(command) == 1)
@@ -479,9 +485,11 @@ int main(int argc, char **argv)
     } else {
         read_pipe();
     }
-    sim_close();
-    // After the close: a recording whose last rows could not be synced is a failure too.
-    const bool failed = error_report_total() != reports_before;
+    // A recording whose last rows could not be synced is a failure too.
+    (void)history_record_stop(world);
+    const bool failed = error_report_total(sim_errors(world)) != reports_before;
+    sim_destroy(world);
+    world = nullptr;
     terminal_give_back();
     return !interactive && failed ? 1 : 0;
 }

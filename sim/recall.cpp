@@ -69,12 +69,12 @@ bool recall_add(std::vector<std::string> &lines, const char *line)
     return true;
 }
 
-int32_t recall_save(const char *path, const std::vector<std::string> &lines)
+int32_t recall_save(error_log *log, const char *path, const std::vector<std::string> &lines)
 {
     std::string text;
     for (const std::string &line : lines) {
         text += line;
         text += '\n';
     }
-    return write_file(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
+    return write_file(log, path, std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
 }

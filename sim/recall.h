@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct error_log;
+
 // Lines kept; the oldest go first.
 constexpr size_t RECALL_KEPT = 1000;
 
@@ -22,4 +24,4 @@ std::vector<std::string> recall_load(const char *path);
 // oldest past RECALL_KEPT. true when added.
 bool recall_add(std::vector<std::string> &lines, const char *line);
 // Writes the lines, one a line, through write_file. 0, or -1 after a report.
-int32_t recall_save(const char *path, const std::vector<std::string> &lines);
+int32_t recall_save(error_log *log, const char *path, const std::vector<std::string> &lines);

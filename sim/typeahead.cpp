@@ -16,7 +16,7 @@ typed_kind typed_line_kind(const char *line)
         line++;
     if (*line == 0)
         return TYPED_NOTHING;
-    const command_row *row = console_find(console_table(), line, &argument);
+    const command_row *row = console_find(console_commands(), line, &argument);
     if (row != nullptr && row->operation == command_stop)
         return TYPED_STOP;
     if (row != nullptr && row->operation == command_quit)
