@@ -17,7 +17,7 @@
 #include "toolkit/compress.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
-#include "toolkit/report_capture.h"
+#include "support/reports.h"
 #include "universe/history.h"
 #include "universe/loop.h"
 #include "universe/sim.h"
