@@ -258,7 +258,6 @@ uint32_t rows_of_this_world()
     return state.started && state.serial == sim_world_serial() ? state.count : 0;
 }
 
-
 template <class C, class R> constexpr void visit_row(C &&value, R &row)
 {
     value(row.date);
@@ -351,8 +350,7 @@ int32_t history_get(world_reader &r, uint64_t now, const sim_tally &tally, histo
     // The tallies at the last row are tallies the world has passed.
     if (staging->births_seen > tally.births || staging->deaths_seen > tally.deaths) {
         history_staging_free(staging);
-        return error_report("World file history counts more births or deaths than the world", HISTORY_UNIT,
-                            __LINE__);
+        return error_report("World file history counts more births or deaths than the world", HISTORY_UNIT, __LINE__);
     }
     staging->count = count;
     return 0;

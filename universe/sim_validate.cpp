@@ -25,17 +25,15 @@ constexpr uint32_t VALIDATE_STATES_ALL = (uint32_t{BEING_STATE_NO_FOOD} << 1) - 
 // until the cycle happens to set them; only the beings the simulation made
 // itself, whose social entry 0 is themselves, are held to those.
 enum validate_scope : uint8_t {
-    VALIDATE_EVERY_BEING,
-    VALIDATE_OWN_BEINGS,
+    VALIDATE_ALL,
+    VALIDATE_OWN,
 };
 
+// lowest to highest; left out of a row, a range holds nothing.
 struct validate_range {
-    uint32_t lowest;
-    uint32_t highest;
+    uint32_t lowest = 1;
+    uint32_t highest = 0;
 };
-
-// A range that holds no value: the rows below use up to three ranges.
-constexpr validate_range VALIDATE_NONE = {1, 0};
 
 // One field of the being record and the values the simulation gives it; the
 // field is an array when count is above 1 (delta.velocity[3]), or an array of
@@ -45,53 +43,51 @@ struct validate_field {
     const char *member;
     uint32_t count;
     validate_scope scope;
-    uint32_t (*value)(const being &local, uint32_t index);
     std::array<validate_range, 3> ranges;
+    uint32_t (*value)(const being &local, uint32_t index);
 };
 
 // Each bound is what every writer of the field keeps to: the creation of a
 // being, the cycle's passes, the braincode, the script bindings and the
-// packed file loader (whose beings start with no social graph and no memories).
+// packed file loader (whose beings start with no social graph and no
+// memories). Facing, honor, drives, posture, goals and the like take every
+// value of their width somewhere, and are not listed.
+// clang-format off
 constexpr std::array<validate_field, 10> VALIDATE_FIELDS = {{
     // Removed at the end of the cycle in which it reached 0.
-    {"delta.stored_energy", "", 1, VALIDATE_EVERY_BEING,
-     [](const being &b, uint32_t) -> uint32_t { return b.delta.stored_energy; }, {{{1, 65535}, VALIDATE_NONE, VALIDATE_NONE}}},
+    {"delta.stored_energy", "", 1, VALIDATE_ALL, {{{1, 65535}}},
+     [](const being &b, uint32_t) -> uint32_t { return b.delta.stored_energy; }},
     // Every move masks it.
-    {"delta.location", "", 2, VALIDATE_EVERY_BEING,
-     [](const being &b, uint32_t i) -> uint32_t { return b.delta.location[i]; },
-     {{{0, LOCATION_MASK}, VALIDATE_NONE, VALIDATE_NONE}}},
+    {"delta.location", "", 2, VALIDATE_ALL, {{{0, LOCATION_MASK}}},
+     [](const being &b, uint32_t i) -> uint32_t { return b.delta.location[i]; }},
     // The awake check of every cycle.
-    {"delta.awake", "", 1, VALIDATE_EVERY_BEING, [](const being &b, uint32_t) -> uint32_t { return b.delta.awake; },
-     {{{AWAKE_ASLEEP, AWAKE_FULLY}, VALIDATE_NONE, VALIDATE_NONE}}},
+    {"delta.awake", "", 1, VALIDATE_ALL, {{{AWAKE_ASLEEP, AWAKE_FULLY}}},
+     [](const being &b, uint32_t) -> uint32_t { return b.delta.awake; }},
     // Meeting makes only beings; gossip copies an entry that is one.
-    {"events.social", ".entity_type", SOCIAL_SIZE, VALIDATE_EVERY_BEING,
-     [](const being &b, uint32_t i) -> uint32_t { return b.events.social[i].entity_type; },
-     {{{ENTITY_BEING, ENTITY_BEING}, VALIDATE_NONE, VALIDATE_NONE}}},
+    {"events.social", ".entity_type", SOCIAL_SIZE, VALIDATE_ALL, {{{ENTITY_BEING, ENTITY_BEING}}},
+     [](const being &b, uint32_t i) -> uint32_t { return b.events.social[i].entity_type; }},
     // Self, the relatives of a birth (2-13) and those learned by gossip (14-25).
-    {"events.social", ".relationship", SOCIAL_SIZE, VALIDATE_EVERY_BEING,
-     [](const being &b, uint32_t i) -> uint32_t { return b.events.social[i].relationship; },
-     {{{RELATIONSHIP_ASSOCIATE, RELATIONSHIP_COUNT - 1}, VALIDATE_NONE, VALIDATE_NONE}}},
+    {"events.social", ".relationship", SOCIAL_SIZE, VALIDATE_ALL, {{{RELATIONSHIP_ASSOCIATE, RELATIONSHIP_COUNT - 1}}},
+     [](const being &b, uint32_t i) -> uint32_t { return b.events.social[i].relationship; }},
     // A feature is added only while there are fewer than 16.
-    {"events.social", ".classification.feature_count", SOCIAL_SIZE, VALIDATE_EVERY_BEING,
-     [](const being &b, uint32_t i) -> uint32_t { return b.events.social[i].classification.feature_count; },
-     {{{0, CLASSIFICATION_FEATURES}, VALIDATE_NONE, VALIDATE_NONE}}},
+    {"events.social", ".classification.feature_count", SOCIAL_SIZE, VALIDATE_ALL, {{{0, CLASSIFICATION_FEATURES}}},
+     [](const being &b, uint32_t i) -> uint32_t { return b.events.social[i].classification.feature_count; }},
     // The kinds of events, and the two that become intentions.
-    {"events.episodic", ".event", EPISODIC_SIZE, VALIDATE_EVERY_BEING,
-     [](const being &b, uint32_t i) -> uint32_t { return b.events.episodic[i].event; },
+    {"events.episodic", ".event", EPISODIC_SIZE, VALIDATE_ALL,
      {{{EVENT_NONE, EVENTS - 1},
        {EPISODIC_INTENTION + EVENT_GROOM, EPISODIC_INTENTION + EVENT_GROOM},
-       {EPISODIC_INTENTION + EVENT_CHAT, EPISODIC_INTENTION + EVENT_CHAT}}}},
+       {EPISODIC_INTENTION + EVENT_CHAT, EPISODIC_INTENTION + EVENT_CHAT}}},
+     [](const being &b, uint32_t i) -> uint32_t { return b.events.episodic[i].event; }},
     // The drives pass moves it one step at a time between 1 and 3.
-    {"delta.crowding", "", 1, VALIDATE_OWN_BEINGS, [](const being &b, uint32_t) -> uint32_t { return b.delta.crowding; },
-     {{{1, 3}, VALIDATE_NONE, VALIDATE_NONE}}},
+    {"delta.crowding", "", 1, VALIDATE_OWN, {{{1, 3}}},
+     [](const being &b, uint32_t) -> uint32_t { return b.delta.crowding; }},
     // Each speed of the history was once the speed; a fight sets 20, grooming 0.
-    {"delta.velocity", "", VELOCITY_HISTORY, VALIDATE_OWN_BEINGS,
-     [](const being &b, uint32_t i) -> uint32_t { return b.delta.velocity[i]; },
-     {{{0, BEING_SPEED_MAX}, VALIDATE_NONE, VALIDATE_NONE}}},
-    {"delta.macro_state", "", 1, VALIDATE_OWN_BEINGS,
-     [](const being &b, uint32_t) -> uint32_t { return b.delta.macro_state; },
-     {{{0, VALIDATE_STATES_ALL}, VALIDATE_NONE, VALIDATE_NONE}}},
+    {"delta.velocity", "", VELOCITY_HISTORY, VALIDATE_OWN, {{{0, BEING_SPEED_MAX}}},
+     [](const being &b, uint32_t i) -> uint32_t { return b.delta.velocity[i]; }},
+    {"delta.macro_state", "", 1, VALIDATE_OWN, {{{0, VALIDATE_STATES_ALL}}},
+     [](const being &b, uint32_t) -> uint32_t { return b.delta.macro_state; }},
 }};
+// clang-format on
 
 bool validate_within(const validate_field &row, uint32_t value)
 {
@@ -146,7 +142,7 @@ bool validate_being(const being &local, uint32_t slot, char *text, size_t size)
         return true;
     }
     for (const validate_field &row : VALIDATE_FIELDS) {
-        if (row.scope == VALIDATE_OWN_BEINGS && !own)
+        if (row.scope == VALIDATE_OWN && !own)
             continue;
         for (uint32_t i = 0; i < row.count; i++) {
             const uint32_t value = row.value(local, i);

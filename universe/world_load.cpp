@@ -334,7 +334,7 @@ int32_t decode_settings(world_staging &s)
     t.interval = world_get_u32(r);
     const uint32_t kind = world_get_u32(r);
     t.events = world_get_u32(r);
-    // interval takes 1 minute up to the longest time it reads.
+    // The interval command sets 1 minute or more.
     if (t.interval == 0)
         return refuse("World file holds a logging interval of 0 minutes", __LINE__);
     if (kind > static_cast<uint32_t>(WATCH_STATES))
@@ -435,8 +435,8 @@ int32_t world_load(std::span<const uint8_t> bytes, command_output events)
     using decoder = int32_t (*)(world_staging &);
     // The script is parsed last: a parsed script that is then not used would,
     // when freed, end the trace of the one running now.
-    constexpr std::array<decoder, WORLD_SECTIONS + 1> decoders = {decode_land,    decode_weather,   decode_beings,
-                                                                  decode_sim,     check_invariants, decode_history,
+    constexpr std::array<decoder, WORLD_SECTIONS + 1> decoders = {decode_land,     decode_weather,   decode_beings,
+                                                                  decode_sim,      check_invariants, decode_history,
                                                                   decode_settings, decode_script};
     for (size_t i = 0; i < decoders.size() && result == 0; i++)
         result = decoders[i](s);

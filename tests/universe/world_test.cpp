@@ -908,19 +908,25 @@ TEST_F(WorldDamage, HistoryRowsNoRunCouldHaveWrittenAreRefused)
     const std::vector<history_case> cases = {
         {"no rows", {}, 0, nullptr},
         {"rows up to the clock", {now - 120, now - 60, now}, births, nullptr},
-        {"a row a minute past the clock", {now - 60, now + 1}, births,
+        {"a row a minute past the clock",
+         {now - 60, now + 1},
+         births,
          "World file history has a row later than the world's clock (row 1)"},
-        {"a row a day past the clock", {now + TIME_DAY_MINUTES}, births,
+        {"a row a day past the clock",
+         {now + TIME_DAY_MINUTES},
+         births,
          "World file history has a row later than the world's clock (row 0)"},
         {"rows out of order", {now - 60, now - 120}, births, "World file history has a row out of order (row 1)"},
         {"two rows of one minute", {now - 60, now - 60}, births, "World file history has a row out of order (row 1)"},
         {"rows a minute apart", {now - 1, now}, births, nullptr},
-        {"more births seen than the world had", {now}, births + 1,
+        {"more births seen than the world had",
+         {now},
+         births + 1,
          "World file history counts more births or deaths than the world"},
     };
     for (const history_case &c : cases) {
-        const std::vector<uint8_t> bytes =
-            with_section(file, WORLD_HISTORY, [&c](std::vector<uint8_t> &body) { body = history_body(c.minutes, c.births_seen); });
+        const std::vector<uint8_t> bytes = with_section(
+            file, WORLD_HISTORY, [&c](std::vector<uint8_t> &body) { body = history_body(c.minutes, c.births_seen); });
         if (c.report == nullptr) {
             reports_clear();
             EXPECT_EQ(world_load(bytes), 0) << c.what << ": " << last_report();
