@@ -19,8 +19,9 @@ enum class load_outcome { none, loaded, refused };
 load_outcome outcome = load_outcome::none;
 bool replaced_script = false;
 
-int32_t command_load_script(Simulation *group, file_buffer *buffer)
+int32_t command_load_script(Simulation *group, file_buffer *buffer, command_output output)
 {
+    (void)output;
     replaced_script = group->interpreter != nullptr;
     if (sim_script_load_text(group, buffer) != 0) {
         outcome = load_outcome::refused;

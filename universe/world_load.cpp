@@ -2,8 +2,10 @@
 // version, lengths, checksums), decoded into staging and checked for values
 // the simulation cannot hold; the script is parsed. Only when all of that has
 // passed is the running world replaced, in one step that cannot fail.
+#include <cstdio>
 #include <cstring>
 
+#include "entity/episodic.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "land/weather.h"
@@ -13,6 +15,7 @@
 #include "toolkit/error.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
+#include "universe/command_info.h"
 #include "universe/history.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
@@ -52,7 +55,15 @@ struct sim_staging {
     sim_tally tally;
 };
 
+struct settings_staging {
+    uint32_t interval; // minutes, 1 or more
+    int32_t watch_kind;
+    uint32_t events; // WORLD_EVENTS_OFF ...
+};
+
 struct world_staging {
+    uint32_t version;
+    uint32_t section_count; // of the file's format
     std::array<uint8_t *, WORLD_SECTIONS> bodies;
     std::array<size_t, WORLD_SECTIONS> sizes;
     random_seed generation;
@@ -68,6 +79,7 @@ struct world_staging {
     uint32_t script_length;
     compiled_script *script;
     history_staging history;
+    settings_staging settings;
 };
 
 void block_release(void *block)
@@ -92,7 +104,8 @@ int32_t refuse(const char *message, int line)
     return error_report(message, WORLD_LOAD_UNIT, line);
 }
 
-int32_t read_header(world_reader &r)
+// The header, and the format's version and section count into s.
+int32_t read_header(world_reader &r, world_staging &s)
 {
     if (r.size < WORLD_MAGIC.size() || std::memcmp(r.data, WORLD_MAGIC.data(), WORLD_MAGIC.size()) != 0)
         return refuse("Not a world file", __LINE__);
@@ -110,7 +123,9 @@ int32_t read_header(world_reader &r)
     const uint32_t crc = world_get_u32(r);
     if (crc != checksum_crc32(r.data, WORLD_HEADER_SIZE - 4))
         return refuse("World file is damaged: its header checksum does not match", __LINE__);
-    if (sections != WORLD_SECTIONS)
+    s.version = version;
+    s.section_count = version == 1 ? WORLD_SECTIONS_V1 : WORLD_SECTIONS;
+    if (sections != s.section_count)
         return refuse("World file has the wrong number of sections", __LINE__);
     return 0;
 }
@@ -199,13 +214,6 @@ int32_t decode_weather(world_staging &s)
     return 0;
 }
 
-// Values that index the island or the tables, which nothing in the cycle
-// checks again: a location past the island would reach past the territory.
-bool being_holdable(const being &local)
-{
-    return local.delta.location[0] <= LOCATION_MASK && local.delta.location[1] <= LOCATION_MASK;
-}
-
 int32_t decode_beings(world_staging &s)
 {
     world_reader r = body_reader(s, WORLD_BEINGS);
@@ -219,11 +227,8 @@ int32_t decode_beings(world_staging &s)
     s.beings = static_cast<being *>(block_new(size_t{s.count} * sizeof(being)));
     if (s.beings == nullptr)
         return refuse("No memory to read the world file", __LINE__);
-    for (uint32_t i = 0; i < s.count; i++) {
+    for (uint32_t i = 0; i < s.count; i++)
         world_being_get(r, s.beings[i]);
-        if (!being_holdable(s.beings[i]))
-            return refuse("World file holds a being outside the island", __LINE__);
-    }
     return 0;
 }
 
@@ -250,7 +255,9 @@ int32_t decode_sim(world_staging &s)
 
 // The invariants every cycle keeps, checked on the staged beings as they
 // would stand in the container: a file that breaks them would have the cycle
-// build on beings it never made.
+// build on beings it never made (a location past the island would reach past
+// the territory; an unknown entity type has no description; a speed past any
+// a being reaches spends its energy within minutes).
 int32_t check_invariants(world_staging &s)
 {
     Simulation *view = static_cast<Simulation *>(block_new(sizeof(Simulation)));
@@ -262,9 +269,14 @@ int32_t check_invariants(world_staging &s)
     view->being_max = BEING_MAX;
     view->selected = s.sim.selected == NO_SELECTION ? nullptr : &view->beings[s.sim.selected];
     view->recent_deaths = s.sim.deaths;
-    const int32_t result = sim_validate(view);
+    char broken[160];
+    const bool holds = !sim_validate_broken(view, broken, sizeof broken);
     block_release(view);
-    return result == 0 ? 0 : refuse("World file holds beings the simulation could not have made", __LINE__);
+    if (holds)
+        return 0;
+    char message[sizeof broken + 64];
+    std::snprintf(message, sizeof message, "World file holds beings the simulation could not have made: %s", broken);
+    return refuse(message, __LINE__);
 }
 
 int32_t decode_script(world_staging &s)
@@ -306,11 +318,48 @@ int32_t decode_script(world_staging &s)
 int32_t decode_history(world_staging &s)
 {
     world_reader r = body_reader(s, WORLD_HISTORY);
-    return history_get(r, &s.history);
+    const uint64_t now = uint64_t{s.date} * TIME_DAY_MINUTES + s.time;
+    return history_get(r, now, s.sim.tally, &s.history);
+}
+
+// A file of format 1 carries none: it gets what a new process starts with.
+int32_t decode_settings(world_staging &s)
+{
+    settings_staging &t = s.settings;
+    if (s.version == 1) {
+        t = {COMMAND_LOG_INTERVAL, WATCH_NONE, WORLD_EVENTS_OFF};
+        return 0;
+    }
+    world_reader r = body_reader(s, WORLD_SETTINGS);
+    t.interval = world_get_u32(r);
+    const uint32_t kind = world_get_u32(r);
+    t.events = world_get_u32(r);
+    // The interval command sets 1 minute or more.
+    if (t.interval == 0)
+        return refuse("World file holds a logging interval of 0 minutes", __LINE__);
+    if (kind > static_cast<uint32_t>(WATCH_STATES))
+        return refuse("World file holds an unknown watch kind", __LINE__);
+    if (t.events > WORLD_EVENTS_SOCIAL)
+        return refuse("World file holds an unknown event output", __LINE__);
+    t.watch_kind = static_cast<int32_t>(kind);
+    return 0;
+}
+
+void settings_commit(const settings_staging &t, command_output events)
+{
+    command_info_state *info = command_info_get();
+    info->log_interval = t.interval;
+    info->watch_kind = t.watch_kind;
+    history_interval_set(t.interval);
+    const episodic_output receiver = events != nullptr ? events : episodic_output_get(nullptr);
+    if (t.events == WORLD_EVENTS_OFF || receiver == nullptr)
+        episodic_output_set(nullptr, false);
+    else
+        episodic_output_set(receiver, t.events == WORLD_EVENTS_SOCIAL);
 }
 
 // Everything checked: the running world becomes the staged one. Nothing here can fail.
-void world_commit(world_staging &s)
+void world_commit(world_staging &s, command_output events)
 {
     Simulation *group = sim_group();
     // The island grows again from the seed it grew from; the land seed itself has moved on since.
@@ -363,34 +412,36 @@ void world_commit(world_staging &s)
         sim_script_free(group);
     }
     history_adopt(&s.history);
+    settings_commit(s.settings, events);
     sim_resume();
 }
 
 } // namespace
 
-int32_t world_load(std::span<const uint8_t> bytes)
+int32_t world_load(std::span<const uint8_t> bytes, command_output events)
 {
     // A world goes into a container that exists: its memory block and its slots.
     if (sim_pending_mode() == MODE_IDLE)
         return refuse("The simulation has not started: no world can be opened yet", __LINE__);
     world_reader r{bytes.data(), bytes.size(), 0, false};
-    if (read_header(r) != 0)
-        return -1;
     world_staging s{};
+    if (read_header(r, s) != 0)
+        return -1;
     int32_t result = 0;
-    for (uint32_t i = 0; i < WORLD_SECTIONS && result == 0; i++)
+    for (uint32_t i = 0; i < s.section_count && result == 0; i++)
         result = read_section(r, i, s);
     if (result == 0 && r.used != r.size)
         result = refuse("World file has data past its last section", __LINE__);
     using decoder = int32_t (*)(world_staging &);
     // The script is parsed last: a parsed script that is then not used would,
     // when freed, end the trace of the one running now.
-    constexpr std::array<decoder, WORLD_SECTIONS + 1> decoders = {
-        decode_land, decode_weather, decode_beings, decode_sim, check_invariants, decode_history, decode_script};
+    constexpr std::array<decoder, WORLD_SECTIONS + 1> decoders = {decode_land,     decode_weather,   decode_beings,
+                                                                  decode_sim,      check_invariants, decode_history,
+                                                                  decode_settings, decode_script};
     for (size_t i = 0; i < decoders.size() && result == 0; i++)
         result = decoders[i](s);
     if (result == 0)
-        world_commit(s);
+        world_commit(s, events);
     staging_free(s);
     return result;
 }
