@@ -8,7 +8,7 @@
 
 #include "land/time.h"
 #include "script/interpret.h"
-#include "script_fixture.h"
+#include "script/script_fixture.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
 
