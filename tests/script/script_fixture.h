@@ -12,6 +12,7 @@
 #include "script/trace.h"
 #include "toolkit/error.h"
 #include "toolkit/file.h"
+#include "support/reports.h"
 
 // What the scripts a test compiles report to, name their variables with and
 // trace into, made anew before every test.
@@ -88,18 +89,10 @@ inline std::vector<int32_t> tail_numbers(const compiled_script *script)
     return numbers;
 }
 
-// The message part of every stored report, oldest first.
+// The message part of every stored report of the scripts' log, oldest first.
 inline std::vector<std::string> reports()
 {
-    std::vector<std::string> messages;
-    const error_log *log = &script_context().log;
-    for (int i = 0; i < error_log_count(log); i++) {
-        const std::string line = error_log_line(log, i);
-        const size_t clock_space = line.find(' ');
-        const size_t message_space = line.find(' ', clock_space + 1);
-        messages.push_back(message_space == std::string::npos ? "" : line.substr(message_space + 1));
-    }
-    return messages;
+    return report_messages(&script_context().log);
 }
 
 inline std::string first_report()

@@ -112,7 +112,7 @@ TEST(Snapshot, PicturePixelsAreTheDrawingsBuffers)
         GTEST_SKIP() << "python3 is not available";
     folder scratch("snapshot_pixels");
     console_mode_set(true);
-    ASSERT_NE(sim_init(MODE_START, 42, SIM_DRAW_SIZE), nullptr);
+    ASSERT_EQ(sim_init(MODE_START, 42, SIM_DRAW_SIZE), 0);
     sim_cycle();
     command_run(sim_group(), "1 hour", capture);
     const std::string picture = (scratch.path / "here.png").string();
@@ -137,7 +137,7 @@ TEST(Snapshot, EachViewAloneAndItsMistakes)
 {
     console_mode_set(false);
     error_report(nullptr, "tests/sim", __LINE__);
-    ASSERT_NE(sim_init(MODE_START, 7, SIM_DRAW_SIZE), nullptr);
+    ASSERT_EQ(sim_init(MODE_START, 7, SIM_DRAW_SIZE), 0);
     sim_cycle();
     struct row {
         const char *views;
