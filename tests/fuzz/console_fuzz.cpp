@@ -36,12 +36,12 @@ constexpr const char *SCRIPT_FILE_TEXT = "function(being){ speed = 12; facing = 
 
 uint64_t cycles = 0;
 
-void cycle_budget(uint64_t done, uint64_t total)
+void cycle_budget(Simulation *group, uint64_t done, uint64_t total)
 {
     (void)done;
     (void)total;
     if (++cycles >= CYCLE_LIMIT)
-        command_state_get()->running = 0;
+        command_state_get(group)->running = 0;
 }
 
 void discard(const char *text)
@@ -81,7 +81,7 @@ bool is_sound_command(const std::string &line)
     if (start == std::string::npos)
         return false;
     const char *argument = nullptr;
-    const command_row *row = console_find(console_table(), line.c_str() + start, &argument);
+    const command_row *row = console_find(console_commands(), line.c_str() + start, &argument);
     return row != nullptr && (row->operation == command_speak || row->operation == command_alpha);
 }
 
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     Simulation *group = fuzz_world::restore();
     cycles = 0;
-    command_progress_set(cycle_budget);
+    command_progress_set(group, cycle_budget);
 
     const std::string input(reinterpret_cast<const char *>(data), size);
     size_t start = 0;
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (result == 1)
             break;
     }
-    FUZZ_CHECK(command_state_get()->busy == 0);
-    FUZZ_CHECK(command_state_get()->file_in_use == 0);
+    FUZZ_CHECK(command_state_get(group)->busy == 0);
+    FUZZ_CHECK(command_state_get(group)->file_in_use == 0);
     return 0;
 }

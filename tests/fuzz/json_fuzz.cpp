@@ -299,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > INPUT_LIMIT)
         return 0;
-    fuzz_world::restore_reports();
+    error_log *log = fuzz_world::reports();
     input_reader input{data, size};
     builder tree;
     const int32_t root_kind = input.byte() & 1 ? OBJECT_ARRAY : OBJECT_OBJECT;
@@ -343,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     frame &root = tree.open.back();
     const void *first =
         root_kind == OBJECT_OBJECT ? static_cast<const void *>(root.members) : static_cast<const void *>(root.elements);
-    file_buffer *written = object_write(first, root_kind);
+    file_buffer *written = object_write(log, first, root_kind);
     FUZZ_CHECK(written != nullptr);
     FUZZ_CHECK(written->location < written->size);
     if (tree.clean) {

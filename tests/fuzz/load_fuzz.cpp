@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const uint32_t count_before = group->being_count;
     const being *selected_before = group->selected;
-    const int32_t result = simulation_load(buffer);
+    const int32_t result = simulation_load(group, buffer);
     file_buffer_free(buffer);
 
     FUZZ_CHECK(result == 0 || result == -1);
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (group->being_count > 0 && group->being_count <= CYCLED_BEINGS) {
         for (uint32_t cycle = 0; cycle < CYCLES; cycle++)
-            sim_cycle();
+            sim_cycle(group);
         FUZZ_CHECK(group->being_count < BEING_MAX);
     }
     return 0;

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > INPUT_LIMIT)
         return 0;
-    fuzz_world::restore_reports();
+    error_log *log = fuzz_world::reports();
     file_buffer *buffer = fuzz_world::buffer_of(data, size);
     if (buffer == nullptr)
         return 0;
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Exactly the staging size on the heap, so a value stored past it is caught.
     std::vector<uint8_t> staging(STAGING_SIZE);
-    packed_reader reader = packed_reader_start();
+    packed_reader reader = packed_reader_start(log);
     buffer->location = 0;
     for (;;) {
         const uint32_t before = buffer->location;
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     char name[6] = {0};
     std::memcpy(name, data, size < 5 ? size : 5);
-    const int32_t described = packed_describe(table, name);
+    const int32_t described = packed_describe(log, table, name);
     FUZZ_CHECK(described == 0 || described == -1);
     file_buffer_free(buffer);
     return 0;

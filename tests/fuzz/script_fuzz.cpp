@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (uint32_t pass = 0; pass < PASSES && group->interpreter != nullptr; pass++)
         sim_script_cycle(group);
     if (group->interpreter != nullptr)
-        sim_cycle();
-    const file_buffer *trace = script_trace_buffer();
+        sim_cycle(group);
+    const file_buffer *trace = script_trace_buffer(&group->script.trace);
     if (trace != nullptr)
         FUZZ_CHECK(trace->location < trace->size);
     sim_script_free(group);

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     repair_checksums(bytes);
 
     const uint32_t count_before = group->being_count;
-    const int32_t result = world_load(std::span<const uint8_t>(bytes.data(), bytes.size()));
+    const int32_t result = world_load(group, std::span<const uint8_t>(bytes.data(), bytes.size()));
     FUZZ_CHECK(result == 0 || result == -1);
     if (result != 0) {
         // A refused file leaves the world exactly as it was.
@@ -72,13 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_world::touch();
     FUZZ_CHECK(group->being_count <= BEING_MAX);
     // Open holds a file to the invariants the cycle keeps, so what opened holds them.
-    FUZZ_CHECK(sim_validate(group) == 0);
+    FUZZ_CHECK(sim_validate(sim_errors(group), group) == 0);
     if (group->being_count <= CYCLED_BEINGS) {
         for (uint32_t cycle = 0; cycle < CYCLES; cycle++)
-            sim_cycle();
+            sim_cycle(group);
     }
     // What loaded, and ran on, saves again: checkpoint never meets a world it may not write.
-    file_buffer *saved = world_save_contents();
+    file_buffer *saved = world_save_contents(group);
     FUZZ_CHECK(saved != nullptr);
     file_buffer_free(saved);
     return 0;
