@@ -10,6 +10,7 @@
 #include "land/land.h"
 #include "land/time.h"
 #include "land/weather.h"
+#include "support.h"
 #include "toolkit/math.h"
 
 // The benchmarks build in one unit with their neighbours: each file's names stay here.
@@ -25,18 +26,16 @@ struct program_set {
     std::array<uint8_t, BRAINCODE_REGISTERS> registers;
 };
 
-void bench_land()
+// A generated island with its weather started.
+std::unique_ptr<land_record> bench_land()
 {
-    static bool made = false;
-    if (made) {
-        return;
-    }
+    auto land = bench_support::new_land();
     random_seed seed = {0x3A7C, 0x51E9};
-    land_seed(seed);
-    land_clear(1, 30);
-    land_generate();
-    weather_init();
-    made = true;
+    land_seed(land.get(), seed);
+    land_clear(land.get(), 1, 30);
+    land_generate(land.get());
+    weather_init(land.get());
+    return land;
 }
 
 // An awake being on the island that knows one other being and has a few
@@ -98,7 +97,9 @@ std::array<program_set, PROGRAM_SETS> bench_programs()
 // programs are put back before each pass so every pass runs fresh random code.
 void BM_braincode_pass(benchmark::State &state)
 {
-    bench_land();
+    const auto land = bench_land();
+    error_log errors{};
+    const population pop = bench_support::lone_view(land.get(), &errors);
     auto local = bench_being();
     const auto sets = bench_programs();
     int32_t next = 0;
@@ -109,7 +110,7 @@ void BM_braincode_pass(benchmark::State &state)
         std::memcpy(local->events.social[1].braincode.data(), set.attended.data(), BRAINCODE_SIZE);
         local->braindata.braincode_register = set.registers;
         local->braindata.attention[ATTENTION_ACTOR] = 1;
-        braincode_pass(population{}, local.get(), nullptr);
+        braincode_pass(pop, local.get(), nullptr);
         benchmark::DoNotOptimize(local->events.social[0].braincode.data());
     }
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "script/trace.h"
+#include "support.h"
 #include "toolkit/file.h"
 #include "universe/cycle.h"
 #include "universe/sim.h"
@@ -34,13 +35,11 @@ uint64_t steady_nanoseconds()
             .count());
 }
 
-void fresh_population()
+// The island and the first 128 beings of the seed, the same for every iteration.
+void fresh_population(Simulation *group)
 {
-    static bool started = false;
-    sim_init(started ? MODE_NEW : MODE_START, SEED, SIM_DRAW_SIZE);
-    started = true;
-    sim_cycle(); // the island and the first 128 beings
-    Simulation *group = sim_group();
+    sim_init(group, MODE_START, SEED);
+    sim_cycle(group);
     group->birth_report = quiet_birth;
     group->death_report = quiet_death;
 }
@@ -60,11 +59,13 @@ uint32_t step_index(const char *name)
 void BM_Day(benchmark::State &state)
 {
     const auto threads = static_cast<uint32_t>(state.range(0));
-    if (sim_threads_set(threads) != 0) {
+    bench_support::world world;
+    Simulation *group = world.group;
+    if (group == nullptr || sim_threads_set(group, threads) != 0) {
         state.SkipWithError("threads could not be started");
         return;
     }
-    cycle_clock_set(steady_nanoseconds);
+    cycle_clock_set(group, steady_nanoseconds);
     std::array<uint64_t, CYCLE_STEPS> steps{};
     uint64_t ordered = 0;
     double regions = 0;
@@ -72,12 +73,12 @@ void BM_Day(benchmark::State &state)
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        fresh_population();
+        fresh_population(group);
         state.ResumeTiming();
         const uint64_t started = steady_nanoseconds();
         for (int32_t minute = 0; minute < DAY; minute++) {
-            sim_cycle();
-            const cycle_profile &profile = cycle_profile_last();
+            sim_cycle(group);
+            const cycle_profile &profile = cycle_profile_last(group);
             for (uint32_t i = 0; i < CYCLE_STEPS; i++)
                 steps[i] += profile.step[i];
             ordered += profile.ordered;
@@ -86,14 +87,12 @@ void BM_Day(benchmark::State &state)
         }
         seconds += 1e-9 * static_cast<double>(steady_nanoseconds() - started);
     }
-    cycle_clock_set(nullptr);
-    sim_threads_set(1);
     seconds /= static_cast<double>(state.iterations());
     if (threads == 1)
         one_thread_seconds = seconds;
     const auto share = [total](uint64_t part) { return total > 0 ? 100.0 * static_cast<double>(part) / total : 0.0; };
     state.counters["threads"] = threads;
-    state.counters["beings"] = static_cast<double>(sim_group()->being_count);
+    state.counters["beings"] = static_cast<double>(group->being_count);
     if (one_thread_seconds > 0)
         state.counters["speedup"] = one_thread_seconds / seconds;
     state.counters["serial%"] = share(ordered);
@@ -118,11 +117,16 @@ void day_threads(benchmark::internal::Benchmark *bench)
 void BM_DayEndlessScript(benchmark::State &state)
 {
     const char *endless = "function(being){ while (1) { v = v + 1; } }";
+    bench_support::world world;
+    Simulation *group = world.group;
+    if (group == nullptr) {
+        state.SkipWithError("no memory for a world");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        fresh_population();
-        Simulation *group = sim_group();
-        script_trace_reset(); // each day traces its watched being's first run
+        fresh_population(group);
+        script_trace_reset(&group->script.trace); // each day traces its watched being's first run
         file_buffer *text = file_buffer_new();
         const bool loaded = file_put_text(text, endless, false) == 0 && sim_script_load_text(group, text) == 0;
         file_buffer_free(text);
@@ -132,15 +136,15 @@ void BM_DayEndlessScript(benchmark::State &state)
         }
         state.ResumeTiming();
         for (int32_t minute = 0; minute < DAY; minute++)
-            sim_cycle();
+            sim_cycle(group);
         state.PauseTiming();
-        const file_buffer *trace = script_trace_buffer();
+        const file_buffer *trace = script_trace_buffer(&group->script.trace);
         state.counters["trace_bytes"] = trace != nullptr ? static_cast<double>(trace->size) : 0.0;
         state.counters["scripted"] = group->interpreter != nullptr ? 1.0 : 0.0;
         sim_script_free(group);
         state.ResumeTiming();
     }
-    state.counters["beings"] = static_cast<double>(sim_group()->being_count);
+    state.counters["beings"] = static_cast<double>(group->being_count);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <string>
+#include <array>
+#include <memory>
+#include <span>
 
 #include "entity/being.h"
 #include "land/land.h"
@@ -9,8 +10,10 @@
 #include "script/bindings.h"
 #include "script/interpret.h"
 #include "script/parse.h"
+#include "script/trace.h"
+#include "support.h"
+#include "toolkit/error.h"
 #include "toolkit/file.h"
-#include "universe/sim.h"
 
 // The benchmarks build in one unit with their neighbours: each file's names stay here.
 namespace script_bench {
@@ -23,71 +26,90 @@ constexpr const char *walker = "function(turn){ r = random % 16; facing = facing
                                " if (energy < hungry) { speed = 5; } if (energy > hungry) { speed = 20; }"
                                " test_x = location_x; test_y = location_y; v = test_z; }";
 
-compiled_script *bench_compile(const char *text)
-{
-    file_buffer *buffer = file_buffer_new();
-    if (file_put_text(buffer, text, false) != 0) {
-        file_buffer_free(buffer);
-        return nullptr;
-    }
-    compiled_script *script = script_parse(buffer, SCRIPT_MAIN_NAME, script_names());
-    file_buffer_free(buffer);
-    return script;
-}
+// What a script needs around it: a log, its names, a trace (never started
+// here), one being on a cleared island at noon.
+struct script_bench_world {
+    error_log log{};
+    script_name_table names{};
+    script_trace trace{};
+    std::unique_ptr<land_record> land = bench_support::new_land();
+    std::array<being, 1> beings{};
 
-Simulation &bench_world()
-{
-    static Simulation world;
-    std::memset(static_cast<void *>(&world), 0, sizeof(world));
-    world.being_count = 1;
-    being &b = world.beings[0];
-    b.delta.location = {10000, 10000};
-    b.delta.stored_energy = BEING_START_ENERGY;
-    b.delta.awake = 2;
-    b.delta.random_seed = {0x1234, 0x5678};
-    return world;
-}
+    script_bench_world()
+    {
+        script_names_reset(&names);
+        land_clear(land.get(), 1, 30);
+        land_set_time(land.get(), 720);
+        land_tide(land.get());
+        being &b = beings[0];
+        b.delta.location = {10000, 10000};
+        b.delta.stored_energy = BEING_START_ENERGY;
+        b.delta.awake = 2;
+        b.delta.random_seed = {0x1234, 0x5678};
+    }
+    ~script_bench_world() { script_trace_reset(&trace); }
+
+    compiled_script *compile(const char *text)
+    {
+        file_buffer *buffer = file_buffer_new();
+        if (file_put_text(buffer, text, false) != 0) {
+            file_buffer_free(buffer);
+            return nullptr;
+        }
+        compiled_script *script = script_parse(&log, buffer, SCRIPT_MAIN_NAME, &names);
+        file_buffer_free(buffer);
+        if (script != nullptr)
+            script->trace = &trace;
+        return script;
+    }
+
+    script_run_state run_state()
+    {
+        script_run_state run{};
+        run.beings = std::span<being>(beings.data(), beings.size());
+        run.land = land.get();
+        return run;
+    }
+};
 
 void BM_script_parse(benchmark::State &state)
 {
+    auto world = std::make_unique<script_bench_world>();
     for (auto _ : state) {
-        compiled_script *script = bench_compile(walker);
+        compiled_script *script = world->compile(walker);
         benchmark::DoNotOptimize(script);
         script_free(script);
     }
 }
 BENCHMARK(BM_script_parse);
 
-// One being's run of the walker, hooks included.
-void BM_script_run_being(benchmark::State &state)
+// One being's run of the script, hooks included.
+void run_being(benchmark::State &state, const char *text)
 {
-    land_clear(1, 30);
-    land_set_time(720);
-    land_tide();
-    Simulation &world = bench_world();
-    compiled_script *script = bench_compile(walker);
+    auto world = std::make_unique<script_bench_world>();
+    compiled_script *script = world->compile(text);
+    if (script == nullptr) {
+        state.SkipWithError("the script did not compile");
+        return;
+    }
     script_bindings_attach(script);
     for (auto _ : state) {
-        script_run_state run{};
-        run.beings = std::span<being>(world.beings.data(), world.being_count);
-        benchmark::DoNotOptimize(script_run_being(script, &run, &world.beings[0]));
+        script_run_state run = world->run_state();
+        benchmark::DoNotOptimize(script_run_being(script, &run, &world->beings[0]));
     }
     script_free(script);
+}
+
+void BM_script_run_being(benchmark::State &state)
+{
+    run_being(state, walker);
 }
 BENCHMARK(BM_script_run_being);
 
 // The worst a script can cost a being: 4096 statements of a loop that never ends.
 void BM_script_run_step_bound(benchmark::State &state)
 {
-    Simulation &world = bench_world();
-    compiled_script *script = bench_compile("function(being){ i = 0; while (1) { i = i + 1; } }");
-    script_bindings_attach(script);
-    for (auto _ : state) {
-        script_run_state run{};
-        run.beings = std::span<being>(world.beings.data(), world.being_count);
-        benchmark::DoNotOptimize(script_run_being(script, &run, &world.beings[0]));
-    }
-    script_free(script);
+    run_being(state, "function(being){ i = 0; while (1) { i = i + 1; } }");
 }
 BENCHMARK(BM_script_run_step_bound);
 

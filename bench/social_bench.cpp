@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <array>
 #include <memory>
 
 #include "entity/being.h"
@@ -8,19 +8,25 @@
 #include "entity/social.h"
 #include "entity/speech.h"
 #include "toolkit/math.h"
-#include "universe/sim.h"
+#include "support.h"
 
 // The benchmarks build in one unit with their neighbours: each file's names stay here.
 namespace social_bench {
 
 namespace {
 
+// Beings on a cleared island (social_meet stamps the clock into a meeting).
+struct bench_beings {
+    std::array<being, BEING_MAX> beings;
+    uint32_t being_count;
+    std::unique_ptr<land_record> land = bench_support::new_land();
+};
+
 // A full container: every being awake, every fourth shouting, each knowing five others.
-std::unique_ptr<Simulation> bench_group(uint32_t count)
+std::unique_ptr<bench_beings> bench_group(uint32_t count)
 {
-    std::unique_ptr<Simulation> group(new Simulation);
-    std::memset(static_cast<void *>(group.get()), 0, sizeof(Simulation));
-    group->being_max = BEING_MAX;
+    auto group = std::make_unique<bench_beings>();
+    land_clear(group->land.get(), 1, 30);
     group->being_count = count;
     random_seed seed = {0x2468, 0x1357};
     for (uint32_t i = 0; i < count; i++) {
@@ -57,7 +63,7 @@ void BM_SocialListenAll(benchmark::State &state)
 {
     auto group = bench_group(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
-        const population pop{std::span<being>(group->beings.data(), group->being_count), nullptr};
+        const population pop{std::span<being>(group->beings.data(), group->being_count), nullptr, group->land.get()};
         for (uint32_t i = 0; i < group->being_count; i++)
             social_listen(pop, &group->beings[i], nullptr);
         benchmark::ClobberMemory();
@@ -70,7 +76,7 @@ void BM_SocialCoordinatesAll(benchmark::State &state)
 {
     auto group = bench_group(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
-        const population pop{std::span<being>(group->beings.data(), group->being_count), nullptr};
+        const population pop{std::span<being>(group->beings.data(), group->being_count), nullptr, group->land.get()};
         for (uint32_t i = 0; i < group->being_count; i++)
             social_coordinates(pop, &group->beings[i], nullptr);
         benchmark::ClobberMemory();
@@ -85,7 +91,7 @@ void BM_SocialMeet(benchmark::State &state)
     being *owner = &group->beings[0];
     uint32_t next = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(social_meet(owner, &group->beings[next], 0));
+        benchmark::DoNotOptimize(social_meet(group->land.get(), owner, &group->beings[next], 0));
         next = next == 7 ? 1 : next + 1;
     }
 }

@@ -68,7 +68,7 @@ static void BM_compact_and_read_packed(benchmark::State &state)
         file_buffer *buffer = bench_buffer(text);
         state.ResumeTiming();
         file_compact(buffer);
-        packed_reader reader = packed_reader_start();
+        packed_reader reader = packed_reader_start(nullptr);
         int32_t sections = 0;
         while (packed_read_section(&reader, buffer, staging, sizeof(staging), bench_table) == 48)
             sections++;

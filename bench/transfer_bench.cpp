@@ -4,6 +4,7 @@
 #include <string>
 
 #include "entity/being.h"
+#include "support.h"
 #include "toolkit/file.h"
 #include "universe/sim.h"
 #include "universe/transfer.h"
@@ -13,21 +14,16 @@ namespace transfer_bench {
 
 namespace {
 
-Simulation *bench_group(uint32_t count)
+// Count beings with names, places and genes in group, as a loaded file leaves them.
+void bench_group(Simulation *group, uint32_t count)
 {
-    static bool started = false;
-    if (!started) {
-        sim_init(MODE_START, 0x5EED, SIM_DRAW_SIZE);
-        started = true;
-    }
-    Simulation *group = sim_group();
+    sim_init(group, MODE_START, 0x5EED);
     for (uint32_t i = 0; i < count; i++) {
         group->beings[i].constant.genetics = {SEX_FEMALE | (i << 8), i, 0x80000000u, 7};
         group->beings[i].constant.first_name = static_cast<uint16_t>(i);
         group->beings[i].delta.location = {static_cast<uint16_t>(i * 100), static_cast<uint16_t>(i * 50)};
     }
     group->being_count = count;
-    return group;
 }
 
 // A file of count beings that give every token, territory included.
@@ -49,7 +45,8 @@ std::string bench_file(uint32_t count)
 // Loading a file of 128 beings: compaction, reading and the commit.
 void BM_simulation_load(benchmark::State &state)
 {
-    bench_group(0);
+    bench_support::world world;
+    bench_group(world.group, 0);
     const std::string text = bench_file(static_cast<uint32_t>(state.range(0)));
     file_buffer *buffer = file_buffer_new();
     for (auto _ : state) {
@@ -61,7 +58,7 @@ void BM_simulation_load(benchmark::State &state)
         }
         std::memset(buffer->data + buffer->location, 0, buffer->size - buffer->location);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(simulation_load(buffer));
+        benchmark::DoNotOptimize(simulation_load(world.group, buffer));
     }
     file_buffer_free(buffer);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -71,9 +68,10 @@ BENCHMARK(BM_simulation_load)->Arg(128)->Unit(benchmark::kMillisecond);
 // Building and writing the JSON text of the beings.
 void BM_simulation_save_contents(benchmark::State &state)
 {
-    bench_group(static_cast<uint32_t>(state.range(0)));
+    bench_support::world world;
+    bench_group(world.group, static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
-        file_buffer *buffer = simulation_save_contents();
+        file_buffer *buffer = simulation_save_contents(world.group);
         benchmark::DoNotOptimize(buffer);
         file_buffer_free(buffer);
     }

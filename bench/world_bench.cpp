@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support.h"
 #include "toolkit/file.h"
 #include "universe/sim.h"
 #include "universe/world.h"
@@ -16,19 +17,28 @@ namespace world_bench {
 
 namespace {
 
-// The world every row uses, made once: 128 beings, six hours on.
+// The world the rows work on, kept to the end of the program.
+Simulation *world()
+{
+    static bench_support::world kept;
+    return kept.group;
+}
+
+// The file every row uses, made once: 128 beings, six hours on; each row
+// starts from it opened afresh.
 const std::vector<uint8_t> &bench_world()
 {
     static std::vector<uint8_t> bytes;
+    Simulation *group = world();
     if (bytes.empty()) {
-        sim_init(sim_pending_mode() == MODE_IDLE ? MODE_START : MODE_NEW, 42, SIM_DRAW_SIZE);
+        sim_init(group, MODE_START, 42);
         for (int i = 0; i < 361; i++)
-            sim_cycle();
-        file_buffer *buffer = world_save_contents();
+            sim_cycle(group);
+        file_buffer *buffer = world_save_contents(group);
         bytes.assign(buffer->data, buffer->data + buffer->location);
         file_buffer_free(buffer);
     }
-    world_load(bytes);
+    (void)world_load(group, bytes);
     return bytes;
 }
 
@@ -39,7 +49,7 @@ std::string bench_path()
 
 void counters(benchmark::State &state, const std::vector<uint8_t> &bytes)
 {
-    state.counters["beings"] = static_cast<double>(sim_group()->being_count);
+    state.counters["beings"] = static_cast<double>(world()->being_count);
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
@@ -49,7 +59,7 @@ void BM_WorldCheckpointInMemory(benchmark::State &state)
 {
     const std::vector<uint8_t> &bytes = bench_world();
     for (auto _ : state) {
-        file_buffer *buffer = world_save_contents();
+        file_buffer *buffer = world_save_contents(world());
         benchmark::DoNotOptimize(buffer->location);
         file_buffer_free(buffer);
     }
@@ -63,7 +73,7 @@ void BM_WorldCheckpoint(benchmark::State &state)
     const std::vector<uint8_t> &bytes = bench_world();
     const std::string path = bench_path();
     for (auto _ : state)
-        benchmark::DoNotOptimize(world_save_file(path.c_str()));
+        benchmark::DoNotOptimize(world_save_file(world(), path.c_str()));
     std::remove(path.c_str());
     counters(state, bytes);
 }
@@ -74,7 +84,7 @@ void BM_WorldOpenFromMemory(benchmark::State &state)
 {
     const std::vector<uint8_t> &bytes = bench_world();
     for (auto _ : state)
-        benchmark::DoNotOptimize(world_load(bytes));
+        benchmark::DoNotOptimize(world_load(world(), bytes));
     counters(state, bytes);
 }
 BENCHMARK(BM_WorldOpenFromMemory)->Unit(benchmark::kMillisecond);
@@ -84,15 +94,15 @@ void BM_WorldOpen(benchmark::State &state)
 {
     const std::vector<uint8_t> &bytes = bench_world();
     const std::string path = bench_path();
-    world_save_file(path.c_str());
+    world_save_file(world(), path.c_str());
     for (auto _ : state) {
         file_buffer *buffer = file_buffer_new();
-        if (file_read(buffer, path.c_str()) != 0) {
+        if (file_read(sim_errors(world()), buffer, path.c_str()) != 0) {
             file_buffer_free(buffer);
             state.SkipWithError("the world file could not be read");
             break;
         }
-        benchmark::DoNotOptimize(world_load({buffer->data, buffer->location}));
+        benchmark::DoNotOptimize(world_load(world(), {buffer->data, buffer->location}));
         file_buffer_free(buffer);
     }
     std::remove(path.c_str());
