@@ -108,7 +108,7 @@ void BM_BrainCycleBeings(benchmark::State &state)
     }
     // The batched form must agree with the plain loop on every being first.
     std::vector<being> check = group;
-    brain_cycle_beings(check.data(), count);
+    brain_cycle_beings(check.data(), count, BRAIN_FORM_FASTEST);
     for (uint32_t i = 0; i < count; i++) {
         being plain = group[i];
         const uint16_t *w = plain.braindata.brain_state.data() + (plain.delta.awake ? 3 : 0);
@@ -121,7 +121,7 @@ void BM_BrainCycleBeings(benchmark::State &state)
     const uint64_t ticks_before = time_stamp();
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        brain_cycle_beings(group.data(), count);
+        brain_cycle_beings(group.data(), count, BRAIN_FORM_FASTEST);
         benchmark::DoNotOptimize(group[0].braindata.brain[0]);
         benchmark::ClobberMemory();
     }

@@ -41,8 +41,6 @@ bool brain_lanes_available()
 #endif
 }
 
-bool brain_lanes_wanted = true;
-
 brain_lane brain_lane_make(uint8_t *brain, int32_t a, int32_t b, int32_t c)
 {
     brain_lane lane;
@@ -116,26 +114,22 @@ BRAIN_CLONES void brain_update_one(const brain_lane &lane)
 }
 
 // Up to BRAIN_BATCH brains.
-void brain_update_batch(const brain_lane *lanes, uint32_t count)
+void brain_update_batch(const brain_lane *lanes, uint32_t count, brain_form form)
 {
     assert(count <= BRAIN_BATCH);
 #ifdef QUILLMOOR_BRAIN_AVX2
-    if (count > 1 && brain_lanes_wanted && brain_lanes_available()) {
+    if (count > 1 && form == BRAIN_FORM_FASTEST && brain_lanes_available()) {
         brain_update_eight(lanes, count);
         return;
     }
+#else
+    (void)form;
 #endif
     for (uint32_t k = 0; k < count; k++)
         brain_update_one(lanes[k]);
 }
 
 } // namespace
-
-bool brain_lanes_use(bool wanted)
-{
-    brain_lanes_wanted = wanted;
-    return wanted && brain_lanes_available();
-}
 
 void brain_update(uint8_t *brain, int32_t a, int32_t b, int32_t c)
 {
@@ -150,7 +144,7 @@ void brain_cycle(being *local)
     brain_update(being_brain(local), weights[0], weights[1], weights[2]);
 }
 
-void brain_cycle_beings(being *first, uint32_t count)
+void brain_cycle_beings(being *first, uint32_t count, brain_form form)
 {
     std::array<brain_lane, BRAIN_BATCH> lanes;
     uint32_t filled = 0;
@@ -161,11 +155,11 @@ void brain_cycle_beings(being *first, uint32_t count)
             continue;
         lanes[filled++] = brain_lane_make(being_brain(local), weights[0], weights[1], weights[2]);
         if (filled == BRAIN_BATCH) {
-            brain_update_batch(lanes.data(), filled);
+            brain_update_batch(lanes.data(), filled, form);
             filled = 0;
         }
     }
-    brain_update_batch(lanes.data(), filled);
+    brain_update_batch(lanes.data(), filled, form);
 }
 
 void brain_probe_cycle(being *local)

@@ -16,12 +16,15 @@ constexpr uint8_t BRAIN_PROBE_OUTPUT = 1; // braincode byte to brain cell
 void brain_update(uint8_t *brain, int32_t a, int32_t b, int32_t c);
 // One update with the weights of the being's awake state; nothing for the weights 0, 1024, 0.
 void brain_cycle(being *local);
+// How brain_cycle_beings runs its batches: the fastest the machine has (eight
+// lanes where it has AVX2), or one brain after another. Both give the same bytes.
+enum brain_form : uint8_t {
+    BRAIN_FORM_FASTEST,
+    BRAIN_FORM_PLAIN,
+};
 // brain_cycle for the count beings from first, several brains at a time: the same
 // result as one brain_cycle each, in a fraction of the time.
-void brain_cycle_beings(being *first, uint32_t count);
-// Whether brain_cycle_beings may take the eight-lane form where the machine has
-// it (the default); returns whether it now does. Both forms give the same bytes.
-bool brain_lanes_use(bool wanted);
+void brain_cycle_beings(being *first, uint32_t count, brain_form form);
 // Keeps at least four probes of each type via probe 0, then advances and fires the sixteen probes
 // against the braincode of the attended social entry.
 void brain_probe_cycle(being *local);

@@ -1,5 +1,6 @@
 #include "toolkit/write.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -289,12 +290,13 @@ void write_clear_stale(const char *folder, const char *base)
 // A fresh unique name beside target; false when it would not fit.
 bool write_temporary_name(const char *target, char *name)
 {
-    static uint32_t counter = 0;
+    // Process-wide, so two worlds writing at once still draw apart.
+    static std::atomic<uint32_t> counter{0};
     uint32_t random = 0;
     if (getrandom(&random, sizeof(random), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(random))) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        random = static_cast<uint32_t>(getpid()) * 2654435761u ^ static_cast<uint32_t>(now.tv_nsec) ^ ++counter;
+        random = static_cast<uint32_t>(getpid()) * 2654435761u ^ static_cast<uint32_t>(now.tv_nsec) ^ (counter.fetch_add(1, std::memory_order_relaxed) + 1);
     }
     const int length = std::snprintf(name, WRITE_PATH_SIZE, "%s%s-%08x", target, WRITE_TEMPORARY_MARK, random);
     return length > 0 && static_cast<size_t>(length) < WRITE_PATH_SIZE;

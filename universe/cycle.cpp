@@ -199,7 +199,7 @@ void step_universal(cycle_state &state, uint32_t, uint32_t, uint32_t)
 
 void step_brain(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
 {
-    brain_cycle_beings(state.group->beings.data() + first, end - first);
+    brain_cycle_beings(state.group->beings.data() + first, end - first, BRAIN_FORM_FASTEST);
 }
 
 void step_brain_late(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)

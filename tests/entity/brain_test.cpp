@@ -169,9 +169,8 @@ TEST(BrainCycle, WeightsFollowTheAwakeStateAndTheSkipTripleTouchesNothing)
 // whose weights all fit 15 bits (b + c and c) take a form of their own.
 TEST(BrainCycle, BeingsTogetherMatchTheLiteralRuleOneByOne)
 {
-    for (bool lanes : {true, false}) {
-        SCOPED_TRACE(lanes ? "eight lanes where available" : "plain");
-        brain_lanes_use(lanes);
+    for (brain_form form : {BRAIN_FORM_FASTEST, BRAIN_FORM_PLAIN}) {
+        SCOPED_TRACE(form == BRAIN_FORM_FASTEST ? "eight lanes where available" : "plain");
         const int32_t any_weights[][3] = {{171, 0, 146}, {86, 501, 73}, {65535, 65535, 65535},
                                           {0, 0, 65535}, {65535, 0, 0}, {3, 1021, 999},
                                           {1, 2, 3},     {512, 0, 0}};
@@ -209,13 +208,12 @@ TEST(BrainCycle, BeingsTogetherMatchTheLiteralRuleOneByOne)
                     literal_update(expected[i].data(), used[0], used[1], used[2]);
                 }
             }
-            brain_cycle_beings(group.data(), c.count);
+            brain_cycle_beings(group.data(), c.count, form);
             for (uint32_t i = 0; i < c.count; i++) {
                 EXPECT_EQ(std::memcmp(being_brain(&group[i]), expected[i].data(), BRAIN_SIZE), 0) << "being " << i;
             }
         }
     }
-    brain_lanes_use(true);
 }
 
 TEST(BrainProbes, TypeRulesKeepFourOfEach)
