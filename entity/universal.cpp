@@ -132,128 +132,175 @@ void universal_turn_to_land(const land_record *land, being *local)
     }
 }
 
-void universal_cycle(const population &pop, being *local, const sight_reach *reach)
-{
-    const uint8_t speed = local->delta.velocity[0];
-    uint16_t height = local->delta.height;
-    const uint32_t birth = local->constant.date_of_birth;
-    const uint32_t today = land_date(pop.land);
+namespace {
+
+// What one awake being's minute works with, carried from step to step. The
+// speed and the height are those at the start of the minute.
+struct universal_minute {
     vector2 location;
-    being_location(local, &location);
-
     vector2 facing;
-    vector_direction(&facing, local->delta.direction_facing, 128);
+    int32_t z; // the height under the being
+    int32_t ahead; // the height one step ahead
+    int32_t slope_speed; // flat land gives 17; downhill more, a steep climb can go below 0
+    uint8_t speed;
+    uint16_t height;
+    uint16_t state;
+    uint8_t velocity; // the speed the social pass leaves
+    uint32_t target; // the speed the ground and company ask for
+    being_nearest nearest;
+};
 
+// The ground under and ahead of the being, and the state it starts the minute in.
+void universal_ground(const population &pop, being *local, universal_minute &minute)
+{
+    minute.speed = local->delta.velocity[0];
+    minute.height = local->delta.height;
+    being_location(local, &minute.location);
+    vector_direction(&minute.facing, local->delta.direction_facing, 128);
     vector2 slope;
-    int32_t z = 0;
-    land_gradient(pop.land, &slope, &z, &location);
-    const int32_t ahead = land_height(pop.land, (location.x + facing.x) >> 6, (location.y + facing.y) >> 6);
+    minute.z = 0;
+    land_gradient(pop.land, &slope, &minute.z, &minute.location);
+    minute.ahead =
+        land_height(pop.land, (minute.location.x + minute.facing.x) >> 6, (minute.location.y + minute.facing.y) >> 6);
+    minute.slope_speed = (vector_dot(&slope, &minute.facing, 1, 24) + 280) >> 4;
 
-    // Flat land gives 17; downhill more, a steep climb can go below 0.
-    const int32_t slope_speed = (vector_dot(&slope, &facing, 1, 24) + 280) >> 4;
-
-    uint16_t state = tile_is_water(pop.land, z) ? BEING_STATE_SWIMMING : 0;
+    uint16_t state = tile_is_water(pop.land, minute.z) ? BEING_STATE_SWIMMING : 0;
     state |= BEING_STATE_AWAKE;
-    if (speed != 0) {
+    if (minute.speed != 0)
         state |= BEING_STATE_MOVING;
-    }
     if (local->delta.stored_energy < 1280 ||
-        (state == BEING_STATE_AWAKE && local->delta.stored_energy < BEING_START_ENERGY)) {
+        (state == BEING_STATE_AWAKE && local->delta.stored_energy < BEING_START_ENERGY))
         state |= BEING_STATE_HUNGRY;
-    }
+    minute.state = state;
+}
 
-    being_nearest nearest{};
-    nearest.local = local;
-    nearest.reach = reach;
-    nearest.opposite_sex_distance = NEAREST_NONE;
-    nearest.same_sex_distance = NEAREST_NONE;
-
-    uint8_t velocity = speed;
-    uint32_t target = 0;
-    if ((state & BEING_STATE_SWIMMING) || tile_is_water(pop.land, ahead)) {
+// In or facing water the being turns for land, drops what it carries in its
+// hands and swims; on land it meets the beings around it.
+void universal_swim_or_meet(const population &pop, being *local, universal_minute &minute)
+{
+    minute.velocity = minute.speed;
+    if ((minute.state & BEING_STATE_SWIMMING) || tile_is_water(pop.land, minute.ahead)) {
         universal_turn_to_land(pop.land, local);
         local->delta.posture = 0;
         for (int32_t slot = 0; slot < static_cast<int32_t>(INVENTORY_SIZE); slot++) {
-            if (slot != BODY_HEAD && slot != BODY_BACK) {
+            if (slot != BODY_HEAD && slot != BODY_BACK)
                 local->changes.inventory[slot] = 0;
-            }
         }
-        // Unsigned on purpose: a negative slope speed becomes huge and is clamped to 39 below.
-        target = ((universal_swim_gene(local) + 8u) * static_cast<uint32_t>(slope_speed)) >> 4;
+        // Unsigned on purpose: a negative slope speed becomes huge and is clamped to 39 later.
+        minute.target = ((universal_swim_gene(local) + 8u) * static_cast<uint32_t>(minute.slope_speed)) >> 4;
         episodic_self(pop, local, EVENT_SWIM, 100, local->delta.stored_energy);
         being_remove_parasites(local, 1);
     } else {
-        uint32_t scaled = static_cast<uint32_t>(slope_speed);
-        state |= interact_social(pop, pop.living, local, &scaled, &nearest, &velocity, state);
-        target = scaled;
+        uint32_t scaled = static_cast<uint32_t>(minute.slope_speed);
+        minute.state |=
+            interact_social(pop, pop.living, local, &scaled, &minute.nearest, &minute.velocity, minute.state);
+        minute.target = scaled;
     }
+}
 
-    if (state & STATE_NO_EATING) {
+// A sated being follows its goal; a hungry one standing still eats what the
+// ground offers, and the young grow with it. Swimming or busy with another
+// being, it does neither. Then the height and the state are stored.
+void universal_eat(const population &pop, being *local, universal_minute &minute)
+{
+    if (minute.state & STATE_NO_EATING) {
         // swimming or busy with another being
-    } else if (!(state & BEING_STATE_HUNGRY)) {
+    } else if (!(minute.state & BEING_STATE_HUNGRY)) {
         drives_goal_follow(local);
-    } else if (velocity == 0) {
+    } else if (minute.velocity == 0) {
         uint8_t kind = 0;
-        const int32_t energy = food_at_location(pop.land, location.x, location.y, z, local, &kind);
+        const int32_t energy =
+            food_at_location(pop.land, minute.location.x, minute.location.y, minute.z, local, &kind);
         if (energy == 0) {
-            state |= BEING_STATE_NO_FOOD;
+            minute.state |= BEING_STATE_NO_FOOD;
         } else {
             episodic_food(pop, local, energy, kind);
             being_energy_delta(local, energy);
             being_drive_clear(local, DRIVE_HUNGER);
-            state |= BEING_STATE_EATING;
-            if (height < 65535 && birth + 30 > today) {
-                const int32_t grown = height + 3 * (energy >> 3);
-                height = static_cast<uint16_t>(grown < 65535 ? grown : 65535);
+            minute.state |= BEING_STATE_EATING;
+            if (minute.height < 65535 && local->constant.date_of_birth + 30 > land_date(pop.land)) {
+                const int32_t grown = minute.height + 3 * (energy >> 3);
+                minute.height = static_cast<uint16_t>(grown < 65535 ? grown : 65535);
             }
         }
     }
+    local->delta.height = minute.height;
+    local->delta.macro_state = minute.state;
+}
 
-    local->delta.height = height;
-    local->delta.macro_state = state;
-
-    uint32_t speed_target = target < SPEED_TARGET_MAX ? target : SPEED_TARGET_MAX;
+// The speed moves toward the target: up by one, down by up to three. The
+// half-awake and the hungry who can still find food stop; a tired swimmer
+// slows with its energy.
+void universal_speed(being *local, const universal_minute &minute)
+{
+    const uint16_t state = minute.state;
+    uint32_t speed_target = minute.target < SPEED_TARGET_MAX ? minute.target : SPEED_TARGET_MAX;
     if (local->delta.awake != AWAKE_FULLY ||
         (state & (BEING_STATE_NO_FOOD | BEING_STATE_HUNGRY)) == BEING_STATE_HUNGRY) {
-        if (state & BEING_STATE_SWIMMING) {
+        if (state & BEING_STATE_SWIMMING)
             speed_target = local->delta.stored_energy >> 7;
-        } else if (!(state & BEING_STATE_NO_FOOD)) {
+        else if (!(state & BEING_STATE_NO_FOOD))
             speed_target = 0;
-        }
     }
-
     // The social pass may have changed the speed, so read it again.
     uint32_t current = local->delta.velocity[0];
-    if (speed_target > current) {
+    if (speed_target > current)
         current++;
-    }
     for (int32_t step = 0; step < 3; step++) {
-        if (speed_target < current) {
+        if (speed_target < current)
             current--;
-        }
     }
     local->delta.velocity[0] = static_cast<uint8_t>(current);
+}
 
-    if (local->delta.goal[0] == GOAL_NONE && nearest.opposite_sex == nullptr && nearest.same_sex == nullptr) {
-        const uint32_t chance = universal_wander_gene(local) * 3600u + 1000u;
-        if (being_random(local) < chance) {
-            being_turn(local, byte_to_signed(static_cast<uint8_t>(being_random(local) & 7)));
-        }
-    }
+// With no goal and nobody near, a being turns now and then, as often as its gene says.
+void universal_wander(being *local, const universal_minute &minute)
+{
+    if (local->delta.goal[0] != GOAL_NONE || minute.nearest.opposite_sex != nullptr ||
+        minute.nearest.same_sex != nullptr)
+        return;
+    const uint32_t chance = universal_wander_gene(local) * 3600u + 1000u;
+    if (being_random(local) < chance)
+        being_turn(local, byte_to_signed(static_cast<uint8_t>(being_random(local) & 7)));
+}
 
+// The cell it stands in grows more familiar; when one is full, all fade to a quarter.
+void universal_territory(being *local, const vector2 &location)
+{
     territory_entry *cells = local->events.territory.data();
     const uint32_t cell = (static_cast<uint32_t>(location.x) >> 11) + 16 * (static_cast<uint32_t>(location.y) >> 11);
     if (cells[cell].familiarity >= TERRITORY_FULL) {
-        for (uint32_t i = 0; i < TERRITORY_CELLS; i++) {
+        for (uint32_t i = 0; i < TERRITORY_CELLS; i++)
             cells[i].familiarity = static_cast<uint16_t>(cells[i].familiarity >> 2);
-        }
     } else {
         cells[cell].familiarity++;
     }
+}
 
+// A pregnancy moves on, and the mass follows from it, the height and the fat.
+void universal_mass(const population &pop, being *local, uint16_t state)
+{
     const int32_t extra = pregnancy_step(pop, local, static_cast<uint8_t>(state & 0xFF));
     const int32_t mass = extra + local->delta.height * 7000 / 65535 + universal_body_fat(local);
     local->delta.mass = static_cast<uint16_t>(mass);
+}
+
+} // namespace
+
+void universal_cycle(const population &pop, being *local, const sight_reach *reach)
+{
+    universal_minute minute{};
+    minute.nearest.local = local;
+    minute.nearest.reach = reach;
+    minute.nearest.opposite_sex_distance = NEAREST_NONE;
+    minute.nearest.same_sex_distance = NEAREST_NONE;
+    universal_ground(pop, local, minute);
+    universal_swim_or_meet(pop, local, minute);
+    universal_eat(pop, local, minute);
+    universal_speed(local, minute);
+    universal_wander(local, minute);
+    universal_territory(local, minute.location);
+    universal_mass(pop, local, minute.state);
 }
 
 void universal_cycle_pass(const population &pop, being *local, void *data)
