@@ -34,6 +34,9 @@ constexpr uint32_t SHOUT_SIZE = 6;
 constexpr uint32_t VELOCITY_HISTORY = 10;
 
 constexpr uint16_t BEING_START_ENERGY = 3840;
+// The fastest a being goes: the universal cycle aims no higher and a script
+// is held to it, so no being the simulation made is ever faster.
+constexpr uint8_t BEING_SPEED_MAX = 39;
 constexpr uint8_t PREFERENCE_NEUTRAL = 127;
 constexpr uint8_t FRIEND_FOE_NEUTRAL = 127;
 constexpr uint16_t AFFECT_NEUTRAL = 16384;

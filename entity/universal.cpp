@@ -32,7 +32,7 @@ uint8_t gene_of(const being *local, const gene_address &g)
 
 constexpr uint16_t STATE_NO_EATING =
     BEING_STATE_SWIMMING | BEING_STATE_GROOMING | BEING_STATE_SHOWFORCE | BEING_STATE_ATTACK; // 0x684
-constexpr uint32_t SPEED_TARGET_MAX = 39;
+constexpr uint32_t SPEED_TARGET_MAX = BEING_SPEED_MAX;
 constexpr uint16_t TERRITORY_FULL = 65534;
 
 bool tile_is_water(const land_record *land, int32_t height)

@@ -135,12 +135,21 @@ uint64_t minute_of(const history_row &row)
     return uint64_t{row.date} * TIME_DAY_MINUTES + row.time;
 }
 
+// Minutes first to first + span across the panels. Rows outside that (a
+// history the simulation never wrote, out of order) stand at the panel's
+// edge, so no line is drawn, nor walked, outside it.
 struct axis_x {
     uint64_t first;
     uint64_t span;
     int32_t at(uint64_t minute) const
     {
-        return LEFT + static_cast<int32_t>((minute - first) * uint64_t(PLOT_RIGHT - LEFT) / span);
+        if (minute <= first)
+            return LEFT;
+        const uint64_t after = minute - first;
+        if (after >= span)
+            return PLOT_RIGHT;
+        // after < span, so the product stays far below 2^64 for any span of 32-bit days.
+        return LEFT + static_cast<int32_t>(after * uint64_t(PLOT_RIGHT - LEFT) / span);
     }
 };
 

@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t HUNGRY_VALUE = 1280;
 constexpr int32_t MAP_LOCATION_MAX = 32767;
 constexpr int32_t BRAIN_SIDE = 32;
-constexpr int32_t SPEED_MAX = 39;
+constexpr int32_t SPEED_MAX = BEING_SPEED_MAX;
 constexpr uint16_t GOAL_TIMEOUT = 1440;
 constexpr uint16_t OVERRIDE_GOAL = 1;
 

@@ -671,7 +671,6 @@ uint64_t write_record_whole_lines(std::span<const uint8_t> content, uint64_t com
 
 int32_t write_record_sync(write_record *record)
 {
-    error_log *log = record->log;
     if (!record->stream && fdatasync(record->descriptor) != 0)
         return write_record_fail(record, errno, __LINE__);
     record->unsynced = false;
@@ -684,7 +683,6 @@ int32_t write_record_sync(write_record *record)
 // -1 after a report with record closed.
 int32_t write_record_match(write_record *record, std::span<const uint8_t> content, uint64_t keep)
 {
-    error_log *log = record->log;
     if (keep < record->size && ftruncate(record->descriptor, static_cast<off_t>(keep)) != 0)
         return write_record_fail(record, errno, __LINE__);
     record->size = keep;
@@ -702,7 +700,6 @@ int32_t write_record_match(write_record *record, std::span<const uint8_t> conten
 // The stream kind: written into, never cut.
 int32_t write_record_stream(write_record *record, std::span<const uint8_t> bytes)
 {
-    error_log *log = record->log;
     if (!write_stream_all(record->descriptor, bytes))
         return write_record_fail(record, errno, __LINE__);
     record->size += bytes.size();

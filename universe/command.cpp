@@ -56,13 +56,14 @@ bool command_is_world_start(const file_buffer *buffer)
     return length > 0 && length < WORLD_MAGIC.size() && std::memcmp(buffer->data, WORLD_MAGIC.data(), length) == 0;
 }
 
-// A world file is restored whole; a packed file replaces the beings, then
-// re-initialises for a loaded simulation.
-int32_t command_load_simulation(Simulation *group, file_buffer *buffer)
+// A world file is restored whole, its event output (when on) going to this
+// command's output; a packed file replaces the beings, then re-initialises
+// for a loaded simulation.
+int32_t command_load_simulation(Simulation *group, file_buffer *buffer, command_output output)
 {
     error_log *log = &group->errors;
     if (world_recognised({buffer->data, buffer->location})) {
-        if (world_load(group, {buffer->data, buffer->location}) != 0)
+        if (world_load(group, {buffer->data, buffer->location}, output) != 0)
             return error_report(log, "Failed to read in file", COMMAND_UNIT, __LINE__);
         return 0;
     }
@@ -146,7 +147,7 @@ int32_t command_load(Simulation *group, const char *argument, command_output out
         state.file_in_use = 0;
         return -1;
     }
-    const int32_t loaded = loader(group, buffer);
+    const int32_t loaded = loader(group, buffer, output);
     file_buffer_free(buffer);
     state.file_in_use = 0;
     // A refused file says so in the result as well, so the desktop can show it.

@@ -17,8 +17,9 @@ constexpr const char *ASLEEP_NOTE = "Every ape is asleep; the script starts when
 // What the last load did, for the note written after it.
 enum load_outcome : int32_t { LOAD_NONE, LOAD_LOADED, LOAD_REFUSED };
 
-int32_t command_load_script(Simulation *group, file_buffer *buffer)
+int32_t command_load_script(Simulation *group, file_buffer *buffer, command_output output)
 {
+    (void)output;
     command_state &state = group->commands;
     state.script_replaced = group->interpreter != nullptr;
     if (sim_script_load_text(group, buffer) != 0) {

@@ -293,6 +293,9 @@ constexpr bool steps_split_cleanly()
 static_assert(steps_split_cleanly());
 
 
+
+} // namespace
+
 // Consecutive parallel steps run as one job: part p does its share of every
 // step in turn. Event lines are kept per step and part while the region runs
 // and passed on afterwards step by step, part by part: the order one thread
@@ -311,8 +314,6 @@ struct cycle_region {
     bool capture;
     std::vector<std::vector<std::string>> lines; // [k * parts + part]
 };
-
-} // namespace
 
 // Everything a world's cycle keeps from one cycle to the next.
 struct cycle_work {

@@ -277,13 +277,15 @@ const char *history_record_path(const Simulation *group)
     return state.record.open ? state.record.path : nullptr;
 }
 
-size_t history_encoded_size(const Simulation *group)
+namespace {
+
+// Rows of the world running now: until the first cycle of a new world the
+// rows kept are still the last world's, which the new one's file must not carry.
+uint32_t rows_of_this_world(const Simulation *group)
 {
     const history_state &state = group->history;
-    return 4 + 8 + 8 + size_t{state.count} * HISTORY_ROW_BYTES;
+    return state.started && state.serial == group->world_serial ? state.count : 0;
 }
-
-namespace {
 
 template <class C, class R> constexpr void visit_row(C &&value, R &row)
 {
@@ -316,19 +318,32 @@ constexpr size_t row_bytes()
 static_assert(row_bytes() == HISTORY_ROW_BYTES && sizeof(history_row) == HISTORY_ROW_BYTES,
               "every value of a row is written");
 
+int32_t history_refuse(error_log *log, const char *what, uint32_t row, int line)
+{
+    char message[128];
+    std::snprintf(message, sizeof message, "World file history %s (row %u)", what, row);
+    return error_report(log, message, HISTORY_UNIT, line);
+}
+
 } // namespace
+
+size_t history_encoded_size(const Simulation *group)
+{
+    return 4 + 8 + 8 + size_t{rows_of_this_world(group)} * HISTORY_ROW_BYTES;
+}
 
 void history_put(const Simulation *group, world_writer &w)
 {
     const history_state &state = group->history;
-    world_put_u32(w, state.count);
+    const uint32_t count = rows_of_this_world(group);
+    world_put_u32(w, count);
     world_put_u64(w, state.births_seen);
     world_put_u64(w, state.deaths_seen);
-    for (uint32_t i = 0; i < state.count; i++)
+    for (uint32_t i = 0; i < count; i++)
         visit_row([&w](uint32_t v) { world_put_u32(w, v); }, state.rows[i]);
 }
 
-int32_t history_get(error_log *log, world_reader &r, history_staging *staging)
+int32_t history_get(error_log *log, world_reader &r, uint64_t now, const sim_tally &tally, history_staging *staging)
 {
     *staging = {};
     const uint32_t count = world_get_u32(r);
@@ -341,10 +356,31 @@ int32_t history_get(error_log *log, world_reader &r, history_staging *staging)
         if (staging->rows == nullptr)
             return error_report(log, "No memory for the history", HISTORY_UNIT, __LINE__);
     }
+    // The clock moves one minute a cycle and a cycle takes at most one row,
+    // so the rows stand in order of their minutes, the last no later than now.
+    uint64_t before = 0;
     for (uint32_t i = 0; i < count; i++) {
         history_row &row = staging->rows[i];
         row = {};
         visit_row([&r](uint32_t &v) { v = world_get_u32(r); }, row);
+        const uint64_t minute = uint64_t{row.date} * TIME_DAY_MINUTES + row.time;
+        int32_t refused = 0;
+        if (row.time >= TIME_DAY_MINUTES)
+            refused = history_refuse(log, "has a row past midnight", i, __LINE__);
+        else if (i > 0 && minute <= before)
+            refused = history_refuse(log, "has a row out of order", i, __LINE__);
+        else if (minute > now)
+            refused = history_refuse(log, "has a row later than the world's clock", i, __LINE__);
+        if (refused != 0) {
+            history_staging_free(staging);
+            return refused;
+        }
+        before = minute;
+    }
+    // The tallies at the last row are tallies the world has passed.
+    if (staging->births_seen > tally.births || staging->deaths_seen > tally.deaths) {
+        history_staging_free(staging);
+        return error_report(log, "World file history counts more births or deaths than the world", HISTORY_UNIT, __LINE__);
     }
     staging->count = count;
     return 0;
@@ -364,7 +400,8 @@ void history_adopt(Simulation *group, history_staging *staging)
     state.count = staging->count;
     state.room = staging->count;
     state.serial = group->world_serial;
-    state.started = true;
+    // A world written before its first cycle takes its first row at the next one, as it would have.
+    state.started = staging->count > 0;
     state.births_seen = staging->births_seen;
     state.deaths_seen = staging->deaths_seen;
     const sim_tally *tally = &group->tally;

@@ -15,6 +15,7 @@
 struct Simulation;
 struct error_log;
 struct file_buffer;
+struct sim_tally;
 
 struct history_row {
     uint32_t date; // days
@@ -101,7 +102,8 @@ int32_t history_record_stop(Simulation *group);
 const char *history_record_path(const Simulation *group);
 
 // ---- in the world file ----
-// Bytes history_put writes: the count, two tallies, the rows.
+// Bytes history_put writes: the count, two tallies, the rows of the world
+// (none before its first cycle).
 size_t history_encoded_size(const Simulation *group);
 void history_put(const Simulation *group, world_writer &w);
 // A history read from a world file, not yet in use.
@@ -112,8 +114,11 @@ struct history_staging {
     uint64_t deaths_seen;
 };
 // Reads what history_put wrote into staging (rows allocated): 0, or -1 after
-// a report (staging then holds nothing).
-int32_t history_get(error_log *log, world_reader &r, history_staging *staging);
+// a report to log (staging then holds nothing). Refused as no run could have
+// made them: a row past midnight, a row not later than the one before, a row
+// later than now (minutes since day 0 of the file's clock), and tallies at the
+// last row beyond tally, the file's own.
+int32_t history_get(error_log *log, world_reader &r, uint64_t now, const sim_tally &tally, history_staging *staging);
 void history_staging_free(history_staging *staging);
 // The staged rows become the history (staging is emptied); the recording, if
 // any, goes on with them.

@@ -2,9 +2,11 @@
 // version, lengths, checksums), decoded into staging and checked for values
 // the simulation cannot hold; the script is parsed. Only when all of that has
 // passed is the running world replaced, in one step that cannot fail.
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "entity/episodic.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "land/weather.h"
@@ -14,6 +16,7 @@
 #include "toolkit/error.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
+#include "universe/command_info.h"
 #include "universe/history.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
@@ -50,7 +53,15 @@ struct sim_staging {
     sim_tally tally;
 };
 
+struct settings_staging {
+    uint32_t interval; // minutes, 1 or more
+    int32_t watch_kind;
+    uint32_t events; // WORLD_EVENTS_OFF ...
+};
+
 struct world_staging {
+    uint32_t version;
+    uint32_t section_count; // of the file's format
     std::array<uint8_t *, WORLD_SECTIONS> bodies;
     std::array<size_t, WORLD_SECTIONS> sizes;
     random_seed generation;
@@ -69,6 +80,7 @@ struct world_staging {
     // script that fails must not rename the variables of the one running now.
     script_name_table names;
     history_staging history;
+    settings_staging settings;
     error_log *log; // the world's, where a refusal is told
 };
 
@@ -96,26 +108,29 @@ int32_t refuse(error_log *log, const char *message, int line)
     return error_report(log, message, WORLD_LOAD_UNIT, line);
 }
 
-int32_t read_header(error_log *log, world_reader &r)
+// The header, and the format's version and section count into s.
+int32_t read_header(world_reader &r, world_staging &s)
 {
     if (r.size < WORLD_MAGIC.size() || std::memcmp(r.data, WORLD_MAGIC.data(), WORLD_MAGIC.size()) != 0)
-        return refuse(log, "Not a world file", __LINE__);
+        return refuse(s.log, "Not a world file", __LINE__);
     if (r.size < WORLD_HEADER_SIZE)
-        return refuse(log, "World file is cut short", __LINE__);
+        return refuse(s.log, "World file is cut short", __LINE__);
     r.used = WORLD_MAGIC.size();
     // The version is read before the checksum: a newer format may lay the rest out differently.
     const uint32_t version = world_get_u32(r);
     if (version > WORLD_FORMAT_VERSION)
-        return refuse(log, "World file is from a newer version of the program: it cannot be opened here", __LINE__);
+        return refuse(s.log, "World file is from a newer version of the program: it cannot be opened here", __LINE__);
     if (version == 0)
-        return refuse(log, "World file has an unknown format version", __LINE__);
+        return refuse(s.log, "World file has an unknown format version", __LINE__);
     r.used = WORLD_HEADER_SIZE - 8;
     const uint32_t sections = world_get_u32(r);
     const uint32_t crc = world_get_u32(r);
     if (crc != checksum_crc32(r.data, WORLD_HEADER_SIZE - 4))
-        return refuse(log, "World file is damaged: its header checksum does not match", __LINE__);
-    if (sections != WORLD_SECTIONS)
-        return refuse(log, "World file has the wrong number of sections", __LINE__);
+        return refuse(s.log, "World file is damaged: its header checksum does not match", __LINE__);
+    s.version = version;
+    s.section_count = version == 1 ? WORLD_SECTIONS_V1 : WORLD_SECTIONS;
+    if (sections != s.section_count)
+        return refuse(s.log, "World file has the wrong number of sections", __LINE__);
     return 0;
 }
 
@@ -203,13 +218,6 @@ int32_t decode_weather(world_staging &s)
     return 0;
 }
 
-// Values that index the island or the tables, which nothing in the cycle
-// checks again: a location past the island would reach past the territory.
-bool being_holdable(const being &local)
-{
-    return local.delta.location[0] <= LOCATION_MASK && local.delta.location[1] <= LOCATION_MASK;
-}
-
 int32_t decode_beings(world_staging &s)
 {
     world_reader r = body_reader(s, WORLD_BEINGS);
@@ -223,11 +231,8 @@ int32_t decode_beings(world_staging &s)
     s.beings = static_cast<being *>(block_new(size_t{s.count} * sizeof(being)));
     if (s.beings == nullptr)
         return refuse(s.log, "No memory to read the world file", __LINE__);
-    for (uint32_t i = 0; i < s.count; i++) {
+    for (uint32_t i = 0; i < s.count; i++)
         world_being_get(r, s.beings[i]);
-        if (!being_holdable(s.beings[i]))
-            return refuse(s.log, "World file holds a being outside the island", __LINE__);
-    }
     return 0;
 }
 
@@ -254,7 +259,9 @@ int32_t decode_sim(world_staging &s)
 
 // The invariants every cycle keeps, checked on the staged beings as they
 // would stand in the container: a file that breaks them would have the cycle
-// build on beings it never made.
+// build on beings it never made (a location past the island would reach past
+// the territory; an unknown entity type has no description; a speed past any
+// a being reaches spends its energy within minutes).
 int32_t check_invariants(world_staging &s)
 {
     Simulation *view = static_cast<Simulation *>(block_new(sizeof(Simulation)));
@@ -266,9 +273,14 @@ int32_t check_invariants(world_staging &s)
     view->being_max = BEING_MAX;
     view->selected = s.sim.selected == NO_SELECTION ? nullptr : &view->beings[s.sim.selected];
     view->recent_deaths = s.sim.deaths;
-    const int32_t result = sim_validate(s.log, view);
+    char broken[160];
+    const bool holds = !sim_validate_broken(view, broken, sizeof broken);
     block_release(view);
-    return result == 0 ? 0 : refuse(s.log, "World file holds beings the simulation could not have made", __LINE__);
+    if (holds)
+        return 0;
+    char message[sizeof broken + 64];
+    std::snprintf(message, sizeof message, "World file holds beings the simulation could not have made: %s", broken);
+    return refuse(s.log, message, __LINE__);
 }
 
 int32_t decode_script(world_staging &s)
@@ -297,6 +309,8 @@ int32_t decode_script(world_staging &s)
     }
     if (text == nullptr)
         return refuse(s.log, "No memory to read the world file", __LINE__);
+    // Parsed against a copy of the name table: a script that fails must not
+    // rename the variables of the one running now.
     script_names_reset(&s.names);
     s.script = script_parse(s.log, text, SCRIPT_MAIN_NAME, &s.names);
     file_buffer_free(text);
@@ -308,11 +322,48 @@ int32_t decode_script(world_staging &s)
 int32_t decode_history(world_staging &s)
 {
     world_reader r = body_reader(s, WORLD_HISTORY);
-    return history_get(s.log, r, &s.history);
+    const uint64_t now = uint64_t{s.date} * TIME_DAY_MINUTES + s.time;
+    return history_get(s.log, r, now, s.sim.tally, &s.history);
+}
+
+// A file of format 1 carries none: it gets what a new process starts with.
+int32_t decode_settings(world_staging &s)
+{
+    settings_staging &t = s.settings;
+    if (s.version == 1) {
+        t = {COMMAND_LOG_INTERVAL, WATCH_NONE, WORLD_EVENTS_OFF};
+        return 0;
+    }
+    world_reader r = body_reader(s, WORLD_SETTINGS);
+    t.interval = world_get_u32(r);
+    const uint32_t kind = world_get_u32(r);
+    t.events = world_get_u32(r);
+    // The interval command sets 1 minute or more.
+    if (t.interval == 0)
+        return refuse(s.log, "World file holds a logging interval of 0 minutes", __LINE__);
+    if (kind > static_cast<uint32_t>(WATCH_STATES))
+        return refuse(s.log, "World file holds an unknown watch kind", __LINE__);
+    if (t.events > WORLD_EVENTS_SOCIAL)
+        return refuse(s.log, "World file holds an unknown event output", __LINE__);
+    t.watch_kind = static_cast<int32_t>(kind);
+    return 0;
+}
+
+void settings_commit(Simulation *group, const settings_staging &t, command_output events)
+{
+    command_info_state *info = command_info_get(group);
+    info->log_interval = t.interval;
+    info->watch_kind = t.watch_kind;
+    history_interval_set(group, t.interval);
+    const command_output receiver = events != nullptr ? events : group->event_printer;
+    if (t.events == WORLD_EVENTS_OFF || receiver == nullptr)
+        sim_event_output_set(group, nullptr, false);
+    else
+        sim_event_output_set(group, receiver, t.events == WORLD_EVENTS_SOCIAL);
 }
 
 // Everything checked: the running world becomes the staged one. Nothing here can fail.
-void world_commit(Simulation *group, world_staging &s)
+void world_commit(Simulation *group, world_staging &s, command_output events)
 {
     // The island grows again from the seed it grew from; the land seed itself has moved on since.
     land_record *land = &group->land;
@@ -365,37 +416,41 @@ void world_commit(Simulation *group, world_staging &s)
         sim_script_free(group);
     }
     history_adopt(group, &s.history);
+    settings_commit(group, s.settings, events);
     sim_resume(group);
 }
 
 } // namespace
 
-int32_t world_load(Simulation *group, std::span<const uint8_t> bytes)
+int32_t world_load(Simulation *group, std::span<const uint8_t> bytes, command_output events)
 {
     error_log *log = &group->errors;
-    world_reader r{bytes.data(), bytes.size(), 0, false};
-    if (read_header(log, r) != 0)
-        return -1;
     // Heap, not stack: the staging holds a script name table of its own.
     world_staging *staging = new (std::nothrow) world_staging{};
     if (staging == nullptr)
         return refuse(log, "No memory to read the world file", __LINE__);
     world_staging &s = *staging;
     s.log = log;
+    world_reader r{bytes.data(), bytes.size(), 0, false};
+    if (read_header(r, s) != 0) {
+        delete staging;
+        return -1;
+    }
     int32_t result = 0;
-    for (uint32_t i = 0; i < WORLD_SECTIONS && result == 0; i++)
+    for (uint32_t i = 0; i < s.section_count && result == 0; i++)
         result = read_section(r, i, s);
     if (result == 0 && r.used != r.size)
         result = refuse(log, "World file has data past its last section", __LINE__);
     using decoder = int32_t (*)(world_staging &);
     // The script is parsed last: a parsed script that is then not used would,
     // when freed, end the trace of the one running now.
-    constexpr std::array<decoder, WORLD_SECTIONS + 1> decoders = {
-        decode_land, decode_weather, decode_beings, decode_sim, check_invariants, decode_history, decode_script};
+    constexpr std::array<decoder, WORLD_SECTIONS + 1> decoders = {decode_land,     decode_weather,   decode_beings,
+                                                                  decode_sim,      check_invariants, decode_history,
+                                                                  decode_settings, decode_script};
     for (size_t i = 0; i < decoders.size() && result == 0; i++)
         result = decoders[i](s);
     if (result == 0)
-        world_commit(group, s);
+        world_commit(group, s, events);
     staging_free(s);
     delete staging;
     return result;

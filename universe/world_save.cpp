@@ -2,8 +2,10 @@
 // the large ones compressed, and the whole file assembled in one buffer so
 // that the safe writer puts it down complete or not at all.
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 
+#include "entity/episodic.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "toolkit/checksum.h"
@@ -12,9 +14,12 @@
 #include "toolkit/file.h"
 #include "toolkit/math.h"
 #include "toolkit/write.h"
+#include "universe/command_info.h"
+#include "universe/history.h"
 #include "universe/loop.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
+#include "universe/sim_validate.h"
 #include "universe/world.h"
 #include "universe/world_sections.h"
 
@@ -120,6 +125,17 @@ void put_script(world_writer &w, const Simulation *group)
         world_put_bytes(w, text.data(), text.size());
 }
 
+// The interval as the history keeps it: a run sets the command's own to 1
+// while it lasts, and an autosave writes in the middle of a run.
+void put_settings(world_writer &w, const Simulation *group)
+{
+    world_put_u32(w, history_interval(group));
+    world_put_u32(w, static_cast<uint32_t>(group->info.watch_kind));
+    const bool events = group->events.write != nullptr;
+    const bool social_only = group->events.social_only;
+    world_put_u32(w, !events ? WORLD_EVENTS_OFF : (social_only ? WORLD_EVENTS_SOCIAL : WORLD_EVENTS_ALL));
+}
+
 size_t body_size(uint32_t index, const Simulation *group)
 {
     switch (index) {
@@ -128,7 +144,8 @@ size_t body_size(uint32_t index, const Simulation *group)
     case WORLD_BEINGS: return 4 + size_t{group->being_count} * WORLD_BEING_BYTES;
     case WORLD_SIM: return WORLD_SIM_BYTES;
     case WORLD_SCRIPT: return 4 + (group->interpreter != nullptr ? sim_script_source(group).size() : 0);
-    default: return history_encoded_size(group);
+    case WORLD_HISTORY: return history_encoded_size(group);
+    default: return WORLD_SETTINGS_BYTES;
     }
 }
 
@@ -140,7 +157,8 @@ void body_fill(uint32_t index, world_writer &w, const Simulation *group)
     case WORLD_BEINGS: put_beings(w, group); break;
     case WORLD_SIM: put_sim(w, group); break;
     case WORLD_SCRIPT: put_script(w, group); break;
-    default: history_put(group, w); break;
+    case WORLD_HISTORY: history_put(group, w); break;
+    default: put_settings(w, group); break;
     }
 }
 
@@ -196,6 +214,18 @@ file_buffer *world_save_contents(Simulation *group)
     error_log *log = &group->errors;
     if (group->pending_mode != MODE_RUNNING) {
         error_report(log, "The world has not started: run it before writing a world file", WORLD_SAVE_UNIT, __LINE__);
+        return nullptr;
+    }
+    // The checks open makes of the beings: a file that could not be opened
+    // again is worse than none.
+    char broken[160];
+    if (sim_validate_broken(group, broken, sizeof broken)) {
+        char message[sizeof broken + 128];
+        std::snprintf(message, sizeof message,
+                      "World file not written, it could not be opened again: %s "
+                      "(a world just opened from a packed file needs a minute's run first)",
+                      broken);
+        error_report(log, message, WORLD_SAVE_UNIT, __LINE__);
         return nullptr;
     }
     std::array<section_body, WORLD_SECTIONS> bodies{};

@@ -20,7 +20,11 @@ enum world_section_index : uint32_t {
     WORLD_SIM,
     WORLD_SCRIPT,
     WORLD_HISTORY,
+    WORLD_SETTINGS,
 };
+
+// Sections of a file of format 1, which ends with the history.
+constexpr uint32_t WORLD_SECTIONS_V1 = 6;
 
 // Live beings at most: a birth never fills the last slot.
 constexpr uint32_t WORLD_BEINGS_MAX = BEING_MAX - 1;
@@ -33,6 +37,13 @@ constexpr size_t WORLD_WEATHER_BYTES = WORLD_WEATHER_SCALARS + size_t{LAND_TILES
 // Selection; recent deaths (ten places, count, next); six statistics; the
 // end-of-population flag; the birth and death tallies.
 constexpr size_t WORLD_SIM_BYTES = 4 + (SIM_RECENT_DEATHS * 4 + 4) + 6 * 4 + 4 + 2 * 8;
+// The logging interval, the watch kind, the event output.
+constexpr size_t WORLD_SETTINGS_BYTES = 3 * 4;
+
+// The event output as the settings section holds it.
+constexpr uint32_t WORLD_EVENTS_OFF = 0;
+constexpr uint32_t WORLD_EVENTS_ALL = 1;
+constexpr uint32_t WORLD_EVENTS_SOCIAL = 2;
 
 struct world_section_kind {
     std::array<char, 4> tag;
@@ -48,4 +59,5 @@ constexpr std::array<world_section_kind, WORLD_SECTIONS> WORLD_SECTION_KINDS = {
     {{'S', 'I', 'M', 'U'}, 0, WORLD_SIM_BYTES, WORLD_SIM_BYTES},
     {{'S', 'C', 'R', 'P'}, 0, 4, 4 + size_t{WORLD_SCRIPT_MAX}},
     {{'H', 'I', 'S', 'T'}, WORLD_FLAG_COMPRESSED, 20, 20 + size_t{HISTORY_MAX_ROWS} * HISTORY_ROW_BYTES},
+    {{'S', 'E', 'T', 'S'}, 0, WORLD_SETTINGS_BYTES, WORLD_SETTINGS_BYTES},
 }};

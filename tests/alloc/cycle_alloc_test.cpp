@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "support/world.h"
 #include "universe/sim.h"
 
 static std::atomic<uint64_t> allocations{0};
@@ -67,12 +68,11 @@ static void *counted_allocation(std::size_t size)
 
 TEST(SimCycle, NothingIsAllocatedPerCycle)
 {
-    ASSERT_NE(sim_init(MODE_START, 5, SIM_DRAW_SIZE), nullptr);
-    sim_cycle();
-    sim_cycle();
+    Simulation *group = support::new_world(5);
+    sim_cycle(group);
     const uint64_t before = allocations.load();
     for (int i = 0; i < 20; i++)
-        sim_cycle();
+        sim_cycle(group);
     EXPECT_EQ(allocations.load(), before);
-    EXPECT_GT(sim_group()->being_count, 0u);
+    EXPECT_GT(group->being_count, 0u);
 }

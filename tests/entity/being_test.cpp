@@ -1,3 +1,4 @@
+#include "support/land.h"
 #include "entity/being.h"
 
 #include <gtest/gtest.h>

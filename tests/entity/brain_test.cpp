@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/land.h"
 #include "entity/being.h"
 #include "entity/brain.h"
 #include "toolkit/math.h"

@@ -1,3 +1,5 @@
+#include "support/land.h"
+#include "toolkit/error.h"
 #include "entity/braincode.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,9 @@ constexpr uint8_t J = BRAINCODE_FLAG_J;
 // nothing jumps), so one instruction at byte 0 followed by zeros is tested
 // on its own; a run of one being executes 85.
 struct braincode_fixture : ::testing::Test {
+    land_record *land = support::new_land();
+    error_log log{};
+    population pop{{}, nullptr, land, nullptr, &log};
     std::unique_ptr<being> local = std::make_unique<being>();
     std::unique_ptr<being> other = std::make_unique<being>();
     program_bytes program{};
@@ -61,8 +66,8 @@ struct braincode_fixture : ::testing::Test {
         other->constant.family_name = {21, 22};
         local->constant.first_name = 5;
         other->constant.first_name = 6;
-        land_set_date(40);
-        land_set_time(600);
+        land_set_date(land, 40);
+        land_set_time(land, 600);
     }
 
     uint8_t &cell(int32_t address) { return address < 128 ? program[address] : second[address - 128]; }
@@ -80,10 +85,10 @@ struct braincode_fixture : ::testing::Test {
         place(ip, BRAINCODE_MOV | I, value, static_cast<uint8_t>((128 + slot - ip) & 255));
     }
 
-    void run_pair() { braincode_run(1, local.get(), other.get(), program.data(), second.data(), 1); }
+    void run_pair() { braincode_run(pop, 1, local.get(), other.get(), program.data(), second.data(), 1); }
     void run_alone(uint8_t awake = 1)
     {
-        braincode_run(awake, local.get(), local.get(), program.data(), second.data(), 0);
+        braincode_run(pop, awake, local.get(), local.get(), program.data(), second.data(), 0);
     }
 };
 
@@ -813,7 +818,7 @@ TEST_F(braincode_fixture, a_shout_starts_only_from_silence)
         if (c.alone) {
             run_alone(c.awake);
         } else {
-            braincode_run(c.awake, local.get(), other.get(), program.data(), second.data(), 1);
+            braincode_run(pop, c.awake, local.get(), other.get(), program.data(), second.data(), 1);
         }
         if (c.starts) {
             EXPECT_EQ(local->changes.shout[SHOUT_CONTENT], c.x);
@@ -851,7 +856,7 @@ struct braincode_body_fixture : braincode_fixture {
     {
         const int32_t tx = local->delta.location[0] >> 6;
         const int32_t ty = local->delta.location[1] >> 6;
-        land_get()->heights[static_cast<size_t>(ty * LAND_MAP + tx)] = height;
+        land->heights[static_cast<size_t>(ty * LAND_MAP + tx)] = height;
     }
 
     uint16_t hand(const being &b, int32_t slot) const { return b.changes.inventory[static_cast<size_t>(slot)]; }
@@ -906,7 +911,7 @@ TEST_F(braincode_body_fixture, pick_up_takes_a_rock_up_to_height_138_and_plants_
     int32_t grass = 0;
     int32_t tree = 0;
     int32_t bush = 0;
-    food_vegetation_values(local->delta.location[0], local->delta.location[1], &grass, &tree, &bush);
+    food_vegetation_values(land, local->delta.location[0], local->delta.location[1], &grass, &tree, &bush);
     uint16_t expected = 0;
     if (grass > tree && grass > bush) {
         expected = INVENTORY_GRASS;
@@ -1157,7 +1162,7 @@ TEST_F(braincode_fixture, damaged_attention_stays_inside_the_tables)
     place(3, BRAINCODE_SEN2, 132, 133); // event of the attended episode (A = 135, B = 136)
     second[2] = 13;
     second[7] = 9;
-    braincode_run(1, local.get(), other.get(), program.data(), second.data(), -1);
+    braincode_run(pop, 1, local.get(), other.get(), program.data(), second.data(), -1);
     EXPECT_EQ(second[3], 99);
     EXPECT_EQ(second[8], 17);
 }
@@ -1192,7 +1197,7 @@ TEST_F(braincode_fixture, the_pass_runs_the_attended_program_and_then_the_own_on
     own[1] = 94;
     own[2] = 222;
     const random_seed seed_before = local->delta.random_seed;
-    braincode_pass(population{}, local.get(), nullptr);
+    braincode_pass(pop, local.get(), nullptr);
     EXPECT_EQ(own[94], 60);
     EXPECT_EQ(attended[94], 60);
     random_seed expected_seed = seed_before;

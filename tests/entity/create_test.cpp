@@ -1,3 +1,4 @@
+#include "support/land.h"
 #include "entity/create.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,16 @@ namespace {
 constexpr uint8_t TIDE = 128;
 
 // A land of one height everywhere, with a fixed tide between water and dry.
-void flat_land(uint8_t height)
+void flat_land(land_record *land, uint8_t height)
 {
-    land_clear(0, 0);
-    land_record *land = land_get();
+    land_clear(land, 0, 0);
     land->heights.fill(height);
     land->tide_level = TIDE;
 }
 
-void set_tile(uint16_t x, uint16_t y, uint8_t height)
+void set_tile(land_record *land, uint16_t x, uint16_t y, uint8_t height)
 {
-    land_get()->heights[(y >> 6) * 512 + (x >> 6)] = height;
+    land->heights[(y >> 6) * 512 + (x >> 6)] = height;
 }
 
 struct beings {
@@ -52,10 +52,12 @@ std::pair<uint32_t, uint32_t> tile_of(const being &b)
 
 TEST(BeingInit, FirstPopulationBody)
 {
-    flat_land(200);
+    land_record *land = support::new_land();
+    error_log log{};
+    flat_land(land, 200);
     beings group(1);
     random_seed pair{1234, 5678};
-    ASSERT_EQ(being_init(group.first(0), group.at(0), nullptr, &pair), 0);
+    ASSERT_EQ(being_init(&log, land, group.first(0), group.at(0), nullptr, &pair), 0);
     const being &b = group.slots[0];
     EXPECT_EQ(b.constant.date_of_birth, 0u);
     EXPECT_EQ(b.delta.height, 2000);
@@ -100,41 +102,45 @@ TEST(BeingInit, FirstPopulationBody)
 
 TEST(BeingInit, PlacementTakesTheFirstDryTryAndTheTwentiethRegardless)
 {
+    land_record *land = support::new_land();
+    error_log log{};
     // Flood the tile of each accepted try in turn: the next init must move on
     // to the next try, until the twentieth is taken although it is in water.
     const random_seed start{999, 31337};
     beings group(1);
-    flat_land(200);
+    flat_land(land, 200);
     std::set<std::pair<uint32_t, uint32_t>> flooded;
     std::pair<uint32_t, uint32_t> last{};
     for (int tries = 0; tries < 25; tries++) {
         random_seed pair = start;
-        ASSERT_EQ(being_init(group.first(0), group.at(0), nullptr, &pair), 0);
+        ASSERT_EQ(being_init(&log, land, group.first(0), group.at(0), nullptr, &pair), 0);
         last = tile_of(group.slots[0]);
         if (flooded.count(last))
             break;
         flooded.insert(last);
-        set_tile(uint16_t(last.first << 6), uint16_t(last.second << 6), 0);
+        set_tile(land, uint16_t(last.first << 6), uint16_t(last.second << 6), 0);
     }
     // Twenty distinct tries; the last init took the twentieth in water.
     EXPECT_EQ(flooded.size(), 20u);
-    EXPECT_LT(land_height(int32_t(last.first), int32_t(last.second)), TIDE);
+    EXPECT_LT(land_height(land, int32_t(last.first), int32_t(last.second)), TIDE);
 
-    flat_land(0);
+    flat_land(land, 0);
     random_seed pair = start;
-    ASSERT_EQ(being_init(group.first(0), group.at(0), nullptr, &pair), 0);
+    ASSERT_EQ(being_init(&log, land, group.first(0), group.at(0), nullptr, &pair), 0);
     EXPECT_EQ(tile_of(group.slots[0]), last);
-    EXPECT_LT(land_height(int32_t(last.first), int32_t(last.second)), land_tide_level());
+    EXPECT_LT(land_height(land, int32_t(last.first), int32_t(last.second)), land_tide_level(land));
 }
 
 TEST(BeingInit, NewbornTakesMothersPlaceAndFamilyParts)
 {
-    flat_land(200);
-    land_set_date(77);
-    land_set_time(600);
+    land_record *land = support::new_land();
+    error_log log{};
+    flat_land(land, 200);
+    land_set_date(land, 77);
+    land_set_time(land, 600);
     beings group(2);
     random_seed pair{55, 66};
-    ASSERT_EQ(being_init(group.first(0), group.at(0), nullptr, &pair), 0);
+    ASSERT_EQ(being_init(&log, land, group.first(0), group.at(0), nullptr, &pair), 0);
     being *mother = group.at(0);
     // Parts chosen so that no re-roll rule applies: mother 10 + 256 * 20, father 30 + 256 * 40.
     being_set_family_name(mother, 10, 20);
@@ -148,7 +154,7 @@ TEST(BeingInit, NewbornTakesMothersPlaceAndFamilyParts)
     random_seed mother_seed = mother->delta.random_seed;
 
     being *child = group.at(1);
-    ASSERT_EQ(being_init(group.first(1), child, mother, nullptr), 0);
+    ASSERT_EQ(being_init(&log, land, group.first(1), child, mother, nullptr), 0);
     EXPECT_EQ(child->constant.family_name[0], 10);
     EXPECT_EQ(child->constant.family_name[1], 30);
     EXPECT_EQ(child->constant.genetics, mother->changes.fetal_genetics);
@@ -171,15 +177,17 @@ TEST(BeingInit, NewbornTakesMothersPlaceAndFamilyParts)
 
 TEST(BeingInit, NewbornBodiesStayInTheirRanges)
 {
-    flat_land(200);
+    land_record *land = support::new_land();
+    error_log log{};
+    flat_land(land, 200);
     beings group(2);
     random_seed pair{7, 8};
-    ASSERT_EQ(being_init(group.first(0), group.at(0), nullptr, &pair), 0);
+    ASSERT_EQ(being_init(&log, land, group.first(0), group.at(0), nullptr, &pair), 0);
     being *mother = group.at(0);
     mother->changes.fetal_genetics = genome{0x2u, 0, 0, 0};
     for (uint16_t minute = 0; minute < 200; minute++) {
-        land_set_time(minute);
-        ASSERT_EQ(being_init(group.first(1), group.at(1), mother, nullptr), 0);
+        land_set_time(land, minute);
+        ASSERT_EQ(being_init(&log, land, group.first(1), group.at(1), mother, nullptr), 0);
         EXPECT_GE(group.slots[1].delta.height, 2000);
         EXPECT_LE(group.slots[1].delta.mass, 6999);
         EXPECT_GE(group.slots[1].delta.mass, 100);
@@ -188,16 +196,18 @@ TEST(BeingInit, NewbornBodiesStayInTheirRanges)
 
 TEST(BeingInit, NeitherMotherNorPairFails)
 {
+    land_record *land = support::new_land();
+    error_log log{};
     beings group(1);
     group.slots[0].delta.stored_energy = 99;
-    error_report(nullptr, nullptr, 0);
-    EXPECT_EQ(being_init(group.first(0), group.at(0), nullptr, nullptr), -1);
-    EXPECT_EQ(error_log_count(), 1);
-    EXPECT_NE(std::strstr(error_log_line(0), "No correct being interface provided"), nullptr);
+    error_report(&log, nullptr, nullptr, 0);
+    EXPECT_EQ(being_init(&log, land, group.first(0), group.at(0), nullptr, nullptr), -1);
+    EXPECT_EQ(error_log_count(&log), 1);
+    EXPECT_NE(std::strstr(error_log_line(&log, 0), "No correct being interface provided"), nullptr);
     const uint8_t *bytes = reinterpret_cast<const uint8_t *>(group.at(0));
     for (size_t i = 0; i < sizeof(being); i++)
         ASSERT_EQ(bytes[i], 0) << i;
-    error_report(nullptr, nullptr, 0);
+    error_report(&log, nullptr, nullptr, 0);
 }
 
 TEST(BeingSetNames, FamilyTakenEverywhereRerollsAtAttempt1024)
@@ -226,19 +236,21 @@ TEST(BeingSetNames, FamilyTakenEverywhereRerollsAtAttempt1024)
 
 TEST(PopulationCreate, UniqueAndRepeatableFromASeed)
 {
-    flat_land(200);
+    land_record *land = support::new_land();
+    error_log log{};
+    flat_land(land, 200);
     // A varied land: water below the tide across part of it.
     for (uint32_t i = 0; i < 512 * 512; i += 3)
-        land_get()->heights[i] = uint8_t(i * 7);
+        land->heights[i] = uint8_t(i * 7);
     beings one(BEING_MAX);
     beings two(BEING_MAX);
     beings other(BEING_MAX);
     random_seed a{2024, 11};
     random_seed b{2024, 11};
     random_seed c{2025, 11};
-    ASSERT_EQ(population_create(std::span<being>(one.slots), a, 128, 256), 128u);
-    ASSERT_EQ(population_create(std::span<being>(two.slots), b, 128, 256), 128u);
-    ASSERT_EQ(population_create(std::span<being>(other.slots), c, 128, 256), 128u);
+    ASSERT_EQ(population_create(&log, land, std::span<being>(one.slots), a, 128, 256), 128u);
+    ASSERT_EQ(population_create(&log, land, std::span<being>(two.slots), b, 128, 256), 128u);
+    ASSERT_EQ(population_create(&log, land, std::span<being>(other.slots), c, 128, 256), 128u);
     EXPECT_EQ(std::memcmp(one.slots.data(), two.slots.data(), BEING_MAX * sizeof(being)), 0);
     EXPECT_EQ(a, b);
     EXPECT_NE(std::memcmp(one.slots.data(), other.slots.data(), 128 * sizeof(being)), 0);
@@ -263,10 +275,12 @@ TEST(PopulationCreate, UniqueAndRepeatableFromASeed)
 
 TEST(PopulationCreate, StopsBelowTheMaximum)
 {
-    flat_land(200);
+    land_record *land = support::new_land();
+    error_log log{};
+    flat_land(land, 200);
     beings group(8);
     random_seed pair{1, 1};
-    EXPECT_EQ(population_create(std::span<being>(group.slots), pair, 10, 5), 4u);
+    EXPECT_EQ(population_create(&log, land, std::span<being>(group.slots), pair, 10, 5), 4u);
     EXPECT_EQ(group.slots[3].delta.stored_energy, BEING_START_ENERGY);
     EXPECT_EQ(group.slots[4].delta.stored_energy, 0);
 }
@@ -296,20 +310,22 @@ void add_being(fnv_hash &hash, const being &b)
 }
 
 // A generated island with sea and shore, so that placement tries differ.
-void generated_land()
+void generated_land(land_record *land)
 {
     random_seed land_pair{4242, 777};
-    land_seed(land_pair);
-    land_clear(1, 30);
-    land_generate();
-    land_tide();
+    land_seed(land, land_pair);
+    land_clear(land, 1, 30);
+    land_generate(land);
+    land_tide(land);
 }
 
 } // namespace
 
 TEST(PopulationCreate, FirstPopulationsArePinned)
 {
-    generated_land();
+    land_record *land = support::new_land();
+    error_log log{};
+    generated_land(land);
     struct pinned {
         random_seed pair;
         uint64_t hash;
@@ -322,7 +338,7 @@ TEST(PopulationCreate, FirstPopulationsArePinned)
     for (const pinned &c : cases) {
         beings group(BEING_MAX);
         random_seed pair = c.pair;
-        ASSERT_EQ(population_create(std::span<being>(group.slots), pair, 128, 256), 128u);
+        ASSERT_EQ(population_create(&log, land, std::span<being>(group.slots), pair, 128, 256), 128u);
         fnv_hash hash;
         for (size_t i = 0; i < 128; i++)
             add_being(hash, group.slots[i]);
@@ -333,23 +349,25 @@ TEST(PopulationCreate, FirstPopulationsArePinned)
 
 TEST(BeingInit, NewbornsArePinned)
 {
-    generated_land();
+    land_record *land = support::new_land();
+    error_log log{};
+    generated_land(land);
     beings group(48);
     random_seed pair{0x1357, 0x2468};
-    ASSERT_EQ(population_create(std::span<being>(group.slots), pair, 40, 256), 40u);
+    ASSERT_EQ(population_create(&log, land, std::span<being>(group.slots), pair, 40, 256), 40u);
     // Fathers' family codes that take each re-roll rule of the family name in turn.
     const uint16_t fathers[] = {uint16_t(30 + 256 * 40), uint16_t(40 + 256 * 10), uint16_t(20 + 256 * 50),
                                 uint16_t(20 + 256 * 10)};
     fnv_hash hash;
     for (size_t k = 0; k < 4; k++) {
-        land_set_time(uint16_t(100 + 300 * k));
-        land_set_date(uint32_t(31 + k));
+        land_set_time(land, uint16_t(100 + 300 * k));
+        land_set_date(land, uint32_t(31 + k));
         being *mother = group.at(k);
         being_set_family_name(mother, 10, 20);
         mother->changes.father_name[1] = fathers[k];
         mother->changes.fetal_genetics = genome{0x1234567u + uint32_t(k), 0x89ABCDEFu, 0x0F0F0F0Fu, 0x13579BDFu};
         const size_t slot = 40 + k;
-        ASSERT_EQ(being_init(group.first(slot), group.at(slot), mother, nullptr), 0);
+        ASSERT_EQ(being_init(&log, land, group.first(slot), group.at(slot), mother, nullptr), 0);
         add_being(hash, group.slots[slot]);
         hash.add(mother->delta.random_seed);
     }

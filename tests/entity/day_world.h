@@ -11,6 +11,7 @@
 #include "entity/being.h"
 #include "land/land.h"
 #include "land/time.h"
+#include "support/land.h"
 #include "test_population.h"
 
 constexpr uint8_t DRY_HEIGHT = 200; // above any tide
@@ -31,7 +32,8 @@ class DayWorld : public ::testing::Test {
     void SetUp() override
     {
         std::memset(static_cast<void *>(world_), 0, sizeof(test_population));
-        land_clear(0, 0);
+        land_ = support::new_land();
+        world_->land = land_;
         flood(DRY_HEIGHT);
         set_clock(40, 720);
     }
@@ -41,20 +43,17 @@ class DayWorld : public ::testing::Test {
     population pop() { return world_->view(); }
     std::span<being> living() { return world_->living(); }
 
-    static void flood(uint8_t height)
+    land_record *land() { return land_; }
+    void flood(uint8_t height) { land_->heights.fill(height); }
+    void set_tile(int32_t x, int32_t y, uint8_t height)
     {
-        land_record *land = land_get();
-        land->heights.fill(height);
+        land_->heights[static_cast<size_t>((y & 511) * 512 + (x & 511))] = height;
     }
-    static void set_tile(int32_t x, int32_t y, uint8_t height)
+    void set_clock(uint32_t date, uint16_t time)
     {
-        land_get()->heights[static_cast<size_t>((y & 511) * 512 + (x & 511))] = height;
-    }
-    static void set_clock(uint32_t date, uint16_t time)
-    {
-        land_set_date(date);
-        land_set_time(time);
-        land_tide();
+        land_set_date(land_, date);
+        land_set_time(land_, time);
+        land_tide(land_);
     }
 
     // A new live being in the next slot, awake, with 5000 energy, born on day 0.
@@ -95,4 +94,5 @@ class DayWorld : public ::testing::Test {
         local->immune_system.random_seed = {static_cast<uint16_t>(local->delta.random_seed[0] ^ 0x5555), 0x2222};
     }
     static inline test_population *world_ = nullptr;
+    land_record *land_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "support/land.h"
 #include "entity/being.h"
 #include "entity/drives.h"
 #include "entity/episodic.h"
@@ -19,10 +20,10 @@ constexpr uint32_t TODAY = 1000;
 constexpr uint32_t NO_MATE_SEEKING = 0; // mate-seeking base is A
 constexpr uint32_t MATE_SEEKING = 0xFFFFFFFFu; // mate-seeking base is G
 
-void set_clock()
+void set_clock(land_record *land)
 {
-    land_clear(1, TODAY);
-    land_set_time(720);
+    land_clear(land, 1, TODAY);
+    land_set_time(land, 720);
 }
 
 std::unique_ptr<being> make_being(uint32_t genes, uint16_t first, uint8_t family0, uint8_t family1)
@@ -41,16 +42,19 @@ std::unique_ptr<being> make_being(uint32_t genes, uint16_t first, uint8_t family
     return local;
 }
 
-void alone(being *local)
+void alone(const population &pop, being *local)
 {
-    drives_update(local, std::span<const being>(local, 1));
+    drives_update(pop, local, std::span<const being>(local, 1));
 }
 
 } // namespace
 
 TEST(Drives, HungerAtTheEnergyEdge)
 {
-    set_clock();
+    land_record *land = support::new_land();
+    error_log log{};
+    const population pop{{}, nullptr, land, nullptr, &log};
+    set_clock(land);
     struct hunger_case {
         uint16_t energy;
         uint8_t hunger, sex;
@@ -60,7 +64,7 @@ TEST(Drives, HungerAtTheEnergyEdge)
         auto local = make_being(NO_MATE_SEEKING, 1, 1, 1);
         local->delta.stored_energy = c.energy;
         local->changes.drives = {10, 0, 0, 20};
-        alone(local.get());
+        alone(pop, local.get());
         EXPECT_EQ(local->changes.drives[DRIVE_HUNGER], c.hunger) << "energy " << c.energy;
         EXPECT_EQ(local->changes.drives[DRIVE_SEX], c.sex) << "energy " << c.energy;
     }
@@ -68,17 +72,20 @@ TEST(Drives, HungerAtTheEnergyEdge)
     auto full = make_being(NO_MATE_SEEKING, 1, 1, 1);
     full->delta.stored_energy = 100;
     full->changes.drives = {255, 0, 0, 0};
-    alone(full.get());
+    alone(pop, full.get());
     EXPECT_EQ(full->changes.drives[DRIVE_HUNGER], 255);
     EXPECT_EQ(full->changes.drives[DRIVE_SEX], 0);
 }
 
 TEST(Drives, ALoneBeingGrowsSocialAndKeepsCrowdingOne)
 {
-    set_clock();
+    land_record *land = support::new_land();
+    error_log log{};
+    const population pop{{}, nullptr, land, nullptr, &log};
+    set_clock(land);
     auto local = make_being(NO_MATE_SEEKING, 1, 1, 1);
     for (int cycle = 1; cycle <= 5; ++cycle) {
-        alone(local.get());
+        alone(pop, local.get());
         EXPECT_EQ(local->changes.drives[DRIVE_SOCIAL], cycle);
         EXPECT_EQ(local->delta.crowding, 1);
     }
@@ -86,9 +93,11 @@ TEST(Drives, ALoneBeingGrowsSocialAndKeepsCrowdingOne)
 
 TEST(Drives, CrowdingFollowsTheNeighboursThroughThePass)
 {
-    set_clock();
+    land_record *land = support::new_land();
+    set_clock(land);
     auto owned = std::make_unique<test_population>(); // far too big for the stack
     test_population &group = *owned;
+    group.land = land;
     group.being_count = 0;
     for (uint32_t i = 0; i < 4; ++i) {
         group.beings[i] = *make_being(NO_MATE_SEEKING, static_cast<uint16_t>(i + 1), 1, 1);
@@ -124,7 +133,10 @@ TEST(Drives, CrowdingFollowsTheNeighboursThroughThePass)
 
 TEST(Drives, FatigueFromSpeedAndSwimming)
 {
-    set_clock();
+    land_record *land = support::new_land();
+    error_log log{};
+    const population pop{{}, nullptr, land, nullptr, &log};
+    set_clock(land);
     struct fatigue_case {
         uint8_t speed;
         uint16_t state;
@@ -141,7 +153,7 @@ TEST(Drives, FatigueFromSpeedAndSwimming)
         local->delta.velocity[0] = c.speed;
         local->delta.macro_state = c.state;
         local->changes.drives = {0, 0, 10, 20};
-        alone(local.get());
+        alone(pop, local.get());
         EXPECT_EQ(local->changes.drives[DRIVE_FATIGUE], c.fatigue) << "speed " << int(c.speed);
         EXPECT_EQ(local->changes.drives[DRIVE_SEX], c.sex) << "speed " << int(c.speed);
     }
@@ -149,7 +161,10 @@ TEST(Drives, FatigueFromSpeedAndSwimming)
 
 TEST(Drives, SexDriveStartsAfterDayThirty)
 {
-    set_clock();
+    land_record *land = support::new_land();
+    error_log log{};
+    const population pop{{}, nullptr, land, nullptr, &log};
+    set_clock(land);
     struct age_case {
         uint32_t age;
         uint8_t awake;
@@ -164,36 +179,42 @@ TEST(Drives, SexDriveStartsAfterDayThirty)
         local->constant.date_of_birth = TODAY - c.age;
         local->delta.awake = c.awake;
         local->changes.drives[DRIVE_SEX] = 50;
-        alone(local.get());
+        alone(pop, local.get());
         EXPECT_EQ(local->changes.drives[DRIVE_SEX], c.sex) << "age " << c.age << " awake " << int(c.awake);
     }
     // Born after today (a file loaded onto a fresh clock): still a child.
     auto unborn = make_being(NO_MATE_SEEKING, 1, 1, 1);
     unborn->constant.date_of_birth = TODAY + 5;
     unborn->changes.drives[DRIVE_SEX] = 50;
-    alone(unborn.get());
+    alone(pop, unborn.get());
     EXPECT_EQ(unborn->changes.drives[DRIVE_SEX], 50);
 }
 
 TEST(Drives, PregnancyDampsTheSexDrive)
 {
-    set_clock();
+    land_record *land = support::new_land();
+    error_log log{};
+    const population pop{{}, nullptr, land, nullptr, &log};
+    set_clock(land);
     auto local = make_being(NO_MATE_SEEKING, 1, 1, 1);
     local->constant.date_of_birth = TODAY - 400;
     local->changes.date_of_conception = TODAY - 3;
     local->changes.drives[DRIVE_SEX] = 40;
-    alone(local.get());
+    alone(pop, local.get());
     EXPECT_EQ(local->changes.drives[DRIVE_SEX], 40); // +1 awake, -1 pregnant
     local->changes.drives[DRIVE_SEX] = 14;
-    alone(local.get());
+    alone(pop, local.get());
     EXPECT_EQ(local->changes.drives[DRIVE_SEX], 15); // 15 < 16: no damping
 }
 
 class MateGoal : public ::testing::Test {
   protected:
+    land_record *land = support::new_land();
+    error_log log{};
+    population pop{{}, nullptr, land, nullptr, &log};
     void SetUp() override
     {
-        set_clock();
+        set_clock(land);
         local = make_being(MATE_SEEKING, 9, 2, 3);
         local->constant.date_of_birth = TODAY - 400;
         local->changes.drives[DRIVE_SEX] = 100;
@@ -231,7 +252,7 @@ TEST_F(MateGoal, FirstRememberedMatingComesFirst)
     told = first;
     told.first_name[0] = 0x0299;
 
-    alone(local.get());
+    alone(pop, local.get());
     EXPECT_EQ(local->changes.drives[DRIVE_SEX], 101);
     EXPECT_EQ(local->delta.goal[0], GOAL_MATE);
     EXPECT_EQ(local->delta.goal[1], 0x0311);
@@ -254,7 +275,7 @@ TEST_F(MateGoal, OtherwiseTheMostAttractiveOfEntriesOneToFive)
     acquaintance(3, 0x0303, 0x0303, 90);
     acquaintance(4, 0x0304, 0x0404, 90); // equal, not greater: the earlier stays
     acquaintance(7, 0x0307, 0x0707, 250); // a stereotype slot is never courted
-    alone(local.get());
+    alone(pop, local.get());
     EXPECT_EQ(local->delta.goal[0], GOAL_MATE);
     EXPECT_EQ(local->delta.goal[1], 0x0303);
     EXPECT_EQ(local->delta.goal[2], 0x0303);
@@ -265,7 +286,7 @@ TEST_F(MateGoal, NoCandidateOrNoWishGivesNoGoal)
 {
     acquaintance(2, 0x0201, 0x0101, 0); // no attraction at all
     acquaintance(9, 0x0309, 0x0909, 200);
-    alone(local.get());
+    alone(pop, local.get());
     EXPECT_EQ(local->delta.goal[0], GOAL_NONE);
     EXPECT_EQ(searches(), 0);
 
@@ -275,7 +296,7 @@ TEST_F(MateGoal, NoCandidateOrNoWishGivesNoGoal)
     calm->changes.drives[DRIVE_SEX] = 120;
     calm->events.social[1].first_name[1] = 0x0201;
     calm->events.social[1].attraction = 200;
-    alone(calm.get());
+    alone(pop, calm.get());
     EXPECT_EQ(calm->delta.goal[0], GOAL_NONE);
     EXPECT_EQ(drives_mate_seeking(calm.get()), 0);
     EXPECT_EQ(drives_mate_seeking(local.get()), 1);
@@ -285,19 +306,20 @@ TEST_F(MateGoal, DroppedWhenTheSexDriveFallsBelow100)
 {
     drives_goal_mate(local.get(), 0x0311, 0x0707);
     local->delta.awake = AWAKE_ASLEEP;
-    alone(local.get()); // 100 -> 99 asleep
+    alone(pop, local.get()); // 100 -> 99 asleep
     EXPECT_EQ(local->changes.drives[DRIVE_SEX], 99);
     EXPECT_EQ(local->delta.goal[0], GOAL_NONE);
 
     // A location goal is not the sex drive's to drop.
     drives_goal_location(local.get(), 10, 20);
-    alone(local.get());
+    alone(pop, local.get());
     EXPECT_EQ(local->delta.goal[0], GOAL_LOCATION);
 }
 
 TEST(Goals, LocationGoalTurnsOnceAndIsGone)
 {
-    set_clock();
+    land_record *land = support::new_land();
+    set_clock(land);
     auto local = make_being(NO_MATE_SEEKING, 1, 1, 1);
     local->delta.direction_facing = 50;
     local->delta.macro_state = BEING_STATE_AWAKE;
@@ -321,7 +343,8 @@ TEST(Goals, LocationGoalTurnsOnceAndIsGone)
 
 TEST(Goals, MateGoalTimesOut)
 {
-    set_clock();
+    land_record *land = support::new_land();
+    set_clock(land);
     auto local = make_being(NO_MATE_SEEKING, 1, 1, 1);
     drives_goal_mate(local.get(), 0x0301, 0x0202);
     local->delta.goal[3] = 2;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/land.h"
 #include "entity/being.h"
 #include "entity/episodic.h"
 #include "entity/food.h"
@@ -24,10 +25,10 @@ constexpr uint16_t NOON = 720;
 constexpr uint32_t ZERO_GENES = 0; // recovery and fading genes 0
 constexpr uint32_t FULL_GENES = 0xFFFFFFFFu; // recovery and fading genes 15
 
-void set_clock(uint32_t date, uint16_t time)
+void set_clock(land_record *land, uint32_t date, uint16_t time)
 {
-    land_set_date(date);
-    land_set_time(time);
+    land_set_date(land, date);
+    land_set_time(land, time);
 }
 
 std::unique_ptr<being> make_being(uint32_t genes, uint16_t first, uint8_t family0, uint8_t family1)
@@ -53,10 +54,10 @@ int32_t count_kind(const being &local, uint8_t kind)
     return count;
 }
 
-std::string describe(const being &local, int32_t index)
+std::string describe(land_record *land, error_log *log, const being &local, int32_t index)
 {
     char text[EPISODIC_TEXT_SIZE];
-    episodic_describe(&local, index, text, sizeof(text));
+    episodic_describe(log, land, &local, index, text, sizeof(text));
     return text;
 }
 
@@ -69,31 +70,32 @@ std::string name_of(const being &local)
 
 class Episodic : public ::testing::Test {
   protected:
+    land_record *land = support::new_land();
+    error_log log{};
+    population pop{{}, nullptr, land, nullptr, &log};
     void SetUp() override
     {
-        land_clear(1, TODAY);
-        set_clock(TODAY, NOON);
-        error_report(nullptr, "tests/entity", __LINE__);
+        land_clear(land, 1, TODAY);
+        set_clock(land, TODAY, NOON);
+        error_report(&log, nullptr, "tests/entity", __LINE__);
         local = make_being(ZERO_GENES, 5, 10, 11);
         other = make_being(ZERO_GENES, 6, 12, 13);
     }
-    void TearDown() override { episodic_output_set(nullptr, false); }
-    std::unique_ptr<being> local;
+        std::unique_ptr<being> local;
     std::unique_ptr<being> other;
 };
 
-std::vector<std::string> output_lines;
-void collect_line(const char *line)
+void collect_line(void *context, const char *line)
 {
-    output_lines.emplace_back(line);
+    static_cast<std::vector<std::string> *>(context)->emplace_back(line);
 }
 
 } // namespace
 
 TEST_F(Episodic, RememberFillsTheEntry)
 {
-    land_set_time(600);
-    const int32_t slot = episodic_interaction(local.get(), other.get(), EVENT_CHAT, -250, 7);
+    land_set_time(land, 600);
+    const int32_t slot = episodic_interaction(pop, local.get(), other.get(), EVENT_CHAT, -250, 7);
     ASSERT_EQ(slot, 0);
     const episodic_entry &entry = local->events.episodic[0];
     EXPECT_EQ(entry.event, EVENT_CHAT);
@@ -107,40 +109,40 @@ TEST_F(Episodic, RememberFillsTheEntry)
     EXPECT_EQ(entry.family_name[0], being_family_name_code(local.get()));
     EXPECT_EQ(entry.first_name[1], being_first_name_code(other.get()));
     EXPECT_EQ(entry.family_name[1], being_family_name_code(other.get()));
-    EXPECT_EQ(error_log_count(), 0);
+    EXPECT_EQ(error_log_count(&log), 0);
     // Different events fill the next empty entries.
-    EXPECT_EQ(episodic_self(local.get(), EVENT_SWIM, 100, 3000), 1);
-    EXPECT_EQ(episodic_food(local.get(), 40, FOOD_FRUIT), 2);
+    EXPECT_EQ(episodic_self(pop, local.get(), EVENT_SWIM, 100, 3000), 1);
+    EXPECT_EQ(episodic_food(pop, local.get(), 40, FOOD_FRUIT), 2);
     EXPECT_EQ(local->events.episodic[2].food, FOOD_FRUIT);
 }
 
 TEST_F(Episodic, ASleepingBeingRemembersNothing)
 {
     local->delta.awake = AWAKE_ASLEEP;
-    EXPECT_EQ(episodic_interaction(local.get(), other.get(), EVENT_HIT, 1000, 0), -1);
-    EXPECT_EQ(episodic_food(local.get(), 300, FOOD_SHELLFISH), -1);
+    EXPECT_EQ(episodic_interaction(pop, local.get(), other.get(), EVENT_HIT, 1000, 0), -1);
+    EXPECT_EQ(episodic_food(pop, local.get(), 300, FOOD_SHELLFISH), -1);
     for (const episodic_entry &entry : local->events.episodic)
         EXPECT_EQ(entry.event, EVENT_NONE);
     // Half awake at night still remembers.
     local->delta.awake = AWAKE_NIGHT;
-    EXPECT_EQ(episodic_self(local.get(), EVENT_SWIM, 100, 0), 0);
+    EXPECT_EQ(episodic_self(pop, local.get(), EVENT_SWIM, 100, 0), 0);
 }
 
 TEST_F(Episodic, EventOutsideScopeIsReportedButStored)
 {
     for (uint8_t kind : {uint8_t{0}, uint8_t{43}, uint8_t{100}}) {
-        error_report(nullptr, "tests/entity", __LINE__);
+        error_report(&log, nullptr, "tests/entity", __LINE__);
         auto fresh = make_being(ZERO_GENES, 5, 10, 11);
-        const int32_t slot = episodic_self(fresh.get(), kind, 500, 0);
+        const int32_t slot = episodic_self(pop, fresh.get(), kind, 500, 0);
         ASSERT_GE(slot, 0);
         EXPECT_EQ(fresh->events.episodic[slot].event, kind);
         EXPECT_EQ(fresh->events.episodic[slot].affect, AFFECT_NEUTRAL + 500);
-        ASSERT_EQ(error_log_count(), 1) << "kind " << int(kind);
-        EXPECT_NE(std::strstr(error_log_line(0), "Event outside scope"), nullptr);
+        ASSERT_EQ(error_log_count(&log), 1) << "kind " << int(kind);
+        EXPECT_NE(std::strstr(error_log_line(&log, 0), "Event outside scope"), nullptr);
     }
-    error_report(nullptr, "tests/entity", __LINE__);
-    episodic_self(local.get(), EVENT_TICKLED_BY, 5, 0);
-    EXPECT_EQ(error_log_count(), 0);
+    error_report(&log, nullptr, "tests/entity", __LINE__);
+    episodic_self(pop, local.get(), EVENT_TICKLED_BY, 5, 0);
+    EXPECT_EQ(error_log_count(&log), 0);
 }
 
 TEST_F(Episodic, AThirteenthEventReplacesOnlyAWeakerMemory)
@@ -155,9 +157,9 @@ TEST_F(Episodic, AThirteenthEventReplacesOnlyAWeakerMemory)
         auto full = make_being(ZERO_GENES, 5, 10, 11);
         for (int32_t i = 0; i < 12; ++i) {
             const int32_t affect = i == 7 ? -c.weakest : 200 + i;
-            ASSERT_EQ(episodic_self(full.get(), static_cast<uint8_t>(EVENT_HIT + i), affect, 0), i);
+            ASSERT_EQ(episodic_self(pop, full.get(), static_cast<uint8_t>(EVENT_HIT + i), affect, 0), i);
         }
-        EXPECT_EQ(episodic_self(full.get(), EVENT_TICKLED, c.new_affect, 0), c.slot)
+        EXPECT_EQ(episodic_self(pop, full.get(), EVENT_TICKLED, c.new_affect, 0), c.slot)
             << "weakest " << c.weakest << " new " << c.new_affect;
         if (c.slot >= 0) {
             EXPECT_EQ(full->events.episodic[c.slot].event, EVENT_TICKLED);
@@ -168,24 +170,24 @@ TEST_F(Episodic, AThirteenthEventReplacesOnlyAWeakerMemory)
     // Of equally weak memories the first goes.
     auto ties = make_being(ZERO_GENES, 5, 10, 11);
     for (int32_t i = 0; i < 12; ++i) {
-        episodic_self(ties.get(), static_cast<uint8_t>(EVENT_HIT + i), (i == 4 || i == 9) ? 10 : 900, 0);
+        episodic_self(pop, ties.get(), static_cast<uint8_t>(EVENT_HIT + i), (i == 4 || i == 9) ? 10 : 900, 0);
     }
-    EXPECT_EQ(episodic_self(ties.get(), EVENT_TICKLED, 50, 0), 4);
+    EXPECT_EQ(episodic_self(pop, ties.get(), EVENT_TICKLED, 50, 0), 4);
 }
 
 TEST_F(Episodic, EatingTwiceKeepsOneMemory)
 {
-    ASSERT_EQ(episodic_food(local.get(), 100, FOOD_FRUIT), 0);
-    episodic_self(local.get(), EVENT_SWIM, 100, 0);
+    ASSERT_EQ(episodic_food(pop, local.get(), 100, FOOD_FRUIT), 0);
+    episodic_self(pop, local.get(), EVENT_SWIM, 100, 0);
     // Not smaller: it replaces the first, food kind and all.
-    EXPECT_EQ(episodic_food(local.get(), 100, FOOD_SEAWEED), 0);
+    EXPECT_EQ(episodic_food(pop, local.get(), 100, FOOD_SEAWEED), 0);
     EXPECT_EQ(local->events.episodic[0].food, FOOD_SEAWEED);
     // Smaller: dropped, the stronger memory stays.
-    EXPECT_EQ(episodic_food(local.get(), 60, FOOD_FRUIT), -1);
+    EXPECT_EQ(episodic_food(pop, local.get(), 60, FOOD_FRUIT), -1);
     EXPECT_EQ(local->events.episodic[0].affect, AFFECT_NEUTRAL + 100);
     EXPECT_EQ(count_kind(*local, EVENT_EAT), 1);
     // Another subject's eating is another memory.
-    EXPECT_EQ(episodic_remember(local.get(), EVENT_EAT, 10, 0x0206, 0x0D0C, 0, 0, 0, FOOD_FRUIT), 2);
+    EXPECT_EQ(episodic_remember(pop, local.get(), EVENT_EAT, 10, 0x0206, 0x0D0C, 0, 0, 0, FOOD_FRUIT), 2);
     EXPECT_EQ(count_kind(*local, EVENT_EAT), 2);
 }
 
@@ -224,9 +226,9 @@ TEST_F(Episodic, FeelingsFadeTowardNeutral)
     };
     for (const fade_case &c : cases) {
         auto fading = make_being(c.genes, 5, 10, 11);
-        episodic_self(fading.get(), EVENT_SWIM, c.affect == 0 ? 1 : c.affect, 0);
+        episodic_self(pop, fading.get(), EVENT_SWIM, c.affect == 0 ? 1 : c.affect, 0);
         fading->events.episodic[0].affect = static_cast<uint16_t>(AFFECT_NEUTRAL + c.affect);
-        episodic_cycle(population{}, fading.get(), nullptr);
+        episodic_cycle(pop, fading.get(), nullptr);
         EXPECT_EQ(fading->events.episodic[0].affect, AFFECT_NEUTRAL + c.after)
             << "genes " << c.genes << " affect " << c.affect;
     }
@@ -237,19 +239,19 @@ TEST_F(Episodic, FeelingsFadeTowardNeutral)
 
     // Empty entries and sleeping beings are left alone.
     local->events.episodic[3].affect = AFFECT_NEUTRAL + 500;
-    episodic_cycle(population{}, local.get(), nullptr);
+    episodic_cycle(pop, local.get(), nullptr);
     EXPECT_EQ(local->events.episodic[3].affect, AFFECT_NEUTRAL + 500);
-    episodic_self(local.get(), EVENT_SWIM, 500, 0);
+    episodic_self(pop, local.get(), EVENT_SWIM, 500, 0);
     local->delta.awake = AWAKE_ASLEEP;
-    episodic_cycle(population{}, local.get(), nullptr);
+    episodic_cycle(pop, local.get(), nullptr);
     EXPECT_EQ(local->events.episodic[0].affect, AFFECT_NEUTRAL + 500);
 }
 
 TEST_F(Episodic, IntentionToGroomMovesThePreferenceUntilItExpires)
 {
-    ASSERT_EQ(episodic_interaction(local.get(), other.get(), EVENT_GROOM, 100, BODY_BACK), 0);
+    ASSERT_EQ(episodic_interaction(pop, local.get(), other.get(), EVENT_GROOM, 100, BODY_BACK), 0);
     // Bit 0: raise; bit 1: the male preference.
-    ASSERT_TRUE(episodic_make_intention(local.get(), 0, 3));
+    ASSERT_TRUE(episodic_make_intention(pop, local.get(), 0, 3));
     const episodic_entry &intention = local->events.episodic[1];
     EXPECT_EQ(intention.event, EPISODIC_INTENTION + EVENT_GROOM);
     EXPECT_EQ(intention.arg, 3);
@@ -257,39 +259,39 @@ TEST_F(Episodic, IntentionToGroomMovesThePreferenceUntilItExpires)
     EXPECT_EQ(local->events.episodic[0].event, EVENT_GROOM); // the memory stays
 
     for (int cycle = 1; cycle <= 3; ++cycle) {
-        episodic_cycle(population{}, local.get(), nullptr);
+        episodic_cycle(pop, local.get(), nullptr);
         EXPECT_EQ(local->changes.learned_preference[PREFERENCE_GROOM_MALE], PREFERENCE_NEUTRAL + cycle);
     }
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_GROOM_FEMALE], PREFERENCE_NEUTRAL);
     // Refreshing keeps it standing and can change its direction.
-    ASSERT_TRUE(episodic_make_intention(local.get(), 1, 0));
-    episodic_cycle(population{}, local.get(), nullptr);
+    ASSERT_TRUE(episodic_make_intention(pop, local.get(), 1, 0));
+    episodic_cycle(pop, local.get(), nullptr);
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_GROOM_FEMALE], PREFERENCE_NEUTRAL - 1);
     // Once its minute has passed it is gone, and nothing moves any more.
-    land_set_time(NOON + 1);
-    episodic_cycle(population{}, local.get(), nullptr);
+    land_set_time(land, NOON + 1);
+    episodic_cycle(pop, local.get(), nullptr);
     EXPECT_EQ(local->events.episodic[1].event, EVENT_NONE);
-    episodic_cycle(population{}, local.get(), nullptr);
+    episodic_cycle(pop, local.get(), nullptr);
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_GROOM_FEMALE], PREFERENCE_NEUTRAL - 1);
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_GROOM_MALE], PREFERENCE_NEUTRAL + 3);
 }
 
 TEST_F(Episodic, OnlyGroomAndChatBecomeIntentions)
 {
-    episodic_interaction(local.get(), other.get(), EVENT_HIT, 100, 0);
-    episodic_interaction(local.get(), other.get(), EVENT_CHAT, 100, 0);
-    EXPECT_FALSE(episodic_make_intention(local.get(), 0, 1));
-    EXPECT_FALSE(episodic_make_intention(local.get(), 5, 1)); // empty
-    EXPECT_FALSE(episodic_make_intention(local.get(), 12, 1)); // past the table
-    EXPECT_FALSE(episodic_make_intention(local.get(), -1, 1));
-    ASSERT_TRUE(episodic_make_intention(local.get(), 1, 1));
+    episodic_interaction(pop, local.get(), other.get(), EVENT_HIT, 100, 0);
+    episodic_interaction(pop, local.get(), other.get(), EVENT_CHAT, 100, 0);
+    EXPECT_FALSE(episodic_make_intention(pop, local.get(), 0, 1));
+    EXPECT_FALSE(episodic_make_intention(pop, local.get(), 5, 1)); // empty
+    EXPECT_FALSE(episodic_make_intention(pop, local.get(), 12, 1)); // past the table
+    EXPECT_FALSE(episodic_make_intention(pop, local.get(), -1, 1));
+    ASSERT_TRUE(episodic_make_intention(pop, local.get(), 1, 1));
     EXPECT_EQ(local->events.episodic[2].event, EPISODIC_INTENTION + EVENT_CHAT);
-    episodic_cycle(population{}, local.get(), nullptr);
+    episodic_cycle(pop, local.get(), nullptr);
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_CHAT], PREFERENCE_NEUTRAL + 1);
     // An intention told by another stands: it is not this being's to expire.
     local->events.episodic[2].first_name[0] = 0x0299;
-    land_set_date(TODAY + 3);
-    episodic_cycle(population{}, local.get(), nullptr);
+    land_set_date(land, TODAY + 3);
+    episodic_cycle(pop, local.get(), nullptr);
     EXPECT_EQ(local->events.episodic[2].event, EPISODIC_INTENTION + EVENT_CHAT);
     EXPECT_EQ(local->changes.learned_preference[PREFERENCE_CHAT], PREFERENCE_NEUTRAL + 2);
 }
@@ -362,81 +364,82 @@ TEST_F(Episodic, DescriptionsOfEveryForm)
     };
     for (const text_case &c : cases) {
         auto teller = make_being(ZERO_GENES, 5, 10, 11);
-        error_report(nullptr, "tests/entity", __LINE__);
-        const int32_t slot = episodic_remember(teller.get(), c.kind, 10, being_first_name_code(teller.get()),
+        error_report(&log, nullptr, "tests/entity", __LINE__);
+        const int32_t slot = episodic_remember(pop, teller.get(), c.kind, 10, being_first_name_code(teller.get()),
                                                being_family_name_code(teller.get()), being_first_name_code(other.get()),
                                                being_family_name_code(other.get()), c.arg, c.food);
         ASSERT_EQ(slot, 0);
         char text[EPISODIC_TEXT_SIZE];
-        EXPECT_EQ(episodic_describe(teller.get(), 0, text, sizeof(text)), c.names_other) << c.text;
+        EXPECT_EQ(episodic_describe(&log, land, teller.get(), 0, text, sizeof(text)), c.names_other) << c.text;
         EXPECT_EQ(text, c.text);
     }
 }
 
 TEST_F(Episodic, DescriptionsWithTimeIntentionAndEmptiness)
 {
-    land_set_time(NOON - 90);
-    episodic_self(local.get(), EVENT_SWIM, 100, 0);
-    land_set_time(NOON - 120);
-    episodic_interaction(local.get(), other.get(), EVENT_CHAT, 100, 0);
-    set_clock(TODAY - 1, NOON);
-    episodic_interaction(local.get(), other.get(), EVENT_GROOMED, 100, 0);
-    set_clock(TODAY, NOON);
-    EXPECT_EQ(describe(*local, 0), "Went swimming an hour ago");
-    EXPECT_EQ(describe(*local, 1), "Chatted with *" + name_of(*other) + "* 2 hours ago");
-    EXPECT_EQ(describe(*local, 2), "Groomed by *" + name_of(*other) + "* yesterday");
+    land_set_time(land, NOON - 90);
+    episodic_self(pop, local.get(), EVENT_SWIM, 100, 0);
+    land_set_time(land, NOON - 120);
+    episodic_interaction(pop, local.get(), other.get(), EVENT_CHAT, 100, 0);
+    set_clock(land, TODAY - 1, NOON);
+    episodic_interaction(pop, local.get(), other.get(), EVENT_GROOMED, 100, 0);
+    set_clock(land, TODAY, NOON);
+    EXPECT_EQ(describe(land, &log, *local, 0), "Went swimming an hour ago");
+    EXPECT_EQ(describe(land, &log, *local, 1), "Chatted with *" + name_of(*other) + "* 2 hours ago");
+    EXPECT_EQ(describe(land, &log, *local, 2), "Groomed by *" + name_of(*other) + "* yesterday");
 
-    ASSERT_TRUE(episodic_make_intention(local.get(), 1, 1));
-    EXPECT_EQ(describe(*local, 3), "Intends Chatted with *" + name_of(*other) + "* now");
+    ASSERT_TRUE(episodic_make_intention(pop, local.get(), 1, 1));
+    EXPECT_EQ(describe(land, &log, *local, 3), "Intends Chatted with *" + name_of(*other) + "* now");
 
     // Empty, out of range, or about someone else: no text.
-    EXPECT_EQ(describe(*local, 4), "");
-    EXPECT_EQ(describe(*local, 12), "");
-    episodic_remember(local.get(), EVENT_HIT, 5, 0x0299, 0x0101, 0, 0, 0, 0);
-    EXPECT_EQ(describe(*local, 4), "");
+    EXPECT_EQ(describe(land, &log, *local, 4), "");
+    EXPECT_EQ(describe(land, &log, *local, 12), "");
+    episodic_remember(pop, local.get(), EVENT_HIT, 5, 0x0299, 0x0101, 0, 0, 0, 0);
+    EXPECT_EQ(describe(land, &log, *local, 4), "");
 
     // A short buffer is cut, never overrun.
     char small[8];
     std::memset(small, 'x', sizeof(small));
-    episodic_describe(local.get(), 0, small, sizeof(small));
+    episodic_describe(&log, land, local.get(), 0, small, sizeof(small));
     EXPECT_STREQ(small, "Went sw");
 
-    error_report(nullptr, "tests/entity", __LINE__);
+    error_report(&log, nullptr, "tests/entity", __LINE__);
     char text[16];
-    EXPECT_FALSE(episodic_describe(nullptr, 0, text, sizeof(text)));
+    EXPECT_FALSE(episodic_describe(&log, land, nullptr, 0, text, sizeof(text)));
     EXPECT_STREQ(text, "");
-    ASSERT_EQ(error_log_count(), 1);
-    EXPECT_NE(std::strstr(error_log_line(0), "No episodic description"), nullptr);
+    ASSERT_EQ(error_log_count(&log), 1);
+    EXPECT_NE(std::strstr(error_log_line(&log, 0), "No episodic description"), nullptr);
 }
 
 TEST_F(Episodic, EventOutputLines)
 {
-    output_lines.clear();
-    episodic_output_set(collect_line, false);
-    episodic_self(local.get(), EVENT_SWIM, 100, 0);
+    std::vector<std::string> output_lines;
+    population_events events{collect_line, &output_lines, false};
+    pop.events = &events;
+    episodic_self(pop, local.get(), EVENT_SWIM, 100, 0);
     ASSERT_EQ(output_lines.size(), 1u);
     char stamp[TIME_STAMP_SIZE];
-    time_stamp_text(stamp, sizeof(stamp));
+    time_stamp_text(land, stamp, sizeof(stamp));
     EXPECT_EQ(output_lines[0], name_of(*local) + " " + stamp + " Went swimming now");
     // The same kind again in the same entry is not news.
-    episodic_self(local.get(), EVENT_SWIM, 200, 0);
+    episodic_self(pop, local.get(), EVENT_SWIM, 200, 0);
     EXPECT_EQ(output_lines.size(), 1u);
 
-    episodic_output_set(collect_line, true);
-    episodic_food(local.get(), 30, FOOD_FRUIT);
+    events.social_only = true;
+    episodic_food(pop, local.get(), 30, FOOD_FRUIT);
     EXPECT_EQ(output_lines.size(), 1u);
-    episodic_interaction(local.get(), other.get(), EVENT_HUGGED, 100, 0);
+    episodic_interaction(pop, local.get(), other.get(), EVENT_HUGGED, 100, 0);
     ASSERT_EQ(output_lines.size(), 2u);
     EXPECT_NE(output_lines[1].find("Hugged *" + name_of(*other) + "* now"), std::string::npos);
 
-    episodic_output_set(nullptr, false);
-    episodic_interaction(local.get(), other.get(), EVENT_PATTED, 100, 0);
+    pop.events = nullptr;
+    episodic_interaction(pop, local.get(), other.get(), EVENT_PATTED, 100, 0);
     EXPECT_EQ(output_lines.size(), 2u);
 }
 
 TEST_F(Episodic, TellingAMemory)
 {
-    episodic_interaction(local.get(), other.get(), EVENT_GROOMED, 700, BODY_BACK);
+    episodic_interaction(pop, local.get(), other.get(), EVENT_GROOMED, 700, BODY_BACK);
     being_set_attention(local.get(), ATTENTION_EPISODE, 0);
     local->delta.random_seed = {0x1234, 0x5678};
     auto listener = make_being(ZERO_GENES, 7, 20, 21);
@@ -465,7 +468,7 @@ TEST_F(Episodic, TellingAMemory)
     EXPECT_LT(heard.event, EVENTS);
     EXPECT_EQ(being_attention(local.get(), ATTENTION_EPISODE), 0);
     // The listener cannot describe it as its own.
-    EXPECT_EQ(describe(*listener, 0), "");
+    EXPECT_EQ(describe(land, &log, *listener, 0), "");
 }
 
 TEST_F(Episodic, TellingNeverTurnsABadFeelingGood)
@@ -478,7 +481,7 @@ TEST_F(Episodic, TellingNeverTurnsABadFeelingGood)
         teller->delta.random_seed = {seed, static_cast<uint16_t>(seed * 7 + 3)};
         teller->delta.awake = AWAKE_NIGHT;
         teller->changes.learned_preference[PREFERENCE_ANECDOTE_AFFECT] = 255;
-        episodic_interaction(teller.get(), other.get(), EVENT_HIT_BY, -16384, 0);
+        episodic_interaction(pop, teller.get(), other.get(), EVENT_HIT_BY, -16384, 0);
         being_set_attention(teller.get(), ATTENTION_EPISODE, 0);
         auto listener = make_being(ZERO_GENES, 7, 20, 21);
         ASSERT_TRUE(episodic_tell_memory(teller.get(), listener.get()));
@@ -495,7 +498,7 @@ TEST_F(Episodic, TellingNeverTurnsABadFeelingGood)
         auto teller = make_being(ZERO_GENES, 5, 10, 11);
         teller->delta.random_seed = {seed, static_cast<uint16_t>(seed * 7 + 3)};
         teller->changes.learned_preference[PREFERENCE_ANECDOTE_AFFECT] = 255;
-        episodic_interaction(teller.get(), other.get(), EVENT_HIT_BY, 30000, 0);
+        episodic_interaction(pop, teller.get(), other.get(), EVENT_HIT_BY, 30000, 0);
         being_set_attention(teller.get(), ATTENTION_EPISODE, 0);
         auto listener = make_being(ZERO_GENES, 7, 20, 21);
         ASSERT_TRUE(episodic_tell_memory(teller.get(), listener.get()));
@@ -511,16 +514,19 @@ TEST_F(Episodic, TellingNeverTurnsABadFeelingGood)
 // address one base off changes the pace.
 TEST(EpisodicGenes, RecoveryAndFadingReadTheirOwnAddresses)
 {
+    land_record *land = support::new_land();
+    error_log log{};
+    const population pop{{}, nullptr, land, nullptr, &log};
     auto local = make_being(ZERO_GENES, 5, 10, 11);
     local->constant.genetics = {0xE4967A3Cu, 0x5B1DC2A9u, 0x9C3A51E6u, 0x2D71B48Fu};
     EXPECT_EQ(episodic_recovery_gene(local.get()), 11);
     EXPECT_EQ(episodic_fading_gene(local.get()), 10);
 
-    episodic_self(local.get(), EVENT_SWIM, -116, 0);
-    episodic_interaction(local.get(), nullptr, EVENT_CHAT, 116, 0);
+    episodic_self(pop, local.get(), EVENT_SWIM, -116, 0);
+    episodic_interaction(pop, local.get(), nullptr, EVENT_CHAT, 116, 0);
     ASSERT_EQ(local->events.episodic[0].event, EVENT_SWIM);
     ASSERT_EQ(local->events.episodic[1].event, EVENT_CHAT);
-    episodic_cycle(population{}, local.get(), nullptr);
+    episodic_cycle(pop, local.get(), nullptr);
     EXPECT_EQ(local->events.episodic[0].affect, AFFECT_NEUTRAL - 116 + 11 + 1);
     EXPECT_EQ(local->events.episodic[1].affect, AFFECT_NEUTRAL + 116 - 10 - 1);
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "support/land.h"
 #include "entity/being.h"
 #include "entity/episodic.h"
 #include "entity/food.h"
@@ -32,12 +33,12 @@ std::unique_ptr<being> make_being(uint32_t genes)
 }
 
 // A flat island of one height at midnight, so the moving sun plays no part.
-void flat_island(uint8_t height)
+void flat_island(land_record *land, uint8_t height)
 {
-    land_clear(1, 30);
-    land_get()->heights.fill(height);
-    land_set_time(0);
-    land_tide();
+    land_clear(land, 1, 30);
+    land->heights.fill(height);
+    land_set_time(land, 0);
+    land_tide(land);
 }
 
 int32_t count_events(const being &local, uint8_t kind)
@@ -109,51 +110,57 @@ TEST(Food, GeneValuesFollowTheGenome)
 
 TEST(Food, LowLandAndHighLandMeetBetween138And139)
 {
+    land_record *land = support::new_land();
     auto local = make_being(ALL_ZERO_GENES);
     uint8_t kind = 99;
 
     // At 138 the shore plants: seaweed 101 beats rockpool 81 and the mixed beach 66.
-    flat_island(138);
-    EXPECT_EQ(food_at_location(6400, 6400, 138, local.get(), &kind), 30 >> 3);
+    flat_island(land, 138);
+    EXPECT_EQ(food_at_location(land, 6400, 6400, 138, local.get(), &kind), 30 >> 3);
     EXPECT_EQ(kind, FOOD_SEAWEED);
 
     // At 139 the land plants: the bush (137) beats the mixed grass (126) and the tree (129).
-    flat_island(139);
-    EXPECT_EQ(food_at_location(6400, 6400, 139, local.get(), &kind), 100 >> 3);
+    flat_island(land, 139);
+    EXPECT_EQ(food_at_location(land, 6400, 6400, 139, local.get(), &kind), 100 >> 3);
     EXPECT_EQ(kind, FOOD_VEGETABLE);
 
     // The tile height alone picks the side: the same land read as low land has no shore life.
     kind = 99;
-    EXPECT_EQ(food_at_location(6400, 6400, 138, local.get(), &kind), 0);
+    EXPECT_EQ(food_at_location(land, 6400, 6400, 138, local.get(), &kind), 0);
     EXPECT_EQ(kind, FOOD_VEGETABLE);
 }
 
 TEST(Food, DeepLowLandHasNoFood)
 {
+    land_record *land = support::new_land();
     auto local = make_being(ALL_FULL_GENES);
-    flat_island(100);
+    flat_island(land, 100);
     uint8_t kind = 99;
-    EXPECT_EQ(food_at_location(6400, 6400, 100, local.get(), &kind), 0);
+    EXPECT_EQ(food_at_location(land, 6400, 6400, 100, local.get(), &kind), 0);
     EXPECT_EQ(kind, FOOD_VEGETABLE);
 }
 
 TEST(Food, VegetationValues)
 {
-    flat_island(150);
+    land_record *land = support::new_land();
+    flat_island(land, 150);
     int32_t grass = 0, tree = 0, bush = 0;
-    food_vegetation_values(6400, 6400, &grass, &tree, &bush);
+    food_vegetation_values(land, 6400, 6400, &grass, &tree, &bush);
     // Grass 93 + 40 = 133 mixed with tree 132 and bush 118 + 14 = 132.
     EXPECT_EQ(tree, 132);
     EXPECT_EQ(bush, 132);
     EXPECT_EQ(grass, 133 + 13 - 5 - 4);
-    food_vegetation_values(6400, 6400, nullptr, nullptr, nullptr);
+    food_vegetation_values(land, 6400, 6400, nullptr, nullptr, nullptr);
 }
 
 TEST(Food, ChewingATwigGivesNothingButAMemory)
 {
+    land_record *land = support::new_land();
+    error_log log{};
+    const population pop{{}, nullptr, land, nullptr, &log};
     auto local = make_being(ALL_FULL_GENES);
     local->changes.inventory[BODY_RIGHT_HAND] = INVENTORY_TWIG;
-    food_eat_carried(local.get(), INVENTORY_TWIG, BODY_RIGHT_HAND);
+    food_eat_carried(pop, local.get(), INVENTORY_TWIG, BODY_RIGHT_HAND);
     EXPECT_EQ(local->delta.stored_energy, 1000);
     EXPECT_EQ(local->changes.inventory[BODY_RIGHT_HAND], INVENTORY_TWIG);
     ASSERT_EQ(count_events(*local, EVENT_CHEW), 1);
@@ -165,6 +172,9 @@ TEST(Food, ChewingATwigGivesNothingButAMemory)
 
 TEST(Food, EatingCarriedFood)
 {
+    land_record *land = support::new_land();
+    error_log log{};
+    const population pop{{}, nullptr, land, nullptr, &log};
     struct carried_case {
         uint16_t item;
         int32_t energy; // full genes: factor 4, so base / 2 up to 320
@@ -177,7 +187,7 @@ TEST(Food, EatingCarriedFood)
     for (const carried_case &c : cases) {
         auto local = make_being(ALL_FULL_GENES);
         local->changes.inventory[BODY_LEFT_HAND] = static_cast<uint16_t>(c.item | INVENTORY_GROOMED);
-        food_eat_carried(local.get(), c.item, BODY_LEFT_HAND);
+        food_eat_carried(pop, local.get(), c.item, BODY_LEFT_HAND);
         EXPECT_EQ(local->delta.stored_energy, 1000 + c.energy) << "item " << c.item;
         EXPECT_EQ(local->changes.inventory[BODY_LEFT_HAND], INVENTORY_GROOMED) << "marks stay";
         EXPECT_EQ(local->braindata.attention[ATTENTION_BODY], BODY_LEFT_HAND);
@@ -187,10 +197,13 @@ TEST(Food, EatingCarriedFood)
 
 TEST(Food, NothingChewableFallsBackToTheLeftHand)
 {
+    land_record *land = support::new_land();
+    error_log log{};
+    const population pop{{}, nullptr, land, nullptr, &log};
     auto local = make_being(ALL_ZERO_GENES);
     local->changes.inventory[BODY_RIGHT_HAND] = INVENTORY_ROCK;
     local->changes.inventory[BODY_LEFT_HAND] = INVENTORY_FISH;
-    food_eat_carried(local.get(), INVENTORY_ROCK, BODY_RIGHT_HAND);
+    food_eat_carried(pop, local.get(), INVENTORY_ROCK, BODY_RIGHT_HAND);
     EXPECT_EQ(local->delta.stored_energy, 1000 + (600 >> 3));
     EXPECT_EQ(local->changes.inventory[BODY_RIGHT_HAND], INVENTORY_ROCK);
     EXPECT_EQ(local->changes.inventory[BODY_LEFT_HAND], 0);
@@ -199,7 +212,7 @@ TEST(Food, NothingChewableFallsBackToTheLeftHand)
     // Nothing edible anywhere: no memory, no change.
     auto empty = make_being(ALL_ZERO_GENES);
     empty->changes.inventory[BODY_RIGHT_HAND] = INVENTORY_SPEAR;
-    food_eat_carried(empty.get(), INVENTORY_SPEAR, BODY_RIGHT_HAND);
+    food_eat_carried(pop, empty.get(), INVENTORY_SPEAR, BODY_RIGHT_HAND);
     EXPECT_EQ(empty->delta.stored_energy, 1000);
     EXPECT_EQ(empty->changes.inventory[BODY_RIGHT_HAND], INVENTORY_SPEAR);
     EXPECT_EQ(count_events(*empty, EVENT_CHEW), 0);

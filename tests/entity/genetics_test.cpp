@@ -1,3 +1,4 @@
+#include "support/land.h"
 #include "entity/genetics.h"
 
 #include <gtest/gtest.h>

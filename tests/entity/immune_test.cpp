@@ -5,6 +5,8 @@
 #include <memory>
 #include <numeric>
 
+#include "support/land.h"
+#include "toolkit/error.h"
 #include "entity/being.h"
 #include "entity/brain.h"
 #include "entity/immune.h"
@@ -256,6 +258,9 @@ TEST(Immune, ResponseStrengthFollowsHonor)
 
 class ImmunePass : public ::testing::Test {
   protected:
+    land_record *land = support::new_land();
+    error_log log{};
+    population pop{{}, nullptr, land, nullptr, &log};
     void SetUp() override
     {
         local = std::make_unique<being>();
@@ -275,7 +280,7 @@ TEST_F(ImmunePass, SleepersAreSetAsleepAndProbesRun)
         SetUp();
         local->delta.awake = awake;
         local->delta.stored_energy = 3840;
-        immune_pass(population{}, local.get(), nullptr);
+        immune_pass(pop, local.get(), nullptr);
         EXPECT_EQ(local->braindata.brainprobe[3].state, 1);
         EXPECT_EQ(local->delta.stored_energy, 3840); // healthy
         if (awake == 0) {
@@ -297,7 +302,7 @@ TEST_F(ImmunePass, IllnessTakesEnergyButNotBelowZero)
     int32_t paid = 0;
     for (int cycle = 0; cycle < 3000 && local->delta.stored_energy > 0; cycle++) {
         const uint16_t before = local->delta.stored_energy;
-        immune_pass(population{}, local.get(), nullptr);
+        immune_pass(pop, local.get(), nullptr);
         ASSERT_LE(local->delta.stored_energy, before);
         paid += before - local->delta.stored_energy;
     }

@@ -1,3 +1,4 @@
+#include "support/land.h"
 #include "entity/interact.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ class Interact : public DayWorld {
     {
         uint32_t speed = 17;
         uint8_t velocity = local->delta.velocity[0];
-        return interact_social(living(), local, &speed, nearest, &velocity, BEING_STATE_AWAKE);
+        return interact_social(pop(), living(), local, &speed, nearest, &velocity, BEING_STATE_AWAKE);
     }
 
     bool has_memory(const being *local, uint8_t event)
@@ -122,7 +123,7 @@ TEST_F(Interact, GroomingNeedsSlowGroomerAndCloseOther)
             local->delta.random_seed = {seed, static_cast<uint16_t>(seed * 31)};
             local->delta.velocity[0] = r.speed;
             other->changes.inventory[BODY_HEAD] = INVENTORY_WOUND;
-            const int32_t groomed = interact_groom(local, other, r.distance, 2, 0);
+            const int32_t groomed = interact_groom(pop(), local, other, r.distance, 2, 0);
             grooms += groomed;
             if (groomed == 1) {
                 EXPECT_TRUE(has_memory(local, EVENT_GROOM));
@@ -149,7 +150,7 @@ TEST_F(Interact, FamiliesNeverFight)
             being *other = add_being(SEX_MALE, 5001, 5000);
             other->constant.family_name = {r.other_first, r.other_second};
             local->delta.random_seed = {seed, static_cast<uint16_t>(seed * 131)};
-            fights += interact_fight(local, other, 100, 0) != 0 ? 1 : 0;
+            fights += interact_fight(pop(), local, other, 100, 0) != 0 ? 1 : 0;
         }
         EXPECT_EQ(fights == 0, r.related) << int(r.other_first) << "-" << int(r.other_second);
     }
@@ -164,7 +165,7 @@ TEST_F(Interact, AttackUpToSquaredDistanceTenThenShowOfForce)
             being *local = add_being(SEX_MALE, 5000, 5000, genes::fifteen);
             being *other = add_being(SEX_MALE, 5003, 5001);
             local->delta.random_seed = {seed, static_cast<uint16_t>(seed * 131)};
-            const uint16_t result = interact_fight(local, other, distance, 0);
+            const uint16_t result = interact_fight(pop(), local, other, distance, 0);
             results[distance - 10] = result;
             if (result == 0) {
                 continue;
@@ -222,10 +223,10 @@ TEST_F(Interact, AttractionStepsBelowEightOnly)
             wanted -= step * sign;
         }
         ASSERT_EQ(social_attraction_impression(local, other), r.impression);
-        const int32_t index = social_meet(local, other, 0);
+        const int32_t index = social_meet(land(), local, other, 0);
         ASSERT_GE(index, 1);
         local->events.social[index].attraction = r.before;
-        interact_attraction(living(), local, other, index, 3000000);
+        interact_attraction(pop(), living(), local, other, index, 3000000);
         EXPECT_EQ(local->events.social[index].attraction, r.after) << "impression " << r.impression;
     }
 }
@@ -254,9 +255,9 @@ TEST_F(Interact, FemaleConceivesWithMaleCloserThanTwoMillion)
         being *local = r.female_first ? female : male;
         being *other = r.female_first ? male : female;
         const uint32_t distance = static_cast<uint32_t>(r.dx * r.dx + r.dy * r.dy);
-        const int32_t index = social_meet(local, other, 0);
+        const int32_t index = social_meet(land(), local, other, 0);
         ASSERT_GE(index, 1);
-        interact_attraction(living(), local, other, index, distance);
+        interact_attraction(pop(), living(), local, other, index, distance);
         if (r.conceives) {
             EXPECT_EQ(female->changes.date_of_conception, 40u);
             EXPECT_EQ(female->changes.father_name[0], being_first_name_code(male));
@@ -284,13 +285,13 @@ TEST_F(Interact, GroomingHealsTheWoundAndSettlesRank)
         other->changes.inventory[BODY_HEAD] = INVENTORY_WOUND | INVENTORY_ROCK;
         other->changes.inventory[BODY_BACK] = INVENTORY_WOUND | INVENTORY_GROOMED;
         local->braindata.attention[ATTENTION_BODY] = BODY_HEAD;
-        const int32_t mine = social_meet(local, other, 0);
-        const int32_t theirs = social_meet(other, local, 0);
+        const int32_t mine = social_meet(land(), local, other, 0);
+        const int32_t theirs = social_meet(land(), other, local, 0);
         ASSERT_GE(mine, 1);
         ASSERT_GE(theirs, 1);
         const uint8_t mine_before = local->events.social[mine].friend_foe;
         const uint8_t theirs_before = other->events.social[theirs].friend_foe;
-        if (interact_groom(local, other, 10000, 2, 1) == 0) {
+        if (interact_groom(pop(), local, other, 10000, 2, 1) == 0) {
             continue;
         }
         // The head carried no grooming mark, so no new place was drawn; the
@@ -337,9 +338,9 @@ TEST_F(Interact, ChatNamesTheCellAfterTheFirstNamedNeighbour)
         local->events.territory[r.a.cell].name = r.a.name;
         local->events.territory[r.b.cell].name = r.b.name;
         local->events.territory[0].name = r.own;
-        const int32_t index = social_meet(local, other, 0);
+        const int32_t index = social_meet(land(), local, other, 0);
         ASSERT_GE(index, 1);
-        interact_chat(local, other, index);
+        interact_chat(pop(), local, other, index);
         EXPECT_EQ(local->events.territory[0].name, r.expected) << "cells " << r.a.cell << ", " << r.b.cell;
     }
 }
@@ -353,7 +354,7 @@ TEST_F(Interact, ChatNamesALoneCellByTheNextDrawPlusOne)
         world()->being_count = 0;
         being *local = add_being(SEX_MALE, 100, 100);
         being *other = add_being(SEX_MALE, 200, 100);
-        const int32_t index = social_meet(local, other, 0);
+        const int32_t index = social_meet(land(), local, other, 0);
         ASSERT_GE(index, 1);
         local->delta.random_seed = {0x4321, seed};
         static being probe;
@@ -362,7 +363,7 @@ TEST_F(Interact, ChatNamesALoneCellByTheNextDrawPlusOne)
         if (low != 255 && plain) {
             continue;
         }
-        interact_chat(local, other, index);
+        interact_chat(pop(), local, other, index);
         EXPECT_EQ(local->events.territory[0].name, static_cast<uint8_t>(low + 1)) << "seed " << seed;
         (low == 255 ? wrapped : plain) = true;
     }
@@ -391,7 +392,7 @@ TEST_F(Interact, ChatDrawsPreferencesTowardFriendsAndAwayFromFoes)
             local->changes.learned_preference[i] = rows[i].mine;
             other->changes.learned_preference[i] = rows[i].theirs;
         }
-        const int32_t index = social_meet(local, other, 0);
+        const int32_t index = social_meet(land(), local, other, 0);
         ASSERT_EQ(index, 1);
         if (!friendly) {
             // A warmer acquaintance lifts the mean above the other's entry.
@@ -399,7 +400,7 @@ TEST_F(Interact, ChatDrawsPreferencesTowardFriendsAndAwayFromFoes)
             local->events.social[5].friend_foe = 255;
             ASSERT_LT(local->events.social[index].friend_foe, social_mean_friendliness(local));
         }
-        interact_chat(local, other, index);
+        interact_chat(pop(), local, other, index);
         for (uint32_t i = 0; i < std::size(rows); i++) {
             EXPECT_EQ(local->changes.learned_preference[i], friendly ? rows[i].after_friend : rows[i].after_foe)
                 << "row " << i << (friendly ? " friend" : " foe");
@@ -429,9 +430,9 @@ TEST_F(Interact, GossipAboutAStrangerFillsAFreeEntry)
     for (int32_t i = SOCIAL_MET_FIRST; i <= SOCIAL_MET_LAST; i++) {
         other->events.social[i] = heard;
     }
-    const int32_t index = social_meet(local, other, 0);
+    const int32_t index = social_meet(land(), local, other, 0);
     ASSERT_EQ(index, 1);
-    EXPECT_EQ(interact_chat(local, other, index), BEING_STATE_SPEAKING);
+    EXPECT_EQ(interact_chat(pop(), local, other, index), BEING_STATE_SPEAKING);
     const social_entry &copy = local->events.social[2];
     EXPECT_EQ(copy.first_name[1], 500);
     EXPECT_EQ(copy.family_name[1], 600);
@@ -481,11 +482,11 @@ TEST_F(Interact, GossipAboutAKnownBeingRefreshesItsEntry)
         known.friend_foe = 100;
         known.familiarity = 5;
         known.belief = 1;
-        const int32_t index = social_meet(local, other, 0);
+        const int32_t index = social_meet(land(), local, other, 0);
         ASSERT_EQ(index, 1);
         // The mean must not exceed the other's entry for the chat to go on.
         ASSERT_GE(local->events.social[index].friend_foe, social_mean_friendliness(local));
-        EXPECT_EQ(interact_chat(local, other, index), BEING_STATE_SPEAKING);
+        EXPECT_EQ(interact_chat(pop(), local, other, index), BEING_STATE_SPEAKING);
         EXPECT_EQ(known.friend_foe, r.friend_foe);
         EXPECT_EQ(known.familiarity, 6);
         EXPECT_EQ(known.space_time.date, r.date);
@@ -501,11 +502,11 @@ TEST_F(Interact, ChatNamesACellInsideTheTableForAnOutlyingLocation)
     // x 100, y 40000 gives 16 * 19 = 304, folded to 48.
     being *local = add_being(SEX_MALE, 100, 5000);
     being *other = add_being(SEX_MALE, 200, 5000);
-    const int32_t index = social_meet(local, other, 0);
+    const int32_t index = social_meet(land(), local, other, 0);
     ASSERT_GE(index, 1);
     local->delta.location = {100, 40000};
     local->events.territory[32].name = 77; // the cell's neighbour above
-    interact_chat(local, other, index);
+    interact_chat(pop(), local, other, index);
     EXPECT_EQ(local->events.territory[48].name, 77);
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "support/land.h"
 #include "entity/being.h"
 #include "entity/drives.h"
 #include "entity/immune.h"
@@ -102,10 +103,13 @@ void expect_same_records(const std::vector<being> &one, const std::vector<being>
 
 class Passes : public ::testing::Test {
   protected:
+    land_record *land = support::new_land();
+    error_log log{};
+    population pop{{}, nullptr, land, nullptr, &log};
     void SetUp() override
     {
-        land_clear(1, TODAY);
-        land_set_time(720);
+        land_clear(land, 1, TODAY);
+        land_set_time(land, 720);
     }
 };
 
@@ -145,10 +149,11 @@ TEST_F(Passes, DrivesOverARangeAreThoseOfEachBeing)
         const std::span<const being> living(s.beings);
         for (being &b : s.beings) {
             crowded += drives_crowding_count(&b, living) > 1 ? 1 : 0;
-            drives_update(&b, living);
+            drives_update(pop, &b, living);
         }
-        drives_beings(range, 0, s.split);
-        drives_beings(range, s.split, static_cast<uint32_t>(range.size()));
+        const population over_range{range, nullptr, land, nullptr, &log};
+        drives_beings(over_range, 0, s.split);
+        drives_beings(over_range, s.split, static_cast<uint32_t>(range.size()));
         expect_same_records(s.beings, range, k);
     }
     EXPECT_GT(crowded, 0u);
@@ -159,9 +164,9 @@ TEST_F(Passes, SocialCoordinatesOverARangeAreThoseOfEachBeing)
     for (uint32_t k = 0; k < SWEEPS; k++) {
         sweep s = random_population(k);
         std::vector<being> range = s.beings;
-        const population pop{std::span<being>(s.beings), nullptr};
+        const population everyone{std::span<being>(s.beings), nullptr, land, nullptr, &log};
         for (being &b : s.beings)
-            social_coordinates(pop, &b, nullptr);
+            social_coordinates(everyone, &b, nullptr);
         social_coordinates_beings(range, 0, s.split);
         social_coordinates_beings(range, s.split, static_cast<uint32_t>(range.size()));
         expect_same_records(s.beings, range, k);
@@ -174,7 +179,7 @@ TEST_F(Passes, ImmunityOverARangeIsThatOfEachBeing)
         sweep s = random_population(k);
         std::vector<being> range = s.beings;
         for (being &b : s.beings)
-            immune_pass(population{}, &b, nullptr);
+            immune_pass(pop, &b, nullptr);
         immune_beings(range, 0, s.split);
         immune_beings(range, s.split, static_cast<uint32_t>(range.size()));
         expect_same_records(s.beings, range, k);

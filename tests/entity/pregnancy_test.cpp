@@ -1,3 +1,4 @@
+#include "support/land.h"
 #include "entity/pregnancy.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ class Pregnancy : public DayWorld {
         being *mother = add_being(SEX_FEMALE, 5000, 5000);
         being *father = add_being(SEX_MALE, 5200, 5000);
         set_clock(40, 720);
-        being_conceive(living(), mother, father);
+        being_conceive(pop(), living(), mother, father);
         return mother;
     }
 
@@ -217,11 +218,11 @@ TEST_F(Pregnancy, NewbornJoinsItsFamilyGraphs)
     being *mother = add_being(SEX_FEMALE, 5000, 5000);
     being *father = add_being(SEX_MALE, 5100, 5000);
     being *sister = add_being(SEX_FEMALE, 5200, 5000);
-    ASSERT_GE(social_set_relationship(mother, grandmother, RELATIONSHIP_MOTHER), 1);
-    ASSERT_GE(social_set_relationship(father, grandfather, RELATIONSHIP_FATHER), 1);
-    ASSERT_GE(social_set_relationship(mother, sister, RELATIONSHIP_DAUGHTER), 1);
+    ASSERT_GE(social_set_relationship(land(), mother, grandmother, RELATIONSHIP_MOTHER), 1);
+    ASSERT_GE(social_set_relationship(land(), father, grandfather, RELATIONSHIP_FATHER), 1);
+    ASSERT_GE(social_set_relationship(land(), mother, sister, RELATIONSHIP_DAUGHTER), 1);
     set_clock(40, 720);
-    being_conceive(living(), mother, father);
+    being_conceive(pop(), living(), mother, father);
     step_on(42, mother);
     ASSERT_EQ(world()->being_count, 6u);
     being *child = &world()->beings[5];
@@ -245,7 +246,7 @@ TEST_F(Pregnancy, BirthLineNamesTheFatherFromTheMothersRecord)
     being *father = add_being(SEX_MALE, 5100, 5000);
     father->constant.first_name = 0;
     father->constant.family_name = {0, 0};
-    being_conceive(living(), mother, father);
+    being_conceive(pop(), living(), mother, father);
     EXPECT_EQ(mother->changes.father_name[0], 512);
     EXPECT_EQ(mother->changes.father_name[1], 0);
     father->constant.first_name = 9; // the line reads the mother's codes, not the father

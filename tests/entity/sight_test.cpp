@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "support/land.h"
 #include "entity/being.h"
 #include "entity/universal.h"
 #include "land/land.h"
@@ -19,9 +20,9 @@ constexpr int32_t WORLD = 32768;
 
 // The sight test as first written: the target's own place, then each wrapped
 // place the facing allows, every one through the full direct test.
-bool every_image(const being *local, const vector2 *target)
+bool every_image(land_record *land, const being *local, const vector2 *target)
 {
-    if (being_line_of_sight_direct(local, target))
+    if (being_line_of_sight_direct(land, local, target))
         return true;
     constexpr int32_t offsets[8][2] = {{WORLD, 0},  {WORLD, WORLD},   {0, WORLD},  {-WORLD, WORLD},
                                        {-WORLD, 0}, {-WORLD, -WORLD}, {0, -WORLD}, {WORLD, -WORLD}};
@@ -31,7 +32,7 @@ bool every_image(const being *local, const vector2 *target)
         if (apart > 2 && apart < 6)
             continue;
         const vector2 shifted{target->x + offsets[image][0], target->y + offsets[image][1]};
-        if (being_line_of_sight_direct(local, &shifted))
+        if (being_line_of_sight_direct(land, local, &shifted))
             return true;
     }
     return false;
@@ -45,11 +46,12 @@ bool every_image(const being *local, const vector2 *target)
 // targets near, at the edge of sight and far.
 TEST(SightRange, QuickAnswerMatchesTheFullTest)
 {
-    *land_genetics() = {0x2468, 0x1357};
-    land_clear(1, 30);
-    land_generate();
-    land_tide();
-    weather_init();
+    land_record *land = support::new_land();
+    land->genetics = {0x2468, 0x1357};
+    land_clear(land, 1, 30);
+    land_generate(land);
+    land_tide(land);
+    weather_init(land);
     auto viewer = std::make_unique<being>();
     std::memset(static_cast<void *>(viewer.get()), 0, sizeof(being));
     random_seed draw = {0x0F0F, 0x7531};
@@ -57,7 +59,7 @@ TEST(SightRange, QuickAnswerMatchesTheFullTest)
     uint32_t seen = 0;
     uint32_t unseen = 0;
     for (uint16_t time : {uint16_t{720}, uint16_t{60}}) {
-        land_set_time(time);
+        land_set_time(land, time);
         for (uint32_t round = 0; round < 4000; round++) {
             viewer->constant.genetics = {next(65536) << 16 | next(65536), next(65536) << 16 | next(65536),
                                          next(65536) << 16 | next(65536), next(65536) << 16 | next(65536)};
@@ -69,8 +71,8 @@ TEST(SightRange, QuickAnswerMatchesTheFullTest)
             const int32_t reach = round % 3 == 0 ? 2100 : (round % 3 == 1 ? 600 : 20000);
             vector2 target{static_cast<int32_t>((x + next(2 * reach) - reach) & 32767),
                            static_cast<int32_t>((y + next(2 * reach) - reach) & 32767)};
-            const bool expected = every_image(viewer.get(), &target);
-            ASSERT_EQ(being_line_of_sight(viewer.get(), &target), expected)
+            const bool expected = every_image(land, viewer.get(), &target);
+            ASSERT_EQ(being_line_of_sight(land, viewer.get(), &target), expected)
                 << "viewer " << x << "," << y << " facing " << int(viewer->delta.direction_facing) << " target "
                 << target.x << "," << target.y << " at " << time;
             (expected ? seen : unseen)++;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "support/land.h"
 #include "entity/being.h"
 #include "entity/social.h"
 #include "land/time.h"
@@ -47,6 +48,9 @@ void know(being *owner, int32_t index, uint16_t first, uint16_t family, uint16_t
 }
 
 struct Pair : ::testing::Test {
+    land_record *land = support::new_land();
+    error_log log{};
+    population pop{{}, nullptr, land, nullptr, &log};
     std::unique_ptr<being[]> beings{new being[8]};
     being *owner = &beings[0];
     being *other = &beings[1];
@@ -59,8 +63,8 @@ struct Pair : ::testing::Test {
         owner->delta.location = {1000, 2000};
         other->delta.location = {1100, 2000};
         other->delta.macro_state = BEING_STATE_AWAKE | BEING_STATE_MOVING;
-        land_set_date(100);
-        land_set_time(600);
+        land_set_date(land, 100);
+        land_set_time(land, 600);
     }
 };
 
@@ -69,9 +73,9 @@ struct Pair : ::testing::Test {
 TEST_F(Pair, MeetingTwiceOnOneDayKeepsOneEntry)
 {
     const int32_t expected_first = 127 + social_first_impression(owner, other);
-    EXPECT_EQ(social_meet(owner, other, 0), 1);
-    land_set_time(700);
-    EXPECT_EQ(social_meet(owner, other, 0), 1);
+    EXPECT_EQ(social_meet(land, owner, other, 0), 1);
+    land_set_time(land, 700);
+    EXPECT_EQ(social_meet(land, owner, other, 0), 1);
 
     const social_entry &e = owner->events.social[1];
     EXPECT_EQ(e.familiarity, 2);
@@ -95,8 +99,8 @@ TEST_F(Pair, MeetRecordsTwelveFeaturesInTypeOrder)
 {
     other->delta.height = 4321;
     owner->events.territory[(1000 >> 11) + 16 * (2000 >> 11)].name = 77;
-    social_meet(owner, other, 0);
-    social_meet(owner, other, 0);
+    social_meet(land, owner, other, 0);
+    social_meet(land, owner, other, 0);
     const social_classification &set = owner->events.social[1].classification;
     ASSERT_EQ(set.feature_count, FEATURE_TYPES);
     for (uint16_t t = 0; t < FEATURE_TYPES; t++) {
@@ -118,9 +122,9 @@ TEST_F(Pair, SixthNewcomerReplacesLeastFamiliarStaleNonRelative)
     know(owner, 3, 303, 403, 2, 91); // 9 days ago: stays
     know(owner, 4, 304, 404, 5, 80);
     know(owner, 5, 305, 405, 4, 0); // never dated: replaceable
-    EXPECT_EQ(social_find_free(owner), 2);
+    EXPECT_EQ(social_find_free(land, owner), 2);
 
-    EXPECT_EQ(social_meet(owner, other, 0), 2);
+    EXPECT_EQ(social_meet(land, owner, other, 0), 2);
     const social_entry &e = owner->events.social[2];
     EXPECT_EQ(e.first_name[1], being_first_name_code(other));
     EXPECT_EQ(e.familiarity, 1);
@@ -129,7 +133,7 @@ TEST_F(Pair, SixthNewcomerReplacesLeastFamiliarStaleNonRelative)
     EXPECT_EQ(owner->events.social[5].first_name[1], 305);
 
     // The next newcomer takes the never-dated entry 5 (familiarity 4 beats 5).
-    EXPECT_EQ(social_meet(owner, &beings[2], 0), 5);
+    EXPECT_EQ(social_meet(land, owner, &beings[2], 0), 5);
 }
 
 TEST_F(Pair, NewcomerNotRememberedWhenNothingIsReplaceable)
@@ -140,12 +144,12 @@ TEST_F(Pair, NewcomerNotRememberedWhenNothingIsReplaceable)
     owner->events.social[3].relationship = RELATIONSHIP_PATERNAL_GRANDFATHER;
     know(owner, 4, 304, 404, 1, 100);
     know(owner, 5, 305, 405, 1, 91);
-    EXPECT_EQ(social_find_free(owner), -1);
+    EXPECT_EQ(social_find_free(land, owner), -1);
 
     const auto graph_before = owner->events.social;
     const auto seed_before = owner->immune_system.random_seed;
     const uint8_t attention_before = owner->braindata.attention[ATTENTION_ACTOR];
-    EXPECT_EQ(social_meet(owner, other, 0), -1);
+    EXPECT_EQ(social_meet(land, owner, other, 0), -1);
     EXPECT_EQ(std::memcmp(&graph_before, &owner->events.social, sizeof graph_before), 0);
     EXPECT_EQ(owner->braindata.attention[ATTENTION_ACTOR], attention_before);
     // The immune contact still ran, owner to other: the owner's immune seed moved.
@@ -157,19 +161,19 @@ TEST_F(Pair, FutureDatedEntryIsNotStale)
     for (int32_t i = 1; i <= 5; i++)
         know(owner, i, static_cast<uint16_t>(300 + i), static_cast<uint16_t>(400 + i), 1, 100);
     owner->events.social[4].space_time.date = 150; // a loaded file, clock reset
-    EXPECT_EQ(social_find_free(owner), -1);
-    land_set_date(110);
-    EXPECT_EQ(social_find_free(owner), 1);
+    EXPECT_EQ(social_find_free(land, owner), -1);
+    land_set_date(land, 110);
+    EXPECT_EQ(social_find_free(land, owner), 1);
 }
 
 TEST_F(Pair, MeetIfNearAndSetRelationship)
 {
     const auto seed_before = owner->immune_system.random_seed;
-    EXPECT_EQ(social_meet_if_near(owner, other, SOCIAL_MEET_RANGE + 1), -1);
+    EXPECT_EQ(social_meet_if_near(land, owner, other, SOCIAL_MEET_RANGE + 1), -1);
     EXPECT_EQ(owner->immune_system.random_seed, seed_before); // nothing happened at all
-    EXPECT_EQ(social_meet_if_near(owner, other, SOCIAL_MEET_RANGE), 1);
+    EXPECT_EQ(social_meet_if_near(land, owner, other, SOCIAL_MEET_RANGE), 1);
 
-    EXPECT_EQ(social_set_relationship(owner, &beings[2], RELATIONSHIP_DAUGHTER), 2);
+    EXPECT_EQ(social_set_relationship(land, owner, &beings[2], RELATIONSHIP_DAUGHTER), 2);
     const social_entry &e = owner->events.social[2];
     EXPECT_EQ(e.relationship, RELATIONSHIP_DAUGHTER);
     EXPECT_EQ(e.space_time.location, (location_pair{0, 0}));
@@ -182,7 +186,7 @@ TEST_F(Pair, MeetIfNearAndSetRelationship)
 TEST_F(Pair, NewEntryTakesBraincodeOfClosestFriendliness)
 {
     owner->events.social[0].braincode.fill(1);
-    social_meet(owner, other, 0); // nobody else is known: entry 0's program
+    social_meet(land, owner, other, 0); // nobody else is known: entry 0's program
     for (uint8_t byte : owner->events.social[1].braincode)
         ASSERT_EQ(byte, 1);
 
@@ -190,9 +194,9 @@ TEST_F(Pair, NewEntryTakesBraincodeOfClosestFriendliness)
     owner->events.social[2].friend_foe = static_cast<uint8_t>(127 + social_first_impression(owner, &beings[2]));
     owner->events.social[2].braincode.fill(9);
     owner->events.social[1].friend_foe = 0; // far from anyone's first impression
-    social_meet(owner, &beings[2], 0); // refresh of entry 2: no copy
+    social_meet(land, owner, &beings[2], 0); // refresh of entry 2: no copy
     EXPECT_EQ(owner->events.social[2].braincode[0], 9);
-    social_meet(owner, &beings[3], 0);
+    social_meet(land, owner, &beings[3], 0);
     for (uint8_t byte : owner->events.social[3].braincode)
         ASSERT_EQ(byte, 9);
 }
@@ -447,7 +451,7 @@ TEST_F(Pair, StereotypeSetsTheFirstFriendliness)
     odd.classification.feature_count = 1;
     odd.classification.features[0] = {0, 5, 12};
 
-    EXPECT_EQ(social_meet(owner, other, 0), 1);
+    EXPECT_EQ(social_meet(land, owner, other, 0), 1);
     EXPECT_EQ(owner->events.social[1].friend_foe, 41);
     EXPECT_EQ(near.classification.features[0].frequency, 6); // within 2: seen again
     EXPECT_EQ(far.classification.features[0].frequency, 5);
@@ -529,17 +533,18 @@ TEST(SocialTexts, BodyPlacesAndItems)
 
 TEST(SocialTexts, DescribeBeingEntriesAndReportTheRest)
 {
+    error_log log{};
     std::unique_ptr<being> owner(new being);
     make_being(owner.get(), 1, 2, 3);
     know(owner.get(), 2, 0x305, 0x0403, 1, 0);
     char expected[64];
     char text[64];
     name_text_from_codes(0x305, 0x0403, expected, sizeof expected);
-    EXPECT_EQ(social_describe(owner.get(), 2, 1, text, sizeof text), 0);
+    EXPECT_EQ(social_describe(&log, owner.get(), 2, 1, text, sizeof text), 0);
     EXPECT_STREQ(text, expected);
     name_text_from_codes(being_first_name_code(owner.get()), being_family_name_code(owner.get()), expected,
                          sizeof expected);
-    EXPECT_EQ(social_describe(owner.get(), 2, 0, text, sizeof text), 0);
+    EXPECT_EQ(social_describe(&log, owner.get(), 2, 0, text, sizeof text), 0);
     EXPECT_STREQ(text, expected);
 
     struct {
@@ -552,20 +557,23 @@ TEST(SocialTexts, DescribeBeingEntriesAndReportTheRest)
         {9, "Unimplemented entity type"},
     };
     for (const auto &c : cases) {
-        error_report(nullptr, nullptr, 0);
+        error_report(&log, nullptr, nullptr, 0);
         owner->events.social[2].entity_type = c.type;
         std::strcpy(text, "old");
-        EXPECT_EQ(social_describe(owner.get(), 2, 1, text, sizeof text), -1);
+        EXPECT_EQ(social_describe(&log, owner.get(), 2, 1, text, sizeof text), -1);
         EXPECT_STREQ(text, "");
-        ASSERT_EQ(error_log_count(), 1);
-        EXPECT_NE(std::string(error_log_line(0)).find(c.message), std::string::npos) << error_log_line(0);
+        ASSERT_EQ(error_log_count(&log), 1);
+        EXPECT_NE(std::string(error_log_line(&log, 0)).find(c.message), std::string::npos) << error_log_line(&log, 0);
     }
-    error_report(nullptr, nullptr, 0);
+    error_report(&log, nullptr, nullptr, 0);
 }
 
 namespace {
 
 struct Group : ::testing::Test {
+    land_record *land = support::new_land();
+    error_log log{};
+    population pop{{}, nullptr, land, nullptr, &log};
     std::unique_ptr<test_population> group{new test_population};
 
     being *add(uint16_t x, uint16_t y)
@@ -577,7 +585,11 @@ struct Group : ::testing::Test {
         group->being_count++;
         return b;
     }
-    void SetUp() override { std::memset(static_cast<void *>(group.get()), 0, sizeof(test_population)); }
+    void SetUp() override
+    {
+        std::memset(static_cast<void *>(group.get()), 0, sizeof(test_population));
+        group->land = land;
+    }
 };
 
 void shout(being *b, uint8_t content, uint8_t volume)

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
 
+#include "support/land.h"
 #include "entity/speak.h"
 #include "toolkit/error.h"
 
@@ -25,12 +27,13 @@ namespace {
 
 class SpeakFile : public ::testing::Test {
   protected:
+    error_log log{};
     void SetUp() override
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor_speak_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
-        error_report(nullptr, nullptr, 0);
+        error_report(&log, nullptr, nullptr, 0);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -51,7 +54,7 @@ class SpeakFile : public ::testing::Test {
         const size_t at = SPEAK_HEADER_SIZE + 2 * index;
         return static_cast<int16_t>((bytes[at] << 8) | bytes[at + 1]);
     }
-    static std::string last_report() { return error_log_count() ? error_log_line(error_log_count() - 1) : ""; }
+    std::string last_report() const { return error_log_count(&log) ? error_log_line(&log, error_log_count(&log) - 1) : ""; }
 
     std::filesystem::path folder;
 };
@@ -70,7 +73,7 @@ int16_t direct_sample(const std::vector<std::pair<int, double>> &bins, uint32_t 
 TEST_F(SpeakFile, LetterAHeaderAndFirstSample)
 {
     const std::string name = path("a.aiff");
-    ASSERT_EQ(speak_to_file(name.c_str(), "a"), 0);
+    ASSERT_EQ(speak_to_file(&log, name.c_str(), "a"), 0);
     const std::vector<uint8_t> bytes = read_all(name);
     ASSERT_EQ(bytes.size(), 54u + 32768u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "FORM");
@@ -89,7 +92,7 @@ TEST_F(SpeakFile, LetterAHeaderAndFirstSample)
     // The tone starts at (150000 + 100000 + 25000) / 16384 = 16; the envelope
     // (30000 + 22500) / 16384 then scales it to 51.
     EXPECT_EQ(sample(bytes, 0), 51);
-    EXPECT_EQ(error_log_count(), 0);
+    EXPECT_EQ(error_log_count(&log), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
@@ -112,7 +115,7 @@ TEST_F(SpeakFile, TextLengthsAndEnds)
     for (const length_case &c : cases) {
         SCOPED_TRACE(c.text);
         const std::string name = path("length.aiff");
-        ASSERT_EQ(speak_to_file(name.c_str(), c.text), 0);
+        ASSERT_EQ(speak_to_file(&log, name.c_str(), c.text), 0);
         const std::vector<uint8_t> bytes = read_all(name);
         ASSERT_EQ(bytes.size(), 54u + 2u * c.samples);
         EXPECT_EQ(be32(bytes, 4), 2 * c.samples + 46);
@@ -125,7 +128,7 @@ TEST_F(SpeakFile, EmptyTextReportsAndWritesNothing)
 {
     for (const char *text : {"", "\nabc"}) {
         const std::string name = path("empty.aiff");
-        EXPECT_EQ(speak_to_file(name.c_str(), text), -1);
+        EXPECT_EQ(speak_to_file(&log, name.c_str(), text), -1);
         EXPECT_NE(last_report().find("Speaking length is less than one"), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(name));
         EXPECT_TRUE(std::filesystem::is_empty(folder));
@@ -135,7 +138,7 @@ TEST_F(SpeakFile, EmptyTextReportsAndWritesNothing)
 TEST_F(SpeakFile, UncreatableFileReportsAndLeavesNothing)
 {
     const std::string name = path("missing/folder/a.aiff");
-    EXPECT_EQ(speak_to_file(name.c_str(), "a"), -1);
+    EXPECT_EQ(speak_to_file(&log, name.c_str(), "a"), -1);
     EXPECT_NE(last_report().find("Failed create speak file!"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
@@ -146,7 +149,7 @@ TEST_F(SpeakFile, DirectoryInTheWayLeavesNothing)
     const std::string name = path("taken");
     std::filesystem::create_directory(name);
     std::ofstream(name + "/inside") << "x";
-    EXPECT_EQ(speak_to_file(name.c_str(), "a"), -1);
+    EXPECT_EQ(speak_to_file(&log, name.c_str(), "a"), -1);
     EXPECT_NE(last_report().find("Failed create speak file!"), std::string::npos);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
     EXPECT_TRUE(std::filesystem::is_directory(name));
@@ -160,8 +163,9 @@ TEST_F(SpeakFile, DirectoryInTheWayLeavesNothing)
     limit.rlim_max = 4096;
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, SIG_IGN);
-    const bool failed = speak_to_file(name.c_str(), "aaaa") == -1;
-    const std::string report = error_log_count() ? error_log_line(error_log_count() - 1) : "";
+    error_log log{};
+    const bool failed = speak_to_file(&log, name.c_str(), "aaaa") == -1;
+    const std::string report = error_log_count(&log) ? error_log_line(&log, error_log_count(&log) - 1) : "";
     const bool reported = report.find("speak file") != std::string::npos;
     const bool nothing = std::filesystem::is_empty(std::filesystem::path(name).parent_path());
     std::exit(failed && reported && nothing ? 0 : 1);
@@ -181,7 +185,7 @@ TEST_F(SpeakFile, ReplacesAnExistingFile)
         std::ofstream old(name, std::ios::binary);
         old << std::string(100000, 'z');
     }
-    ASSERT_EQ(speak_to_file(name.c_str(), "t"), 0);
+    ASSERT_EQ(speak_to_file(&log, name.c_str(), "t"), 0);
     EXPECT_EQ(read_all(name).size(), 54u + 2u * 8192u);
 }
 
@@ -189,9 +193,10 @@ TEST(Speak, SilenceForSpacesStopsAndUnknownCharacters)
 {
     static int16_t samples[SPEAK_MAX_SAMPLES];
     static int16_t tone[SPEAK_MAX_SAMPLES];
+    const auto work = std::make_unique<speak_work>();
     for (uint8_t c : {uint8_t{' '}, uint8_t{'.'}, uint8_t{'x'}, uint8_t{'Z'}, uint8_t{200}}) {
         std::fill(std::begin(samples), std::end(samples), int16_t{7});
-        ASSERT_EQ(speak_character(c, samples, tone), 32768u);
+        ASSERT_EQ(speak_character(*work, c, samples, tone), 32768u);
         EXPECT_TRUE(std::all_of(std::begin(samples), std::end(samples), [](int16_t s) { return s == 0; })) << int(c);
     }
 }
@@ -217,9 +222,10 @@ TEST(Speak, TonesAndEnvelopeMatchTheCosineSums)
     };
     static int16_t samples[SPEAK_MAX_SAMPLES];
     static int16_t tone[SPEAK_MAX_SAMPLES];
+    const auto work = std::make_unique<speak_work>();
     for (const tone_case &c : cases) {
         SCOPED_TRACE(c.letter);
-        ASSERT_EQ(speak_character(c.letter, samples, tone), c.n);
+        ASSERT_EQ(speak_character(*work, c.letter, samples, tone), c.n);
         EXPECT_EQ(tone[0], c.first_tone);
         uint32_t tone_off = 0;
         uint32_t sample_off = 0;
@@ -244,7 +250,7 @@ TEST_F(SpeakFile, SoxReadsTheFile)
     if (std::system("command -v sox > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "sox is not installed";
     const std::string name = path("sox.aiff");
-    ASSERT_EQ(speak_to_file(name.c_str(), "a t m"), 0);
+    ASSERT_EQ(speak_to_file(&log, name.c_str(), "a t m"), 0);
     const std::string info = path("info.txt");
     ASSERT_EQ(std::system(("sox --i '" + name + "' > '" + info + "' 2>&1").c_str()), 0);
     std::ifstream in(info);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "support/land.h"
 #include "entity/being.h"
 #include "entity/speech.h"
 #include "toolkit/math.h"

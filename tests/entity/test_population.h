@@ -9,6 +9,7 @@
 
 #include "entity/being.h"
 #include "entity/population.h"
+#include "toolkit/error.h"
 
 struct test_population {
     std::array<being, BEING_MAX> beings;
@@ -16,12 +17,15 @@ struct test_population {
     uint32_t room; // births stop once this many beings live; 0 means BEING_MAX - 1
     void (*birth_report)(being *child, being *mother);
     population_ops ops;
+    const land_record *land; // the island the beings live on
+    const population_events *events; // null: no event lines
+    error_log errors;
 
     std::span<being> living() { return std::span<being>(beings.data(), being_count); }
     population view()
     {
         ops = {this, birth_slot, birth_add, find_by_codes};
-        return population{living(), &ops};
+        return population{living(), &ops, land, events, &errors};
     }
 
     static being *birth_slot(void *owner)

@@ -1,3 +1,4 @@
+#include "support/land.h"
 #include "entity/universal.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST_F(Universal, SwimmerTurnsTowardHigherLand)
     }
     being *swimmer = add_being(SEX_MALE, 5000, 64 * 40);
     swimmer->delta.direction_facing = 0;
-    universal_turn_to_land(swimmer);
+    universal_turn_to_land(land(), swimmer);
     EXPECT_GT(swimmer->delta.direction_facing, 0);
     EXPECT_LT(swimmer->delta.direction_facing, 128);
 }
@@ -242,9 +243,9 @@ TEST_F(Sight, ReachesExactly2000UnitsAhead)
     const vector2 at_range{12000, 10000};
     const vector2 past_range{12001, 10000};
     const vector2 diagonal{10000 + 1200, 10000 + 1600}; // 2000 units at an angle
-    EXPECT_TRUE(being_line_of_sight(viewer, &at_range));
-    EXPECT_FALSE(being_line_of_sight(viewer, &past_range));
-    EXPECT_TRUE(being_line_of_sight(viewer, &diagonal));
+    EXPECT_TRUE(being_line_of_sight(land(), viewer, &at_range));
+    EXPECT_FALSE(being_line_of_sight(land(), viewer, &past_range));
+    EXPECT_TRUE(being_line_of_sight(land(), viewer, &diagonal));
 }
 
 TEST_F(Sight, NeverStraightBehind)
@@ -256,12 +257,12 @@ TEST_F(Sight, NeverStraightBehind)
         vector_direction(&ahead, facing, 268); // about 100 units
         const vector2 behind{10000 - ahead.x, 10000 - ahead.y};
         const vector2 close_behind{10000 - ahead.x / 50, 10000 - ahead.y / 50};
-        EXPECT_FALSE(being_line_of_sight(viewer, &behind)) << int(facing);
+        EXPECT_FALSE(being_line_of_sight(land(), viewer, &behind)) << int(facing);
         if (close_behind.x != 10000 || close_behind.y != 10000) {
-            EXPECT_FALSE(being_line_of_sight(viewer, &close_behind)) << int(facing);
+            EXPECT_FALSE(being_line_of_sight(land(), viewer, &close_behind)) << int(facing);
         }
         const vector2 in_front{10000 + ahead.x, 10000 + ahead.y};
-        EXPECT_TRUE(being_line_of_sight(viewer, &in_front)) << int(facing);
+        EXPECT_TRUE(being_line_of_sight(land(), viewer, &in_front)) << int(facing);
     }
 }
 
@@ -270,9 +271,9 @@ TEST_F(Sight, HighGroundBlocks)
     being *viewer = add_being(SEX_MALE, 64 * 100, 64 * 100);
     viewer->delta.direction_facing = 0;
     const vector2 target{64 * 120, 64 * 100};
-    EXPECT_TRUE(being_line_of_sight(viewer, &target));
+    EXPECT_TRUE(being_line_of_sight(land(), viewer, &target));
     set_tile(110, 100, 255);
-    EXPECT_FALSE(being_line_of_sight(viewer, &target));
+    EXPECT_FALSE(being_line_of_sight(land(), viewer, &target));
 }
 
 TEST_F(Sight, NightAndWeatherUseUpTheBudget)
@@ -282,10 +283,10 @@ TEST_F(Sight, NightAndWeatherUseUpTheBudget)
     const vector2 far{11900, 10000};
     const vector2 near{10300, 10000};
     set_clock(40, 100); // clear night: 150 of the budget per tile
-    EXPECT_FALSE(being_line_of_sight(viewer, &far));
-    EXPECT_TRUE(being_line_of_sight(viewer, &near));
+    EXPECT_FALSE(being_line_of_sight(land(), viewer, &far));
+    EXPECT_TRUE(being_line_of_sight(land(), viewer, &near));
     set_clock(40, 720);
-    EXPECT_TRUE(being_line_of_sight(viewer, &far));
+    EXPECT_TRUE(being_line_of_sight(land(), viewer, &far));
 }
 
 TEST_F(Sight, SeesAcrossTheWorldEdgeOnlyWhenFacingThatWay)
@@ -300,8 +301,8 @@ TEST_F(Sight, SeesAcrossTheWorldEdgeOnlyWhenFacingThatWay)
     const row rows[] = {{128, true}, {64, true}, {63, false}, {0, false}};
     for (const row &r : rows) {
         viewer->delta.direction_facing = r.facing;
-        EXPECT_EQ(being_line_of_sight(viewer, &across), r.visible) << int(r.facing);
-        EXPECT_FALSE(being_line_of_sight_direct(viewer, &across));
+        EXPECT_EQ(being_line_of_sight(land(), viewer, &across), r.visible) << int(r.facing);
+        EXPECT_FALSE(being_line_of_sight_direct(land(), viewer, &across));
     }
 }
 

@@ -71,12 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     fuzz_world::touch();
     FUZZ_CHECK(group->being_count <= BEING_MAX);
-    // A file can hold beings no cycle would make; the cycle answers only for worlds that hold.
-    if (group->being_count <= CYCLED_BEINGS && sim_validate(group) == 0) {
+    // Open holds a file to the invariants the cycle keeps, so what opened holds them.
+    FUZZ_CHECK(sim_validate(group) == 0);
+    if (group->being_count <= CYCLED_BEINGS) {
         for (uint32_t cycle = 0; cycle < CYCLES; cycle++)
             sim_cycle();
     }
-    // What loaded saves again.
+    // What loaded, and ran on, saves again: checkpoint never meets a world it may not write.
     file_buffer *saved = world_save_contents();
     FUZZ_CHECK(saved != nullptr);
     file_buffer_free(saved);

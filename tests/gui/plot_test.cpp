@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,46 @@ TEST(Plot, EachPanelShowsItsSeriesWhereItsScaleSaysSo)
     // Text: the title, tick labels and legends are black on white.
     EXPECT_GT(count_of(pixels, DRAW_BLACK, 80, 0, 400, 50), 100u);
     EXPECT_GT(count_of(pixels, DRAW_BLACK, 0, 0, 80, PLOT_HEIGHT), 100u);
+}
+
+TEST(Plot, RowsNoRunWritesStayInsideThePanels)
+{
+    // Rows by day and minute of the day: out of order, far apart, past midnight.
+    struct rows_case {
+        const char *what;
+        std::vector<std::pair<uint32_t, uint32_t>> at;
+    };
+    const std::vector<rows_case> cases = {
+        {"in order", {{30, 0}, {31, 0}, {32, 0}}},
+        {"backwards", {{32, 0}, {31, 0}, {30, 0}}},
+        {"the first row the latest", {{40, 0}, {30, 0}, {35, 600}}},
+        {"the last day there is in the middle", {{0, 0}, {UINT32_MAX, 1439}, {1, 0}}},
+        {"from the last day there is to the first", {{UINT32_MAX, 1439}, {0, 0}}},
+        {"a minute far past midnight", {{30, 0}, {30, UINT32_MAX}, {31, 0}}},
+    };
+    const std::array<uint8_t, 4> series_colours = {165, DRAW_BLUE, DRAW_RED, 120};
+    for (const rows_case &c : cases) {
+        std::vector<history_row> rows;
+        for (const auto &[date, time] : c.at) {
+            history_row row{};
+            row.date = date;
+            row.time = time;
+            row.population = 100 + static_cast<uint32_t>(rows.size()) * 50;
+            row.births = 3;
+            row.energy_mean = 150000;
+            rows.push_back(row);
+        }
+        std::vector<uint8_t> pixels;
+        ASSERT_EQ(plot_draw(rows.data(), static_cast<uint32_t>(rows.size()), &pixels), 0) << c.what;
+        // The panels span x 88 to 928 (a line two pixels wide); the margins hold only labels.
+        uint32_t inside = 0;
+        for (const uint8_t colour : series_colours) {
+            EXPECT_EQ(count_of(pixels, colour, 0, 0, 88, PLOT_HEIGHT), 0u) << c.what << " " << int{colour};
+            EXPECT_EQ(count_of(pixels, colour, 930, 0, PLOT_WIDTH, PLOT_HEIGHT), 0u) << c.what << " " << int{colour};
+            inside += count_of(pixels, colour, 88, 0, 930, PLOT_HEIGHT);
+        }
+        EXPECT_GT(inside, 0u) << c.what;
+    }
 }
 
 TEST(Plot, CommandWritesAPictureOrSaysThereIsNothing)

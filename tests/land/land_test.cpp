@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/land.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "toolkit/math.h"
@@ -18,21 +19,20 @@ struct island_hashes {
     uint32_t shore;
 };
 
-island_hashes hash_island()
+island_hashes hash_island(land_record *land)
 {
-    land_record *land = land_get();
     return {hash_bytes(land->heights.data(), LAND_TILES),
             hash_bytes(land->fine_heights.data(), static_cast<uint32_t>(land->fine_heights.size())),
             hash_bytes(reinterpret_cast<const uint8_t *>(land->shore_bits.data()),
                        static_cast<uint32_t>(land->shore_bits.size() * 4))};
 }
 
-void make_island(random_seed genetics)
+void make_island(land_record *land, random_seed genetics)
 {
-    *land_genetics() = genetics;
-    land_clear(1, 30);
-    land_generate();
-    land_refine();
+    land->genetics = genetics;
+    land_clear(land, 1, 30);
+    land_generate(land);
+    land_refine(land);
 }
 
 // Straight from the rules: nine-cell sums, per-cell bilinear formula.
@@ -112,11 +112,12 @@ struct reference_land {
 
 TEST(LandSeed, TakesFourDrawsAsLowThenHighBytes)
 {
+    land_record *land = support::new_land();
     random_seed seed = {0, 0};
-    land_seed(seed);
+    land_seed(land, seed);
     // Draws 0, 0, 47263 (0xB89F), 47263 from the zero pair.
-    EXPECT_EQ((*land_genetics())[0], 0x0000);
-    EXPECT_EQ((*land_genetics())[1], 0x9F9F);
+    EXPECT_EQ((land->genetics)[0], 0x0000);
+    EXPECT_EQ((land->genetics)[1], 0x9F9F);
     random_seed after = {0, 0};
     for (int i = 0; i < 4; i++)
         random_next(after);
@@ -125,6 +126,7 @@ TEST(LandSeed, TakesFourDrawsAsLowThenHighBytes)
 
 TEST(LandClear, KindDecidesClockAndGeneticsSurvive)
 {
+    land_record *land = support::new_land();
     struct clear_case {
         int32_t kind;
         uint32_t start;
@@ -134,7 +136,6 @@ TEST(LandClear, KindDecidesClockAndGeneticsSurvive)
     const clear_case cases[] = {{0, 30, 0, 0}, {1, 30, 300, 30}, {-7, 12, 300, 12}};
     for (const clear_case &c : cases) {
         SCOPED_TRACE(c.kind);
-        land_record *land = land_get();
         land->genetics = {1234, 5678};
         land->heights.fill(7);
         land->fine_heights[99] = 3;
@@ -144,10 +145,10 @@ TEST(LandClear, KindDecidesClockAndGeneticsSurvive)
         land->time = 999;
         land->date = 999;
         land->tide_level = 130;
-        land_clear(c.kind, c.start);
+        land_clear(land, c.kind, c.start);
         EXPECT_EQ(land->genetics, (random_seed{1234, 5678}));
-        EXPECT_EQ(land_time(), c.time);
-        EXPECT_EQ(land_date(), c.date);
+        EXPECT_EQ(land_time(land), c.time);
+        EXPECT_EQ(land_date(land), c.date);
         EXPECT_EQ(land->tide_level, 0);
         EXPECT_EQ(land->fine_heights[99], 0);
         EXPECT_EQ(land->shore_bits[5], 0u);
@@ -160,45 +161,47 @@ TEST(LandClear, KindDecidesClockAndGeneticsSurvive)
 
 TEST(LandGenerate, SameGeneticsGivesByteIdenticalIsland)
 {
+    land_record *land = support::new_land();
     const random_seed start = {0x1F2E, 0x3D4C};
-    make_island(start);
-    island_hashes first = hash_island();
-    random_seed after_first = *land_genetics();
-    make_island(start);
-    island_hashes second = hash_island();
+    make_island(land, start);
+    island_hashes first = hash_island(land);
+    random_seed after_first = land->genetics;
+    make_island(land, start);
+    island_hashes second = hash_island(land);
     EXPECT_EQ(first.heights, second.heights);
     EXPECT_EQ(first.fine, second.fine);
     EXPECT_EQ(first.shore, second.shore);
-    EXPECT_EQ(after_first, *land_genetics());
+    EXPECT_EQ(after_first, land->genetics);
 
-    make_island({0x1F2E, 0x3D4D});
-    EXPECT_NE(hash_island().heights, first.heights);
+    make_island(land, {0x1F2E, 0x3D4D});
+    EXPECT_NE(hash_island(land).heights, first.heights);
 }
 
 TEST(LandGenerate, AdvancesGeneticsBy5460DrawsSoRegeneratingDiffers)
 {
+    land_record *land = support::new_land();
     // Levels 1..6 draw 4 * (1 + 4 + 16 + 64 + 256 + 1024) values; level 0
     // draws none, so any draw there would break the count.
     const random_seed start = {321, 654};
-    make_island(start);
-    uint32_t first = hash_island().heights;
+    make_island(land, start);
+    uint32_t first = hash_island(land).heights;
     random_seed expected = start;
     for (int i = 0; i < 5460; i++)
         random_next(expected);
-    EXPECT_EQ(*land_genetics(), expected);
+    EXPECT_EQ(land->genetics, expected);
 
-    land_clear(1, 30);
-    land_generate();
-    EXPECT_NE(hash_island().heights, first);
+    land_clear(land, 1, 30);
+    land_generate(land);
+    EXPECT_NE(hash_island(land).heights, first);
     for (int i = 0; i < 5460; i++)
         random_next(expected);
-    EXPECT_EQ(*land_genetics(), expected);
+    EXPECT_EQ(land->genetics, expected);
 }
 
 TEST(LandGenerate, WorkBufferEqualsHeightsAndIslandIsNotFlat)
 {
-    make_island({77, 88});
-    land_record *land = land_get();
+    land_record *land = support::new_land();
+    make_island(land, {77, 88});
     EXPECT_EQ(std::memcmp(land->heights.data(), land->heights_work.data(), LAND_TILES), 0);
     uint8_t low = 255, high = 0;
     for (uint8_t h : land->heights) {
@@ -211,15 +214,15 @@ TEST(LandGenerate, WorkBufferEqualsHeightsAndIslandIsNotFlat)
 
 TEST(LandGenerate, MatchesPlainReference)
 {
+    land_record *land = support::new_land();
     const random_seed seeds[] = {{0, 0}, {0xBEEF, 0x1234}};
     for (const random_seed &seed : seeds) {
         SCOPED_TRACE(seed[0]);
-        make_island(seed);
+        make_island(land, seed);
         reference_land reference;
         reference.genetics = seed;
         reference.generate();
         reference.refine();
-        land_record *land = land_get();
         EXPECT_EQ(reference.genetics, land->genetics);
         EXPECT_EQ(std::memcmp(reference.heights.data(), land->heights.data(), LAND_TILES), 0);
         EXPECT_EQ(std::memcmp(reference.fine.data(), land->fine_heights.data(), reference.fine.size()), 0);
@@ -229,6 +232,7 @@ TEST(LandGenerate, MatchesPlainReference)
 
 TEST(LandGenerate, MatchesPlainReferenceFromAnyHeights)
 {
+    land_record *land = support::new_land();
     // Seeded islands stay clear of 0 and 255 and of steep steps; these starts
     // make the blocks clamp at both ends and the refinement span whole bytes.
     random_seed noise = {0x5EED, 0x0F0F};
@@ -240,18 +244,17 @@ TEST(LandGenerate, MatchesPlainReferenceFromAnyHeights)
         stripes[i] = ((i ^ (i >> 9)) & 4) != 0 ? 255 : 0; // four-wide, crossing
     for (const std::vector<uint8_t> *start : {&random_bytes, &stripes}) {
         SCOPED_TRACE(start == &stripes ? "stripes" : "random");
-        land_record *land = land_get();
         reference_land reference;
         reference.heights = *start;
         std::memcpy(land->heights.data(), start->data(), LAND_TILES);
-        land_refine();
+        land_refine(land);
         reference.refine();
         EXPECT_EQ(std::memcmp(reference.fine.data(), land->fine_heights.data(), reference.fine.size()), 0);
         EXPECT_EQ(std::memcmp(reference.shore.data(), land->shore_bits.data(), reference.shore.size() * 4), 0);
 
         reference.genetics = {0x1357, 0x2468};
-        *land_genetics() = reference.genetics;
-        land_generate();
+        land->genetics = reference.genetics;
+        land_generate(land);
         reference.generate();
         EXPECT_EQ(std::memcmp(reference.heights.data(), land->heights.data(), LAND_TILES), 0);
     }
@@ -259,32 +262,32 @@ TEST(LandGenerate, MatchesPlainReferenceFromAnyHeights)
 
 TEST(LandHeight, ReadsWrapBothWays)
 {
-    land_clear(0, 0);
-    land_record *land = land_get();
+    land_record *land = support::new_land();
+    land_clear(land, 0, 0);
     land->heights[0 * 512 + 511] = 11; // (511, 0)
     land->heights[3 * 512 + 0] = 22; // (0, 3)
     land->heights[511 * 512 + 5] = 33; // (5, 511)
-    EXPECT_EQ(land_height(-1, 0), 11);
-    EXPECT_EQ(land_height(512, 3), 22);
-    EXPECT_EQ(land_height(5, -1), 33);
-    EXPECT_EQ(land_height(5 + 512 * 3, 511 - 512 * 2), 33);
+    EXPECT_EQ(land_height(land, -1, 0), 11);
+    EXPECT_EQ(land_height(land, 512, 3), 22);
+    EXPECT_EQ(land_height(land, 5, -1), 33);
+    EXPECT_EQ(land_height(land, 5 + 512 * 3, 511 - 512 * 2), 33);
     vector2 tile = {-1, 512};
-    EXPECT_EQ(land_height_vector(&tile), 11);
-    EXPECT_EQ(land_height_vector(nullptr), 0);
+    EXPECT_EQ(land_height_vector(land, &tile), 11);
+    EXPECT_EQ(land_height_vector(land, nullptr), 0);
     EXPECT_EQ(land_map_size(), 512);
 }
 
 TEST(LandRefine, LastRowAndColumnInterpolateTowardZero)
 {
-    land_clear(0, 0);
-    land_record *land = land_get();
+    land_record *land = support::new_land();
+    land_clear(land, 0, 0);
     land->heights.fill(0);
     for (int32_t x = 0; x < 512; x++)
         land->heights[x] = 200; // row 0
     for (int32_t y = 0; y < 512; y++)
         land->heights[y * 512] = 200; // column 0
-    land_refine();
-    const uint8_t *fine = land_fine_heights();
+    land_refine(land);
+    const uint8_t *fine = land->fine_heights.data();
     auto fine_at = [&](int32_t X, int32_t Y) { return fine[(static_cast<size_t>(Y) * 4096 + X) * 2]; };
     // Row 4095 lies 7/8 of the way from row 511 (height 0) to row 0 (200).
     EXPECT_EQ(fine_at(100, 4095), 175);
@@ -293,27 +296,26 @@ TEST(LandRefine, LastRowAndColumnInterpolateTowardZero)
     EXPECT_EQ(fine[(static_cast<size_t>(4095) * 4096 + 100) * 2 + 1], 175);
     // Shore band 106..150: 175 is above it, 150 (row 4094: 6/8) is on its edge.
     EXPECT_EQ(fine_at(100, 4094), 150);
-    EXPECT_TRUE(land_shore(100, 4094));
-    EXPECT_FALSE(land_shore(100, 4095));
-    EXPECT_FALSE(land_shore(100, 4088));
-    EXPECT_EQ(land_shore(100 + 4096, -2), land_shore(100, 4094));
+    EXPECT_TRUE(land_shore(land, 100, 4094));
+    EXPECT_FALSE(land_shore(land, 100, 4095));
+    EXPECT_FALSE(land_shore(land, 100, 4088));
+    EXPECT_EQ(land_shore(land, 100 + 4096, -2), land_shore(land, 100, 4094));
 }
 
 TEST(LandGradient, FlatSlopedAndNull)
 {
-    land_clear(0, 0);
+    land_record *land = support::new_land();
+    land_clear(land, 0, 0);
     vector2 out = {5, 5};
     int32_t height = -1;
     vector2 location = {64 * 10 + 63, 64 * 20};
-    land_gradient(&out, &height, &location);
+    land_gradient(land, &out, &height, &location);
     EXPECT_EQ(out.x, 0);
     EXPECT_EQ(out.y, 0);
     EXPECT_EQ(height, 128);
-
-    land_record *land = land_get();
     land->heights[20 * 512 + 11] = 100; // east neighbour of tile (10, 20)
     land->heights[21 * 512 + 10] = 140; // south neighbour
-    land_gradient(&out, nullptr, &location);
+    land_gradient(land, &out, nullptr, &location);
     EXPECT_EQ(out.x, 28);
     EXPECT_EQ(out.y, -12);
 
@@ -322,14 +324,14 @@ TEST(LandGradient, FlatSlopedAndNull)
     land->heights[511 * 512 + 511] = 100;
     land->heights[511 * 512 + 0] = 90; // east of the corner tile
     land->heights[0 * 512 + 511] = 135; // south of it
-    land_gradient(&out, &height, &corner);
+    land_gradient(land, &out, &height, &corner);
     EXPECT_EQ(height, 100);
     EXPECT_EQ(out.x, 10);
     EXPECT_EQ(out.y, -35);
 
     out = {7, 7};
-    land_gradient(&out, &height, nullptr);
-    land_gradient(nullptr, &height, &location);
+    land_gradient(land, &out, &height, nullptr);
+    land_gradient(land, nullptr, &height, &location);
     EXPECT_EQ(out.x, 7);
     EXPECT_EQ(out.y, 7);
 }

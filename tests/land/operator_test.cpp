@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/land.h"
 #include "land/land.h"
 #include "land/operator.h"
 #include "land/time.h"
@@ -13,11 +14,11 @@ namespace operator_test {
 
 namespace {
 
-void flat_land(uint8_t height, uint16_t time)
+void flat_land(land_record *land, uint8_t height, uint16_t time)
 {
-    land_clear(1, 30);
-    land_get()->heights.fill(height);
-    land_set_time(time);
+    land_clear(land, 1, 30);
+    land->heights.fill(height);
+    land_set_time(land, time);
 }
 
 } // namespace
@@ -39,6 +40,7 @@ TEST(LandOperatorTable, NamesIndicesAndRecipes)
 
 TEST(LandOperator, FlatLandValues)
 {
+    land_record *land = support::new_land();
     struct flat_case {
         const char *label;
         uint8_t height;
@@ -110,13 +112,13 @@ TEST(LandOperator, FlatLandValues)
           {BIOLOGY_TREE, 124}}},
     };
     for (const flat_case &c : cases) {
-        flat_land(c.height, c.time);
+        flat_land(land, c.height, c.time);
         for (const auto &[index, value] : c.values) {
             SCOPED_TRACE(testing::Message() << c.label << ": " << land_operators[index].name);
-            EXPECT_EQ(land_operator(37, 411, land_operators[index].recipe), value);
+            EXPECT_EQ(land_operator(land, 37, 411, land_operators[index].recipe), value);
             // Flat land blends four equal neighbours back to the same value,
             // give or take the truncation of the halves.
-            int32_t blended = land_operator_at(37 * 64 + 21, 411 * 64 + 50, land_operators[index].recipe);
+            int32_t blended = land_operator_at(land, 37 * 64 + 21, 411 * 64 + 50, land_operators[index].recipe);
             EXPECT_LE(std::abs(blended - value), 1);
         }
     }
@@ -124,54 +126,55 @@ TEST(LandOperator, FlatLandValues)
 
 TEST(LandOperator, RightNeighbourWrapsAtTheEdge)
 {
-    flat_land(128, 0);
-    land_record *land = land_get();
+    land_record *land = support::new_land();
+    flat_land(land, 128, 0);
     land->heights[9 * 512 + 511] = 120; // (511, 9)
     land->heights[9 * 512 + 0] = 130; // (0, 9): its right neighbour
     land->heights[10 * 512 + 511] = 126; // (511, 10): below it
     // area = dx^2 + dy^2 = 10^2 + 6^2.
-    EXPECT_EQ(land_operator(511, 9, land_operators[BIOLOGY_AREA].recipe), 136);
-    EXPECT_EQ(land_operator(-1, 9 + 512, land_operators[BIOLOGY_AREA].recipe), 136);
+    EXPECT_EQ(land_operator(land, 511, 9, land_operators[BIOLOGY_AREA].recipe), 136);
+    EXPECT_EQ(land_operator(land, -1, 9 + 512, land_operators[BIOLOGY_AREA].recipe), 136);
     // total sun = ((8 * 10 + (120 - 128)) * 11 >> 4) + 128.
-    EXPECT_EQ(land_operator(511, 9, land_operators[BIOLOGY_TOTAL_SUN].recipe), ((80 - 8) * 11 >> 4) + 128);
+    EXPECT_EQ(land_operator(land, 511, 9, land_operators[BIOLOGY_TOTAL_SUN].recipe), ((80 - 8) * 11 >> 4) + 128);
 }
 
 TEST(LandOperator, SunAndSaltOnASlope)
 {
-    flat_land(128, 720);
-    land_record *land = land_get();
+    land_record *land = support::new_land();
+    flat_land(land, 128, 720);
     land->heights[50 * 512 + 50] = 125;
     land->heights[50 * 512 + 51] = 129; // dx = 4
     land->heights[51 * 512 + 50] = 122; // dy = -3
     // Noon, clear: sun direction 32, u = 105, v = (5 + 8, 5 + 8); hm = -3.
-    EXPECT_EQ(land_operator(50, 50, "...+.."), ((13 * 8 * 4 + 13 * -3) >> 4) + 128);
+    EXPECT_EQ(land_operator(land, 50, 50, "...+.."), ((13 * 8 * 4 + 13 * -3) >> 4) + 128);
     // Salt: t = 138 - 125 = 13; (8dy * 8dx + t^2) >> 4, negative shifts round down.
-    EXPECT_EQ(land_operator(50, 50, ".....+"), (8 * -3 * 8 * 4 + 169) >> 4);
-    EXPECT_EQ(land_operator(50, 50, ".....-"), 0);
+    EXPECT_EQ(land_operator(land, 50, 50, ".....+"), (8 * -3 * 8 * 4 + 169) >> 4);
+    EXPECT_EQ(land_operator(land, 50, 50, ".....-"), 0);
     // Rain makes u 165: v = (19007 / 5280 + 840 / 165, ...) = (8, 8).
     land->weather.pressure[50 * 512 + 50] = 7000;
-    EXPECT_EQ(land_operator(50, 50, "...+.."), ((8 * 8 * 4 + 8 * -3) >> 4) + 128);
+    EXPECT_EQ(land_operator(land, 50, 50, "...+.."), ((8 * 8 * 4 + 8 * -3) >> 4) + 128);
     // An unreadable place: u = 75, v = (19007 / 2400 + 840 / 75, ...) = (18, 18).
     land->weather.pressure[50 * 512 + 50] = -1;
-    EXPECT_EQ(land_operator(50, 50, "...+.."), ((18 * 8 * 4 + 18 * -3) >> 4) + 128);
+    EXPECT_EQ(land_operator(land, 50, 50, "...+.."), ((18 * 8 * 4 + 18 * -3) >> 4) + 128);
     // At night the sun is left out whatever the weather.
-    land_set_time(100);
-    EXPECT_EQ(land_operator(50, 50, "...+.."), 0);
+    land_set_time(land, 100);
+    EXPECT_EQ(land_operator(land, 50, 50, "...+.."), 0);
 }
 
 TEST(LandOperator, ShortOrMissingRecipesLeaveMeasuresOut)
 {
-    flat_land(128, 0);
-    EXPECT_EQ(land_operator(1, 1, nullptr), 0);
-    EXPECT_EQ(land_operator(1, 1, ""), 0);
-    EXPECT_EQ(land_operator(1, 1, ".+"), 64);
-    EXPECT_EQ(land_operator(1, 1, "?+x-"), 64);
+    land_record *land = support::new_land();
+    flat_land(land, 128, 0);
+    EXPECT_EQ(land_operator(land, 1, 1, nullptr), 0);
+    EXPECT_EQ(land_operator(land, 1, 1, ""), 0);
+    EXPECT_EQ(land_operator(land, 1, 1, ".+"), 64);
+    EXPECT_EQ(land_operator(land, 1, 1, "?+x-"), 64);
 }
 
 TEST(LandOperatorAt, BlendsTheFourSideNeighbours)
 {
-    flat_land(128, 0);
-    land_record *land = land_get();
+    land_record *land = support::new_land();
+    flat_land(land, 128, 0);
     // Distinct heights around tile (0, 0) so E, W, S and N differ; W and N
     // lie across the wrap.
     land->heights[0 * 512 + 1] = 140; // E (1, 0)
@@ -180,14 +183,14 @@ TEST(LandOperatorAt, BlendsTheFourSideNeighbours)
     land->heights[511 * 512 + 0] = 200; // N (0, 511)
     land->heights[0] = 10; // read by the neighbours' slopes only
     const char *recipe = land_operators[BIOLOGY_TREE].recipe;
-    int32_t east = land_operator(1, 0, recipe);
-    int32_t west = land_operator(511, 0, recipe);
-    int32_t south = land_operator(0, 1, recipe);
-    int32_t north = land_operator(0, 511, recipe);
+    int32_t east = land_operator(land, 1, 0, recipe);
+    int32_t west = land_operator(land, 511, 0, recipe);
+    int32_t south = land_operator(land, 0, 1, recipe);
+    int32_t north = land_operator(land, 0, 511, recipe);
     ASSERT_NE(east, west);
     ASSERT_NE(south, north);
     // On the tile corner nothing comes from E and S.
-    EXPECT_EQ(land_operator_at(0, 0, recipe), (west + north) >> 1);
+    EXPECT_EQ(land_operator_at(land, 0, 0, recipe), (west + north) >> 1);
     struct at_case {
         int32_t fx, fy;
     };
@@ -196,8 +199,8 @@ TEST(LandOperatorAt, BlendsTheFourSideNeighbours)
         int32_t expected = (((north * (64 - c.fy)) >> 6) + ((east * c.fx) >> 6) + ((west * (64 - c.fx)) >> 6) +
                             ((south * c.fy) >> 6)) >>
                            1;
-        EXPECT_EQ(land_operator_at(c.fx, c.fy, recipe), expected);
-        EXPECT_EQ(land_operator_at(c.fx + 512 * 64, c.fy, recipe), expected);
+        EXPECT_EQ(land_operator_at(land, c.fx, c.fy, recipe), expected);
+        EXPECT_EQ(land_operator_at(land, c.fx + 512 * 64, c.fy, recipe), expected);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/land.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "toolkit/error.h"
@@ -12,16 +13,17 @@ namespace time_test {
 
 namespace {
 
-void set_clock(uint16_t time, uint32_t date)
+void set_clock(land_record *land, uint16_t time, uint32_t date)
 {
-    land_set_time(time);
-    land_set_date(date);
+    land_set_time(land, time);
+    land_set_date(land, date);
 }
 
 } // namespace
 
 TEST(LandTide, LevelsAtKnownClockPoints)
 {
+    land_record *land = support::new_land();
     struct tide_case {
         uint32_t date;
         uint16_t time;
@@ -30,25 +32,26 @@ TEST(LandTide, LevelsAtKnownClockPoints)
     const tide_case cases[] = {{0, 0, 128}, {0, 180, 136}, {30, 300, 128}, {30, 0, 132}, {100, 720, 122}};
     for (const tide_case &c : cases) {
         SCOPED_TRACE(testing::Message() << "day " << c.date << " minute " << c.time);
-        set_clock(c.time, c.date);
-        land_tide();
-        EXPECT_EQ(land_tide_level(), c.level);
+        set_clock(land, c.time, c.date);
+        land_tide(land);
+        EXPECT_EQ(land_tide_level(land), c.level);
         EXPECT_EQ(time_tide_at(c.time, c.date), c.level);
         // land_tide reads the clock but does not move it.
-        EXPECT_EQ(land_time(), c.time);
-        EXPECT_EQ(land_date(), c.date);
+        EXPECT_EQ(land_time(land), c.time);
+        EXPECT_EQ(land_date(land), c.date);
     }
 }
 
 TEST(LandTide, StaysWithinBandAndSpansIt)
 {
-    set_clock(0, 0);
+    land_record *land = support::new_land();
+    set_clock(land, 0, 0);
     uint8_t low = 255, high = 0;
     const int32_t minutes = 400 * TIME_DAY_MINUTES; // more than a year
     for (int32_t i = 0; i < minutes; i++) {
-        land_cycle();
-        uint8_t level = land_tide_level();
-        ASSERT_EQ(level, time_tide_at(land_time(), land_date()));
+        land_cycle(land);
+        uint8_t level = land_tide_level(land);
+        ASSERT_EQ(level, time_tide_at(land_time(land), land_date(land)));
         low = std::min(low, level);
         high = std::max(high, level);
     }
@@ -67,21 +70,23 @@ TEST(LandTide, StaysWithinBandAndSpansIt)
 
 TEST(LandCycle, AdvancesOneMinuteAndRollsOverAtMidnight)
 {
-    set_clock(1438, 200);
-    land_cycle();
-    EXPECT_EQ(land_time(), 1439);
-    EXPECT_EQ(land_date(), 200u);
-    land_cycle();
-    EXPECT_EQ(land_time(), 0);
-    EXPECT_EQ(land_date(), 201u);
-    EXPECT_EQ(land_tide_level(), time_tide_at(0, 201));
+    land_record *land = support::new_land();
+    set_clock(land, 1438, 200);
+    land_cycle(land);
+    EXPECT_EQ(land_time(land), 1439);
+    EXPECT_EQ(land_date(land), 200u);
+    land_cycle(land);
+    EXPECT_EQ(land_time(land), 0);
+    EXPECT_EQ(land_date(land), 201u);
+    EXPECT_EQ(land_tide_level(land), time_tide_at(0, 201));
 
-    land_set_time(1500); // out of range input is brought into the day
-    EXPECT_EQ(land_time(), 60);
+    land_set_time(land, 1500); // out of range input is brought into the day
+    EXPECT_EQ(land_time(land), 60);
 }
 
 TEST(TimeStamp, ClockTexts)
 {
+    land_record *land = support::new_land();
     struct stamp_case {
         uint16_t time;
         uint32_t date;
@@ -102,9 +107,9 @@ TEST(TimeStamp, ClockTexts)
         size_t length = time_stamp_text_of(text, sizeof text, c.time, c.date);
         EXPECT_STREQ(text, c.text);
         EXPECT_EQ(length, std::strlen(c.text));
-        set_clock(c.time, c.date);
+        set_clock(land, c.time, c.date);
         char current[TIME_STAMP_SIZE];
-        time_stamp_text(current, sizeof current);
+        time_stamp_text(land, current, sizeof current);
         EXPECT_STREQ(current, c.text);
     }
 }
@@ -125,15 +130,16 @@ TEST(TimeStamp, NeverOverrunsItsBuffer)
 
 TEST(TimeStamp, StampsErrorLines)
 {
-    land_clear(1, 30);
-    error_console_set(false);
-    error_report(nullptr, "land/time", __LINE__);
-    error_clock_set(time_stamp_text);
-    error_report("tide out", "land/time", __LINE__);
-    error_clock_set(nullptr);
-    ASSERT_EQ(error_log_count(), 1);
-    EXPECT_EQ(std::string(error_log_line(0)), "05:00 03/02/0 tide out");
-    error_report(nullptr, "land/time", __LINE__);
+    land_record *land = support::new_land();
+    land_clear(land, 1, 30);
+    error_log log{};
+    error_clock_set(
+        &log, [](const void *clock, char *text, size_t size) {
+            time_stamp_text(static_cast<const land_record *>(clock), text, size);
+        }, land);
+    error_report(&log, "tide out", "land/time", __LINE__);
+    ASSERT_EQ(error_log_count(&log), 1);
+    EXPECT_EQ(std::string(error_log_line(&log, 0)), "05:00 03/02/0 tide out");
 }
 
 TEST(TimeCalendar, MonthsOf28DaysYearsOf13Months)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/land.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "land/weather.h"
@@ -86,12 +87,12 @@ struct reference_weather {
     }
 };
 
-void island(random_seed genetics)
+void island(land_record *land, random_seed genetics)
 {
-    *land_genetics() = genetics;
-    land_clear(1, 30);
-    land_generate();
-    weather_init();
+    land->genetics = genetics;
+    land_clear(land, 1, 30);
+    land_generate(land);
+    weather_init(land);
 }
 
 // A seed pair whose next draw does not pick a new wind aim.
@@ -110,9 +111,10 @@ random_seed steady_seed()
 
 TEST(WeatherInit, FlatIslandHasEvenSourcesAndFourTimesHeight)
 {
-    land_clear(1, 30);
-    weather_init();
-    const weather_state &w = land_get()->weather;
+    land_record *land = support::new_land();
+    land_clear(land, 1, 30);
+    weather_init(land);
+    const weather_state &w = land->weather;
     for (int32_t i = 0; i < LAND_TILES; i++) {
         ASSERT_EQ(w.pressure_source[i], 512) << i;
         ASSERT_EQ(w.pressure[i], 4 * 128) << i;
@@ -124,10 +126,11 @@ TEST(WeatherInit, FlatIslandHasEvenSourcesAndFourTimesHeight)
 
 TEST(WeatherInit, ClearedLandStartsWithTheSameWind)
 {
-    land_get()->genetics = {5, 6};
-    land_clear(1, 30);
-    weather_init();
-    const weather_state &w = land_get()->weather;
+    land_record *land = support::new_land();
+    land->genetics = {5, 6};
+    land_clear(land, 1, 30);
+    weather_init(land);
+    const weather_state &w = land->weather;
     EXPECT_EQ(w.wind_x, -96);
     EXPECT_EQ(w.wind_y, 67);
     EXPECT_EQ(w.wind_aim_x, -64);
@@ -135,16 +138,16 @@ TEST(WeatherInit, ClearedLandStartsWithTheSameWind)
     EXPECT_EQ(w.wind_dissipation, 1);
     random_seed genetics = {5, 6};
     random_next3(genetics);
-    EXPECT_EQ(*land_genetics(), genetics);
+    EXPECT_EQ(land->genetics, genetics);
 }
 
 TEST(WeatherInit, SourceWrapsNegativeSumsAndTracksBounds)
 {
-    land_clear(1, 30);
-    land_record *land = land_get();
+    land_record *land = support::new_land();
+    land_clear(land, 1, 30);
     land->heights[10 * 512 + 11] = 0; // east of (10, 10): p(x+1) = 0
     land->heights[10 * 512 + 0] = 255; // east of (511, 10), across the edge
-    weather_init();
+    weather_init(land);
     const weather_state &w = land->weather;
     // source = p(x+1) - p(x-1) - p(y-1) + p(y+1) + 512 with p = 4 * height.
     EXPECT_EQ(w.pressure_source[10 * 512 + 10], 0);
@@ -152,7 +155,7 @@ TEST(WeatherInit, SourceWrapsNegativeSumsAndTracksBounds)
     EXPECT_EQ(w.pressure_source[10 * 512 + 511], 512 + 4 * 255 - 512);
     land->heights.fill(0);
     land->heights[20 * 512 + 20] = 255; // west of (21, 20): 0 - 1020 + 512 < 0
-    weather_init();
+    weather_init(land);
     EXPECT_EQ(w.pressure_source[20 * 512 + 21], static_cast<uint16_t>(512 - 1020));
     EXPECT_EQ(w.source_highest, static_cast<uint16_t>(512 - 1020));
     EXPECT_EQ(w.pressure_source[19 * 512 + 20], 1020 + 512);
@@ -161,8 +164,8 @@ TEST(WeatherInit, SourceWrapsNegativeSumsAndTracksBounds)
 
 TEST(WeatherCycle, MatchesPlainReferenceOverManySteps)
 {
-    island({0x4242, 0x1717});
-    land_record *land = land_get();
+    land_record *land = support::new_land();
+    island(land, {0x4242, 0x1717});
     reference_weather reference(land->weather);
 #ifdef QUILLMOOR_SANITIZED
     const int steps = 8;
@@ -178,7 +181,7 @@ TEST(WeatherCycle, MatchesPlainReferenceOverManySteps)
             land->weather.wind_x = land->weather.wind_aim_x = reference.s.wind_x = reference.s.wind_aim_x = wx;
             land->weather.wind_y = land->weather.wind_aim_y = reference.s.wind_y = reference.s.wind_aim_y = wy;
         }
-        weather_cycle();
+        weather_cycle(land);
         reference.cycle();
         ASSERT_EQ(land->weather.wind_x, reference.s.wind_x);
         ASSERT_EQ(land->weather.wind_y, reference.s.wind_y);
@@ -191,14 +194,14 @@ TEST(WeatherCycle, MatchesPlainReferenceOverManySteps)
 // workers might, leaves the same weather as the step in one piece.
 TEST(WeatherCycle, RowGroupsInAnyOrderGiveTheSameStep)
 {
-    island({0x3131, 0x0707});
-    land_record *land = land_get();
+    land_record *land = support::new_land();
+    island(land, {0x3131, 0x0707});
     // Whole weather records are megabytes: kept off the stack.
     const auto start = std::make_unique<weather_state>(land->weather);
     auto whole = std::make_unique<weather_state>();
     const uint32_t groupings[] = {1, 2, 3, 7, 15, 512};
     for (uint32_t step = 0; step < 3; step++) {
-        weather_cycle();
+        weather_cycle(land);
         *whole = land->weather;
         for (uint32_t groups : groupings) {
             SCOPED_TRACE(testing::Message() << "step " << step << ", " << groups << " groups");
@@ -206,12 +209,12 @@ TEST(WeatherCycle, RowGroupsInAnyOrderGiveTheSameStep)
             for (uint32_t again = 0; again <= step; again++) {
                 std::vector<weather_rows_sum> sums(groups);
                 for (uint32_t g = groups; g-- > 0;)
-                    weather_diffuse_rows(static_cast<int32_t>(512 * g / groups),
+                    weather_diffuse_rows(land, static_cast<int32_t>(512 * g / groups),
                                          static_cast<int32_t>(512 * (g + 1) / groups), &sums[g]);
-                weather_diffuse_finish(sums.data(), groups);
-                weather_wind();
+                weather_diffuse_finish(land, sums.data(), groups);
+                weather_wind(land);
                 for (uint32_t g = groups; g-- > 0;)
-                    weather_drift_rows(static_cast<int32_t>(512 * g / groups),
+                    weather_drift_rows(land, static_cast<int32_t>(512 * g / groups),
                                        static_cast<int32_t>(512 * (g + 1) / groups));
             }
             ASSERT_EQ(land->weather.pressure, whole->pressure);
@@ -230,6 +233,7 @@ TEST(WeatherCycle, RowGroupsInAnyOrderGiveTheSameStep)
 // also when a pressure out of bounds damps the drift.
 TEST(WeatherCycle, ChunksInAnyOrderGiveTheSameStep)
 {
+    land_record *land = support::new_land();
     struct start {
         const char *name;
         int32_t hot; // pressure of one cell, 0 to leave the island's
@@ -242,8 +246,7 @@ TEST(WeatherCycle, ChunksInAnyOrderGiveTheSameStep)
                             {"below bounds", -400000, 30}};
     const uint32_t chunkings[] = {1, 2, 3, 15, 16, 64};
     for (const start &from : starts) {
-        island({0x2929, 0x0505});
-        land_record *land = land_get();
+        island(land, {0x2929, 0x0505});
         if (from.hot != 0)
             land->weather.pressure[200 * 512 + 300] = from.hot;
         if (from.wind_y != 0)
@@ -256,7 +259,7 @@ TEST(WeatherCycle, ChunksInAnyOrderGiveTheSameStep)
             land->weather = *begin;
             for (uint32_t step = 0; step < 3; step++) {
                 *before = land->weather;
-                weather_cycle();
+                weather_cycle(land);
                 *whole = land->weather;
                 land->weather = *before;
                 // The bounds cases must really take the damped drift.
@@ -264,12 +267,12 @@ TEST(WeatherCycle, ChunksInAnyOrderGiveTheSameStep)
                     ASSERT_TRUE(whole->pressure_highest > 130047 || whole->pressure_lowest < -130048);
                 }
                 std::vector<weather_rows_sum> sums(chunks);
-                weather_step_begin();
+                weather_step_begin(land);
                 for (uint32_t c = chunks; c-- > 0;)
-                    weather_step_chunk(c, chunks, &sums[c]);
-                weather_step_finish(sums.data(), chunks);
+                    weather_step_chunk(land, c, chunks, &sums[c]);
+                weather_step_finish(land, sums.data(), chunks);
                 for (uint32_t c = chunks; c-- > 0;)
-                    weather_step_settle(c, chunks);
+                    weather_step_settle(land, c, chunks);
                 ASSERT_EQ(land->weather.pressure, whole->pressure) << "step " << step;
                 ASSERT_EQ(land->weather.pressure_work, whole->pressure_work) << "step " << step;
                 ASSERT_EQ(land->weather.pressure_average, whole->pressure_average);
@@ -288,13 +291,14 @@ TEST(WeatherCycle, ChunksInAnyOrderGiveTheSameStep)
 // not fit 32 bits: the average is still the wide sum of the diffused map.
 TEST(WeatherCycle, AverageOfRowsBeyond32BitsIsExact)
 {
-    island({0x5151, 0x0909});
-    weather_state &w = land_get()->weather;
+    land_record *land = support::new_land();
+    island(land, {0x5151, 0x0909});
+    weather_state &w = land->weather;
     random_seed fill = {0x0badu, 0xcafeu};
     for (int32_t &p : w.pressure)
         p = (1 << 21) - 1 - (random_next(fill) & 4095);
     w.pressure_average = -INT32_MAX;
-    weather_cycle();
+    weather_cycle(land);
     int64_t sum = 0;
     int64_t widest_row = 0;
     int32_t lowest = 130047, highest = -130048;
@@ -317,8 +321,9 @@ TEST(WeatherCycle, AverageOfRowsBeyond32BitsIsExact)
 
 TEST(WeatherDrift, StillWindLeavesPressureAlone)
 {
-    island({3, 4});
-    weather_state &w = land_get()->weather;
+    land_record *land = support::new_land();
+    island(land, {3, 4});
+    weather_state &w = land->weather;
     for (int32_t i = 0; i < LAND_TILES; i++)
         w.pressure[i] = (i * 37) % 5000 - 1000;
     w.wind_x = w.wind_y = w.wind_aim_x = w.wind_aim_y = 0;
@@ -326,7 +331,7 @@ TEST(WeatherDrift, StillWindLeavesPressureAlone)
     w.pressure_lowest = -1000;
     w.pressure_highest = 4000;
     auto before = w.pressure;
-    weather_drift();
+    weather_drift(land);
     EXPECT_EQ(w.wind_x, 0);
     EXPECT_EQ(w.wind_y, 0);
     EXPECT_TRUE(w.pressure == before);
@@ -334,6 +339,7 @@ TEST(WeatherDrift, StillWindLeavesPressureAlone)
 
 TEST(WeatherDrift, WindSignChoosesTheNeighbour)
 {
+    land_record *land = support::new_land();
     struct drift_case {
         int32_t wind_x, wind_y;
         int32_t from_x, from_y; // the neighbour each cell draws from
@@ -341,19 +347,19 @@ TEST(WeatherDrift, WindSignChoosesTheNeighbour)
     const drift_case cases[] = {{-3, 0, -1, 0}, {3, 0, 1, 0}, {0, -3, 0, -1}, {0, 3, 0, 1}};
     for (const drift_case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.wind_x << "," << c.wind_y);
-        land_clear(1, 30);
-        weather_init(); // flat: every source equals the highest, so the share is |wind|
-        weather_state &w = land_get()->weather;
+        land_clear(land, 1, 30);
+        weather_init(land); // flat: every source equals the highest, so the share is |wind|
+        weather_state &w = land->weather;
         w.pressure.fill(0);
         w.pressure[100 * 512 + 0] = 25600; // a spike at (0, 100), next to the wrap
         w.wind_x = w.wind_aim_x = c.wind_x;
         w.wind_y = w.wind_aim_y = c.wind_y;
         w.seed = steady_seed();
-        weather_drift();
+        weather_drift(land);
         // The cell whose chosen neighbour is the spike takes 3/256 of it.
-        EXPECT_EQ(weather_pressure(0 - c.from_x, 100 - c.from_y), 300);
-        EXPECT_EQ(weather_pressure(0 + c.from_x, 100 + c.from_y), 0);
-        EXPECT_EQ(weather_pressure(0, 100), (256 - 3) * 25600 >> 8);
+        EXPECT_EQ(weather_pressure(land, 0 - c.from_x, 100 - c.from_y), 300);
+        EXPECT_EQ(weather_pressure(land, 0 + c.from_x, 100 + c.from_y), 0);
+        EXPECT_EQ(weather_pressure(land, 0, 100), (256 - 3) * 25600 >> 8);
     }
 }
 
@@ -361,13 +367,14 @@ TEST(WeatherDrift, WindSignChoosesTheNeighbour)
 // source, whatever that is; every wind sign, full strength, edges included.
 TEST(WeatherDrift, SharesDivideExactlyForAnyHighestSource)
 {
+    land_record *land = support::new_land();
     const uint16_t highest_cases[] = {1, 2, 3, 255, 256, 257, 4099, 32768, 65521, 65535};
     const int32_t winds[][2] = {{97, 97}, {-96, 97}, {97, -96}, {-96, -96}};
     for (uint16_t highest : highest_cases) {
         for (const auto &wind : winds) {
             SCOPED_TRACE(testing::Message() << "highest " << highest << " wind " << wind[0] << "," << wind[1]);
-            land_clear(1, 30);
-            weather_state &w = land_get()->weather;
+            land_clear(land, 1, 30);
+            weather_state &w = land->weather;
             random_seed fill = {highest, 0x77};
             for (int32_t i = 0; i < LAND_TILES; i++) {
                 w.pressure_source[i] = static_cast<uint16_t>(random_next(fill) % (uint32_t{highest} + 1));
@@ -380,7 +387,7 @@ TEST(WeatherDrift, SharesDivideExactlyForAnyHighestSource)
             w.pressure_lowest = -100000;
             w.pressure_highest = 100000;
             const std::vector<int32_t> before(w.pressure.begin(), w.pressure.end());
-            weather_drift();
+            weather_drift(land);
             const int32_t dx = wind[0] >= 0 ? 1 : -1, dy = wind[1] >= 0 ? 1 : -1;
             for (int32_t y = 0; y < 512; y++)
                 for (int32_t x = 0; x < 512; x++) {
@@ -390,7 +397,7 @@ TEST(WeatherDrift, SharesDivideExactlyForAnyHighestSource)
                     const int32_t v = ((256 - ax - ay) * at(before, x, y) + ax * at(before, x + dx, y) +
                                        ay * at(before, x, y + dy)) >>
                                       8;
-                    ASSERT_EQ(weather_pressure(x, y), v) << x << "," << y;
+                    ASSERT_EQ(weather_pressure(land, x, y), v) << x << "," << y;
                 }
             ASSERT_EQ(w.pressure_work, w.pressure);
         }
@@ -399,9 +406,10 @@ TEST(WeatherDrift, SharesDivideExactlyForAnyHighestSource)
 
 TEST(WeatherDrift, DampsByTruncatingTowardZero)
 {
-    land_clear(1, 30);
-    weather_init();
-    weather_state &w = land_get()->weather;
+    land_record *land = support::new_land();
+    land_clear(land, 1, 30);
+    weather_init(land);
+    weather_state &w = land->weather;
     w.wind_x = w.wind_y = w.wind_aim_x = w.wind_aim_y = 0;
     w.seed = steady_seed();
     w.pressure.fill(-1000);
@@ -409,24 +417,25 @@ TEST(WeatherDrift, DampsByTruncatingTowardZero)
     w.pressure[6] = 200000;
     w.pressure_lowest = -1000;
     w.pressure_highest = 200000;
-    weather_drift();
-    EXPECT_EQ(weather_pressure(0, 0), -988); // -988.28
-    EXPECT_EQ(weather_pressure(5, 0), 988);
-    EXPECT_EQ(weather_pressure(6, 0), 197656); // 197656.25
+    weather_drift(land);
+    EXPECT_EQ(weather_pressure(land, 0, 0), -988); // -988.28
+    EXPECT_EQ(weather_pressure(land, 5, 0), 988);
+    EXPECT_EQ(weather_pressure(land, 6, 0), 197656); // 197656.25
     // Within bounds nothing is damped.
     w.pressure_lowest = -130048;
     w.pressure_highest = 130047;
     w.seed = steady_seed();
-    weather_drift();
-    EXPECT_EQ(weather_pressure(0, 0), -988);
+    weather_drift(land);
+    EXPECT_EQ(weather_pressure(land, 0, 0), -988);
 }
 
 TEST(WeatherDrift, ClearedLandWithoutSetUpDoesNotDivideByZero)
 {
+    land_record *land = support::new_land();
     // The highest source is 0 here: the drift has nothing to move and must
     // neither fault nor change the (zero) pressure.
-    land_clear(1, 30);
-    weather_state &w = land_get()->weather;
+    land_clear(land, 1, 30);
+    weather_state &w = land->weather;
     ASSERT_EQ(w.source_highest, 0);
     w.wind_x = 50;
     w.wind_y = -50;
@@ -434,7 +443,7 @@ TEST(WeatherDrift, ClearedLandWithoutSetUpDoesNotDivideByZero)
     w.wind_aim_y = -60;
     for (int i = 0; i < 3; i++) {
         int32_t wind_x = w.wind_x, wind_y = w.wind_y;
-        weather_cycle();
+        weather_cycle(land);
         // The wind still turns, one step at a time.
         EXPECT_EQ(std::abs(w.wind_x - wind_x), 1);
         EXPECT_EQ(std::abs(w.wind_y - wind_y), 1);
@@ -445,6 +454,7 @@ TEST(WeatherDrift, ClearedLandWithoutSetUpDoesNotDivideByZero)
 
 TEST(WeatherClass, ThresholdsByDayNightDawnAndDusk)
 {
+    land_record *land = support::new_land();
     struct class_case {
         int32_t pressure;
         uint16_t time;
@@ -458,44 +468,46 @@ TEST(WeatherClass, ThresholdsByDayNightDawnAndDusk)
         {6145, 1151, WEATHER_RAINY_DAY},   {6145, 1152, WEATHER_DAWN_DUSK},   {0, 1183, WEATHER_DAWN_DUSK},
         {-1, 720, WEATHER_UNREADABLE},     {-1, 0, WEATHER_UNREADABLE},
     };
-    land_clear(1, 30);
+    land_clear(land, 1, 30);
     for (const class_case &c : cases) {
         SCOPED_TRACE(testing::Message() << "pressure " << c.pressure << " minute " << c.time);
         EXPECT_EQ(weather_class_of(c.pressure, c.time), c.kind);
-        land_get()->weather.pressure[7 * 512 + 9] = c.pressure;
-        land_set_time(c.time);
+        land->weather.pressure[7 * 512 + 9] = c.pressure;
+        land_set_time(land, c.time);
         // Any location within tile (9, 7), and the same tile one wrap away.
-        EXPECT_EQ(weather_class(9 * 64 + 63, 7 * 64), c.kind);
-        EXPECT_EQ(weather_class(9 * 64 + 512 * 64, 7 * 64 + 1), c.kind);
+        EXPECT_EQ(weather_class(land, 9 * 64 + 63, 7 * 64), c.kind);
+        EXPECT_EQ(weather_class(land, 9 * 64 + 512 * 64, 7 * 64 + 1), c.kind);
     }
 }
 
 TEST(WeatherClass, ClearedLandIsClearUntilSetUp)
 {
-    land_clear(1, 30);
+    land_record *land = support::new_land();
+    land_clear(land, 1, 30);
     for (uint16_t time : {uint16_t{0}, uint16_t{500}, uint16_t{1300}}) {
-        land_set_time(time);
+        land_set_time(land, time);
         int32_t expected = time_is_day(time) ? WEATHER_CLEAR_DAY : WEATHER_CLEAR_NIGHT;
-        EXPECT_EQ(weather_class(1000, 2000), expected);
-        EXPECT_EQ(weather_class(32767, 0), expected);
+        EXPECT_EQ(weather_class(land, 1000, 2000), expected);
+        EXPECT_EQ(weather_class(land, 32767, 0), expected);
     }
 }
 
 TEST(WeatherGradient, BackwardDifferencesThatWrap)
 {
-    land_clear(1, 30);
-    weather_state &w = land_get()->weather;
+    land_record *land = support::new_land();
+    land_clear(land, 1, 30);
+    weather_state &w = land->weather;
     w.pressure[0] = 100; // (0, 0)
     w.pressure[511] = 30; // (511, 0)
     w.pressure[511 * 512] = -20; // (0, 511)
     vector2 tile = {512, -512};
     vector2 out = {1, 1};
-    weather_gradient(&tile, &out);
+    weather_gradient(land, &tile, &out);
     EXPECT_EQ(out.x, 70);
     EXPECT_EQ(out.y, 120);
     out = {1, 1};
-    weather_gradient(nullptr, &out);
-    weather_gradient(&tile, nullptr);
+    weather_gradient(land, nullptr, &out);
+    weather_gradient(land, &tile, nullptr);
     EXPECT_EQ(out.x, 1);
     EXPECT_EQ(out.y, 1);
 }

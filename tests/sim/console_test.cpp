@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "sim/console.h"
-#include "toolkit/report_capture.h"
+#include "support/reports.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
 

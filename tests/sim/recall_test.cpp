@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "sim/recall.h"
-#include "toolkit/report_capture.h"
+#include "support/reports.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace recall_test {

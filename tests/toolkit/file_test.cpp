@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "toolkit/file.h"
-#include "toolkit/report_capture.h"
+#include "support/reports.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace file_test {
@@ -118,14 +118,15 @@ TEST(FileBuffer, TextAndNumbers)
 
 TEST(FileDisk, WriteThenReadBack)
 {
+    error_log log{};
     const std::string path = temp_path("round");
     file_buffer *buffer = file_buffer_new();
     ASSERT_EQ(file_put_text(buffer, "landd{dated=35;};", false), 0);
-    ASSERT_EQ(file_write(buffer, path.c_str()), 0);
+    ASSERT_EQ(file_write(&log, buffer, path.c_str()), 0);
     EXPECT_EQ(file_exists(path.c_str()), 1);
 
     file_buffer *read = file_buffer_new();
-    ASSERT_EQ(file_read(read, path.c_str()), 0);
+    ASSERT_EQ(file_read(&log, read, path.c_str()), 0);
     EXPECT_EQ(read->location, 17u);
     EXPECT_EQ(read->size, 34u);
     EXPECT_EQ(std::memcmp(read->data, "landd{dated=35;};", 17), 0);
@@ -138,33 +139,34 @@ TEST(FileDisk, WriteThenReadBack)
 
 TEST(FileDisk, FailuresReportAndKeepTheBuffer)
 {
-    reports_clear();
+    error_log log{};
+    reports_clear(&log);
     const std::string missing = temp_path("missing_never_made");
     std::remove(missing.c_str());
     EXPECT_EQ(file_exists(missing.c_str()), 0);
-    EXPECT_EQ(error_log_count(), 0);
+    EXPECT_EQ(error_log_count(&log), 0);
 
     file_buffer *buffer = file_buffer_new();
     ASSERT_EQ(file_put_text(buffer, "kept", false), 0);
-    EXPECT_EQ(file_read(buffer, missing.c_str()), -1);
-    EXPECT_EQ(last_report(), "File does not exist");
+    EXPECT_EQ(file_read(&log, buffer, missing.c_str()), -1);
+    EXPECT_EQ(last_report(&log), "File does not exist");
 
     const std::string empty = temp_path("empty");
     write_raw(empty, "");
-    EXPECT_EQ(file_read(buffer, empty.c_str()), -1);
-    EXPECT_EQ(last_report(), "File is empty");
+    EXPECT_EQ(file_read(&log, buffer, empty.c_str()), -1);
+    EXPECT_EQ(last_report(&log), "File is empty");
     EXPECT_EQ(buffer->location, 4u);
     EXPECT_EQ(std::memcmp(buffer->data, "kept", 4), 0);
     std::remove(empty.c_str());
 
     const std::string nowhere = ::testing::TempDir() + "no_such_dir/x/y";
-    EXPECT_EQ(file_write(buffer, nowhere.c_str()), -1);
-    EXPECT_EQ(last_report(), "Cannot write " + nowhere + ": no such folder");
+    EXPECT_EQ(file_write(&log, buffer, nowhere.c_str()), -1);
+    EXPECT_EQ(last_report(&log), "Cannot write " + nowhere + ": no such folder");
 
     file_buffer nothing{0, 0, nullptr};
     const std::string target = temp_path("nothing");
-    EXPECT_EQ(file_write(&nothing, target.c_str()), -1);
-    EXPECT_EQ(last_report(), "No data in file to be written");
+    EXPECT_EQ(file_write(&log, &nothing, target.c_str()), -1);
+    EXPECT_EQ(last_report(&log), "No data in file to be written");
     std::remove(target.c_str());
     file_buffer_free(buffer);
 }
@@ -173,6 +175,7 @@ TEST(FileDisk, FailuresReportAndKeepTheBuffer)
 // user, since root may read anything.
 TEST(FileDisk, ReadRefusalsNameTheirCause)
 {
+    error_log log{};
     const std::string folder = temp_path("causes");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder + "/a_directory");
@@ -200,12 +203,12 @@ TEST(FileDisk, ReadRefusalsNameTheirCause)
             if (geteuid() == 0 && (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
                                    setuid(nobody->pw_uid) != 0))
                 _exit(77);
-            reports_clear();
+            reports_clear(&log);
             file_buffer *buffer = file_buffer_new();
-            const int32_t result = file_read(buffer, path.c_str());
+            const int32_t result = file_read(&log, buffer, path.c_str());
             const bool kept = buffer->location == 0 && buffer->size == FILE_BUFFER_START_SIZE;
             file_buffer_free(buffer);
-            const std::string report = last_report();
+            const std::string report = last_report(&log);
             if (write(pipe_ends[1], report.data(), report.size()) < 0)
                 _exit(3);
             _exit(result == -1 && kept ? 0 : 1);
@@ -226,6 +229,7 @@ TEST(FileDisk, ReadRefusalsNameTheirCause)
 
 TEST(FileDisk, RefusesAFileWhoseDoubledSizeWouldNotFitThirtyTwoBits)
 {
+    error_log log{};
     // A sparse file costs no disk: its length alone is past what a buffer can double.
     const std::string huge = temp_path("huge");
     FILE *file = std::fopen(huge.c_str(), "wb");
@@ -236,11 +240,11 @@ TEST(FileDisk, RefusesAFileWhoseDoubledSizeWouldNotFitThirtyTwoBits)
         std::remove(huge.c_str());
         GTEST_SKIP() << "no room for a sparse file here";
     }
-    reports_clear();
+    reports_clear(&log);
     file_buffer *buffer = file_buffer_new();
     ASSERT_EQ(file_put_text(buffer, "kept", false), 0);
-    EXPECT_EQ(file_read(buffer, huge.c_str()), -1);
-    EXPECT_EQ(last_report(), "File too large to be read");
+    EXPECT_EQ(file_read(&log, buffer, huge.c_str()), -1);
+    EXPECT_EQ(last_report(&log), "File too large to be read");
     EXPECT_EQ(buffer->location, 4u);
     EXPECT_EQ(buffer->size, 4096u);
     std::remove(huge.c_str());

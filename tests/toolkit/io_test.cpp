@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "toolkit/io.h"
-#include "toolkit/report_capture.h"
+#include "support/reports.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace io_test {
@@ -45,6 +45,7 @@ TEST(TextLower, OnlyTheGivenBytes)
 
 TEST(TextNumber, ValuesDecimalsAndReports)
 {
+    error_log log{};
     struct number_case {
         const char *text;
         int32_t result, value, decimals;
@@ -58,7 +59,7 @@ TEST(TextNumber, ValuesDecimalsAndReports)
     for (const number_case &c : parsed) {
         int32_t value = 99;
         int32_t decimals = 99;
-        EXPECT_EQ(text_number(c.text, &value, &decimals), c.result) << c.text;
+        EXPECT_EQ(text_number(&log, c.text, &value, &decimals), c.result) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
         EXPECT_EQ(decimals, c.decimals) << c.text;
     }
@@ -73,23 +74,23 @@ TEST(TextNumber, ValuesDecimalsAndReports)
         {" 1", "number contains non-numeric value"},
     };
     for (const failing_case &c : failing) {
-        reports_clear();
+        reports_clear(&log);
         int32_t value = 99;
         int32_t decimals = 98;
-        EXPECT_EQ(text_number(c.text, &value, &decimals), -1) << c.text;
+        EXPECT_EQ(text_number(&log, c.text, &value, &decimals), -1) << c.text;
         EXPECT_EQ(value, 99) << c.text;
         EXPECT_EQ(decimals, 98) << c.text;
-        EXPECT_EQ(error_log_count(), 1) << c.text;
-        EXPECT_EQ(last_report(), c.report) << c.text;
+        EXPECT_EQ(error_log_count(&log), 1) << c.text;
+        EXPECT_EQ(last_report(&log), c.report) << c.text;
     }
 
-    reports_clear();
+    reports_clear(&log);
     int32_t value = 99;
     int32_t decimals = 98;
-    EXPECT_EQ(text_number("", &value, &decimals), -1);
-    EXPECT_EQ(text_number(nullptr, &value, &decimals), -1);
+    EXPECT_EQ(text_number(&log, "", &value, &decimals), -1);
+    EXPECT_EQ(text_number(&log, nullptr, &value, &decimals), -1);
     EXPECT_EQ(value, 99);
-    EXPECT_EQ(error_log_count(), 0);
+    EXPECT_EQ(error_log_count(&log), 0);
 }
 
 TEST(TextFromUnsigned, DigitsAndRoom)

@@ -5,16 +5,16 @@
 
 #include "toolkit/math.h"
 #include "toolkit/object.h"
-#include "toolkit/report_capture.h"
+#include "support/reports.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace object_test {
 
 namespace {
 
-std::string written(const void *root, int32_t kind)
+std::string written(const void *root, int32_t kind, error_log *log = nullptr)
 {
-    file_buffer *buffer = object_write(root, kind);
+    file_buffer *buffer = object_write(log, root, kind);
     if (buffer == nullptr)
         return "<none>";
     std::string text(reinterpret_cast<const char *>(buffer->data), buffer->location);
@@ -79,14 +79,15 @@ TEST(Object, ArraysOfObjects)
 
 TEST(Object, EmptyMemberStopsItsChainOnly)
 {
-    reports_clear();
+    error_log log{};
+    reports_clear(&log);
     object_member *inner = object_number(nullptr, "y", 1);
     object_number(inner, "w", 2)->value_kind = OBJECT_EMPTY;
     object_number(inner, "v", 3);
     object_member *root = object_object(nullptr, "x", inner);
     object_number(root, "z", 4);
-    EXPECT_EQ(written(root, OBJECT_OBJECT), "{\"x\":{\"y\":1,\"w\":,\"z\":4}");
-    EXPECT_EQ(last_report(), "Object kind not found");
+    EXPECT_EQ(written(root, OBJECT_OBJECT, &log), "{\"x\":{\"y\":1,\"w\":,\"z\":4}");
+    EXPECT_EQ(last_report(&log), "Object kind not found");
     object_free(root);
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "toolkit/file.h"
-#include "toolkit/report_capture.h"
+#include "support/reports.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace packed_test {
@@ -22,10 +22,10 @@ const packed_token_row box_table[] = {
 
 struct PackedReader : ::testing::Test {
     std::vector<uint8_t> staging = std::vector<uint8_t>(packed_staging_size(box_table), 0);
-    packed_reader reader = packed_reader_start();
+    error_log log{};
+    packed_reader reader = packed_reader_start(&log);
     file_buffer *buffer = nullptr;
 
-    void SetUp() override { reports_clear(); }
     void TearDown() override { file_buffer_free(buffer); }
 
     // Loads text as a read file would be, compacted, ready at location 0.
@@ -88,7 +88,7 @@ TEST_F(PackedReader, ReadsSectionsSpreadOverLinesAndComments)
     EXPECT_EQ(word_at(14), 2);
     EXPECT_EQ(word_at(16), 3);
     EXPECT_EQ(section(), PACKED_END);
-    EXPECT_EQ(error_log_count(), 0);
+    EXPECT_EQ(error_log_count(&log), 0);
 }
 
 TEST_F(PackedReader, EndAndSectionEndCodes)
@@ -108,7 +108,7 @@ TEST_F(PackedReader, EndAndSectionEndCodes)
     // A value cut short by the end is a failure, not the end of data.
     load("boxes{depth=6,");
     EXPECT_EQ(section(), -1);
-    EXPECT_EQ(last_report(), "Expected number not found");
+    EXPECT_EQ(last_report(&log), "Expected number not found");
     EXPECT_EQ(word_at(2), 6);
 
     // A second start of the open section changes nothing.
@@ -121,31 +121,31 @@ TEST_F(PackedReader, EndAndSectionEndCodes)
 TEST_F(PackedReader, TokensAndTheirResults)
 {
     load("depth=};xyzzy=");
-    EXPECT_EQ(packed_read_token(buffer, box_table), 3);
-    EXPECT_EQ(packed_read_token(buffer, box_table), PACKED_SECTION_END);
+    EXPECT_EQ(packed_read_token(&log, buffer, box_table), 3);
+    EXPECT_EQ(packed_read_token(&log, buffer, box_table), PACKED_SECTION_END);
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(packed_read_token(buffer, box_table), -1);
+    EXPECT_EQ(packed_read_token(&log, buffer, box_table), -1);
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "String length : 14\nActual size : 14\nString location : 14\nFailed text xyzzy=\n"
                        "Failed text 120\nFailed text 121\nFailed text 122\nFailed text 122\nFailed text 121\n"
                        "Failed text 61\n");
-    EXPECT_EQ(last_report(), "xyzzy=");
-    EXPECT_EQ(packed_read_token(buffer, box_table), PACKED_END);
+    EXPECT_EQ(last_report(&log), "xyzzy=");
+    EXPECT_EQ(packed_read_token(&log, buffer, box_table), PACKED_END);
     EXPECT_EQ(buffer->location, 14u);
 
     // The file's own bytes go to the terminal with their control bytes escaped.
     load(std::string("ab\x1b[2\x7f", 6));
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(packed_read_token(buffer, box_table), -1);
+    EXPECT_EQ(packed_read_token(&log, buffer, box_table), -1);
     const std::string shown = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(shown.find("Failed text ab\\x1B[2\\x7F\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Failed text 27\n"), std::string::npos) << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
-    EXPECT_EQ(last_report(), "ab\\x1B[2\\x7F");
+    EXPECT_EQ(last_report(&log), "ab\\x1B[2\\x7F");
 
     // A NUL ends the data and is consumed.
     load(std::string("\0boxes{", 7));
-    EXPECT_EQ(packed_read_token(buffer, box_table), PACKED_END);
+    EXPECT_EQ(packed_read_token(&log, buffer, box_table), PACKED_END);
     EXPECT_EQ(buffer->location, 1u);
 }
 
@@ -171,12 +171,12 @@ TEST_F(PackedReader, FailuresReportTheirMessage)
         {"boxes{wodth=1;};", "Unknown command"},
     };
     for (const failing_case &c : cases) {
-        reports_clear();
+        reports_clear(&log);
         load(c.text);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(section(), -1) << c.text;
         ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(last_report(), c.report) << c.text;
+        EXPECT_EQ(last_report(&log), c.report) << c.text;
         // The next read starts with no section open.
         load("shelf{items=4,5,6;};");
         EXPECT_EQ(section(), 32) << c.text;
@@ -203,14 +203,14 @@ TEST_F(PackedReader, TableRowsOutsideTheStagingRecordAreRefused)
     std::vector<uint8_t> small(16, 0);
     load("boxes{width=1,2;};");
     EXPECT_EQ(packed_read_section(&reader, buffer, small.data(), 16, wide_table), -1);
-    EXPECT_EQ(last_report(), "Value outside staging record");
+    EXPECT_EQ(last_report(&log), "Value outside staging record");
     uint32_t first;
     std::memcpy(&first, small.data() + 12, 4);
     EXPECT_EQ(first, 1u);
 
     load("boxes{kinda=1;};");
     EXPECT_EQ(packed_read_section(&reader, buffer, small.data(), 16, wide_table), -1);
-    EXPECT_EQ(last_report(), "Type not found");
+    EXPECT_EQ(last_report(&log), "Type not found");
 }
 
 TEST_F(PackedReader, BlockValues)
@@ -220,49 +220,49 @@ TEST_F(PackedReader, BlockValues)
         text += "AAA";
     load(text + ";");
     std::vector<uint8_t> block(PACKED_BLOCK_SIZE, 0xEE);
-    EXPECT_EQ(packed_read_value(buffer, PACKED_BLOCK, false, block.data(), PACKED_BLOCK_SIZE), 0);
+    EXPECT_EQ(packed_read_value(&log, buffer, PACKED_BLOCK, false, block.data(), PACKED_BLOCK_SIZE), 0);
     const uint16_t expected[] = {1, 41, 1681, static_cast<uint16_t>(40 * (1 + 41 + 1681))};
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(block[2 * i] | (block[2 * i + 1] << 8), expected[i]) << i;
     EXPECT_EQ(block[PACKED_BLOCK_SIZE - 1], 0);
 
     load(text + ",");
-    EXPECT_EQ(packed_read_value(buffer, PACKED_BLOCK, false, block.data(), PACKED_BLOCK_SIZE), -1);
-    EXPECT_EQ(last_report(), "Packed ends incorrectly");
+    EXPECT_EQ(packed_read_value(&log, buffer, PACKED_BLOCK, false, block.data(), PACKED_BLOCK_SIZE), -1);
+    EXPECT_EQ(last_report(&log), "Packed ends incorrectly");
 
     // A cut block reads missing letters as zero without leaving the buffer.
     load("BAA");
-    EXPECT_EQ(packed_read_value(buffer, PACKED_BLOCK, true, block.data(), PACKED_BLOCK_SIZE), -1);
-    EXPECT_EQ(last_report(), "Packed ends incorrectly");
+    EXPECT_EQ(packed_read_value(&log, buffer, PACKED_BLOCK, true, block.data(), PACKED_BLOCK_SIZE), -1);
+    EXPECT_EQ(last_report(&log), "Packed ends incorrectly");
     EXPECT_EQ(buffer->location, 3u);
 
-    EXPECT_EQ(packed_read_value(buffer, PACKED_BLOCK, true, block.data(), PACKED_BLOCK_SIZE - 1), -1);
-    EXPECT_EQ(last_report(), "Value outside staging record");
+    EXPECT_EQ(packed_read_value(&log, buffer, PACKED_BLOCK, true, block.data(), PACKED_BLOCK_SIZE - 1), -1);
+    EXPECT_EQ(last_report(&log), "Value outside staging record");
 }
 
 TEST_F(PackedReader, Describe)
 {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(packed_describe(box_table, nullptr), 0);
+    EXPECT_EQ(packed_describe(&log, box_table, nullptr), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               " boxes Box definition\n  width Width\n  flags Flags\n  depth Depth pair\n  total Total\n"
               " shelf Shelf definition\n  items Items\n");
 
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(packed_describe(box_table, "boxes"), 0);
+    EXPECT_EQ(packed_describe(&log, box_table, "boxes"), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               " boxes Box definition\n  width Width\n  flags Flags\n  depth Depth pair\n  total Total\n");
 
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(packed_describe(box_table, "items"), 0);
+    EXPECT_EQ(packed_describe(&log, box_table, "items"), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "  items Items\n");
 
     for (const char *name : {"boxe", "boxess", "nothe"}) {
-        reports_clear();
+        reports_clear(&log);
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(packed_describe(box_table, name), -1);
+        EXPECT_EQ(packed_describe(&log, box_table, name), -1);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << name;
-        EXPECT_EQ(last_report(), "String not found") << name;
+        EXPECT_EQ(last_report(&log), "String not found") << name;
     }
 }
 

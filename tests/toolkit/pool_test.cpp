@@ -6,10 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
+#include <algorithm>
 
 #include <sched.h>
 
-#include "report_capture.h"
+#include "support/reports.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace pool_test {
@@ -33,7 +35,9 @@ void log_part(void *context, uint32_t part, uint32_t parts)
 }
 
 struct PoolTest : ::testing::Test {
-    void TearDown() override { pool_stop(); }
+    pool *workers = pool_create();
+    error_log errors{};
+    void TearDown() override { pool_destroy(workers); }
 };
 
 } // namespace
@@ -49,12 +53,12 @@ TEST_F(PoolTest, EveryPartRunsOnceForAnyThreadsAndParts)
     const run_case cases[] = {{1, 1}, {1, 5}, {2, 1}, {2, 2}, {3, 7}, {4, 64}, {8, 3}, {15, 15}, {16, 256}};
     for (const run_case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.parts << " parts");
-        ASSERT_EQ(pool_start(c.threads), 0);
-        EXPECT_EQ(pool_threads(), c.threads);
+        ASSERT_EQ(pool_start(workers, &errors, c.threads), 0);
+        EXPECT_EQ(pool_threads(workers), c.threads);
         for (int region = 0; region < 300; region++) {
             part_log log;
             log.expected_parts = c.parts;
-            pool_run(log_part, &log, c.parts);
+            pool_run(workers, log_part, &log, c.parts);
             ASSERT_EQ(log.wrong_count.load(), 0u) << "region " << region;
             for (uint32_t part = 0; part < c.parts; part++)
                 ASSERT_EQ(log.runs[part].load(), 1u) << "region " << region << " part " << part;
@@ -88,10 +92,10 @@ void meet(void *context, uint32_t, uint32_t)
 TEST_F(PoolTest, PartsOfARegionRunAtTheSameTime)
 {
     for (uint32_t threads : {2u, 4u}) {
-        ASSERT_EQ(pool_start(threads), 0);
+        ASSERT_EQ(pool_start(workers, &errors, threads), 0);
         meeting m;
         m.expected = threads;
-        pool_run(meet, &m, threads);
+        pool_run(workers, meet, &m, threads);
         EXPECT_EQ(m.met.load(), threads) << threads << " threads";
     }
 }
@@ -100,12 +104,12 @@ TEST_F(PoolTest, PartsOfARegionRunAtTheSameTime)
 // and a caller that sleeps while one slow part runs, still finish every part.
 TEST_F(PoolTest, SleepingThreadsWakeForTheNextRegion)
 {
-    ASSERT_EQ(pool_start(4), 0);
+    ASSERT_EQ(pool_start(workers, &errors, 4), 0);
     for (int region = 0; region < 20; region++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         part_log log;
         log.expected_parts = 6;
-        pool_run(
+        pool_run(workers, 
             [](void *context, uint32_t part, uint32_t parts) {
                 if (part == 5)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -119,22 +123,72 @@ TEST_F(PoolTest, SleepingThreadsWakeForTheNextRegion)
 
 TEST_F(PoolTest, StartRefusesCountsOutOfRangeAndStopLeavesTheCallerAlone)
 {
-    reports_clear();
+    reports_clear(&errors);
     for (uint32_t threads : {0u, POOL_THREADS_MAX + 1}) {
-        EXPECT_EQ(pool_start(threads), -1) << threads;
-        EXPECT_EQ(last_report(), "Thread count out of range");
-        EXPECT_EQ(pool_threads(), 1u);
+        EXPECT_EQ(pool_start(workers, &errors, threads), -1) << threads;
+        EXPECT_EQ(last_report(&errors), "Thread count out of range");
+        EXPECT_EQ(pool_threads(workers), 1u);
     }
-    ASSERT_EQ(pool_start(3), 0);
-    ASSERT_EQ(pool_start(2), 0); // a second start replaces the first
-    EXPECT_EQ(pool_threads(), 2u);
-    pool_stop();
-    EXPECT_EQ(pool_threads(), 1u);
+    ASSERT_EQ(pool_start(workers, &errors, 3), 0);
+    ASSERT_EQ(pool_start(workers, &errors, 2), 0); // a second start replaces the first
+    EXPECT_EQ(pool_threads(workers), 2u);
+    pool_stop(workers);
+    EXPECT_EQ(pool_threads(workers), 1u);
     part_log log;
     log.expected_parts = 3;
-    pool_run(log_part, &log, 3); // on the caller alone
+    pool_run(workers, log_part, &log, 3); // on the caller alone
     for (uint32_t part = 0; part < 3; part++)
         EXPECT_EQ(log.runs[part].load(), 1u);
+}
+
+// Two pools, each driven by a thread of its own at the same time: every part
+// of each runs once, and only on the threads of its own pool.
+TEST_F(PoolTest, TwoPoolsRunSideBySide)
+{
+    pool *other = pool_create();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(pool_start(workers, &errors, 3), 0);
+    ASSERT_EQ(pool_start(other, &errors, 4), 0);
+    struct region_log {
+        part_log parts;
+        std::array<std::thread::id, 16> ran_on{};
+    };
+    struct driven {
+        pool *workers;
+        uint32_t parts;
+        uint32_t failures = 0;
+        std::vector<std::thread::id> threads; // every thread a part ran on
+    };
+    const auto drive = [](driven *d) {
+        for (int region = 0; region < 200; region++) {
+            region_log log;
+            log.parts.expected_parts = d->parts;
+            pool_run(
+                d->workers,
+                [](void *context, uint32_t part, uint32_t parts) {
+                    auto *r = static_cast<region_log *>(context);
+                    r->ran_on[part] = std::this_thread::get_id();
+                    log_part(&r->parts, part, parts);
+                },
+                &log, d->parts);
+            for (uint32_t part = 0; part < d->parts; part++) {
+                d->failures += log.parts.runs[part].load() == 1u ? 0u : 1u;
+                d->threads.push_back(log.ran_on[part]);
+            }
+            d->failures += log.parts.wrong_count.load();
+        }
+    };
+    driven first{workers, 7};
+    driven second{other, 13};
+    std::thread a(drive, &first);
+    std::thread b(drive, &second);
+    a.join();
+    b.join();
+    EXPECT_EQ(first.failures, 0u);
+    EXPECT_EQ(second.failures, 0u);
+    for (const std::thread::id id : first.threads)
+        EXPECT_EQ(std::count(second.threads.begin(), second.threads.end(), id), 0);
+    pool_destroy(other);
 }
 
 // The default thread count follows what taskset leaves the process, not the machine.

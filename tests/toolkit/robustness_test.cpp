@@ -11,7 +11,7 @@
 #include "toolkit/file.h"
 #include "toolkit/io.h"
 #include "toolkit/math.h"
-#include "toolkit/report_capture.h"
+#include "support/reports.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace robustness_test {
@@ -87,9 +87,9 @@ bool is_space(uint8_t byte)
     return byte == ' ' || (byte >= 9 && byte <= 13);
 }
 
-void read_all_sections(file_buffer &buffer, std::vector<uint8_t> &staging)
+void read_all_sections(error_log *log, file_buffer &buffer, std::vector<uint8_t> &staging)
 {
-    packed_reader reader = packed_reader_start();
+    packed_reader reader = packed_reader_start(log);
     for (int guard = 0; guard < 1000; guard++) {
         const int32_t result = packed_read_section(&reader, &buffer, staging.data(), MIXED_STAGING, mixed_table);
         ASSERT_TRUE(result == 16 || result == PACKED_END || result == PACKED_NO_SECTION || result == -1) << result;
@@ -104,7 +104,8 @@ void read_all_sections(file_buffer &buffer, std::vector<uint8_t> &staging)
 
 TEST(Robustness, CompactAndPackedReaderOnDamagedText)
 {
-    reports_clear();
+    error_log log{};
+    reports_clear(&log);
     random_seed seed = {0x2B7E, 0x1516};
     std::vector<uint8_t> staging(MIXED_STAGING, 0);
     ::testing::internal::CaptureStdout();
@@ -116,7 +117,7 @@ TEST(Robustness, CompactAndPackedReaderOnDamagedText)
         for (uint32_t i = 0; i < buffer.size; i++)
             ASSERT_FALSE(is_space(buffer.data[i])) << text;
         buffer.location = 0;
-        read_all_sections(buffer, staging);
+        read_all_sections(&log, buffer, staging);
         std::free(buffer.data);
     }
     ::testing::internal::GetCapturedStdout();
@@ -124,7 +125,8 @@ TEST(Robustness, CompactAndPackedReaderOnDamagedText)
 
 TEST(Robustness, PackedReaderOnRawBytesAndLongInput)
 {
-    reports_clear();
+    error_log log{};
+    reports_clear(&log);
     random_seed seed = {0x3243, 0xF6A8};
     std::vector<uint8_t> staging(MIXED_STAGING, 0);
     ::testing::internal::CaptureStdout();
@@ -139,13 +141,13 @@ TEST(Robustness, PackedReaderOnRawBytesAndLongInput)
         file_buffer raw = exact_buffer(bytes);
         std::vector<uint8_t> destination(widths[pick], 0);
         const int32_t result =
-            packed_read_value(&raw, kinds[pick], draw(seed, 2) == 1, destination.data(), widths[pick]);
+            packed_read_value(&log, &raw, kinds[pick], draw(seed, 2) == 1, destination.data(), widths[pick]);
         ASSERT_TRUE(result == 0 || result == -1);
         ASSERT_LE(raw.location, raw.size);
         std::free(raw.data);
 
         file_buffer sections = exact_buffer("alpha{" + bytes);
-        read_all_sections(sections, staging);
+        read_all_sections(&log, sections, staging);
         std::free(sections.data);
     }
 
@@ -154,7 +156,7 @@ TEST(Robustness, PackedReaderOnRawBytesAndLongInput)
     for (uint32_t i = 0; i < PACKED_BLOCK_SIZE / 2; i++)
         block += "iAB";
     file_buffer whole = exact_buffer(block + ";};");
-    packed_reader reader = packed_reader_start();
+    packed_reader reader = packed_reader_start(&log);
     EXPECT_EQ(packed_read_section(&reader, &whole, staging.data(), MIXED_STAGING, mixed_table), 16);
     EXPECT_EQ(staging[12] | (staging[13] << 8), 40 + 41 * 0 + 1681 * 1);
     EXPECT_EQ(staging[12 + PACKED_BLOCK_SIZE - 1], staging[13]);
@@ -165,17 +167,18 @@ TEST(Robustness, PackedReaderOnRawBytesAndLongInput)
     EXPECT_EQ(cut.location, cut.size);
     std::free(cut.data);
 
-    reports_clear();
+    reports_clear(&log);
     file_buffer endless = exact_buffer("alpha{longd=" + std::string(100000, '7'));
     EXPECT_EQ(packed_read_section(&reader, &endless, staging.data(), MIXED_STAGING, mixed_table), -1);
-    EXPECT_EQ(last_report(), "Expected number too big");
+    EXPECT_EQ(last_report(&log), "Expected number too big");
     std::free(endless.data);
     ::testing::internal::GetCapturedStdout();
 }
 
 TEST(Robustness, TextNumberParsesOrReports)
 {
-    reports_clear();
+    error_log log{};
+    reports_clear(&log);
     random_seed seed = {0xA409, 0x3822};
     const char alphabet[] = "-.0123456789x 5";
     for (int round = 0; round < ROUNDS; round++) {
@@ -188,7 +191,7 @@ TEST(Robustness, TextNumberParsesOrReports)
         text[length] = 0;
         int32_t value = 0;
         int32_t decimals = 0;
-        const int32_t result = text_number(text, &value, &decimals);
+        const int32_t result = text_number(&log, text, &value, &decimals);
         // What a well-formed number is: an optional leading minus, digits and at most one point.
         int32_t digits = 0;
         int32_t points = 0;

@@ -25,13 +25,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "report_capture.h"
+#include "support/reports.h"
 #include "toolkit/write.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace write_test {
 
 namespace {
+
+// The log the writes of this file report to (a child's copy is its own).
+error_log &write_log()
+{
+    static error_log log{};
+    return log;
+}
 
 namespace fs = std::filesystem;
 
@@ -79,7 +86,7 @@ child_write run_in_child(const std::function<bool()> &prepare, const std::functi
         close(pipe_ends[0]);
         if (!prepare())
             _exit(CHILD_SKIPPED);
-        reports_clear();
+        reports_clear(&write_log());
         int code = 0;
         const std::string said = work(code);
         if (write(pipe_ends[1], said.data(), said.size()) < 0)
@@ -102,8 +109,8 @@ child_write run_in_child(const std::function<bool()> &prepare, const std::functi
 child_write write_in_child(const std::string &name, const std::string &text, const std::function<bool()> &prepare)
 {
     return run_in_child(prepare, [&](int &code) {
-        code = write_file(name.c_str(), bytes_of(text)) == 0 ? 0 : 1;
-        return last_report();
+        code = write_file(&write_log(), name.c_str(), bytes_of(text)) == 0 ? 0 : 1;
+        return last_report(&write_log());
     });
 }
 
@@ -114,9 +121,9 @@ child_write record_in_child(const std::string &name, const std::string &text)
     const auto record = [&](int &code) {
         write_record recording{};
         const bool done =
-            write_record_open(&recording, name.c_str(), bytes_of(text)) == 0 && write_record_close(&recording) == 0;
+            write_record_open(&recording, &write_log(), name.c_str(), bytes_of(text)) == 0 && write_record_close(&recording) == 0;
         code = done ? 0 : 1;
-        return last_report();
+        return last_report(&write_log());
     };
     return run_in_child([] { return true; }, record);
 }
@@ -141,7 +148,7 @@ class WriteFile : public ::testing::Test {
         folder = pattern;
         // Open to everyone, so that an unprivileged child could always replace a file here by renaming.
         chmod(folder.c_str(), 0777);
-        reports_clear();
+        reports_clear(&write_log());
     }
     void TearDown() override
     {
@@ -301,9 +308,9 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
         fs::remove_all(folder);
         fs::create_directory(folder);
         c.make();
-        reports_clear();
-        EXPECT_EQ(write_file(path("target").c_str(), bytes_of(NEW_TEXT)), c.cause == nullptr ? 0 : -1);
-        EXPECT_EQ(last_report(), c.cause == nullptr ? "" : "Cannot write " + path("target") + ": " + c.cause);
+        reports_clear(&write_log());
+        EXPECT_EQ(write_file(&write_log(), path("target").c_str(), bytes_of(NEW_TEXT)), c.cause == nullptr ? 0 : -1);
+        EXPECT_EQ(last_report(&write_log()), c.cause == nullptr ? "" : "Cannot write " + path("target") + ": " + c.cause);
         c.check();
         EXPECT_EQ(entries(), c.entries);
     }
@@ -328,9 +335,9 @@ TEST_F(WriteFile, NamesThatCannotBeWrittenAreRefused)
     };
     for (const name_case &c : cases) {
         SCOPED_TRACE(c.name.substr(0, 80));
-        reports_clear();
-        EXPECT_EQ(write_file(c.name.c_str(), bytes_of(NEW_TEXT)), -1);
-        const std::string report = last_report();
+        reports_clear(&write_log());
+        EXPECT_EQ(write_file(&write_log(), c.name.c_str(), bytes_of(NEW_TEXT)), -1);
+        const std::string report = last_report(&write_log());
         if (c.cause == nullptr) {
             EXPECT_EQ(report, "Cannot write a file without a name");
             continue;
@@ -342,8 +349,8 @@ TEST_F(WriteFile, NamesThatCannotBeWrittenAreRefused)
         EXPECT_EQ(report.substr(report.size() - cause.size()), cause);
         EXPECT_LT(report.size(), 2000u);
     }
-    EXPECT_EQ(write_file(nullptr, bytes_of(NEW_TEXT)), -1);
-    EXPECT_EQ(last_report(), "Cannot write a file without a name");
+    EXPECT_EQ(write_file(&write_log(), nullptr, bytes_of(NEW_TEXT)), -1);
+    EXPECT_EQ(last_report(&write_log()), "Cannot write a file without a name");
     EXPECT_EQ(entries(), (std::vector<std::string>{"loop_a", "loop_b", "plain"}));
     EXPECT_EQ(read_text(path("plain")), OLD_TEXT);
 }
@@ -357,7 +364,7 @@ TEST_F(WriteFile, DeviceNodeIsWrittenIntoAndStaysADevice)
     fs::create_symlink("null", path("to_null"));
     for (const std::string &name : {node, path("to_null")}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(write_file(name.c_str(), bytes_of(NEW_TEXT)), 0);
+        EXPECT_EQ(write_file(&write_log(), name.c_str(), bytes_of(NEW_TEXT)), 0);
         const struct stat status = status_of(node);
         EXPECT_TRUE(S_ISCHR(status.st_mode));
         EXPECT_EQ(status.st_rdev, makedev(1, 3));
@@ -365,8 +372,8 @@ TEST_F(WriteFile, DeviceNodeIsWrittenIntoAndStaysADevice)
     EXPECT_TRUE(fs::is_symlink(path("to_null")));
     // The full device answers every write with a full disk.
     ASSERT_EQ(mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
-    EXPECT_EQ(write_file(path("full").c_str(), bytes_of(NEW_TEXT)), -1);
-    EXPECT_EQ(last_report(), "Cannot write " + path("full") + ": no space left on device");
+    EXPECT_EQ(write_file(&write_log(), path("full").c_str(), bytes_of(NEW_TEXT)), -1);
+    EXPECT_EQ(last_report(&write_log()), "Cannot write " + path("full") + ": no space left on device");
     EXPECT_EQ(entries(), (std::vector<std::string>{"full", "null", "to_null"}));
 }
 
@@ -390,7 +397,7 @@ TEST_F(WriteFile, PipeWithAReaderReceivesTheBytes)
     for (const pipe_case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_GE(c.reader, 0);
-        EXPECT_EQ(write_file(c.name.c_str(), bytes_of(NEW_TEXT)), 0);
+        EXPECT_EQ(write_file(&write_log(), c.name.c_str(), bytes_of(NEW_TEXT)), 0);
         std::string got(NEW_TEXT.size() + 8, '\0');
         const ssize_t count = read(c.reader, got.data(), got.size());
         close(c.reader);
@@ -421,8 +428,8 @@ TEST_F(WriteFile, PipeWhoseReaderLeavesFailsWithoutEndingTheProgram)
     close(pipe_ends[0]);
     const std::string through = "/proc/self/fd/" + std::to_string(pipe_ends[1]);
     const std::string lots(1 << 20, 'p');
-    EXPECT_EQ(write_file(through.c_str(), bytes_of(lots)), -1);
-    EXPECT_EQ(last_report(), "Cannot write " + through + ": the reader went away");
+    EXPECT_EQ(write_file(&write_log(), through.c_str(), bytes_of(lots)), -1);
+    EXPECT_EQ(last_report(&write_log()), "Cannot write " + through + ": the reader went away");
     close(pipe_ends[1]);
     waitpid(reader, nullptr, 0);
 }
@@ -479,7 +486,7 @@ TEST_F(WriteFile, OwnerIsKept)
     // Root writes nobody's file; nobody writes root's world-writable one.
     write_text(path("nobodys.json"), OLD_TEXT, 0640);
     ASSERT_EQ(chown(path("nobodys.json").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    EXPECT_EQ(write_file(path("nobodys.json").c_str(), bytes_of(NEW_TEXT)), 0);
+    EXPECT_EQ(write_file(&write_log(), path("nobodys.json").c_str(), bytes_of(NEW_TEXT)), 0);
     EXPECT_EQ(status_of(path("nobodys.json")).st_uid, nobody->pw_uid);
     EXPECT_EQ(status_of(path("nobodys.json")).st_gid, nobody->pw_gid);
     EXPECT_EQ(status_of(path("nobodys.json")).st_mode & 07777, 0640u);
@@ -500,7 +507,7 @@ TEST_F(WriteFile, ReadOnlyFileIsWrittenByRootWithItsModeKept)
     if (geteuid() != 0)
         GTEST_SKIP() << "the unprivileged case is UnprivilegedUserIsRefusedWhatItMayNotWrite";
     write_text(path("readonly.json"), OLD_TEXT, 0444);
-    EXPECT_EQ(write_file(path("readonly.json").c_str(), bytes_of(NEW_TEXT)), 0);
+    EXPECT_EQ(write_file(&write_log(), path("readonly.json").c_str(), bytes_of(NEW_TEXT)), 0);
     EXPECT_EQ(read_text(path("readonly.json")), NEW_TEXT);
     EXPECT_EQ(status_of(path("readonly.json")).st_mode & 07777, 0444u);
 }
@@ -572,8 +579,8 @@ TEST_F(WriteFile, FullOrReadOnlyFileSystemIsNamedAndKeepsTheOldFile)
         fs::create_hard_link(in_small("linked"), in_small("twin"));
         write_record record{};
         const std::string header = "h\n";
-        if (write_record_open(&record, in_small("rec").c_str(), bytes_of(header)) != 0)
-            return std::string("record did not open: ") + last_report();
+        if (write_record_open(&record, &write_log(), in_small("rec").c_str(), bytes_of(header)) != 0)
+            return std::string("record did not open: ") + last_report(&write_log());
         // Every free block taken.
         {
             std::ofstream filler(in_small("filler"), std::ios::binary);
@@ -589,18 +596,18 @@ TEST_F(WriteFile, FullOrReadOnlyFileSystemIsNamedAndKeepsTheOldFile)
             return std::string(kept ? "kept" : "changed") + (entries("small") == before ? "" : " with new names");
         };
         const auto note = [&](int32_t result) {
-            said += (result == 0 ? std::string("written") : last_report()) + "|" + state() + "\n";
+            said += (result == 0 ? std::string("written") : last_report(&write_log())) + "|" + state() + "\n";
         };
-        note(write_file(in_small("new").c_str(), bytes_of(big)));
-        note(write_file(in_small("old").c_str(), bytes_of(big)));
-        note(write_file(in_small("linked").c_str(), bytes_of(big)));
+        note(write_file(&write_log(), in_small("new").c_str(), bytes_of(big)));
+        note(write_file(&write_log(), in_small("old").c_str(), bytes_of(big)));
+        note(write_file(&write_log(), in_small("linked").c_str(), bytes_of(big)));
         note(write_record_append(&record, bytes_of(row + "\n")));
         if (mount(nullptr, small.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
             return said + "no read-only remount\n";
-        note(write_file(in_small("fresh").c_str(), bytes_of(NEW_TEXT)));
-        note(write_file(in_small("old").c_str(), bytes_of(NEW_TEXT)));
+        note(write_file(&write_log(), in_small("fresh").c_str(), bytes_of(NEW_TEXT)));
+        note(write_file(&write_log(), in_small("old").c_str(), bytes_of(NEW_TEXT)));
         write_record again{};
-        note(write_record_open(&again, in_small("other").c_str(), bytes_of(header)));
+        note(write_record_open(&again, &write_log(), in_small("other").c_str(), bytes_of(header)));
         return said;
     });
     if (outcome.status == CHILD_SKIPPED)
@@ -638,7 +645,7 @@ TEST_F(WriteFile, LeftoversOfKilledWritesNeverBlockAndAreCleared)
     lock.l_len = 1;
     ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
 
-    EXPECT_EQ(write_file(target.c_str(), bytes_of(NEW_TEXT)), 0) << last_report();
+    EXPECT_EQ(write_file(&write_log(), target.c_str(), bytes_of(NEW_TEXT)), 0) << last_report(&write_log());
     EXPECT_EQ(read_text(target), NEW_TEXT);
     std::vector<std::string> left = theirs;
     left.push_back("w.qmw");
@@ -646,7 +653,7 @@ TEST_F(WriteFile, LeftoversOfKilledWritesNeverBlockAndAreCleared)
     std::sort(left.begin(), left.end());
     EXPECT_EQ(entries(), left);
     close(held);
-    EXPECT_EQ(write_file(target.c_str(), bytes_of(OLD_TEXT)), 0);
+    EXPECT_EQ(write_file(&write_log(), target.c_str(), bytes_of(OLD_TEXT)), 0);
     left.erase(std::find(left.begin(), left.end(), "w.qmw.partial-0000abcd"));
     EXPECT_EQ(entries(), left);
 
@@ -660,7 +667,7 @@ TEST_F(WriteFile, LeftoversOfKilledWritesNeverBlockAndAreCleared)
         if (write(ready[1], "w", 1) != 1)
             _exit(2);
         for (;;)
-            if (write_file(target.c_str(), bytes_of(large)) != 0)
+            if (write_file(&write_log(), target.c_str(), bytes_of(large)) != 0)
                 _exit(1);
     }
     close(ready[1]);
@@ -685,7 +692,7 @@ TEST_F(WriteFile, LeftoversOfKilledWritesNeverBlockAndAreCleared)
             }
         }
     }
-    EXPECT_EQ(write_file(target.c_str(), bytes_of(NEW_TEXT)), 0) << last_report();
+    EXPECT_EQ(write_file(&write_log(), target.c_str(), bytes_of(NEW_TEXT)), 0) << last_report(&write_log());
     EXPECT_EQ(entries(), left);
 }
 
@@ -697,11 +704,11 @@ TEST_F(WriteFile, WritesOfOneNameAtOnceAllLand)
     const auto writer = [&](char fill) {
         const pid_t child = fork();
         if (child == 0) {
-            reports_clear();
+            reports_clear(&write_log());
             const std::string text(3000, fill);
             for (int i = 0; i < 60; i++)
-                if (write_file(target.c_str(), bytes_of(text)) != 0) {
-                    std::fprintf(stderr, "%s\n", last_report().c_str());
+                if (write_file(&write_log(), target.c_str(), bytes_of(text)) != 0) {
+                    std::fprintf(stderr, "%s\n", last_report(&write_log()).c_str());
                     _exit(1);
                 }
             _exit(0);
@@ -730,7 +737,7 @@ TEST_F(WriteRecord, GrowsByAppendingToTheSameFile)
 {
     const std::string name = path("h.csv");
     write_record record{};
-    ASSERT_EQ(write_record_open(&record, name.c_str(), bytes_of(HEADER + "1,128\n")), 0) << last_report();
+    ASSERT_EQ(write_record_open(&record, &write_log(), name.c_str(), bytes_of(HEADER + "1,128\n")), 0) << last_report(&write_log());
     const ino_t inode = status_of(name).st_ino;
     std::string expected = HEADER + "1,128\n";
     for (int row = 2; row < 50; row++) {
@@ -782,7 +789,7 @@ TEST_F(WriteRecord, OpeningKeepsTheWholeLinesInCommon)
             inode = status_of(name).st_ino;
         }
         write_record record{};
-        ASSERT_EQ(write_record_open(&record, name.c_str(), bytes_of(content)), 0) << last_report();
+        ASSERT_EQ(write_record_open(&record, &write_log(), name.c_str(), bytes_of(content)), 0) << last_report(&write_log());
         EXPECT_EQ(read_text(name), content);
         if (c.before != nullptr) {
             EXPECT_EQ(status_of(name).st_ino == inode, c.in_place);
@@ -799,7 +806,7 @@ TEST_F(WriteRecord, ResetKeepsTheLinesInCommonAndRewritesTheRest)
 {
     const std::string name = path("h.csv");
     write_record record{};
-    ASSERT_EQ(write_record_open(&record, name.c_str(), bytes_of(HEADER + "1,128\n2,127\n")), 0);
+    ASSERT_EQ(write_record_open(&record, &write_log(), name.c_str(), bytes_of(HEADER + "1,128\n2,127\n")), 0);
     const ino_t inode = status_of(name).st_ino;
     for (const std::string &text : {HEADER + "9,64\n", HEADER, HEADER + "9,64\n8,63\n7,62\n"}) {
         ASSERT_EQ(write_record_reset(&record, bytes_of(text)), 0);
@@ -818,19 +825,19 @@ TEST_F(WriteRecord, SecondRecorderAndWritesOverTheFileAreRefused)
     const std::string name = path("h.csv");
     fs::create_symlink("h.csv", path("link.csv"));
     write_record first{};
-    ASSERT_EQ(write_record_open(&first, name.c_str(), bytes_of(HEADER)), 0);
+    ASSERT_EQ(write_record_open(&first, &write_log(), name.c_str(), bytes_of(HEADER)), 0);
     for (const std::string &other : {name, path("link.csv")}) {
         SCOPED_TRACE(other);
         write_record second{};
-        EXPECT_EQ(write_record_open(&second, other.c_str(), bytes_of(HEADER + "other\n")), -1);
-        EXPECT_EQ(last_report(), "Cannot record " + other + ": another program is recording into it");
+        EXPECT_EQ(write_record_open(&second, &write_log(), other.c_str(), bytes_of(HEADER + "other\n")), -1);
+        EXPECT_EQ(last_report(&write_log()), "Cannot record " + other + ": another program is recording into it");
         EXPECT_FALSE(second.open);
         const child_write child = record_in_child(other, HEADER + "other\n");
         EXPECT_EQ(child.status, 1);
         EXPECT_EQ(child.report, "Cannot record " + other + ": another program is recording into it");
         // Replacing it would leave the recording writing into a file no name reaches.
-        EXPECT_EQ(write_file(other.c_str(), bytes_of(NEW_TEXT)), -1);
-        EXPECT_EQ(last_report(), "Cannot write " + other + ": a recording is being kept in it");
+        EXPECT_EQ(write_file(&write_log(), other.c_str(), bytes_of(NEW_TEXT)), -1);
+        EXPECT_EQ(last_report(&write_log()), "Cannot write " + other + ": a recording is being kept in it");
     }
     ASSERT_EQ(write_record_append(&first, bytes_of("1,128\n")), 0);
     EXPECT_EQ(read_text(name), HEADER + "1,128\n");
@@ -840,7 +847,7 @@ TEST_F(WriteRecord, SecondRecorderAndWritesOverTheFileAreRefused)
     const child_write child = record_in_child(name, HEADER + "1,128\n2,127\n");
     EXPECT_EQ(child.status, 0) << child.report;
     EXPECT_EQ(read_text(name), HEADER + "1,128\n2,127\n");
-    EXPECT_EQ(write_file(name.c_str(), bytes_of(NEW_TEXT)), 0);
+    EXPECT_EQ(write_file(&write_log(), name.c_str(), bytes_of(NEW_TEXT)), 0);
 }
 
 // A row that cannot be written whole is taken back: the file keeps whole lines.
@@ -855,14 +862,14 @@ TEST_F(WriteRecord, FailedAppendCutsBackToWholeLines)
         },
         [&](int &code) {
             write_record record{};
-            if (write_record_open(&record, name.c_str(), bytes_of(HEADER)) != 0)
-                return "open: " + last_report();
+            if (write_record_open(&record, &write_log(), name.c_str(), bytes_of(HEADER)) != 0)
+                return "open: " + last_report(&write_log());
             const std::string line = std::string(99, 'r') + "\n";
             int rows = 0;
             while (rows < 100 && write_record_append(&record, bytes_of(line)) == 0)
                 rows++;
             code = record.open ? 2 : rows;
-            return last_report();
+            return last_report(&write_log());
         });
     ASSERT_NE(outcome.status, CHILD_SKIPPED);
     EXPECT_EQ(outcome.report, "Cannot write " + name + ": file too large");
@@ -882,7 +889,7 @@ TEST_F(WriteRecord, PipeReceivesTheRecordingAsAStream)
     fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK);
     const std::string through = "/proc/self/fd/" + std::to_string(pipe_ends[1]);
     write_record record{};
-    ASSERT_EQ(write_record_open(&record, through.c_str(), bytes_of(HEADER + "1,128\n")), 0) << last_report();
+    ASSERT_EQ(write_record_open(&record, &write_log(), through.c_str(), bytes_of(HEADER + "1,128\n")), 0) << last_report(&write_log());
     ASSERT_EQ(write_record_append(&record, bytes_of("2,127\n")), 0);
     ASSERT_EQ(write_record_reset(&record, bytes_of(HEADER + "9,64\n")), 0);
     EXPECT_EQ(write_record_close(&record), 0);
@@ -901,8 +908,8 @@ TEST_F(WriteRecord, PipeReceivesTheRecordingAsAStream)
                                       {path("folder"), "it is a folder"},
                                       {path("missing/h.csv"), "no such folder"}}) {
         write_record refused{};
-        EXPECT_EQ(write_record_open(&refused, name.c_str(), bytes_of(HEADER)), -1);
-        EXPECT_EQ(last_report(), "Cannot write " + name + ": " + cause);
+        EXPECT_EQ(write_record_open(&refused, &write_log(), name.c_str(), bytes_of(HEADER)), -1);
+        EXPECT_EQ(last_report(&write_log()), "Cannot write " + name + ": " + cause);
         EXPECT_FALSE(refused.open);
     }
 }

@@ -133,6 +133,30 @@ TEST_F(CommandWorld, CheckpointThenOpenBringsTheWorldBack)
     EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
 }
 
+TEST_F(CommandWorld, OpenGoesOnWithTheIntervalWatchAndEventsOfTheCheckpoint)
+{
+    Simulation *group = sim_group();
+    const std::string path = folder.file("w.qmw");
+    command_interval(group, "1 day", nullptr);
+    command_watch(group, "graph", nullptr);
+    command_event(group, "social", [](const char *) {});
+    ASSERT_EQ(command_checkpoint(group, path.c_str(), nullptr), 0);
+    command_interval(group, "1 hour", nullptr);
+    command_watch(group, "off", nullptr);
+    command_event(group, "off", nullptr);
+
+    ASSERT_EQ(command_open(group, path.c_str(), capture), 0);
+    written().clear();
+    command_interval(group, nullptr, capture);
+    EXPECT_EQ(all_written(), "Current time interval is 1 day(s)");
+    EXPECT_EQ(history_interval(), TIME_DAY_MINUTES);
+    EXPECT_EQ(command_info_get()->watch_kind, WATCH_GRAPH);
+    bool social_only = false;
+    // The event lines go to the output of the open that brought them back.
+    EXPECT_EQ(episodic_output_get(&social_only), &capture);
+    EXPECT_TRUE(social_only);
+}
+
 TEST_F(CommandWorld, WhatCheckpointAndOpenRefuse)
 {
     Simulation *group = sim_group();

@@ -9,7 +9,7 @@
 #include "entity/being.h"
 #include "entity/episodic.h"
 #include "land/time.h"
-#include "toolkit/report_capture.h"
+#include "support/reports.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
 #include "universe/sim.h"

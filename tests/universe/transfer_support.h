@@ -17,7 +17,7 @@
 #include "toolkit/error.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
-#include "toolkit/report_capture.h"
+#include "support/reports.h"
 #include "universe/command.h"
 #include "universe/sim.h"
 

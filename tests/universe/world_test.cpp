@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "entity/episodic.h"
+#include "entity/social.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "script/parse.h"
@@ -18,13 +20,17 @@
 #include "toolkit/file.h"
 #include "toolkit/math.h"
 #include "toolkit/report_capture.h"
+#include "universe/command.h"
+#include "universe/command_info.h"
 #include "universe/history.h"
 #include "universe/loop.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
+#include "universe/transfer.h"
 #include "universe/world.h"
 #include "universe/world_being.h"
 #include "universe/world_bytes.h"
+#include "universe/world_sections.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace world_test {
@@ -129,10 +135,27 @@ world_pieces world_state()
     return pieces;
 }
 
+// The settings a world file carries, as a new process has them.
+void settings_clear()
+{
+    command_info_get()->log_interval = COMMAND_LOG_INTERVAL;
+    command_info_get()->watch_kind = WATCH_NONE;
+    history_interval_set(COMMAND_LOG_INTERVAL);
+    episodic_output_set(nullptr, false);
+}
+
 class WorldFile : public ::testing::Test {
   protected:
-    void SetUp() override { reports_clear(); }
-    void TearDown() override { sim_script_free(sim_group()); }
+    void SetUp() override
+    {
+        reports_clear();
+        settings_clear();
+    }
+    void TearDown() override
+    {
+        sim_script_free(sim_group());
+        settings_clear();
+    }
 };
 
 } // namespace
@@ -399,7 +422,7 @@ TEST_F(WorldDamage, FilesChangedOnPurposeAreRefusedWithTheirReason)
         {"a section length past the end", [](auto &b, auto &at) { u32_put(b, at[2].header + 8, 0xFFFFFFF0u); }, false,
          "World file is damaged: a section runs past the end of the file"},
         {"a section length past the end, sealed",
-         [](auto &b, auto &at) { u32_put(b, at[5].header + 8, at[5].stored + 1); }, true,
+         [](auto &b, auto &at) { u32_put(b, at.back().header + 8, at.back().stored + 1); }, true,
          "World file is damaged: a section runs past the end of the file"},
         {"one section too few", [](auto &b, auto &) { u32_put(b, WORLD_HEADER_SIZE - 8, WORLD_SECTIONS - 1); }, true,
          "World file has the wrong number of sections"},
@@ -484,7 +507,7 @@ void u16_put(std::vector<uint8_t> &body, size_t at, uint16_t value)
 
 TEST_F(WorldDamage, ValuesTheSimulationCannotHoldAreRefused)
 {
-    const std::string cannot_make = "World file holds beings the simulation could not have made";
+    const std::string cannot_make = "World file holds beings the simulation could not have made: ";
     struct holdable {
         const char *what;
         std::vector<uint8_t> bytes;
@@ -509,12 +532,12 @@ TEST_F(WorldDamage, ValuesTheSimulationCannotHoldAreRefused)
         {"a count the records do not fill", with_section(file, 2, [](auto &b) { u32_put(b, 0, 3); }),
          "World file has a section of an impossible length"},
         {"a being off the island", with_beings(file, [](auto &b) { b[1].delta.location[1] = 0x8000; }),
-         "World file holds a being outside the island"},
-        {"a being with no energy", with_beings(file, [](auto &b) { b[0].delta.stored_energy = 0; }), cannot_make},
+         cannot_make + "slot 1: delta.location[1] is 32768, outside 0-32767"},
+        {"a being with no energy", with_beings(file, [](auto &b) { b[0].delta.stored_energy = 0; }),
+         cannot_make + "slot 0: delta.stored_energy is 0, outside 1-65535"},
         {"a being whose own entry is another's",
-         with_beings(file, [](auto &b) { b[1].events.social[0].relationship = 5; }), cannot_make},
-        {"two beings of one genome",
-         with_beings(file, [](auto &b) { b[1].constant.genetics = b[0].constant.genetics; }), cannot_make},
+         with_beings(file, [](auto &b) { b[1].events.social[0].relationship = 5; }),
+         cannot_make + "slot 1: events.social[0] is neither the being itself nor empty"},
     };
     // The helpers change only what they are asked to.
     ASSERT_EQ(with_beings(file, [](auto &) {}), file);
@@ -545,6 +568,385 @@ TEST_F(WorldDamage, AScriptThatDoesNotParseIsRefused)
     EXPECT_EQ(world_state(), with_script);
     EXPECT_NE(sim_group()->interpreter, nullptr);
     EXPECT_TRUE(*script_names() == names);
+}
+
+TEST_F(WorldFile, EveryWorldTheProgramMakesOpensAgain)
+{
+    // The start of many worlds (seeds 11, 14 and 44 have two beings of one
+    // genome), and a few after a day, when the beings have met, moved,
+    // remembered and been born; one of them under a script.
+#ifdef QUILLMOOR_SANITIZED
+    constexpr uint32_t STARTS = 12;
+    constexpr uint32_t DAY = 120;
+#else
+    constexpr uint32_t STARTS = 100;
+    constexpr uint32_t DAY = TIME_DAY_MINUTES;
+#endif
+    struct later {
+        uint32_t seed;
+        bool scripted;
+    };
+    for (uint32_t seed = 0; seed < STARTS; seed++) {
+        world(seed);
+        const std::vector<uint8_t> file = saved();
+        reports_clear();
+        EXPECT_EQ(world_load(file), 0) << "seed " << seed << ": " << last_report();
+    }
+    // Any count of threads makes the same world; a few make the days quicker.
+    ASSERT_EQ(sim_threads_set(4), 0);
+    for (const later &run : {later{11, false}, later{14, false}, later{44, true}}) {
+        world(run.seed);
+        if (run.scripted) {
+            ASSERT_EQ(load_script(SCRIPT), 0);
+        }
+        cycles(DAY);
+        const std::vector<uint8_t> file = saved();
+        reports_clear();
+        EXPECT_EQ(world_load(file), 0) << "seed " << run.seed << " after a day: " << last_report();
+        sim_script_free(sim_group());
+    }
+    EXPECT_EQ(sim_threads_set(1), 0);
+}
+
+namespace {
+
+constexpr const char *TWO_PACKED_BEINGS = "simul{signa=20813;verio=701;};"
+                                          "being{locat=100,100;energ=ENERGY;speed=200;};"
+                                          "being{locat=900,900;energ=500;};";
+
+// A packed file of two beings opened as open does, the first with the given
+// energy: the island rebuilt at once, no cycle run yet.
+void open_packed(const char *energy)
+{
+    std::string text = TWO_PACKED_BEINGS;
+    text.replace(text.find("ENERGY"), 6, energy);
+    file_buffer *buffer = file_buffer_new();
+    ASSERT_EQ(file_put_text(buffer, text.c_str(), false), 0);
+    ASSERT_EQ(simulation_load(buffer), 0);
+    file_buffer_free(buffer);
+    ASSERT_NE(sim_init(MODE_FILE, 0, COMMAND_DRAW_SIZE), nullptr);
+    sim_initialise_pending();
+}
+
+} // namespace
+
+TEST_F(WorldFile, APackedWorldIsWrittenOnlyOnceItCouldBeOpenedAgain)
+{
+    world(42);
+    open_packed("0");
+    // Its dead being is removed at the end of the first cycle.
+    file_buffer *buffer = world_save_contents();
+    EXPECT_EQ(buffer, nullptr);
+    file_buffer_free(buffer);
+    EXPECT_EQ(last_report(), "World file not written, it could not be opened again: slot 0: delta.stored_energy is 0, "
+                             "outside 1-65535 (a world just opened from a packed file needs a minute's run first)");
+    sim_cycle();
+    const std::vector<uint8_t> file = saved();
+    ASSERT_EQ(world_load(file), 0) << last_report();
+    EXPECT_EQ(sim_group()->being_count, 1u);
+    // The packed being keeps the speed its file gave it, faster than any the simulation makes.
+    EXPECT_GT(sim_group()->beings[0].delta.velocity[1], BEING_SPEED_MAX);
+}
+
+TEST_F(WorldFile, AWorldWrittenBeforeItsFirstCycleCarriesNoRowsOfTheLast)
+{
+    // The history still holds the last world's rows, dated past the new world's clock.
+    world(42);
+    cycles(90);
+    ASSERT_GT(history_count(), 1u);
+    open_packed("700");
+    const std::vector<uint8_t> file = saved();
+    sim_cycle();
+    ASSERT_EQ(history_count(), 1u);
+    const history_row first = history_rows()[0];
+    EXPECT_EQ(first.date, 0u);
+
+    ASSERT_EQ(world_load(file), 0) << last_report();
+    EXPECT_EQ(history_count(), 0u);
+    // The first cycle takes the new world's first row, as it would have without the file.
+    sim_cycle();
+    ASSERT_EQ(history_count(), 1u);
+    EXPECT_EQ(std::memcmp(&history_rows()[0], &first, sizeof first), 0);
+}
+
+namespace {
+
+struct run_settings {
+    uint32_t interval;
+    int32_t watch_kind;
+    command_output events;
+    bool social_only;
+};
+
+void settings_set(const run_settings &s)
+{
+    command_info_get()->log_interval = s.interval;
+    command_info_get()->watch_kind = s.watch_kind;
+    history_interval_set(s.interval);
+    episodic_output_set(s.events, s.social_only);
+}
+
+run_settings settings_now()
+{
+    bool social_only = false;
+    const command_output events = episodic_output_get(&social_only);
+    // The command's interval and the history's move together.
+    EXPECT_EQ(command_info_get()->log_interval, history_interval());
+    return {history_interval(), command_info_get()->watch_kind, events, social_only};
+}
+
+void hear(const char *) {}
+void overhear(const char *) {}
+
+bool operator==(const run_settings &a, const run_settings &b)
+{
+    return a.interval == b.interval && a.watch_kind == b.watch_kind && a.events == b.events &&
+           a.social_only == b.social_only;
+}
+
+std::ostream &operator<<(std::ostream &out, const run_settings &s)
+{
+    return out << s.interval << " min, watch " << s.watch_kind << ", events " << (s.events != nullptr ? "on" : "off")
+               << (s.social_only ? " (social)" : "");
+}
+
+// The file as format 1 wrote it: the same sections but the settings.
+std::vector<uint8_t> as_format_1(const std::vector<uint8_t> &file)
+{
+    std::vector<uint8_t> old(file.begin(), file.begin() + static_cast<long>(sections_of(file).back().header));
+    u32_put(old, 8, 1);
+    u32_put(old, WORLD_HEADER_SIZE - 8, WORLD_SECTIONS - 1);
+    reseal(old);
+    return old;
+}
+
+} // namespace
+
+TEST_F(WorldFile, TheSettingsOfARunComeBackWithIt)
+{
+    world(42);
+    const run_settings other = {7, WATCH_PROBES, overhear, false};
+    const std::vector<run_settings> cases = {
+        {TIME_DAY_MINUTES, WATCH_GRAPH, hear, true},
+        {1, WATCH_STATES, hear, false},
+        {COMMAND_LOG_INTERVAL, WATCH_NONE, nullptr, false},
+        {UINT32_MAX, WATCH_STATS, hear, false},
+    };
+    for (const run_settings &c : cases) {
+        settings_set(c);
+        const std::vector<uint8_t> file = saved();
+        settings_set(other);
+        ASSERT_EQ(world_load(file, hear), 0) << c;
+        EXPECT_EQ(settings_now(), c);
+    }
+    // Without a receiver of its own the lines go where they go now; with none at all, nowhere.
+    settings_set({60, WATCH_NONE, hear, true});
+    const std::vector<uint8_t> file = saved();
+    settings_set(other);
+    ASSERT_EQ(world_load(file), 0);
+    EXPECT_EQ(settings_now(), (run_settings{60, WATCH_NONE, overhear, true}));
+    episodic_output_set(nullptr, false);
+    ASSERT_EQ(world_load(file), 0);
+    EXPECT_EQ(settings_now(), (run_settings{60, WATCH_NONE, nullptr, false}));
+}
+
+TEST_F(WorldFile, AFileOfTheFirstFormatOpensWithTheSettingsOfANewProcess)
+{
+    world(42);
+    cycles(3);
+    settings_set({TIME_DAY_MINUTES, WATCH_GRAPH, hear, true});
+    const std::vector<uint8_t> file = saved();
+    const world_pieces before = world_state();
+    const std::vector<uint8_t> old = as_format_1(file);
+    world(7);
+    ASSERT_EQ(world_load(old, hear), 0) << last_report();
+    EXPECT_EQ(world_state(), before);
+    EXPECT_EQ(settings_now(), (run_settings{COMMAND_LOG_INTERVAL, WATCH_NONE, nullptr, false}));
+
+    // Each format has its own count of sections.
+    std::vector<uint8_t> counted_as_new = old;
+    u32_put(counted_as_new, WORLD_HEADER_SIZE - 8, WORLD_SECTIONS);
+    reseal(counted_as_new);
+    std::vector<uint8_t> new_counted_as_old = file;
+    u32_put(new_counted_as_old, WORLD_HEADER_SIZE - 8, WORLD_SECTIONS - 1);
+    reseal(new_counted_as_old);
+    for (const std::vector<uint8_t> &bytes : {counted_as_new, new_counted_as_old}) {
+        reports_clear();
+        EXPECT_EQ(world_load(bytes), -1);
+        EXPECT_EQ(last_report(), "World file has the wrong number of sections");
+    }
+}
+
+TEST_F(WorldDamage, SettingsNoRunCouldHaveAreRefused)
+{
+    // The settings section: interval, watch kind, event output.
+    struct setting_case {
+        const char *what;
+        size_t at;
+        uint32_t value;
+        const char *report; // null: it opens
+    };
+    const std::vector<setting_case> cases = {
+        {"an interval of 0", 0, 0, "World file holds a logging interval of 0 minutes"},
+        {"an interval of a minute", 0, 1, nullptr},
+        {"watching brain states", 4, WATCH_STATES, nullptr},
+        {"a watch kind past them", 4, WATCH_STATES + 1, "World file holds an unknown watch kind"},
+        {"social events", 8, WORLD_EVENTS_SOCIAL, nullptr},
+        {"an event output past them", 8, WORLD_EVENTS_SOCIAL + 1, "World file holds an unknown event output"},
+    };
+    for (const setting_case &c : cases) {
+        const std::vector<uint8_t> bytes =
+            with_section(file, WORLD_SETTINGS, [&c](std::vector<uint8_t> &body) { u32_put(body, c.at, c.value); });
+        if (c.report == nullptr) {
+            reports_clear();
+            EXPECT_EQ(world_load(bytes), 0) << c.what << ": " << last_report();
+        } else {
+            EXPECT_EQ(refused(bytes), c.report) << c.what;
+        }
+    }
+}
+
+namespace {
+
+// A being as a packed file leaves it: an empty social graph, entry 0 too.
+void as_packed(being &local)
+{
+    std::memset(local.events.social.data(), 0, sizeof local.events.social);
+}
+
+} // namespace
+
+TEST_F(WorldDamage, BeingsPastWhatTheCycleMakesAreRefusedBySlotAndField)
+{
+    const std::string cannot_make = "World file holds beings the simulation could not have made: ";
+    struct bound_case {
+        const char *what;
+        std::function<void(std::vector<being> &)> change;
+        const char *report; // null: it opens
+    };
+    // Each bound with its neighbour; slot 1 is a being the simulation made.
+    const std::vector<bound_case> cases = {
+        {"speed 39", [](auto &b) { b[1].delta.velocity[0] = BEING_SPEED_MAX; }, nullptr},
+        {"speed 40", [](auto &b) { b[1].delta.velocity[0] = BEING_SPEED_MAX + 1; },
+         "slot 1: delta.velocity[0] is 40, outside 0-39"},
+        {"speed 255 long ago", [](auto &b) { b[1].delta.velocity[9] = 255; },
+         "slot 1: delta.velocity[9] is 255, outside 0-39"},
+        {"speed 255 of a packed being",
+         [](auto &b) {
+             as_packed(b[1]);
+             b[1].delta.velocity.fill(255);
+         },
+         nullptr},
+        {"entity type 0x80", [](auto &b) { b[0].events.social[3].entity_type = 0x80; },
+         "slot 0: events.social[3].entity_type is 128, outside 0"},
+        {"entity type 0xFF", [](auto &b) { b[1].events.social[0].entity_type = 0xFF; },
+         "slot 1: events.social[0].entity_type is 255, outside 0"},
+        {"relationship 25", [](auto &b) { b[1].events.social[4].relationship = 25; }, nullptr},
+        {"relationship 26", [](auto &b) { b[1].events.social[4].relationship = 26; },
+         "slot 1: events.social[4].relationship is 26, outside 0-25"},
+        {"every activity", [](auto &b) { b[1].delta.macro_state = 0x0FFF; }, nullptr},
+        {"an activity past them", [](auto &b) { b[1].delta.macro_state = 0x8000; },
+         "slot 1: delta.macro_state is 32768, outside 0-4095"},
+        {"an unknown memory", [](auto &b) { b[0].events.episodic[11].event = 200; },
+         "slot 0: events.episodic[11].event is 200, outside 0-42, 134, 136"},
+        {"awake 3", [](auto &b) { b[0].delta.awake = 3; }, "slot 0: delta.awake is 3, outside 0-2"},
+        {"two beings of one genome", [](auto &b) { b[1].constant.genetics = b[0].constant.genetics; }, nullptr},
+        // Full ranges: every value is one the simulation can give.
+        {"facing, honor and drives at their ends",
+         [](auto &b) {
+             b[1].delta.direction_facing = 255;
+             b[1].delta.honor = 255;
+             b[1].changes.drives = {255, 0, 255, 0};
+         },
+         nullptr},
+    };
+    for (const bound_case &c : cases) {
+        const std::vector<uint8_t> bytes = with_beings(file, c.change);
+        if (c.report == nullptr) {
+            reports_clear();
+            EXPECT_EQ(world_load(bytes), 0) << c.what << ": " << last_report();
+        } else {
+            EXPECT_EQ(refused(bytes), cannot_make + c.report) << c.what;
+        }
+    }
+}
+
+namespace {
+
+// A history body: the tallies at its last row, then rows at the given minutes
+// since day 0 (every other value 0).
+std::vector<uint8_t> history_body(const std::vector<uint64_t> &minutes, uint64_t births_seen)
+{
+    std::vector<uint8_t> body(20 + minutes.size() * HISTORY_ROW_BYTES, 0);
+    u32_put(body, 0, static_cast<uint32_t>(minutes.size()));
+    u32_put(body, 4, static_cast<uint32_t>(births_seen));
+    u32_put(body, 8, static_cast<uint32_t>(births_seen >> 32));
+    for (size_t i = 0; i < minutes.size(); i++) {
+        u32_put(body, 20 + i * HISTORY_ROW_BYTES, static_cast<uint32_t>(minutes[i] / TIME_DAY_MINUTES));
+        u32_put(body, 24 + i * HISTORY_ROW_BYTES, static_cast<uint32_t>(minutes[i] % TIME_DAY_MINUTES));
+    }
+    return body;
+}
+
+} // namespace
+
+TEST_F(WorldDamage, HistoryRowsNoRunCouldHaveWrittenAreRefused)
+{
+    // The file's clock (after the two land seeds) and its birth tally (after
+    // the selection, the recent deaths and the statistics).
+    const section_place land = sections_of(file)[WORLD_LAND];
+    const uint64_t now =
+        uint64_t{u32_at(file, land.body + 8)} * TIME_DAY_MINUTES + (file[land.body + 12] | file[land.body + 13] << 8);
+    const section_place sim = sections_of(file)[WORLD_SIM];
+    const uint64_t births = u32_at(file, sim.body + 76) | uint64_t{u32_at(file, sim.body + 80)} << 32;
+    struct history_case {
+        const char *what;
+        std::vector<uint64_t> minutes;
+        uint64_t births_seen;
+        const char *report; // null: it opens
+    };
+    const std::vector<history_case> cases = {
+        {"no rows", {}, 0, nullptr},
+        {"rows up to the clock", {now - 120, now - 60, now}, births, nullptr},
+        {"a row a minute past the clock",
+         {now - 60, now + 1},
+         births,
+         "World file history has a row later than the world's clock (row 1)"},
+        {"a row a day past the clock",
+         {now + TIME_DAY_MINUTES},
+         births,
+         "World file history has a row later than the world's clock (row 0)"},
+        {"rows out of order", {now - 60, now - 120}, births, "World file history has a row out of order (row 1)"},
+        {"two rows of one minute", {now - 60, now - 60}, births, "World file history has a row out of order (row 1)"},
+        {"rows a minute apart", {now - 1, now}, births, nullptr},
+        {"more births seen than the world had",
+         {now},
+         births + 1,
+         "World file history counts more births or deaths than the world"},
+    };
+    for (const history_case &c : cases) {
+        const std::vector<uint8_t> bytes = with_section(
+            file, WORLD_HISTORY, [&c](std::vector<uint8_t> &body) { body = history_body(c.minutes, c.births_seen); });
+        if (c.report == nullptr) {
+            reports_clear();
+            EXPECT_EQ(world_load(bytes), 0) << c.what << ": " << last_report();
+            EXPECT_EQ(history_count(), c.minutes.size()) << c.what;
+        } else {
+            EXPECT_EQ(refused(bytes), c.report) << c.what;
+        }
+    }
+    // A time of day past midnight, its neighbour the last minute of a day.
+    for (const uint32_t time : {1439u, 1440u}) {
+        const std::vector<uint8_t> bytes = with_section(file, WORLD_HISTORY, [&](std::vector<uint8_t> &body) {
+            body = history_body({0}, births);
+            u32_put(body, 24, time);
+        });
+        if (time < TIME_DAY_MINUTES) {
+            EXPECT_EQ(world_load(bytes), 0) << last_report();
+        } else {
+            EXPECT_EQ(refused(bytes), "World file history has a row past midnight (row 0)");
+        }
+    }
 }
 
 } // namespace world_test
