@@ -50,7 +50,8 @@ void group_loop_population(Simulation *group, const population_ops *ops, populat
         const uint32_t n = (index + chunk < count) ? chunk : count - index;
         for (uint32_t k = 0; k < n; k++) {
             // A birth earlier in this chunk is among the beings the next call sees.
-            const population pop{std::span<being>(group->beings.data(), group->being_count), ops};
+            const population pop{std::span<being>(group->beings.data(), group->being_count), ops, &group->land,
+                                 group->events.write != nullptr ? &group->events : nullptr, &group->errors};
             pass(pop, &group->beings[index + k], data);
         }
         if (n < chunk)

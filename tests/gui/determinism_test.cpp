@@ -13,36 +13,36 @@ using namespace gui_world;
 namespace {
 
 // Input between paints, as a user might give it.
-void input_before(int32_t paint_index)
+void input_before(gui_context *ui, int32_t paint_index)
 {
     switch (paint_index) {
-    case 3: shared_key_down(KEY_RIGHT, WINDOW_MAP); break;
-    case 6: shared_key_up(); break;
-    case 8: shared_key_down(KEY_UP, WINDOW_TERRAIN); break;
-    case 11: shared_key_down(KEY_CONTROL_FLAG + KEY_UP, WINDOW_MAP); break;
-    case 12: shared_key_up(); break;
+    case 3: shared_key_down(ui, KEY_RIGHT, WINDOW_MAP); break;
+    case 6: shared_key_up(ui); break;
+    case 8: shared_key_down(ui, KEY_UP, WINDOW_TERRAIN); break;
+    case 11: shared_key_down(ui, KEY_CONTROL_FLAG + KEY_UP, WINDOW_MAP); break;
+    case 12: shared_key_up(ui); break;
     case 15: // selects the being nearest tile (100, 400)
-        shared_mouse_option(0);
-        shared_mouse(100.25, 400.75, WINDOW_MAP);
+        shared_mouse_option(ui, 0);
+        shared_mouse(ui, 100.25, 400.75, WINDOW_MAP);
         break;
-    case 16: shared_mouse_up(); break;
+    case 16: shared_mouse_up(ui); break;
     case 18:
-        shared_mouse_option(0);
-        shared_mouse(40, 300, WINDOW_TERRAIN);
+        shared_mouse_option(ui, 0);
+        shared_mouse(ui, 40, 300, WINDOW_TERRAIN);
         break;
-    case 20: shared_mouse_up(); break;
+    case 20: shared_mouse_up(ui); break;
     case 22:
-        shared_mouse_option(1);
-        shared_mouse(200, 60, WINDOW_TERRAIN);
+        shared_mouse_option(ui, 1);
+        shared_mouse(ui, 200, 60, WINDOW_TERRAIN);
         break;
     case 23:
-        shared_mouse_up();
-        shared_mouse_option(0);
-        shared_mouse(8 + 8 * 12, 8 + 14 * 6, WINDOW_CONTROL);
+        shared_mouse_up(ui);
+        shared_mouse_option(ui, 0);
+        shared_mouse(ui, 8 + 8 * 12, 8 + 14 * 6, WINDOW_CONTROL);
         break;
-    case 24: shared_mouse_up(); break;
-    case 26: shared_menu(MENU_BRAINCODE); break;
-    case 27: shared_menu(MENU_TERRITORY); break;
+    case 24: shared_mouse_up(ui); break;
+    case 26: shared_menu(ui, MENU_BRAINCODE); break;
+    case 27: shared_menu(ui, MENU_TERRITORY); break;
     default: break;
     }
 }
@@ -52,17 +52,18 @@ void input_before(int32_t paint_index)
 // The constants change only with a change of behaviour, in the same commit, with the reason.
 TEST(Determinism, ViewsAfterFixedPaintsWithKeysAndClicks)
 {
-    Simulation *group = start(42);
-    shared_menu(MENU_LISTS);
+    gui_context *ui = start(42);
+    Simulation *group = ui->world;
+    shared_menu(ui, MENU_LISTS);
     constexpr int32_t PAINTS = 30;
     for (int32_t i = 0; i < PAINTS; i++) {
-        input_before(i);
-        paint(1000 + static_cast<uint32_t>(i / 4));
+        input_before(ui, i);
+        paint(ui, 1000 + static_cast<uint32_t>(i / 4));
     }
-    const uint32_t map_hash = view_hash(DRAW_KIND_MAP);
-    const uint32_t terrain_hash = view_hash(DRAW_KIND_TERRAIN);
-    const uint32_t control_hash = view_hash(DRAW_KIND_CONTROL);
-    EXPECT_EQ(land_time(), 300 + 1 + PAINTS);
+    const uint32_t map_hash = view_hash(ui, DRAW_KIND_MAP);
+    const uint32_t terrain_hash = view_hash(ui, DRAW_KIND_TERRAIN);
+    const uint32_t control_hash = view_hash(ui, DRAW_KIND_CONTROL);
+    EXPECT_EQ(land_time(&group->land), 300 + 1 + PAINTS);
     EXPECT_EQ(group->selected, &group->beings[32]) << group->selected - group->beings.data();
     EXPECT_EQ(map_hash, 0xD05973A2u) << std::hex << map_hash;
     EXPECT_EQ(terrain_hash, 0xE5E5C00Eu) << std::hex << terrain_hash;
