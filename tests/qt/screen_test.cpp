@@ -21,7 +21,7 @@
 
 #include "gui/palette.h"
 #include "qt/probe.h"
-#include "tests/qt/process_support.h"
+#include "process_support.h"
 #include "universe/transfer_support.h"
 
 namespace {
