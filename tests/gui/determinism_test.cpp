@@ -70,4 +70,39 @@ TEST(Determinism, ViewsAfterFixedPaintsWithKeysAndClicks)
     EXPECT_EQ(control_hash, 0xECD53E24u) << std::hex << control_hash;
 }
 
+// Two shells in one process, each with its world, painted in turn (the other
+// on its own thread count): each draws what it draws alone, so the first
+// still gives the pinned hashes.
+TEST(Determinism, TwoShellsPaintedInTurnDrawWhatEachDrawsAlone)
+{
+    gui_context *ui = start(42);
+    gui_context *other = start(7);
+    ASSERT_EQ(sim_threads_set(other->world, 3), 0);
+    shared_menu(ui, MENU_LISTS);
+    shared_menu(other, MENU_TERRITORY);
+    constexpr int32_t PAINTS = 30;
+    for (int32_t i = 0; i < PAINTS; i++) {
+        input_before(ui, i);
+        paint(ui, 1000 + static_cast<uint32_t>(i / 4));
+        input_before(other, (i + 5) % PAINTS);
+        paint(other, 2000 + static_cast<uint32_t>(i));
+    }
+    EXPECT_EQ(view_hash(ui, DRAW_KIND_MAP), 0xD05973A2u);
+    EXPECT_EQ(view_hash(ui, DRAW_KIND_TERRAIN), 0xE5E5C00Eu);
+    EXPECT_EQ(view_hash(ui, DRAW_KIND_CONTROL), 0xECD53E24u);
+    const uint32_t other_hashes[3] = {view_hash(other, DRAW_KIND_MAP), view_hash(other, DRAW_KIND_TERRAIN),
+                                      view_hash(other, DRAW_KIND_CONTROL)};
+    finish(ui);
+    finish(other);
+    gui_context *alone = start(7);
+    shared_menu(alone, MENU_TERRITORY);
+    for (int32_t i = 0; i < PAINTS; i++) {
+        input_before(alone, (i + 5) % PAINTS);
+        paint(alone, 2000 + static_cast<uint32_t>(i));
+    }
+    EXPECT_EQ(view_hash(alone, DRAW_KIND_MAP), other_hashes[0]);
+    EXPECT_EQ(view_hash(alone, DRAW_KIND_TERRAIN), other_hashes[1]);
+    EXPECT_EQ(view_hash(alone, DRAW_KIND_CONTROL), other_hashes[2]);
+}
+
 } // namespace determinism_test
