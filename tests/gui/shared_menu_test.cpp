@@ -15,6 +15,7 @@
 #include "land/time.h"
 #include "script/interpret.h"
 #include "toolkit/file.h"
+#include "universe/command.h"
 #include "universe/loop.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
@@ -175,6 +176,15 @@ TEST(SharedFiles, OpenPausesAndTheLoadedWorldRunsOnlyWhenPauseIsToggled)
     EXPECT_EQ(shared_paused(ui), 1);
     EXPECT_TRUE(std::filesystem::exists(folder.path / "saved.json"));
     EXPECT_EQ(shared_save(ui, (folder.path / "none" / "saved.json").c_str()), -1);
+    // No name, or another file operation under way: nothing is done, and nothing is claimed.
+    EXPECT_EQ(shared_save(ui, ""), -1);
+    EXPECT_EQ(shared_open(ui, nullptr, 0), 0);
+    command_state_get(ui->world)->file_in_use = 1;
+    EXPECT_EQ(shared_save(ui, (folder.path / "busy.json").c_str()), -1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "busy.json"));
+    EXPECT_EQ(shared_open(ui, world.c_str(), 0), 0);
+    EXPECT_EQ(ui->world->being_count, 2u);
+    command_state_get(ui->world)->file_in_use = 0;
 }
 
 TEST(SharedFiles, FinishedScriptTraceIsAnnouncedOnce)
