@@ -194,7 +194,7 @@ void step_sight_reach(cycle_state &state, uint32_t first, uint32_t end, uint32_t
 
 void step_universal(cycle_state &state, uint32_t, uint32_t, uint32_t)
 {
-    group_loop_population(state.group, &state.ops, universal_cycle_pass, 8, &state.reach);
+    group_loop_population(state.group, cycle_view(state, 0), universal_cycle_pass, 8, &state.reach);
 }
 
 void step_brain(cycle_state &state, uint32_t first, uint32_t end, uint32_t)

@@ -39,7 +39,7 @@ void group_loop(Simulation *group, group_pass pass, uint32_t chunk)
     }
 }
 
-void group_loop_population(Simulation *group, const population_ops *ops, population_pass pass, uint32_t chunk,
+void group_loop_population(Simulation *group, const population &view, population_pass pass, uint32_t chunk,
                            void *data)
 {
     if (group == nullptr || pass == nullptr || chunk == 0)
@@ -50,8 +50,8 @@ void group_loop_population(Simulation *group, const population_ops *ops, populat
         const uint32_t n = (index + chunk < count) ? chunk : count - index;
         for (uint32_t k = 0; k < n; k++) {
             // A birth earlier in this chunk is among the beings the next call sees.
-            const population pop{std::span<being>(group->beings.data(), group->being_count), ops, &group->land,
-                                 group->events.write != nullptr ? &group->events : nullptr, &group->errors};
+            population pop = view;
+            pop.living = std::span<being>(group->beings.data(), group->being_count);
             pass(pop, &group->beings[index + k], data);
         }
         if (n < chunk)

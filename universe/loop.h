@@ -16,9 +16,10 @@ using being_pass_with = void (*)(being *local, void *data);
 
 // Chunks of chunk beings; the count is read again before every chunk so births are visited.
 void group_loop(Simulation *group, group_pass pass, uint32_t chunk);
-// group_loop for the cycle's per-being steps: each call sees the live beings
-// as they are at that moment, and ops for the births a step may make.
-void group_loop_population(Simulation *group, const population_ops *ops, population_pass pass, uint32_t chunk,
+// group_loop for the cycle's per-being steps: each call sees view (its
+// operations for the births a step may make, the land, the events) with the
+// live beings as they are at that moment.
+void group_loop_population(Simulation *group, const population &view, population_pass pass, uint32_t chunk,
                            void *data);
 // The plain loop of the cycle: every live being, data passed through.
 void group_loop_all(Simulation *group, group_pass pass, void *data);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/land.h"
 #include "entity/universal.h"
 #include "land/operator.h"
 #include "land/weather.h"
@@ -113,8 +114,8 @@ TEST_F(ScriptBindings, SelectedBeingReadsNeedSight)
     // Being 1 stands in front of being 0, being 2 behind it.
     const vector2 front{10500, 10000};
     const vector2 behind{9000, 10000};
-    ASSERT_TRUE(being_line_of_sight(&ape(0), &front));
-    ASSERT_FALSE(being_line_of_sight(&ape(0), &behind));
+    ASSERT_TRUE(being_line_of_sight(land, &ape(0), &front));
+    ASSERT_FALSE(being_line_of_sight(land, &ape(0), &behind));
 
     EXPECT_EQ(read("select_being = 1; v = location_x;"), 10500);
     EXPECT_EQ(read("select_being = 1; v = location_y;"), 10000);
@@ -152,8 +153,8 @@ TEST_F(ScriptBindings, WorldOutputs)
     EXPECT_EQ(read("v = number_beings;"), 3);
     EXPECT_EQ(read("v = time;"), 720);
     EXPECT_EQ(read("v = date;"), 30);
-    EXPECT_EQ(read("v = water_level;"), land_tide_level());
-    EXPECT_EQ(read("v = location_z;"), land_height(10000 >> 6, 10000 >> 6));
+    EXPECT_EQ(read("v = water_level;"), land_tide_level(land));
+    EXPECT_EQ(read("v = location_z;"), land_height(land, 10000 >> 6, 10000 >> 6));
     EXPECT_EQ(read("v = vector_x;"), 840);
     EXPECT_EQ(read("v = vector_y;"), 0);
     EXPECT_EQ(read("vector_angle = 64; v = vector_y;"), 840);
@@ -161,13 +162,13 @@ TEST_F(ScriptBindings, WorldOutputs)
     EXPECT_EQ(run("function(being){ v = current_being; }", 2), 0);
     EXPECT_EQ(value_of("v"), 2);
 
-    land_get()->heights[static_cast<size_t>((3000 >> 6) * LAND_MAP + (2000 >> 6))] = 201;
+    land->heights[static_cast<size_t>((3000 >> 6) * LAND_MAP + (2000 >> 6))] = 201;
     EXPECT_EQ(read("test_x = 2000; test_y = 3000; v = test_z;"), 201);
     EXPECT_EQ(read("test_x = 10400; test_y = 10000; v = is_visible;"), 1);
     EXPECT_EQ(read("test_x = 9000; test_y = 10000; v = is_visible;"), 0);
-    EXPECT_EQ(read("test_x = 2000; test_y = 3000; v = weather;"), weather_class(2000, 3000));
+    EXPECT_EQ(read("test_x = 2000; test_y = 3000; v = weather;"), weather_class(land, 2000, 3000));
     EXPECT_EQ(read("test_x = 2000; test_y = 3000; biology_operator = biology_grass; v = biology_output;"),
-              land_operator_at(2000, 3000, land_operator_recipe(BIOLOGY_GRASS)));
+              land_operator_at(land, 2000, 3000, land_operator_recipe(BIOLOGY_GRASS)));
 }
 
 TEST_F(ScriptBindings, RangeChecksOfReads)
@@ -186,7 +187,7 @@ TEST_F(ScriptBindings, RangeChecksOfReads)
         EXPECT_EQ(run(std::string("function(being){ ") + body + " }"), -1) << body;
         EXPECT_EQ(first_report(), message) << body;
     }
-    EXPECT_EQ(read("test_x = 32767; test_y = 32767; v = test_z;"), land_height(511, 511));
+    EXPECT_EQ(read("test_x = 32767; test_y = 32767; v = test_z;"), land_height(land, 511, 511));
 }
 
 TEST_F(ScriptBindings, RandomDrawsOnTheRunningBeing)

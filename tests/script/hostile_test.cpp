@@ -93,7 +93,9 @@ class ScriptHostile : public ScriptWorld {
         for (size_t i = 0; i < numbers.size(); i++) {
             word(d + length + 4 + 4 * i, static_cast<uint32_t>(numbers[i]));
         }
-        script->names = script_names();
+        script->names = &script_context().names;
+        script->log = &script_context().log;
+        script->trace = &script_context().trace;
         script->main_name = SCRIPT_MAIN_NAME;
         script_bindings_attach(script);
     }

@@ -232,27 +232,27 @@ TEST_F(ScriptInterpret, EndlessLoopStopsWithoutWritingBack)
 
 TEST_F(ScriptInterpret, TraceOfTheFirstRun)
 {
-    ASSERT_EQ(script_trace_start(&ape(0)), 0);
-    EXPECT_EQ(script_trace_phase_now(), SCRIPT_TRACE_ON);
+    ASSERT_EQ(script_trace_start(&script_context().trace, &script_context().log, &ape(0)), 0);
+    EXPECT_EQ(script_trace_phase_now(&script_context().trace), SCRIPT_TRACE_ON);
     // Another being's run writes nothing.
     ASSERT_EQ(run("function(being){ speed = 10; }", 1), 0);
-    EXPECT_EQ(script_trace_phase_now(), SCRIPT_TRACE_ON);
-    EXPECT_EQ(script_trace_buffer(), nullptr);
+    EXPECT_EQ(script_trace_phase_now(&script_context().trace), SCRIPT_TRACE_ON);
+    EXPECT_EQ(script_trace_buffer(&script_context().trace), nullptr);
     ASSERT_EQ(run_again(0), 0);
-    ASSERT_EQ(script_trace_phase_now(), SCRIPT_TRACE_FINISHED);
-    const file_buffer *trace = script_trace_buffer();
+    ASSERT_EQ(script_trace_phase_now(&script_context().trace), SCRIPT_TRACE_FINISHED);
+    const file_buffer *trace = script_trace_buffer(&script_context().trace);
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(trace->data), trace->location),
               "function( being ){\r\n  speed = 10 ;\r\n  }\r\n");
     // Finished: later runs add nothing, and freeing the script frees the text for good.
     const uint32_t length = trace->location;
     ASSERT_EQ(run_again(0), 0);
-    EXPECT_EQ(script_trace_buffer()->location, length);
+    EXPECT_EQ(script_trace_buffer(&script_context().trace)->location, length);
     script_free(script);
     script = nullptr;
-    EXPECT_EQ(script_trace_buffer(), nullptr);
-    EXPECT_EQ(script_trace_start(&ape(0)), 0);
-    EXPECT_EQ(script_trace_phase_now(), SCRIPT_TRACE_FINISHED);
+    EXPECT_EQ(script_trace_buffer(&script_context().trace), nullptr);
+    EXPECT_EQ(script_trace_start(&script_context().trace, &script_context().log, &ape(0)), 0);
+    EXPECT_EQ(script_trace_phase_now(&script_context().trace), SCRIPT_TRACE_FINISHED);
 }
 
 // The trace holds the first run of its being whichever way that run ends; a
@@ -276,12 +276,12 @@ TEST_F(ScriptInterpret, TraceEndsWithTheFirstRunHoweverItEnds)
         // Freeing a script ends the trace for good; start each case afresh.
         script_free(script);
         script = nullptr;
-        script_trace_reset();
-        ASSERT_EQ(script_trace_start(&ape(0)), 0);
+        script_trace_reset(&script_context().trace);
+        ASSERT_EQ(script_trace_start(&script_context().trace, &script_context().log, &ape(0)), 0);
         EXPECT_EQ(run(c.text), c.result) << c.text;
         EXPECT_EQ(state.resume != 0, c.stopped) << c.text;
-        ASSERT_EQ(script_trace_phase_now(), SCRIPT_TRACE_FINISHED) << c.text;
-        const file_buffer *trace = script_trace_buffer();
+        ASSERT_EQ(script_trace_phase_now(&script_context().trace), SCRIPT_TRACE_FINISHED) << c.text;
+        const file_buffer *trace = script_trace_buffer(&script_context().trace);
         ASSERT_NE(trace, nullptr) << c.text;
         const std::string text(reinterpret_cast<const char *>(trace->data), trace->location);
         EXPECT_EQ(text.rfind("function( being ){\r\n", 0), 0u) << c.text;
@@ -294,15 +294,15 @@ TEST_F(ScriptInterpret, TraceEndsWithTheFirstRunHoweverItEnds)
         for (int again = 0; again < 3; again++) {
             EXPECT_EQ(run_again(0), c.result) << c.text;
         }
-        EXPECT_EQ(script_trace_buffer()->location, length) << c.text;
+        EXPECT_EQ(script_trace_buffer(&script_context().trace)->location, length) << c.text;
     }
 }
 
 TEST_F(ScriptInterpret, TraceOfBlocksCallsAndAnError)
 {
-    ASSERT_EQ(script_trace_start(&ape(0)), 0);
+    ASSERT_EQ(script_trace_start(&script_context().trace, &script_context().log, &ape(0)), 0);
     EXPECT_EQ(run("function(f){ x = 1; } function(being){ if (0) { } while (x < 1) { run(f); } energy = 1; }"), -1);
-    const file_buffer *trace = script_trace_buffer();
+    const file_buffer *trace = script_trace_buffer(&script_context().trace);
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(trace->data), trace->location),
               "function( being ){\r\n"
@@ -364,8 +364,11 @@ TEST_F(ScriptInterpret, EntryPointsRefuseWhatTheyCannotRun)
         };
         for (const auto &c : cases) {
             reports_reset();
+            // Without a script there is no world to tell: the refusal goes to standard error.
+            testing::internal::CaptureStderr();
             EXPECT_EQ(e.call(c.script, c.state), -1);
-            EXPECT_EQ(first_report(), c.message);
+            const std::string told = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(c.script == nullptr ? told : first_report() + "\n", std::string(c.message) + "\n");
         }
     }
     script_free(empty);

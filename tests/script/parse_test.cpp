@@ -36,7 +36,7 @@ void expect_parse_error(const std::string &text, int32_t code)
 
 TEST_F(ScriptParse, FixedNamesStandAtTheirIndices)
 {
-    const script_name_table &names = *script_names();
+    const script_name_table &names = script_context().names;
     const std::vector<std::pair<int, const char *>> expected = {
         {0, "function"},
         {1, "run"},
@@ -160,7 +160,7 @@ TEST_F(ScriptParse, RunLengthLimit)
     const std::string name30(30, 'a');
     compiled_script *script = compile(name30 + " = 1;");
     ASSERT_NE(script, nullptr);
-    EXPECT_STREQ((*script_names())[FIRST_USER].data(), name30.c_str());
+    EXPECT_STREQ((script_context().names)[FIRST_USER].data(), name30.c_str());
     script_free(script);
     expect_parse_error(std::string(31, 'a') + " = 1;", SCRIPT_ERROR_MAX_SIZE);
     expect_parse_error("x = " + std::string(31, '1') + ";", SCRIPT_ERROR_MAX_SIZE);
@@ -236,7 +236,7 @@ TEST_F(ScriptParse, NameTableFillsAt256)
     compiled_script *again = compile("fresh;");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(token_code(again), (std::vector<uint8_t>{T, FIRST_USER, ';'}));
-    EXPECT_STREQ((*script_names())[FIRST_USER].data(), "fresh");
+    EXPECT_STREQ((script_context().names)[FIRST_USER].data(), "fresh");
     script_free(again);
 }
 
@@ -261,7 +261,7 @@ TEST_F(ScriptParse, NumberTableFillsAt256)
 TEST_F(ScriptParse, ParseLeavesTheTextCompacted)
 {
     file_buffer *buffer = text_buffer("a = 1; /* gone */");
-    compiled_script *script = script_parse(buffer, SCRIPT_MAIN_NAME, script_names());
+    compiled_script *script = script_parse(&script_context().log, buffer, SCRIPT_MAIN_NAME, &script_context().names);
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(buffer->size, 4u);
     EXPECT_EQ(std::memcmp(buffer->data, "a=1;", 4), 0);
@@ -294,7 +294,7 @@ TEST(ScriptErrorTable, CodesMessagesAndReport)
         EXPECT_STREQ(script_error_message(code), message) << code;
     }
     reports_reset();
-    EXPECT_EQ(script_error(nullptr, SCRIPT_ERROR_WITHOUT_SEMICOLON), -1);
+    EXPECT_EQ(script_parse_error(&script_context().log, SCRIPT_ERROR_WITHOUT_SEMICOLON), -1);
     EXPECT_EQ(reports(), std::vector<std::string>{"Without ;"});
 }
 

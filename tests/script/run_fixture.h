@@ -16,6 +16,7 @@
 #include "script/interpret.h"
 #include "script/parse.h"
 #include "script_fixture.h"
+#include "support/land.h"
 
 // The beings a run sees; static because a record is well over 64 KB.
 struct script_world {
@@ -33,14 +34,15 @@ class ScriptWorld : public ::testing::Test {
   protected:
     compiled_script *script = nullptr;
     script_run_state state{};
+    land_record *land = nullptr;
 
     void SetUp() override
     {
         reports_reset();
-        script_trace_reset();
-        land_clear(1, 30);
-        land_set_time(720);
-        land_tide();
+        land = support::new_land();
+        land_clear(land, 1, 30);
+        land_set_time(land, 720);
+        land_tide(land);
         script_world &world = test_world();
         std::memset(static_cast<void *>(&world), 0, sizeof(world));
         world.count = 3;
@@ -54,7 +56,6 @@ class ScriptWorld : public ::testing::Test {
     {
         script_free(script);
         script = nullptr;
-        script_trace_reset();
     }
 
     static being &ape(int index) { return test_world().beings[static_cast<size_t>(index)]; }
@@ -95,13 +96,14 @@ class ScriptWorld : public ::testing::Test {
     {
         state = script_run_state{};
         state.beings = std::span<being>(test_world().beings.data(), test_world().count);
+        state.land = land;
         return script_run_being(script, &state, &ape(who));
     }
 
     // The slot of a variable after the run, by name.
     int32_t value_of(const char *name) const
     {
-        const script_name_table &names = *script_names();
+        const script_name_table &names = script_context().names;
         for (int i = SCRIPT_FIRST_INPUT + 1; i < SCRIPT_NAME_COUNT; i++) {
             if (std::strcmp(names[static_cast<size_t>(i)].data(), name) == 0) {
                 return state.variables[static_cast<size_t>(i - SCRIPT_SLOT_FIRST)];

@@ -6,9 +6,42 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "script/parse.h"
+#include "script/trace.h"
 #include "toolkit/error.h"
 #include "toolkit/file.h"
+#include "support/reports.h"
+
+// What the scripts a test compiles report to, name their variables with and
+// trace into, made anew before every test.
+struct script_test_context {
+    error_log log;
+    script_name_table names;
+    script_trace trace;
+};
+
+inline script_test_context &script_context()
+{
+    static script_test_context context{};
+    return context;
+}
+
+struct script_context_renewer : testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &) override
+    {
+        script_test_context &context = script_context();
+        script_trace_reset(&context.trace);
+        context.log = error_log{};
+        script_names_reset(&context.names);
+    }
+};
+
+inline const bool script_context_renewer_installed = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new script_context_renewer);
+    return true;
+}();
 
 // A fresh buffer holding text, with location at its end as file_read leaves it.
 inline file_buffer *text_buffer(const std::string &text)
@@ -23,8 +56,10 @@ inline file_buffer *text_buffer(const std::string &text)
 inline compiled_script *compile(const std::string &text)
 {
     file_buffer *buffer = text_buffer(text);
-    compiled_script *script = script_parse(buffer, SCRIPT_MAIN_NAME, script_names());
+    compiled_script *script = script_parse(&script_context().log, buffer, SCRIPT_MAIN_NAME, &script_context().names);
     file_buffer_free(buffer);
+    if (script != nullptr)
+        script->trace = &script_context().trace;
     return script;
 }
 
@@ -54,17 +89,10 @@ inline std::vector<int32_t> tail_numbers(const compiled_script *script)
     return numbers;
 }
 
-// The message part of every stored report, oldest first.
+// The message part of every stored report of the scripts' log, oldest first.
 inline std::vector<std::string> reports()
 {
-    std::vector<std::string> messages;
-    for (int i = 0; i < error_log_count(); i++) {
-        const std::string line = error_log_line(i);
-        const size_t clock_space = line.find(' ');
-        const size_t message_space = line.find(' ', clock_space + 1);
-        messages.push_back(message_space == std::string::npos ? "" : line.substr(message_space + 1));
-    }
-    return messages;
+    return report_messages(&script_context().log);
 }
 
 inline std::string first_report()
@@ -75,6 +103,6 @@ inline std::string first_report()
 
 inline void reports_reset()
 {
-    error_console_set(false);
-    error_report(nullptr, "tests/script", __LINE__);
+    error_console_set(&script_context().log, false);
+    error_report(&script_context().log, nullptr, "tests/script", __LINE__);
 }

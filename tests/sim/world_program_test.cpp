@@ -140,7 +140,7 @@ TEST_P(WorldProgram, ResumedInANewProcessAsIfNeverStopped)
 
     // Some mother was pregnant when the world was written.
     if (sim_pending_mode() == MODE_IDLE) {
-        ASSERT_NE(sim_init(MODE_START, 1, SIM_DRAW_SIZE), nullptr);
+        ASSERT_EQ(sim_init(MODE_START, 1, SIM_DRAW_SIZE), 0);
     }
     file_buffer *buffer = file_buffer_new();
     ASSERT_EQ(file_read(buffer, (whole.path / "w.qmw").c_str()), 0);
@@ -165,7 +165,7 @@ namespace {
 // nearly spent, the clock on a whole hour so that the run ends on a row.
 void world_of_events(const fs::path &path)
 {
-    ASSERT_NE(sim_init(sim_pending_mode() == MODE_IDLE ? MODE_START : MODE_NEW, 42, SIM_DRAW_SIZE), nullptr);
+    ASSERT_EQ(sim_init(sim_pending_mode() == MODE_IDLE ? MODE_START : MODE_NEW, 42, SIM_DRAW_SIZE), 0);
     sim_cycle();
     for (int i = 0; i < 59; i++)
         sim_cycle();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/world.h"
 #include "entity/speak.h"
 #include "land/land.h"
 #include "land/time.h"
@@ -44,7 +45,7 @@ Simulation *small_world(uint32_t count)
     for (uint32_t i = 0; i < count; i++)
         std::memset(group->beings[i].events.episodic.data(), 0, sizeof group->beings[i].events.episodic);
     group->selected = &group->beings[0];
-    fresh();
+    fresh(group);
     return group;
 }
 
@@ -91,7 +92,7 @@ TEST(CommandList, NamesThreeToALine)
 TEST(CommandTop, MostHonoredFirstLaterWinsTies)
 {
     Simulation *group = small_world(3);
-    land_set_date(2000);
+    land_set_date(&group->land, 2000);
     const uint8_t honors[3] = {5, 9, 5};
     for (uint32_t i = 0; i < 3; i++) {
         group->beings[i].delta.honor = honors[i];
@@ -128,7 +129,7 @@ TEST(CommandTop, MostHonoredFirstLaterWinsTies)
 TEST(CommandTop, AtMostTen)
 {
     Simulation *group = world();
-    fresh();
+    fresh(group);
     ASSERT_EQ(command_top(group, nullptr, capture), 0);
     EXPECT_EQ(written().size(), 12u);
 }
@@ -204,19 +205,19 @@ TEST(CommandIdea, SharedBlocksOfCodeBytes)
 TEST(CommandSim, ParametersOfAPopulation)
 {
     Simulation *group = small_world(4);
-    land_set_date(1000);
+    land_set_date(&group->land, 1000);
     for (uint32_t i = 0; i < 4; i++) {
         set_female(&group->beings[i], i == 0);
         group->beings[i].constant.date_of_birth = i < 2 ? 1000 - 30 : 1000 - 29;
     }
-    ASSERT_EQ(sim_threads_set(3), 0);
+    ASSERT_EQ(sim_threads_set(group, 3), 0);
     ASSERT_EQ(command_sim(group, nullptr, capture), 0);
-    sim_threads_set(1);
-    const random_seed seed = *land_genetics();
+    sim_threads_set(group, 1);
+    const random_seed seed = group->land.genetics;
     char stamp[TIME_STAMP_SIZE];
-    time_stamp_text(stamp, sizeof stamp);
+    time_stamp_text(&group->land, stamp, sizeof stamp);
     char tide[16];
-    std::snprintf(tide, sizeof tide, "%u", land_tide_level());
+    std::snprintf(tide, sizeof tide, "%u", land_tide_level(&group->land));
     ASSERT_EQ(written().size(), 1u);
     EXPECT_EQ(written()[0], "Map dimension: 512\r\nLand seed: " + std::to_string(seed[0]) + " " +
                                 std::to_string(seed[1]) +
@@ -239,7 +240,7 @@ TEST(CommandMemoryAndApe, FixedTexts)
     group->selected = nullptr;
     ASSERT_EQ(command_ape(group, nullptr, capture), 0);
     EXPECT_EQ(written(), (std::vector<std::string>{"maximum memory 45437373\nallocated memory " +
-                                                       std::to_string(sim_memory_size()) + "\nmaximum apes 256",
+                                                       std::to_string(sizeof(Simulation)) + "\nmaximum apes 256",
                                                    name_of(&group->beings[0]), "*** ALL APES DEAD ***"}));
 }
 
@@ -273,7 +274,7 @@ TEST(CommandSound, AlphaAndSpeakWriteMonoSixteenBitFiles)
     group->selected = nullptr;
     const std::string none = (folder / "none.aiff").string();
     ASSERT_EQ(command_speak(group, none.c_str(), capture), 0);
-    EXPECT_EQ(last_report(), "No being was specified");
+    EXPECT_EQ(last_report(&group->errors), "No being was specified");
     EXPECT_FALSE(std::filesystem::exists(none));
     std::filesystem::remove_all(folder);
 }

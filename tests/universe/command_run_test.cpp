@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/world.h"
 #include "land/time.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
@@ -17,9 +18,9 @@ using namespace console_world;
 namespace {
 
 // Minutes since day 0 of the land's clock.
-uint64_t clock_minutes()
+uint64_t clock_minutes(const Simulation *group)
 {
-    return static_cast<uint64_t>(land_date()) * TIME_DAY_MINUTES + land_time();
+    return static_cast<uint64_t>(land_date(&group->land)) * TIME_DAY_MINUTES + land_time(&group->land);
 }
 
 std::string stamp_at(uint64_t minutes)
@@ -33,18 +34,19 @@ std::string stamp_at(uint64_t minutes)
 uint32_t stop_after = 0;
 uint64_t progress_calls = 0;
 
-void stop_at_limit(uint64_t done, uint64_t total)
+void stop_at_limit(Simulation *group, uint64_t done, uint64_t total)
 {
     progress_calls++;
     EXPECT_EQ(total, 0u);
     if (done >= stop_after)
-        command_stop(sim_group(), nullptr, capture);
+        command_stop(group, nullptr, capture);
 }
 
 } // namespace
 
 TEST(TimeParse, CountsAndUnits)
 {
+    Simulation *group = support::idle_world();
     struct row {
         const char *text;
         uint32_t count;
@@ -77,13 +79,13 @@ TEST(TimeParse, CountsAndUnits)
         {"2982616 days", 2982616, TIME_UNIT_DAY},
     };
     for (const row &r : rows) {
-        reports_clear();
+        reports_clear(&group->errors);
         uint32_t count = 99;
         int32_t unit = -99;
-        EXPECT_EQ(time_parse(r.text, &count, &unit), 0) << r.text;
+        EXPECT_EQ(time_parse(&group->errors, r.text, &count, &unit), 0) << r.text;
         EXPECT_EQ(count, r.count) << r.text;
         EXPECT_EQ(unit, r.unit) << r.text;
-        EXPECT_EQ(error_log_count(), 0) << r.text;
+        EXPECT_EQ(error_log_count(&group->errors), 0) << r.text;
     }
     EXPECT_EQ(3 * time_unit_minutes(TIME_UNIT_YEAR), 3u * 524160u);
     EXPECT_EQ(time_unit_minutes(TIME_UNIT_MONTH), 28u * 1440u);
@@ -92,6 +94,7 @@ TEST(TimeParse, CountsAndUnits)
 // Each refusal says what is accepted, and nothing is set.
 TEST(TimeParse, RefusalsSayWhatIsAccepted)
 {
+    Simulation *group = support::idle_world();
     const std::string no_time = "Time not specified, examples: run 2 days, run 6 hours";
     const std::string whole = "Time must be a whole number, examples: run 90 mins, run 36 hours";
     const std::string unknown = "Time unit not known, use mins, hours, days, months or years (or m, h, d, M, y)";
@@ -122,23 +125,23 @@ TEST(TimeParse, RefusalsSayWhatIsAccepted)
         {"3000000 days", too_long},
     };
     for (const row &r : rows) {
-        reports_clear();
+        reports_clear(&group->errors);
         uint32_t count = 99;
         int32_t unit = -99;
-        EXPECT_EQ(time_parse(r.text, &count, &unit), -1) << r.text;
-        EXPECT_EQ(last_report(), r.message) << r.text;
-        EXPECT_EQ(error_log_count(), 1) << r.text;
+        EXPECT_EQ(time_parse(&group->errors, r.text, &count, &unit), -1) << r.text;
+        EXPECT_EQ(last_report(&group->errors), r.message) << r.text;
+        EXPECT_EQ(error_log_count(&group->errors), 1) << r.text;
         EXPECT_EQ(count, 99u) << r.text;
         EXPECT_EQ(unit, -99) << r.text;
     }
-    EXPECT_EQ(time_parse(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(time_parse(&group->errors, nullptr, nullptr, nullptr), -1);
 }
 
 TEST(CommandRun, TwoDaysWatchedAtEveryHourAndAtTheEnd)
 {
     Simulation *group = world();
-    fresh();
-    command_info_get()->watch_kind = WATCH_STATES;
+    fresh(group);
+    command_info_get(group)->watch_kind = WATCH_STATES;
 #ifdef QUILLMOOR_SANITIZED
     const char *argument = "2 hours";
     const uint64_t minutes = 120;
@@ -146,25 +149,25 @@ TEST(CommandRun, TwoDaysWatchedAtEveryHourAndAtTheEnd)
     const char *argument = "2 days";
     const uint64_t minutes = 2880;
 #endif
-    const uint64_t start = clock_minutes();
+    const uint64_t start = clock_minutes(group);
     ASSERT_EQ(command_run(group, argument, capture), 0);
-    EXPECT_EQ(clock_minutes(), start + minutes);
+    EXPECT_EQ(clock_minutes(group), start + minutes);
     ASSERT_EQ(written().size(), 1 + minutes / 60 + 1);
     EXPECT_EQ(written()[0], std::string("Running for ") + argument);
     // After minute 0, 60, 120, ... and once more after the last.
     for (uint64_t k = 0; k < minutes / 60; k++)
         EXPECT_EQ(written()[1 + k].substr(0, written()[1 + k].find('\n')), stamp_at(start + 1 + 60 * k)) << k;
     EXPECT_EQ(written().back().substr(0, written().back().find('\n')), stamp_at(start + minutes));
-    EXPECT_EQ(command_info_get()->log_interval, COMMAND_LOG_INTERVAL);
-    EXPECT_EQ(command_state_get()->busy, 0);
+    EXPECT_EQ(command_info_get(group)->log_interval, COMMAND_LOG_INTERVAL);
+    EXPECT_EQ(command_state_get(group)->busy, 0);
 }
 
 TEST(CommandRun, OneMinuteHasNoSecondOutput)
 {
     // The last minute counter 1 leaves a remainder of 1 by the interval.
     Simulation *group = world();
-    fresh();
-    command_info_get()->watch_kind = WATCH_STATES;
+    fresh(group);
+    command_info_get(group)->watch_kind = WATCH_STATES;
     ASSERT_EQ(command_run(group, "1 m", capture), 0);
     EXPECT_EQ(written().size(), 2u);
     EXPECT_EQ(written()[0], "Running for 1 mins");
@@ -173,8 +176,8 @@ TEST(CommandRun, OneMinuteHasNoSecondOutput)
 TEST(CommandRun, RefusalsAndMissingTimes)
 {
     Simulation *group = world();
-    fresh();
-    const uint64_t start = clock_minutes();
+    fresh(group);
+    const uint64_t start = clock_minutes(group);
     const std::string no_time = "Time not specified, examples: run 2 days, run 6 hours";
     struct refusal {
         const char *argument;
@@ -192,42 +195,42 @@ TEST(CommandRun, RefusalsAndMissingTimes)
         {"99999999999999999999", "Time too long, at most 4294967295 mins (8194 years)"},
     };
     for (const refusal &r : refusals) {
-        reports_clear();
+        reports_clear(&group->errors);
         EXPECT_EQ(command_run(group, r.argument, capture), 0);
-        EXPECT_EQ(last_report(), r.message) << (r.argument ? r.argument : "");
-        EXPECT_EQ(error_log_count(), 1) << (r.argument ? r.argument : "");
-        EXPECT_EQ(command_state_get()->busy, 0);
+        EXPECT_EQ(last_report(&group->errors), r.message) << (r.argument ? r.argument : "");
+        EXPECT_EQ(error_log_count(&group->errors), 1) << (r.argument ? r.argument : "");
+        EXPECT_EQ(command_state_get(group)->busy, 0);
     }
     EXPECT_TRUE(written().empty());
 
-    command_state_get()->busy = 1;
+    command_state_get(group)->busy = 1;
     EXPECT_EQ(command_run(group, "1 day", capture), 0);
     EXPECT_EQ(command_step(group, nullptr, capture), 0);
-    command_state_get()->busy = 0;
-    command_state_get()->file_in_use = 1;
+    command_state_get(group)->busy = 0;
+    command_state_get(group)->file_in_use = 1;
     EXPECT_EQ(command_run(group, "1 day", capture), 0);
     EXPECT_EQ(command_step(group, nullptr, capture), 0);
-    command_state_get()->file_in_use = 0;
+    command_state_get(group)->file_in_use = 0;
     EXPECT_EQ(written(), (std::vector<std::string>{"Simulation already running", "Simulation already running",
                                                    "File interaction in use: run", "File interaction in use: step"}));
-    EXPECT_EQ(clock_minutes(), start);
+    EXPECT_EQ(clock_minutes(group), start);
 }
 
 TEST(CommandRun, ForeverStopsOnlyWhenStopped)
 {
     Simulation *group = world();
-    fresh();
+    fresh(group);
     stop_after = 5;
     progress_calls = 0;
-    command_progress_set(stop_at_limit);
-    const uint64_t start = clock_minutes();
+    command_progress_set(group, stop_at_limit);
+    const uint64_t start = clock_minutes(group);
     ASSERT_EQ(command_run(group, "forever", capture), 0);
-    command_progress_set(nullptr);
-    EXPECT_EQ(clock_minutes(), start + 5);
+    command_progress_set(group, nullptr);
+    EXPECT_EQ(clock_minutes(group), start + 5);
     EXPECT_EQ(progress_calls, 5u);
     EXPECT_EQ(written(), (std::vector<std::string>{"Running forever (type \"stop\" to end)", "Simulation stopped"}));
-    EXPECT_EQ(command_state_get()->running, 0);
-    EXPECT_EQ(command_state_get()->busy, 0);
+    EXPECT_EQ(command_state_get(group)->running, 0);
+    EXPECT_EQ(command_state_get(group)->busy, 0);
 }
 
 TEST(CommandRun, EndsWhenNoBeingIsLeft)
@@ -235,41 +238,41 @@ TEST(CommandRun, EndsWhenNoBeingIsLeft)
     // Twice in one process: each new world tells its own end.
     for (int32_t round = 0; round < 2; round++) {
         Simulation *group = world();
-        fresh();
+        fresh(group);
         for (uint32_t i = 0; i < group->being_count; i++)
             group->beings[i].delta.stored_energy = 0;
-        const uint64_t start = clock_minutes();
+        const uint64_t start = clock_minutes(group);
         ASSERT_EQ(command_run(group, "1 day", capture), 0);
-        EXPECT_EQ(clock_minutes(), start + 1);
+        EXPECT_EQ(clock_minutes(group), start + 1);
         EXPECT_EQ(group->being_count, 0u);
-        EXPECT_EQ(last_report(), "No Apes remain start new run") << "round " << round;
-        EXPECT_EQ(command_state_get()->running, 0);
+        EXPECT_EQ(last_report(&group->errors), "No Apes remain start new run") << "round " << round;
+        EXPECT_EQ(command_state_get(group)->running, 0);
     }
 }
 
 TEST(CommandStep, OneLoggingInterval)
 {
     Simulation *group = world();
-    fresh();
-    command_info_get()->watch_kind = WATCH_STATES;
-    uint64_t start = clock_minutes();
+    fresh(group);
+    command_info_get(group)->watch_kind = WATCH_STATES;
+    uint64_t start = clock_minutes(group);
     ASSERT_EQ(command_step(group, nullptr, capture), 0);
-    EXPECT_EQ(clock_minutes(), start + 60);
+    EXPECT_EQ(clock_minutes(group), start + 60);
     ASSERT_EQ(written().size(), 1u);
     EXPECT_EQ(written()[0].substr(0, written()[0].find('\n')), stamp_at(start + 60));
 
     written().clear();
     ASSERT_EQ(command_interval(group, "5 mins", capture), 0);
-    start = clock_minutes();
+    start = clock_minutes(group);
     ASSERT_EQ(command_step(group, nullptr, capture), 0);
-    EXPECT_EQ(clock_minutes(), start + 5);
+    EXPECT_EQ(clock_minutes(group), start + 5);
     EXPECT_EQ(written().size(), 2u);
 }
 
 TEST(CommandInterval, SetAndShown)
 {
     Simulation *group = world();
-    fresh();
+    fresh(group);
     struct row {
         const char *argument;
         std::vector<std::string> expected;
@@ -295,15 +298,15 @@ TEST(CommandInterval, SetAndShown)
     };
     for (const row &r : rows) {
         written().clear();
-        reports_clear();
+        reports_clear(&group->errors);
         ASSERT_EQ(command_interval(group, r.argument, capture), 0);
         if (r.expected.size() == 2) {
             ASSERT_EQ(command_interval(group, nullptr, capture), 0);
         }
         EXPECT_EQ(written(), r.expected) << (r.argument ? r.argument : "(none)");
-        EXPECT_EQ(last_report(), r.report != nullptr ? r.report : "") << (r.argument ? r.argument : "(none)");
+        EXPECT_EQ(last_report(&group->errors), r.report != nullptr ? r.report : "") << (r.argument ? r.argument : "(none)");
     }
-    EXPECT_EQ(command_info_get()->log_interval, UINT32_MAX);
+    EXPECT_EQ(command_info_get(group)->log_interval, UINT32_MAX);
 }
 
 TEST(CommandSwitches, OnOffWords)
@@ -324,28 +327,28 @@ TEST(CommandSwitches, OnOffWords)
 TEST(CommandSwitches, EventAndLogging)
 {
     Simulation *group = world();
-    fresh();
+    fresh(group);
     command_event(group, nullptr, capture);
     command_event(group, "off", capture);
     command_event(group, "social", capture);
     command_event(group, "whatever", capture);
     command_event(group, "on", capture);
-    command_info_get()->watch_kind = WATCH_STATS;
+    command_info_get(group)->watch_kind = WATCH_STATS;
     command_logging(group, "maybe", capture);
     command_logging(group, "yes", capture);
-    EXPECT_EQ(command_info_get()->watch_kind, WATCH_STATS);
+    EXPECT_EQ(command_info_get(group)->watch_kind, WATCH_STATS);
     command_logging(group, "off", capture);
-    EXPECT_EQ(command_info_get()->watch_kind, WATCH_NONE);
+    EXPECT_EQ(command_info_get(group)->watch_kind, WATCH_NONE);
     EXPECT_EQ(written(), (std::vector<std::string>{"Event output turned on", "Event output turned off",
                                                    "Event output for social turned on", "Event output turned on",
                                                    "Logging turned on", "Logging turned off"}));
-    episodic_output_set(nullptr, false);
+    sim_event_output_set(group, nullptr, false);
 }
 
 TEST(CommandWatch, WordsChooseTheKind)
 {
     Simulation *group = world();
-    fresh();
+    fresh(group);
     // The words come before the names: being 3 is made an "Allen-Ball", whose
     // name holds "all", and still "all" watches the selected being 0.
     group->being_count = 6;
@@ -391,9 +394,9 @@ TEST(CommandWatch, WordsChooseTheKind)
     for (const row &r : rows) {
         written().clear();
         group->selected = &group->beings[0];
-        command_info_get()->watch_kind = WATCH_NONE;
+        command_info_get(group)->watch_kind = WATCH_NONE;
         ASSERT_EQ(command_watch(group, r.argument, capture), 0);
-        EXPECT_EQ(command_info_get()->watch_kind, r.kind) << r.argument;
+        EXPECT_EQ(command_info_get(group)->watch_kind, r.kind) << r.argument;
         EXPECT_EQ(written(), std::vector<std::string>{r.message}) << r.argument;
         EXPECT_EQ(group->selected, &group->beings[static_cast<size_t>(r.selected)]) << r.argument;
     }
@@ -404,7 +407,7 @@ TEST(CommandWatch, WordsChooseTheKind)
     written().clear();
     ASSERT_EQ(command_watch(group, other_name.c_str(), capture), 0);
     EXPECT_EQ(group->selected, other);
-    EXPECT_EQ(command_info_get()->watch_kind, WATCH_STATS);
+    EXPECT_EQ(command_info_get(group)->watch_kind, WATCH_STATS);
     EXPECT_EQ(written(), std::vector<std::string>{"Watching " + other_name});
 
     written().clear();
@@ -423,11 +426,11 @@ TEST(CommandWatch, WordsChooseTheKind)
 TEST(WatchOutput, KindsAndTheStatesTable)
 {
     Simulation *group = world();
-    fresh();
+    fresh(group);
     watch_output(group, capture);
     EXPECT_TRUE(written().empty());
 
-    command_info_get()->watch_kind = WATCH_STATS;
+    command_info_get(group)->watch_kind = WATCH_STATS;
     watch_output(group, capture);
     command_stats(group, nullptr, capture);
     ASSERT_EQ(written().size(), 2u);
@@ -439,17 +442,17 @@ TEST(WatchOutput, KindsAndTheStatesTable)
     group->beings[1].delta.macro_state = BEING_STATE_ASLEEP;
     group->beings[2].delta.macro_state = BEING_STATE_AWAKE | BEING_STATE_HUNGRY | BEING_STATE_SWIMMING;
     group->beings[3].delta.macro_state = BEING_STATE_AWAKE | BEING_STATE_HUNGRY;
-    command_info_get()->watch_kind = WATCH_STATES;
+    command_info_get(group)->watch_kind = WATCH_STATES;
     written().clear();
     watch_output(group, capture);
     ASSERT_EQ(written().size(), 1u);
     char stamp[TIME_STAMP_SIZE];
-    time_stamp_text(stamp, sizeof stamp);
+    time_stamp_text(&group->land, stamp, sizeof stamp);
     EXPECT_EQ(written()[0], std::string(stamp) +
                                 "\nSleeping:    40.0\nHungry:      40.0\nSwimming:    20.0\nEating:      ----\n"
                                 "Moving:      ----\nSpeaking:    ----\nShouting:    ----\nGrooming:    ----\n"
                                 "Suckling:    ----\nShowing Force:----\nAttacking:   ----\nNo Food:     ----\n");
-    EXPECT_EQ(command_info_get()->watch_busy, 0);
+    EXPECT_EQ(command_info_get(group)->watch_busy, 0);
 }
 
 } // namespace command_run_test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/world.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "toolkit/math.h"
@@ -35,15 +36,15 @@ std::string contents_of(const std::string &path)
 
 TEST(CommandOpen, MissingFileThenAGoodOne)
 {
-    Simulation *group = group_with_beings(4);
-    command_fresh();
+    Simulation *group = group_with_beings(started_group(), 4);
+    command_fresh(group);
     temporary_folder folder;
     const fingerprint before = container_fingerprint(group);
     EXPECT_EQ(command_open(group, folder.file("nothing.txt").c_str(), capture), -1);
     EXPECT_EQ(written, std::vector<std::string>{"Simulation stopped"});
-    EXPECT_EQ(report_messages(), std::vector<std::string>{"File does not exist"});
-    EXPECT_EQ(command_state_get()->running, 0);
-    EXPECT_EQ(command_state_get()->file_in_use, 0);
+    EXPECT_EQ(report_messages(group), std::vector<std::string>{"File does not exist"});
+    EXPECT_EQ(command_state_get(group)->running, 0);
+    EXPECT_EQ(command_state_get(group)->file_in_use, 0);
     EXPECT_EQ(container_fingerprint(group), before);
 
     const std::string path = folder.file("two.txt");
@@ -53,44 +54,45 @@ TEST(CommandOpen, MissingFileThenAGoodOne)
     EXPECT_EQ(written, (std::vector<std::string>{"Simulation stopped", "Simulation file " + path + " open\n"}));
     EXPECT_EQ(group->being_count, 2u);
     EXPECT_EQ(group->beings[1].delta.honor, 6);
-    EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
-    EXPECT_STREQ(command_state_get()->current_file_name, path.c_str());
-    EXPECT_EQ(command_state_get()->file_in_use, 0);
+    EXPECT_EQ(sim_pending_mode(group), MODE_RUNNING);
+    EXPECT_STREQ(command_state_get(group)->current_file_name, path.c_str());
+    EXPECT_EQ(command_state_get(group)->file_in_use, 0);
 
     // No name: what is needed is said, and nothing else happens.
     for (const char *none : {static_cast<const char *>(nullptr), ""}) {
         written.clear();
-        reports_clear();
-        command_state_get()->running = 1;
+        reports_clear(&group->errors);
+        command_state_get(group)->running = 1;
         EXPECT_EQ(command_open(group, none, capture), 0);
         EXPECT_TRUE(written.empty());
-        EXPECT_EQ(report_messages(), std::vector<std::string>{"No file name given, example: open island.txt"});
-        EXPECT_EQ(command_state_get()->running, 1);
+        EXPECT_EQ(report_messages(group), std::vector<std::string>{"No file name given, example: open island.txt"});
+        EXPECT_EQ(command_state_get(group)->running, 1);
     }
 }
 
 // A file name is the user's own text: a terminal gets none of its control bytes.
 TEST(CommandSave, FileNameIsShownWithControlBytesEscaped)
 {
-    group_with_beings(0);
-    command_fresh();
+    Simulation *group = started_group();
+    group_with_beings(group, 0);
+    command_fresh(group);
     temporary_folder folder;
     const std::string path = folder.file("odd\x1b[2J\rname.json");
-    EXPECT_EQ(command_save(sim_group(), path.c_str(), capture), 0);
+    EXPECT_EQ(command_save(group, path.c_str(), capture), 0);
     EXPECT_EQ(written,
               (std::vector<std::string>{"Simulation stopped",
                                         "Simulation file " + folder.file("odd\\x1B[2J\\x0Dname.json") + " saved\n"}));
     EXPECT_FALSE(contents_of(path).empty());
     written.clear();
-    reports_clear();
-    EXPECT_EQ(command_save(sim_group(), nullptr, capture), 0);
+    reports_clear(&group->errors);
+    EXPECT_EQ(command_save(group, nullptr, capture), 0);
     EXPECT_TRUE(written.empty());
-    EXPECT_EQ(report_messages(), std::vector<std::string>{"No file name given, example: save island.json"});
+    EXPECT_EQ(report_messages(group), std::vector<std::string>{"No file name given, example: save island.json"});
 }
 
 TEST(CommandOpen, RefusedFilesLeaveTheSimulationAsItWas)
 {
-    Simulation *group = group_with_beings(6);
+    Simulation *group = group_with_beings(started_group(), 6);
     temporary_folder folder;
     struct refused {
         std::string name;
@@ -106,21 +108,21 @@ TEST(CommandOpen, RefusedFilesLeaveTheSimulationAsItWas)
     };
     for (const auto &[name, text, message] : files) {
         SCOPED_TRACE(name);
-        command_fresh();
+        command_fresh(group);
         const std::string path = folder.file(name);
         if (text == "/")
             std::filesystem::create_directory(path);
         else
             write_file(path, text);
         const fingerprint before = container_fingerprint(group);
-        const int32_t mode = sim_pending_mode();
+        const int32_t mode = sim_pending_mode(group);
         EXPECT_EQ(command_open(group, path.c_str(), capture), -1);
         EXPECT_EQ(written, std::vector<std::string>{"Simulation stopped"});
-        ASSERT_FALSE(report_messages().empty());
-        EXPECT_EQ(report_messages().back(), message);
+        ASSERT_FALSE(report_messages(group).empty());
+        EXPECT_EQ(report_messages(group).back(), message);
         EXPECT_EQ(container_fingerprint(group), before);
-        EXPECT_EQ(sim_pending_mode(), mode);
-        EXPECT_EQ(command_state_get()->file_in_use, 0);
+        EXPECT_EQ(sim_pending_mode(group), mode);
+        EXPECT_EQ(command_state_get(group)->file_in_use, 0);
     }
 }
 
@@ -193,29 +195,29 @@ TEST(CommandReinitialise, TheNextCommandSeesTheNewWorld)
         SCOPED_TRACE(c.name);
         // The old world: a population one minute old.
         Simulation *group = started_group();
-        ASSERT_NE(sim_init(MODE_NEW, 0x0BADCAFE, COMMAND_DRAW_SIZE), nullptr);
-        sim_cycle();
+        ASSERT_EQ(sim_init(group, MODE_NEW, 0x0BADCAFE), 0);
+        sim_cycle(group);
         const std::string old_list = output_of(command_list, group);
-        command_fresh();
+        command_fresh(group);
         if (c.open)
             EXPECT_EQ(command_open(group, packed.c_str(), c.with_output ? capture : nullptr), 0);
         else
             EXPECT_EQ(command_reset(group, nullptr, c.with_output ? capture : nullptr), 0);
-        EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
-        EXPECT_EQ(sim_initialising(), 0);
-        EXPECT_EQ(land_time(), c.time);
-        EXPECT_EQ(land_date(), c.date);
+        EXPECT_EQ(sim_pending_mode(group), MODE_RUNNING);
+        EXPECT_EQ(group->initialising, 0);
+        EXPECT_EQ(land_time(&group->land), c.time);
+        EXPECT_EQ(land_date(&group->land), c.date);
         ASSERT_EQ(group->being_count, c.population);
 
         const std::string list = output_of(command_list, group);
         EXPECT_NE(list, old_list);
         char stamp[TIME_STAMP_SIZE];
-        time_stamp_text(stamp, sizeof stamp);
+        time_stamp_text(&group->land, stamp, sizeof stamp);
         const std::string sim = output_of(command_sim, group);
         EXPECT_NE(sim.find("Population: " + std::to_string(c.population) + "\r\n"), std::string::npos) << sim;
         EXPECT_NE(sim.find(std::string(stamp) + " Simulation not running"), std::string::npos) << sim;
         const std::string path = folder.file(std::string(c.name) + ".json");
-        command_fresh();
+        command_fresh(group);
         ASSERT_EQ(command_save(group, path.c_str(), capture), 0);
         const std::string json = contents_of(path);
         const std::string land = "\"land\":{\"date\":" + std::to_string(c.date);
@@ -223,7 +225,7 @@ TEST(CommandReinitialise, TheNextCommandSeesTheNewWorld)
         EXPECT_NE(json.find(",\"time\":" + std::to_string(c.time) + "}"), std::string::npos);
 
         // What was shown and saved is the world the next cycle goes on with.
-        sim_cycle();
+        sim_cycle(group);
         ASSERT_EQ(group->being_count, c.population);
         EXPECT_EQ(output_of(command_list, group), list);
         EXPECT_EQ(saved_names(json), container_names(group));
@@ -232,18 +234,18 @@ TEST(CommandReinitialise, TheNextCommandSeesTheNewWorld)
 
 TEST(CommandSave, WritesTheDocumentAndStaysStopped)
 {
-    Simulation *group = group_with_beings(0);
+    Simulation *group = group_with_beings(started_group(), 0);
     group->beings[0].constant.genetics[0] = SEX_FEMALE;
     group->being_count = 1;
-    command_fresh();
+    command_fresh(group);
     temporary_folder folder;
     const std::string path = folder.file("saved.json");
     EXPECT_EQ(command_save(group, path.c_str(), capture), 0);
     EXPECT_EQ(written, (std::vector<std::string>{"Simulation stopped", "Simulation file " + path + " saved\n"}));
-    EXPECT_EQ(command_state_get()->running, 0);
-    EXPECT_EQ(command_state_get()->file_in_use, 0);
-    EXPECT_STREQ(command_state_get()->current_file_name, path.c_str());
-    file_buffer *expected = simulation_save_contents();
+    EXPECT_EQ(command_state_get(group)->running, 0);
+    EXPECT_EQ(command_state_get(group)->file_in_use, 0);
+    EXPECT_STREQ(command_state_get(group)->current_file_name, path.c_str());
+    file_buffer *expected = simulation_save_contents(group);
     ASSERT_NE(expected, nullptr);
     EXPECT_EQ(contents_of(path), std::string(reinterpret_cast<const char *>(expected->data), expected->location));
     file_buffer_free(expected);
@@ -251,7 +253,7 @@ TEST(CommandSave, WritesTheDocumentAndStaysStopped)
 
 TEST(CommandSave, FailedSaveKeepsTheExistingFile)
 {
-    Simulation *group = group_with_beings(0);
+    Simulation *group = group_with_beings(started_group(), 0);
     temporary_folder folder;
     const std::string kept = folder.file("kept.json");
     write_file(kept, "previous save");
@@ -261,11 +263,11 @@ TEST(CommandSave, FailedSaveKeepsTheExistingFile)
     const std::vector<std::string> targets = {folder.file("missing/kept.json"), directory};
     for (const std::string &target : targets) {
         SCOPED_TRACE(target);
-        command_fresh();
+        command_fresh(group);
         EXPECT_EQ(command_save(group, target.c_str(), capture), 0);
         EXPECT_EQ(written, std::vector<std::string>{"Simulation stopped"});
-        EXPECT_FALSE(report_messages().empty());
-        EXPECT_EQ(command_state_get()->file_in_use, 0);
+        EXPECT_FALSE(report_messages(group).empty());
+        EXPECT_EQ(command_state_get(group)->file_in_use, 0);
     }
     EXPECT_EQ(contents_of(kept), "previous save");
     EXPECT_EQ(contents_of(directory + "/inside"), "untouched");
@@ -277,32 +279,32 @@ TEST(CommandSave, FailedSaveKeepsTheExistingFile)
 
 TEST(CommandFiles, OneFileOperationAtATime)
 {
-    Simulation *group = group_with_beings(3);
-    command_fresh();
+    Simulation *group = group_with_beings(started_group(), 3);
+    command_fresh(group);
     temporary_folder folder;
     const std::string path = folder.file("x.json");
-    command_state_get()->file_in_use = 1;
+    command_state_get(group)->file_in_use = 1;
     const fingerprint before = container_fingerprint(group);
     EXPECT_EQ(command_open(group, path.c_str(), capture), 0);
     EXPECT_EQ(command_save(group, path.c_str(), capture), 0);
     EXPECT_EQ(written, (std::vector<std::string>{"File interaction in use: open", "File interaction in use: save"}));
-    EXPECT_EQ(command_state_get()->running, 1);
+    EXPECT_EQ(command_state_get(group)->running, 1);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(container_fingerprint(group), before);
-    command_state_get()->file_in_use = 0;
+    command_state_get(group)->file_in_use = 0;
 }
 
 TEST(CommandRun, StopQuitAndQuietOutput)
 {
     Simulation *group = started_group();
-    command_fresh();
+    command_fresh(group);
     EXPECT_EQ(command_stop(group, nullptr, capture), 0);
-    EXPECT_EQ(command_state_get()->running, 0);
-    command_state_get()->running = 1;
-    command_state_get()->busy = 1;
+    EXPECT_EQ(command_state_get(group)->running, 0);
+    command_state_get(group)->running = 1;
+    command_state_get(group)->busy = 1;
     EXPECT_EQ(command_quit(group, nullptr, capture), 1);
-    EXPECT_EQ(command_state_get()->running, 0);
-    EXPECT_EQ(command_state_get()->busy, 0);
+    EXPECT_EQ(command_state_get(group)->running, 0);
+    EXPECT_EQ(command_state_get(group)->busy, 0);
     EXPECT_EQ(written, (std::vector<std::string>{"Simulation stopped", "Simulation stopped"}));
     // Without an output nothing is written, and nothing breaks.
     EXPECT_EQ(command_stop(group, nullptr, nullptr), 0);
@@ -312,26 +314,26 @@ TEST(CommandRun, StopQuitAndQuietOutput)
 TEST(CommandRun, ResetSeedsFromTheLand)
 {
     Simulation *group = started_group();
-    command_fresh();
-    land_get()->genetics = {0x1234, 0xABCD};
+    command_fresh(group);
+    group->land.genetics = {0x1234, 0xABCD};
     random_seed next = {0x1234, 0xABCD};
     random_next3(next);
     const uint32_t seed = static_cast<uint32_t>(next[0]) * 65536u + next[1];
     EXPECT_EQ(command_reset(group, nullptr, capture), 0);
     EXPECT_EQ(written, std::vector<std::string>{"Simulation reset"});
-    EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
-    const random_seed after_reset = *land_genetics();
+    EXPECT_EQ(sim_pending_mode(group), MODE_RUNNING);
+    const random_seed after_reset = group->land.genetics;
     EXPECT_EQ(group->real_time, seed);
     // The same start by hand, with its initialisation, seeds the same land.
-    ASSERT_NE(sim_init(MODE_NEW, seed, COMMAND_DRAW_SIZE), nullptr);
-    sim_initialise_pending();
-    EXPECT_EQ(*land_genetics(), after_reset);
+    ASSERT_EQ(sim_init(group, MODE_NEW, seed), 0);
+    sim_initialise_pending(group);
+    EXPECT_EQ(group->land.genetics, after_reset);
 }
 
 TEST(CommandSelect, NextAndPreviousWrapAround)
 {
-    Simulation *group = group_with_beings(3);
-    command_fresh();
+    Simulation *group = group_with_beings(started_group(), 3);
+    command_fresh(group);
     group->selected = &group->beings[2];
     EXPECT_EQ(select_next(group, nullptr, capture), 0);
     EXPECT_EQ(group->selected, &group->beings[0]);

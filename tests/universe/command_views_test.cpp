@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/world.h"
 #include "entity/braincode.h"
 #include "entity/speech.h"
 #include "universe/command_info.h"
@@ -50,7 +51,7 @@ view_world plain_world()
     group->being_count = 4;
     being *local = plain_being(group, 1);
     group->selected = local;
-    fresh();
+    fresh(group);
     return {group, local, name_of(local)};
 }
 
@@ -59,12 +60,13 @@ view_world plain_world()
 TEST(CommandViews, StatsOfAPlainBeingByteForByte)
 {
     view_world w = plain_world();
+    Simulation *group = w.group;
     ASSERT_EQ(command_stats(w.group, nullptr, capture), 0);
     ASSERT_EQ(written().size(), 1u);
     EXPECT_EQ(written()[0], w.name +
                                 " (62 125) E  \nNo Drive: Sleeping\nGen 1:2  Female  ERG:1000 SPD:10\n"
                                 "Honor:7  HEI:2000  Days Old:5\nAware Body: Head Link: Associate\nFriend\nEnemy\n\n");
-    EXPECT_EQ(command_state_get()->watch_length, written()[0].size());
+    EXPECT_EQ(command_state_get(group)->watch_length, written()[0].size());
 }
 
 TEST(CommandViews, TitledViewsOfAPlainBeing)
@@ -239,17 +241,18 @@ TEST(CommandViews, NamedBeingIsSelectedAndHasNoTitle)
 TEST(CommandViews, MissingBeingIsReported)
 {
     view_world w = plain_world();
+    Simulation *group = w.group;
     ASSERT_EQ(command_stats(w.group, "zzzzqqqq", capture), 0);
     EXPECT_TRUE(written().empty());
-    EXPECT_EQ(last_report(), "Being not found");
+    EXPECT_EQ(last_report(&group->errors), "Being not found");
     EXPECT_EQ(w.group->selected, w.local);
 
     w.group->selected = nullptr;
-    reports_clear();
+    reports_clear(&group->errors);
     for (command_operation view : {command_stats, command_graph, command_episodic, command_braincode, command_probes,
                                    command_speech, command_pathogen, command_appearance, command_genome}) {
         EXPECT_EQ(view(w.group, nullptr, capture), 0);
-        EXPECT_EQ(last_report(), "No being was specified");
+        EXPECT_EQ(last_report(&group->errors), "No being was specified");
     }
     EXPECT_TRUE(written().empty());
 }

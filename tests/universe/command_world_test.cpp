@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/world.h"
 #include "console_world.h"
 #include "land/time.h"
 #include "toolkit/error.h"
@@ -52,19 +53,6 @@ std::string contents_of(const std::string &path)
     return text.str();
 }
 
-// The message part of every stored report, oldest first.
-std::vector<std::string> reports()
-{
-    std::vector<std::string> messages;
-    for (int i = 0; i < error_log_count(); i++) {
-        const std::string line = error_log_line(i);
-        const size_t clock_space = line.find(' ');
-        const size_t message_space = line.find(' ', clock_space + 1);
-        messages.push_back(message_space == std::string::npos ? "" : line.substr(message_space + 1));
-    }
-    return messages;
-}
-
 ino_t inode_of(const std::string &path)
 {
     struct stat status {};
@@ -82,9 +70,9 @@ std::vector<std::string> lines_of(const std::string &text)
 }
 
 // The history as CSV text, as history FILE writes it.
-std::string history_now_text()
+std::string history_now_text(const Simulation *group)
 {
-    file_buffer *buffer = history_csv();
+    file_buffer *buffer = history_csv(group);
     std::string text(reinterpret_cast<const char *>(buffer->data), buffer->location);
     file_buffer_free(buffer);
     return text;
@@ -94,15 +82,11 @@ class CommandWorld : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        world(42);
-        fresh();
-        history_interval_set(COMMAND_LOG_INTERVAL);
+        group = world(42);
+        fresh(group);
     }
-    void TearDown() override
-    {
-        command_autosave(sim_group(), "off", nullptr);
-        command_record(sim_group(), "off", nullptr);
-    }
+    void TearDown() override { command_record(group, "off", nullptr); }
+    Simulation *group = nullptr;
     scratch folder;
 };
 
@@ -110,32 +94,30 @@ class CommandWorld : public ::testing::Test {
 
 TEST_F(CommandWorld, CheckpointThenOpenBringsTheWorldBack)
 {
-    Simulation *group = sim_group();
     const std::string path = folder.file("w.qmw");
     for (int i = 0; i < 30; i++)
-        sim_cycle();
-    const uint32_t time = land_time();
+        sim_cycle(group);
+    const uint32_t time = land_time(&group->land);
     const std::string name = name_of(group->selected);
     ASSERT_EQ(command_checkpoint(group, path.c_str(), capture), 0);
     EXPECT_EQ(all_written(), "World file " + path + " saved");
-    EXPECT_STREQ(command_state_get()->current_file_name, path.c_str());
+    EXPECT_STREQ(command_state_get(group)->current_file_name, path.c_str());
 
-    world(7);
+    group = world(7);
     written().clear();
     ASSERT_EQ(command_open(group, path.c_str(), capture), 0);
     EXPECT_EQ(all_written(), "Simulation stopped"
                              "Simulation file " +
                                  path + " open\n");
-    EXPECT_TRUE(reports().empty());
-    EXPECT_EQ(land_time(), time);
+    EXPECT_TRUE(report_messages(&group->errors).empty());
+    EXPECT_EQ(land_time(&group->land), time);
     EXPECT_EQ(name_of(group->selected), name);
     // It runs on from there, with no initialisation step.
-    EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
+    EXPECT_EQ(sim_pending_mode(group), MODE_RUNNING);
 }
 
 TEST_F(CommandWorld, OpenGoesOnWithTheIntervalWatchAndEventsOfTheCheckpoint)
 {
-    Simulation *group = sim_group();
     const std::string path = folder.file("w.qmw");
     command_interval(group, "1 day", nullptr);
     command_watch(group, "graph", nullptr);
@@ -149,22 +131,21 @@ TEST_F(CommandWorld, OpenGoesOnWithTheIntervalWatchAndEventsOfTheCheckpoint)
     written().clear();
     command_interval(group, nullptr, capture);
     EXPECT_EQ(all_written(), "Current time interval is 1 day(s)");
-    EXPECT_EQ(history_interval(), TIME_DAY_MINUTES);
-    EXPECT_EQ(command_info_get()->watch_kind, WATCH_GRAPH);
-    bool social_only = false;
+    EXPECT_EQ(history_interval(group), TIME_DAY_MINUTES);
+    EXPECT_EQ(command_info_get(group)->watch_kind, WATCH_GRAPH);
     // The event lines go to the output of the open that brought them back.
-    EXPECT_EQ(episodic_output_get(&social_only), &capture);
-    EXPECT_TRUE(social_only);
+    EXPECT_EQ(group->event_printer, &capture);
+    EXPECT_NE(group->events.write, nullptr);
+    EXPECT_TRUE(group->events.social_only);
 }
 
 TEST_F(CommandWorld, WhatCheckpointAndOpenRefuse)
 {
-    Simulation *group = sim_group();
     const std::string summary = folder.file("summary.json");
     ASSERT_EQ(command_save(group, summary.c_str(), nullptr), 0);
     const uint32_t count = group->being_count;
-    const uint32_t date = land_date();
-    const uint16_t time = land_time();
+    const uint32_t date = land_date(&group->land);
+    const uint16_t time = land_time(&group->land);
     const being *selected = group->selected;
     struct refusal {
         command_operation operation;
@@ -180,13 +161,13 @@ TEST_F(CommandWorld, WhatCheckpointAndOpenRefuse)
          "resume a world"},
     };
     for (const refusal &r : refusals) {
-        fresh();
+        fresh(group);
         r.operation(group, r.argument.empty() ? nullptr : r.argument.c_str(), capture);
-        ASSERT_FALSE(reports().empty()) << r.argument;
-        EXPECT_EQ(reports().front(), r.report) << r.argument;
+        ASSERT_FALSE(report_messages(&group->errors).empty()) << r.argument;
+        EXPECT_EQ(report_messages(&group->errors).front(), r.report) << r.argument;
         EXPECT_EQ(group->being_count, count);
-        EXPECT_EQ(land_date(), date);
-        EXPECT_EQ(land_time(), time);
+        EXPECT_EQ(land_date(&group->land), date);
+        EXPECT_EQ(land_time(&group->land), time);
         EXPECT_EQ(group->selected, selected);
     }
     EXPECT_FALSE(fs::exists(folder.file("no")));
@@ -194,7 +175,6 @@ TEST_F(CommandWorld, WhatCheckpointAndOpenRefuse)
 
 TEST_F(CommandWorld, AutosaveWritesOnTheIntervalOfTheClock)
 {
-    Simulation *group = sim_group();
     const std::string path = folder.file("auto.qmw");
     struct setting {
         const char *argument;
@@ -206,15 +186,15 @@ TEST_F(CommandWorld, AutosaveWritesOnTheIntervalOfTheClock)
         {"off", "Autosave turned off"},
     };
     for (const setting &s : settings) {
-        fresh();
+        fresh(group);
         command_autosave(group, s.argument, capture);
         EXPECT_EQ(all_written(), s.said) << (s.argument ? s.argument : "none");
         if (s.said[0] == 0) {
-            ASSERT_EQ(reports().size(), 1u) << s.argument;
-            EXPECT_EQ(reports()[0], "Autosave needs a time and a file: autosave 2 days world.qmw, or autosave off");
+            ASSERT_EQ(report_messages(&group->errors).size(), 1u) << s.argument;
+            EXPECT_EQ(report_messages(&group->errors)[0], "Autosave needs a time and a file: autosave 2 days world.qmw, or autosave off");
         }
     }
-    fresh();
+    fresh(group);
     const std::string argument = "10 mins " + path;
     command_autosave(group, argument.c_str(), capture);
     EXPECT_EQ(all_written(), "Autosaving to " + path + " every 10 mins");
@@ -223,28 +203,27 @@ TEST_F(CommandWorld, AutosaveWritesOnTheIntervalOfTheClock)
     EXPECT_EQ(all_written(), "Autosaving to " + path + " every 10 mins");
 
     // Nothing until the clock reaches a whole ten minutes; then the world as it is then.
-    while (land_time() % 10 != 9)
-        sim_cycle();
+    while (land_time(&group->land) % 10 != 9)
+        sim_cycle(group);
     EXPECT_FALSE(fs::exists(path));
-    sim_cycle();
+    sim_cycle(group);
     ASSERT_TRUE(fs::exists(path));
-    const uint16_t saved_at = land_time();
-    sim_cycle();
+    const uint16_t saved_at = land_time(&group->land);
+    sim_cycle(group);
     written().clear();
     ASSERT_EQ(command_open(group, path.c_str(), capture), 0);
-    EXPECT_EQ(land_time(), saved_at);
+    EXPECT_EQ(land_time(&group->land), saved_at);
 
     // Off: no more files.
     command_autosave(group, "off", nullptr);
     fs::remove(path);
     for (int i = 0; i < 11; i++)
-        sim_cycle();
+        sim_cycle(group);
     EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(CommandWorld, RecordKeepsTheFileUpToDate)
 {
-    Simulation *group = sim_group();
     const std::string path = folder.file("h.csv");
     command_record(group, nullptr, capture);
     EXPECT_EQ(all_written(), "Not recording");
@@ -262,19 +241,19 @@ TEST_F(CommandWorld, RecordKeepsTheFileUpToDate)
 
     // A row at every whole interval of the clock: the hour at start, then as the console's follows.
     for (int i = 0; i < 59; i++)
-        sim_cycle();
+        sim_cycle(group);
     lines = lines_of(contents_of(path));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2].rfind("30,06:00,", 0), 0u) << lines[2];
     command_interval(group, "10 mins", nullptr);
-    EXPECT_EQ(history_interval(), 10u);
+    EXPECT_EQ(history_interval(group), 10u);
     for (int i = 0; i < 20; i++)
-        sim_cycle();
+        sim_cycle(group);
     lines = lines_of(contents_of(path));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[3].rfind("30,06:10,", 0), 0u) << lines[3];
     EXPECT_EQ(lines[4].rfind("30,06:20,", 0), 0u) << lines[4];
-    EXPECT_EQ(history_count(), 4u);
+    EXPECT_EQ(history_count(group), 4u);
     EXPECT_EQ(inode_of(path), inode);
 
     written().clear();
@@ -282,16 +261,16 @@ TEST_F(CommandWorld, RecordKeepsTheFileUpToDate)
     EXPECT_EQ(all_written(), "Recording stopped");
     const std::string stopped = contents_of(path);
     for (int i = 0; i < 11; i++)
-        sim_cycle();
+        sim_cycle(group);
     EXPECT_EQ(contents_of(path), stopped);
-    EXPECT_EQ(history_count(), 5u);
+    EXPECT_EQ(history_count(group), 5u);
     command_interval(group, "1 hours", nullptr);
 
     // The history command writes the rows so far once.
     const std::string once = folder.file("once.csv");
     written().clear();
     command_history(group, once.c_str(), capture);
-    EXPECT_EQ(lines_of(contents_of(once)).size(), 1u + history_count());
+    EXPECT_EQ(lines_of(contents_of(once)).size(), 1u + history_count(group));
 }
 
 // The file holds what history FILE writes, however the history changes: new
@@ -299,24 +278,23 @@ TEST_F(CommandWorld, RecordKeepsTheFileUpToDate)
 // world opened while recording, a new world.
 TEST_F(CommandWorld, RecordResumesAndAlwaysHoldsTheHistory)
 {
-    Simulation *group = sim_group();
     const std::string path = folder.file("h.csv");
     const std::string world_file = folder.file("w.qmw");
     const std::string once = folder.file("once.csv");
     const auto history_now = [&] {
-        EXPECT_EQ(history_write_csv(once.c_str()), 0);
+        EXPECT_EQ(history_write_csv(group, once.c_str()), 0);
         return contents_of(once);
     };
     command_interval(group, "10 mins", nullptr);
     ASSERT_EQ(command_record(group, path.c_str(), capture), 0);
     const ino_t inode = inode_of(path);
     for (int i = 0; i < 30; i++)
-        sim_cycle();
+        sim_cycle(group);
     ASSERT_EQ(command_checkpoint(group, world_file.c_str(), nullptr), 0);
     const std::string at_checkpoint = contents_of(path);
     EXPECT_EQ(at_checkpoint, history_now());
     for (int i = 0; i < 60; i++)
-        sim_cycle();
+        sim_cycle(group);
     EXPECT_EQ(contents_of(path), history_now());
     ASSERT_GT(lines_of(contents_of(path)).size(), lines_of(at_checkpoint).size() + 3);
 
@@ -329,34 +307,34 @@ TEST_F(CommandWorld, RecordResumesAndAlwaysHoldsTheHistory)
     EXPECT_EQ(contents_of(path), at_checkpoint);
     EXPECT_EQ(inode_of(path), inode);
     for (int i = 0; i < 30; i++)
-        sim_cycle();
+        sim_cycle(group);
     EXPECT_EQ(contents_of(path), history_now());
     EXPECT_GT(contents_of(path).size(), at_checkpoint.size());
 
     // A world opened, then a new one, while it records.
     ASSERT_EQ(command_open(group, world_file.c_str(), nullptr), 0);
     EXPECT_EQ(contents_of(path), at_checkpoint);
-    world(7);
+    sim_init(group, MODE_NEW, 7);
+    sim_cycle(group);
     EXPECT_EQ(contents_of(path), history_now());
     EXPECT_EQ(lines_of(contents_of(path)).size(), 2u);
     EXPECT_EQ(inode_of(path), inode);
-    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(report_messages(&group->errors).empty());
 }
 
 // One recording of a file at a time, across programs; nothing renames the
 // file from under it; a recording that can no longer write stops and says so.
 TEST_F(CommandWorld, RecordHoldsItsFileAndStopsWhenItCannotWrite)
 {
-    Simulation *group = sim_group();
     const std::string path = folder.file("h.csv");
     write_record other{};
-    ASSERT_EQ(write_record_open(&other, path.c_str(), {}), 0);
+    ASSERT_EQ(write_record_open(&other, &group->errors, path.c_str(), {}), 0);
     command_record(group, path.c_str(), capture);
-    EXPECT_EQ(reports(), std::vector<std::string>{"Cannot record " + path + ": another program is recording into it"});
-    EXPECT_EQ(history_record_path(), nullptr);
+    EXPECT_EQ(report_messages(&group->errors), std::vector<std::string>{"Cannot record " + path + ": another program is recording into it"});
+    EXPECT_EQ(history_record_path(group), nullptr);
     EXPECT_EQ(write_record_close(&other), 0);
 
-    fresh();
+    fresh(group);
     ASSERT_EQ(command_record(group, path.c_str(), capture), 0);
     EXPECT_EQ(all_written(), "Recording the history to " + path);
     // A second program that records into it is refused while this one goes on.
@@ -365,9 +343,9 @@ TEST_F(CommandWorld, RecordHoldsItsFileAndStopsWhenItCannotWrite)
     const pid_t child = fork();
     if (child == 0) {
         close(said[0]);
-        fresh();
+        fresh(group);
         command_record(group, path.c_str(), capture);
-        const std::string report = reports().empty() ? "" : reports().front();
+        const std::string report = report_messages(&group->errors).empty() ? "" : report_messages(&group->errors).front();
         const ssize_t sent = write(said[1], report.data(), report.size());
         _exit(sent < 0 ? 2 : 0);
     }
@@ -378,37 +356,36 @@ TEST_F(CommandWorld, RecordHoldsItsFileAndStopsWhenItCannotWrite)
     waitpid(child, nullptr, 0);
     report.resize(got > 0 ? static_cast<size_t>(got) : 0);
     EXPECT_EQ(report, "Cannot record " + path + ": another program is recording into it");
-    fresh();
+    fresh(group);
     command_history(group, path.c_str(), capture);
-    EXPECT_EQ(reports(), std::vector<std::string>{"Cannot write " + path + ": a recording is being kept in it"});
+    EXPECT_EQ(report_messages(&group->errors), std::vector<std::string>{"Cannot write " + path + ": a recording is being kept in it"});
     for (int i = 0; i < 60; i++)
-        sim_cycle();
-    EXPECT_EQ(lines_of(contents_of(path)).size(), 1u + history_count());
-    EXPECT_EQ(history_record_path(), path);
+        sim_cycle(group);
+    EXPECT_EQ(lines_of(contents_of(path)).size(), 1u + history_count(group));
+    EXPECT_EQ(history_record_path(group), path);
 
     // Into a FIFO whose reader goes away: the next row fails and the recording stops.
     const std::string fifo = folder.file("rows");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    fresh();
+    fresh(group);
     ASSERT_EQ(command_record(group, fifo.c_str(), capture), 0);
     std::string streamed(1 << 16, '\0');
     const ssize_t first = read(reader, streamed.data(), streamed.size());
     ASSERT_GT(first, 0);
     streamed.resize(static_cast<size_t>(first));
-    EXPECT_EQ(streamed, history_now_text());
+    EXPECT_EQ(streamed, history_now_text(group));
     close(reader);
     for (int i = 0; i < 60; i++)
-        sim_cycle();
-    EXPECT_EQ(reports(), (std::vector<std::string>{"Cannot write " + fifo + ": the reader went away",
+        sim_cycle(group);
+    EXPECT_EQ(report_messages(&group->errors), (std::vector<std::string>{"Cannot write " + fifo + ": the reader went away",
                                                    "Recording stopped: the history file could not be written"}));
-    EXPECT_EQ(history_record_path(), nullptr);
+    EXPECT_EQ(history_record_path(group), nullptr);
 }
 
 TEST_F(CommandWorld, HistoryRowsCountAndAverage)
 {
-    Simulation *group = sim_group();
     group->being_count = 3;
     for (uint32_t i = 0; i < 3; i++) {
         plain_being(group, i);
@@ -417,8 +394,8 @@ TEST_F(CommandWorld, HistoryRowsCountAndAverage)
         group->beings[i].delta.awake = i == 0 ? 0 : 2;
     }
     group->beings[1].constant.genetics[0] = 0x0000FFFE; // male
-    group->beings[2].constant.date_of_birth = land_date() - 30; // adult from 30 days
-    group->beings[2].changes.date_of_conception = land_date();
+    group->beings[2].constant.date_of_birth = land_date(&group->land) - 30; // adult from 30 days
+    group->beings[2].changes.date_of_conception = land_date(&group->land);
     group->beings[2].constant.generation_max = 7;
     const history_row row = history_measure(group);
     char line[HISTORY_LINE_SIZE];

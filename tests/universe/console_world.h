@@ -10,24 +10,17 @@
 #include "entity/episodic.h"
 #include "land/time.h"
 #include "support/reports.h"
+#include "support/world.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
 #include "universe/sim.h"
 
 namespace console_world {
 
-// The one container of the process: created once, then a new world per call.
+// A new world from seed after its first cycle, freed when the test ends.
 inline Simulation *world(uint32_t seed = 42)
 {
-    static bool created = false;
-    if (!created) {
-        sim_init(MODE_START, seed, SIM_DRAW_SIZE);
-        created = true;
-    } else {
-        sim_init(MODE_NEW, seed, SIM_DRAW_SIZE);
-    }
-    sim_cycle();
-    return sim_group();
+    return support::new_world(seed);
 }
 
 inline std::vector<std::string> &written()
@@ -50,17 +43,11 @@ inline std::string all_written()
 }
 
 // Command state as at start-up, nothing written, an empty storing log.
-inline void fresh()
+inline void fresh(Simulation *group)
 {
-    command_state *state = command_state_get();
-    state->running = 1;
-    state->busy = 0;
-    state->file_in_use = 0;
-    *command_info_get() = {COMMAND_LOG_INTERVAL, WATCH_NONE, 0};
-    command_progress_set(nullptr);
-    episodic_output_set(nullptr, false);
+    command_settings_reset(group);
     written().clear();
-    reports_clear();
+    reports_clear(&group->errors);
 }
 
 inline std::string name_of(const being *local)
@@ -88,7 +75,7 @@ inline being *plain_being(Simulation *group, uint32_t slot)
     local->delta.mass = 1234;
     local->constant.generation_min = 1;
     local->constant.generation_max = 2;
-    local->constant.date_of_birth = land_date() - 5;
+    local->constant.date_of_birth = land_date(&group->land) - 5;
     local->constant.genetics = {0x0000FFFF, 0x0000FFFF, 0x0000FFFF, 0x0000FFFF};
     local->changes.date_of_conception = 0;
     local->changes.drives.fill(0);

@@ -1,3 +1,4 @@
+#include "support/world.h"
 #include "universe/cycle.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,12 @@ namespace cycle_test {
 
 namespace {
 
-void started(uint32_t seed)
+Simulation *started(uint32_t seed)
 {
-    static bool created = false;
-    ASSERT_NE(sim_init(created ? MODE_NEW : MODE_START, seed, SIM_DRAW_SIZE), nullptr);
-    created = true;
-    sim_cycle();
-    sim_group()->birth_report = nullptr;
-    sim_group()->death_report = nullptr;
+    Simulation *group = support::new_world(seed);
+    group->birth_report = nullptr;
+    group->death_report = nullptr;
+    return group;
 }
 
 struct event_log {
@@ -47,13 +46,11 @@ event_log events_of_run(uint32_t threads, uint32_t cycles)
     event_log log;
     log.caller = std::this_thread::get_id();
     events = &log;
-    started(42);
-    EXPECT_EQ(sim_threads_set(threads), 0);
-    episodic_output_set(keep_event, false);
+    Simulation *group = started(42);
+    EXPECT_EQ(sim_threads_set(group, threads), 0);
+    sim_event_output_set(group, keep_event, false);
     for (uint32_t cycle = 0; cycle < cycles; cycle++)
-        sim_cycle();
-    episodic_output_set(nullptr, false);
-    sim_threads_set(1);
+        sim_cycle(group);
     events = nullptr;
     return log;
 }
@@ -67,15 +64,13 @@ constexpr uint32_t EVENT_CYCLES = 240;
 // The beings' records and the weather's pressures after cycles cycles on threads threads.
 std::vector<uint8_t> world_after(uint32_t threads, uint32_t cycles)
 {
-    started(7);
-    EXPECT_EQ(sim_threads_set(threads), 0);
+    Simulation *group = started(7);
+    EXPECT_EQ(sim_threads_set(group, threads), 0);
     for (uint32_t cycle = 0; cycle < cycles; cycle++)
-        sim_cycle();
-    sim_threads_set(1);
-    const Simulation *group = sim_group();
+        sim_cycle(group);
     const auto *records = reinterpret_cast<const uint8_t *>(group->beings.data());
     std::vector<uint8_t> bytes(records, records + sizeof(being) * group->being_count);
-    const auto &pressure = land_get()->weather.pressure;
+    const auto &pressure = group->land.weather.pressure;
     const auto *map = reinterpret_cast<const uint8_t *>(pressure.data());
     bytes.insert(bytes.end(), map, map + sizeof(pressure));
     return bytes;
@@ -116,22 +111,21 @@ TEST(Cycle, UnevenPartsGiveTheWorldOfOneThread)
 // timing; with one, every step that ran and the three totals are filled.
 TEST(Cycle, ProfileIsFilledOnlyThroughTheClockHook)
 {
-    started(7);
-    ASSERT_EQ(sim_threads_set(2), 0);
-    cycle_clock_set(nullptr);
-    sim_cycle();
-    const cycle_profile &empty = cycle_profile_last();
+    Simulation *group = started(7);
+    ASSERT_EQ(sim_threads_set(group, 2), 0);
+    cycle_clock_set(group, nullptr);
+    sim_cycle(group);
+    const cycle_profile &empty = cycle_profile_last(group);
     EXPECT_EQ(empty.total, 0u);
     EXPECT_EQ(empty.ordered + empty.parallel, 0u);
     EXPECT_GT(empty.regions, 0u);
     for (uint64_t spent : empty.step)
         EXPECT_EQ(spent, 0u);
 
-    cycle_clock_set(tick_clock);
-    sim_cycle();
-    cycle_clock_set(nullptr);
-    sim_threads_set(1);
-    const cycle_profile &timed = cycle_profile_last();
+    cycle_clock_set(group, tick_clock);
+    sim_cycle(group);
+    cycle_clock_set(group, nullptr);
+    const cycle_profile &timed = cycle_profile_last(group);
     EXPECT_GT(timed.ordered, 0u);
     EXPECT_GT(timed.parallel, 0u);
     EXPECT_GE(timed.total, timed.ordered + timed.parallel);

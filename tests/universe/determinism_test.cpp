@@ -8,14 +8,20 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "support/world.h"
 #include "entity/being.h"
 #include "entity/episodic.h"
 #include "land/land.h"
 #include "land/time.h"
+#include "toolkit/file.h"
+#include "universe/command_info.h"
 #include "universe/sim.h"
+#include "universe/sim_script.h"
+#include "universe/transfer.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace determinism_test {
@@ -60,10 +66,9 @@ std::string text_of(const world_hashes &h)
     return text;
 }
 
-world_hashes hash_world(uint32_t cycle)
+world_hashes hash_world(const Simulation *group, uint32_t cycle)
 {
-    const Simulation *group = sim_group();
-    const land_record *land = land_get();
+    const land_record *land = &group->land;
     const weather_state &w = land->weather;
     world_hashes h{};
     h.cycle = cycle;
@@ -82,19 +87,6 @@ world_hashes hash_world(uint32_t cycle)
     return h;
 }
 
-uint32_t births = 0;
-uint32_t deaths = 0;
-uint16_t first_birth_time = 0;
-void count_birth(being *, being *)
-{
-    if (births++ == 0)
-        first_birth_time = land_time();
-}
-void count_death(being *, Simulation *)
-{
-    deaths++;
-}
-
 // A death and a birth due in the first cycle: the being in the middle slot
 // has no energy left, and the first female on dry land conceived two days
 // ago and is hungry enough to be awake by night.
@@ -104,11 +96,11 @@ void arrange_birth_and_death(Simulation *group)
     for (uint32_t i = 0; i < group->being_count; i++) {
         being &mother = group->beings[i];
         const uint8_t height =
-            land_get()->heights[(mother.delta.location[1] >> 6) * 512 + (mother.delta.location[0] >> 6)];
+            group->land.heights[(mother.delta.location[1] >> 6) * 512 + (mother.delta.location[0] >> 6)];
         if (!being_female(&mother) || height < 140 || i == group->being_count / 2)
             continue;
         const being &father = group->beings[i == 0 ? 1 : 0];
-        mother.changes.date_of_conception = land_get()->date - 2;
+        mother.changes.date_of_conception = group->land.date - 2;
         mother.changes.fetal_genetics = mother.constant.genetics;
         mother.changes.fetal_genetics[1] ^= 0x5A5A5A5Au;
         mother.changes.father_name = {being_first_name_code(&father), being_family_name_code(&father)};
@@ -118,39 +110,46 @@ void arrange_birth_and_death(Simulation *group)
 }
 
 // The world after the first cycle that has seen a birth and a death, after
-// half an hour and after two days.
+// half an hour and after two days, and the minute of the first birth.
 struct run_result {
     world_hashes first_birth_and_death;
     world_hashes half_hour;
     world_hashes two_days;
+    uint16_t first_birth_time;
 };
 
-run_result run_world(uint32_t seed, uint32_t threads)
+// Makes the world of seed on threads threads in group and runs it with its
+// arranged birth and death; between the cycles, between() (if given) may act
+// on the world as a front end would. Births and deaths are counted from the
+// world's own tally, so the world reports nothing on standard output.
+run_result run_world(Simulation *group, uint32_t seed, uint32_t threads, void (*prepare)(Simulation *) = nullptr)
 {
-    static bool started = false;
-    EXPECT_NE(sim_init(started ? MODE_NEW : MODE_START, seed, SIM_DRAW_SIZE), nullptr);
-    started = true;
-    EXPECT_EQ(sim_threads_set(threads), 0);
-    sim_cycle(); // the island and the first population
+    sim_init(group, MODE_START, seed);
+    EXPECT_EQ(sim_threads_set(group, threads), 0);
+    sim_cycle(group); // the island and the first population
     // The newborn then comes in a minute its brain updates in.
-    sim_cycle();
-    Simulation *group = sim_group();
-    births = 0;
-    deaths = 0;
-    group->birth_report = count_birth;
-    group->death_report = count_death;
+    sim_cycle(group);
+    group->birth_report = nullptr;
+    group->death_report = nullptr;
+    if (prepare != nullptr)
+        prepare(group);
     arrange_birth_and_death(group);
+    const sim_tally start = group->tally;
     run_result result{};
     for (uint32_t cycle = 1; cycle <= LAST_CYCLE; cycle++) {
-        sim_cycle();
+        const uint64_t births_before = group->tally.births - start.births;
+        sim_cycle(group);
+        const uint64_t births = group->tally.births - start.births;
+        const uint64_t deaths = group->tally.deaths - start.deaths;
+        if (births_before == 0 && births > 0)
+            result.first_birth_time = land_time(&group->land);
         if (result.first_birth_and_death.cycle == 0 && births > 0 && deaths > 0)
-            result.first_birth_and_death = hash_world(cycle);
+            result.first_birth_and_death = hash_world(group, cycle);
         if (cycle == HALF_HOUR)
-            result.half_hour = hash_world(cycle);
+            result.half_hour = hash_world(group, cycle);
     }
     if (LAST_CYCLE == 2 * DAY)
-        result.two_days = hash_world(LAST_CYCLE);
-    sim_threads_set(1);
+        result.two_days = hash_world(group, LAST_CYCLE);
     return result;
 }
 
@@ -178,7 +177,7 @@ class Determinism : public ::testing::TestWithParam<std::tuple<uint32_t, uint32_
 TEST_P(Determinism, SameWorldOnEveryThreadCount)
 {
     const auto [seed, threads] = GetParam();
-    const run_result got = run_world(seed, threads);
+    const run_result got = run_world(support::idle_world(), seed, threads);
     for (const expected_world &e : expected) {
         if (e.seed != seed)
             continue;
@@ -190,7 +189,7 @@ TEST_P(Determinism, SameWorldOnEveryThreadCount)
         }
     }
     EXPECT_GT(got.first_birth_and_death.cycle, 0u) << "no birth and death";
-    EXPECT_EQ(first_birth_time & 1, 1) << "the first birth came in a minute without brain updates";
+    EXPECT_EQ(got.first_birth_time & 1, 1) << "the first birth came in a minute without brain updates";
     EXPECT_GT(got.first_birth_and_death.beings, 0u);
 }
 
@@ -200,5 +199,108 @@ INSTANTIATE_TEST_SUITE_P(SeedsAndThreads, Determinism,
                              return "seed" + std::to_string(std::get<0>(test.param)) + "_threads" +
                                     std::to_string(std::get<1>(test.param));
                          });
+
+namespace {
+
+// What a world of the four below leaves: its hashes, its JSON summary and
+// the event lines it sent.
+struct world_outcome {
+    run_result result;
+    std::string summary;
+    std::vector<std::string> events;
+};
+
+struct world_case {
+    uint32_t seed;
+    uint32_t threads;
+    void (*prepare)(Simulation *group);
+};
+
+void load_script(Simulation *group)
+{
+    file_buffer *text = file_buffer_new();
+    ASSERT_EQ(file_put_text(text, "function(being){ turn = random; if (turn < 16384) { facing = facing + 9; } speed = 12; }", false),
+              0);
+    EXPECT_EQ(sim_script_load_text(group, text), 0);
+    file_buffer_free(text);
+    ASSERT_NE(group->interpreter, nullptr);
+}
+
+// Event lines go to the outcome of the world that sent them, whatever thread
+// it runs on: each thread keeps its own list.
+thread_local std::vector<std::string> *event_lines = nullptr;
+void keep_event(const char *line)
+{
+    event_lines->emplace_back(line);
+}
+
+void events_on(Simulation *group)
+{
+    sim_event_output_set(group, keep_event, false);
+}
+
+world_outcome outcome_of(Simulation *group, const world_case &c)
+{
+    world_outcome outcome;
+    event_lines = &outcome.events;
+    outcome.result = run_world(group, c.seed, c.threads, c.prepare);
+    file_buffer *summary = simulation_save_contents(group);
+    if (summary != nullptr)
+        outcome.summary.assign(reinterpret_cast<const char *>(summary->data), summary->location);
+    file_buffer_free(summary);
+    event_lines = nullptr;
+    return outcome;
+}
+
+} // namespace
+
+// Four worlds of their own run at once, each on a thread of the test and on
+// threads of its own pool: one with a script, one with its events on. Each
+// ends as the same world does run alone, and the two the pinned hashes
+// speak for end with those.
+TEST(ManyWorlds, FourAtOnceEndAsEachAlone)
+{
+    const world_case cases[] = {
+        {42, 1, nullptr},
+        {7, 3, events_on},
+        {11, 2, load_script},
+        {3, 4, nullptr},
+    };
+    constexpr size_t COUNT = sizeof cases / sizeof cases[0];
+    Simulation *worlds[COUNT];
+    for (Simulation *&group : worlds)
+        group = support::idle_world();
+    world_outcome together[COUNT];
+    std::vector<std::thread> runners;
+    for (size_t i = 0; i < COUNT; i++)
+        runners.emplace_back([&, i] { together[i] = outcome_of(worlds[i], cases[i]); });
+    for (std::thread &runner : runners)
+        runner.join();
+
+    for (const expected_world &e : expected) {
+        for (size_t i = 0; i < COUNT; i++) {
+            if (cases[i].seed != e.seed)
+                continue;
+            SCOPED_TRACE(testing::Message() << "seed " << e.seed);
+            EXPECT_EQ(together[i].result.first_birth_and_death, e.world.first_birth_and_death);
+            EXPECT_EQ(together[i].result.half_hour, e.world.half_hour);
+            if (LAST_CYCLE == 2 * DAY) {
+                EXPECT_EQ(together[i].result.two_days, e.world.two_days);
+            }
+        }
+    }
+    for (size_t i = 0; i < COUNT; i++) {
+        SCOPED_TRACE(testing::Message() << "seed " << cases[i].seed);
+        const world_outcome alone = outcome_of(support::idle_world(), cases[i]);
+        EXPECT_EQ(together[i].result.half_hour, alone.result.half_hour);
+        EXPECT_EQ(together[i].result.two_days, alone.result.two_days);
+        EXPECT_FALSE(together[i].summary.empty());
+        EXPECT_TRUE(together[i].summary == alone.summary) << "the JSON summaries differ";
+        EXPECT_EQ(together[i].events, alone.events);
+    }
+    EXPECT_FALSE(together[1].events.empty()) << "the world with events on sent none";
+    EXPECT_TRUE(together[0].events.empty());
+    EXPECT_NE(worlds[2]->interpreter, nullptr) << "the script was dropped";
+}
 
 } // namespace determinism_test

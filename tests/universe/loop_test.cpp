@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/world.h"
 #include "entity/being.h"
 #include "toolkit/error.h"
 #include "universe/loop.h"
@@ -16,7 +17,7 @@ namespace {
 // A container of count beings named by slot: first name index = slot, family parts slot and slot + 1.
 Simulation *constructed(uint32_t count)
 {
-    Simulation *group = sim_group();
+    Simulation *group = support::idle_world();
     std::memset(group->beings.data(), 0, sizeof(group->beings));
     for (uint32_t i = 0; i < count; i++) {
         being &local = group->beings[i];
@@ -124,13 +125,13 @@ TEST(Lookup, NameSearchIgnoresCaseAndLowersTheCallersText)
     for (const char *p = search; *p; p++)
         EXPECT_FALSE(std::isupper(static_cast<unsigned char>(*p)));
 
-    error_report(nullptr, "tests", 0);
+    error_report(&group->errors, nullptr, "tests", 0);
     char missing[] = "zzzzqqq";
     group->selected = &group->beings[4];
     being_select_by_name(group, missing);
     EXPECT_EQ(group->selected, &group->beings[4]);
-    ASSERT_EQ(error_log_count(), 1);
-    EXPECT_NE(std::strstr(error_log_line(0), "Ape not found"), nullptr);
+    ASSERT_EQ(error_log_count(&group->errors), 1);
+    EXPECT_NE(std::strstr(error_log_line(&group->errors, 0), "Ape not found"), nullptr);
 }
 
 TEST(Lookup, ExactNameAndCodes)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/world.h"
 #include "entity/being.h"
 #include "land/land.h"
 #include "land/time.h"
@@ -50,22 +51,17 @@ void count_death(being *, Simulation *)
 // Runs the given minutes from a fresh start; reports births and deaths quietly.
 // Validating builds check the invariants inside every cycle already; the
 // others check them here, so the long run is checked in every build.
-run_summary live(uint32_t minutes, bool validate)
+run_summary live(Simulation *group, uint32_t minutes, bool validate)
 {
     counted = {};
-    if (sim_init(MODE_START, SEED, SIM_DRAW_SIZE) == nullptr) {
-        ADD_FAILURE() << "no memory block";
-        return {};
-    }
-    Simulation *group = sim_group();
-    error_report(nullptr, "tests/universe", __LINE__); // a broken invariant is then the last line
-    sim_cycle(); // the initialisation step and the first minute
+    sim_init(group, MODE_START, SEED);
+    sim_cycle(group); // the initialisation step and the first minute
     group->birth_report = count_birth;
     group->death_report = count_death;
     for (uint32_t minute = 1; minute < minutes; minute++) {
-        sim_cycle();
-        if (validate && sim_validate(group) != 0) {
-            ADD_FAILURE() << "minute " << minute << ": " << error_log_line(error_log_count() - 1);
+        sim_cycle(group);
+        if (validate && sim_validate(&group->errors, group) != 0) {
+            ADD_FAILURE() << "minute " << minute << ": " << error_log_line(&group->errors, error_log_count(&group->errors) - 1);
             return counted;
         }
         for (uint32_t i = 0; i < group->being_count; i++) {
@@ -80,33 +76,33 @@ run_summary live(uint32_t minutes, bool validate)
 
 TEST(Population, LivesAndTurnsOverWithinTheInvariants)
 {
-    const run_summary summary = live(RUN_MINUTES, true);
+    Simulation *group = support::idle_world();
+    const run_summary summary = live(group, RUN_MINUTES, true);
     ASSERT_FALSE(::testing::Test::HasFailure());
-    EXPECT_GT(sim_group()->being_count, 0u);
+    EXPECT_GT(group->being_count, 0u);
     if (TURNOVER_EXPECTED) {
         EXPECT_GT(summary.births, 0u);
         EXPECT_GT(summary.deaths, 0u);
         EXPECT_GE(summary.highest_generation, 1u);
     }
-    sim_close();
 }
 
 TEST(Population, SameSeedGivesTheSameRecords)
 {
     const uint32_t minutes = REPLAY_MINUTES;
-    live(minutes, false);
-    const Simulation *group = sim_group();
+    Simulation *group = support::idle_world();
+    live(group, minutes, false);
     const uint32_t count = group->being_count;
     std::vector<being> first(group->beings.begin(), group->beings.begin() + count);
-    const uint32_t date = land_date();
-    const uint16_t time = land_time();
+    const uint32_t date = land_date(&group->land);
+    const uint16_t time = land_time(&group->land);
 
-    live(minutes, false);
+    group = support::idle_world();
+    live(group, minutes, false);
     ASSERT_EQ(group->being_count, count);
-    EXPECT_EQ(land_date(), date);
-    EXPECT_EQ(land_time(), time);
+    EXPECT_EQ(land_date(&group->land), date);
+    EXPECT_EQ(land_time(&group->land), time);
     EXPECT_EQ(std::memcmp(first.data(), group->beings.data(), sizeof(being) * count), 0);
-    sim_close();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "support/world.h"
 #include "entity/being.h"
 #include "land/land.h"
 #include "land/time.h"
@@ -27,15 +28,7 @@ uint32_t population_hash(const Simulation *group)
 
 Simulation *started(uint32_t seed)
 {
-    static bool created = false;
-    if (!created) {
-        EXPECT_NE(sim_init(MODE_START, seed, SIM_DRAW_SIZE), nullptr);
-        created = true;
-    } else {
-        sim_init(MODE_NEW, seed, SIM_DRAW_SIZE);
-    }
-    sim_cycle();
-    return sim_group();
+    return support::new_world(seed);
 }
 
 std::string name_of(const being *local)
@@ -47,26 +40,25 @@ std::string name_of(const being *local)
 
 } // namespace
 
-// Must stay the first test of this program: it needs a container nobody has started.
 TEST(SimCycle, DoesNothingBeforeStartUp)
 {
-    if (sim_pending_mode() != MODE_IDLE)
-        GTEST_SKIP() << "needs a process in which nothing has started yet (ctest runs each case alone)";
-    const uint32_t date = land_date();
-    const uint16_t time = land_time();
-    sim_cycle();
-    EXPECT_EQ(sim_group()->being_count, 0u);
-    EXPECT_EQ(land_date(), date);
-    EXPECT_EQ(land_time(), time);
-    EXPECT_EQ(sim_pending_mode(), MODE_IDLE);
+    Simulation *group = support::idle_world();
+    ASSERT_EQ(sim_pending_mode(group), MODE_IDLE);
+    const uint32_t date = land_date(&group->land);
+    const uint16_t time = land_time(&group->land);
+    sim_cycle(group);
+    EXPECT_EQ(group->being_count, 0u);
+    EXPECT_EQ(land_date(&group->land), date);
+    EXPECT_EQ(land_time(&group->land), time);
+    EXPECT_EQ(sim_pending_mode(group), MODE_IDLE);
 }
 
 TEST(SimCycle, FirstCycleCreatesTheFirstPopulation)
 {
     Simulation *group = started(0x12345678);
     ASSERT_EQ(group->being_count, 128u);
-    EXPECT_EQ(land_date(), 30u);
-    EXPECT_EQ(land_time(), 301);
+    EXPECT_EQ(land_date(&group->land), 30u);
+    EXPECT_EQ(land_time(&group->land), 301);
     EXPECT_EQ(group->initialising, 0);
     EXPECT_EQ(group->selected, &group->beings[0]);
     std::set<std::string> names;
@@ -79,10 +71,10 @@ TEST(SimCycle, FirstCycleCreatesTheFirstPopulation)
     EXPECT_EQ(genomes.size(), 128u);
 
     const uint32_t first = population_hash(group);
-    const uint32_t land = hash_bytes(land_heights(), LAND_TILES);
+    const uint32_t land = hash_bytes(group->land.heights.data(), LAND_TILES);
     group = started(0x12345678);
     EXPECT_EQ(population_hash(group), first);
-    EXPECT_EQ(hash_bytes(land_heights(), LAND_TILES), land);
+    EXPECT_EQ(hash_bytes(group->land.heights.data(), LAND_TILES), land);
     group = started(0x12345679);
     EXPECT_NE(population_hash(group), first);
 }
@@ -91,12 +83,12 @@ TEST(SimCycle, SameSeedSameWorldAfterAnHour)
 {
     Simulation *group = started(77);
     for (int i = 0; i < 60; i++)
-        sim_cycle();
+        sim_cycle(group);
     const uint32_t first = population_hash(group);
     const uint32_t count = group->being_count;
     group = started(77);
     for (int i = 0; i < 60; i++)
-        sim_cycle();
+        sim_cycle(group);
     EXPECT_EQ(group->being_count, count);
     EXPECT_EQ(population_hash(group), first);
 }
@@ -105,26 +97,26 @@ TEST(SimCycle, FileModeSetsUpTheWeatherOfTheRegeneratedLand)
 {
     Simulation *group = started(9);
     const uint32_t count = group->being_count;
-    sim_init(MODE_FILE, 0, SIM_DRAW_SIZE);
-    sim_cycle();
+    sim_init(group, MODE_FILE, 0);
+    sim_cycle(group);
     EXPECT_EQ(group->being_count, count);
-    EXPECT_EQ(land_date(), 0u);
-    EXPECT_EQ(land_time(), 1);
-    EXPECT_GT(land_get()->weather.source_highest, 0);
-    sim_cycle();
-    EXPECT_EQ(land_time(), 2);
+    EXPECT_EQ(land_date(&group->land), 0u);
+    EXPECT_EQ(land_time(&group->land), 1);
+    EXPECT_GT(group->land.weather.source_highest, 0);
+    sim_cycle(group);
+    EXPECT_EQ(land_time(&group->land), 2);
 }
 
 TEST(SimCycle, StatisticsWindowClosesAfterMoreThanSixtyTicks)
 {
     Simulation *group = started(1000);
-    sim_set_real_time(1000 + 60);
-    sim_cycle();
+    sim_set_real_time(group, 1000 + 60);
+    sim_cycle(group);
     EXPECT_EQ(group->window_cycles, 0u);
     EXPECT_EQ(group->cycles, 2u);
     const uint32_t being_cycles = group->being_cycles;
-    sim_set_real_time(1000 + 61);
-    sim_cycle();
+    sim_set_real_time(group, 1000 + 61);
+    sim_cycle(group);
     EXPECT_EQ(group->window_cycles, 3u);
     EXPECT_EQ(group->window_being_cycles, being_cycles + group->being_count);
     EXPECT_EQ(group->cycles, 0u);
@@ -176,7 +168,7 @@ TEST(Removal, EmptyPopulationIsReportedOncePerWorld)
     for (int round = 0; round < 2; round++) {
         Simulation *group = started(33 + round);
         group->death_report = nullptr;
-        error_report(nullptr, "tests", 0);
+        error_report(&group->errors, nullptr, "tests", 0);
         for (int pass = 0; pass < 2; pass++) {
             for (uint32_t i = 0; i < group->being_count; i++)
                 group->beings[i].delta.stored_energy = 0;
@@ -184,8 +176,8 @@ TEST(Removal, EmptyPopulationIsReportedOncePerWorld)
             EXPECT_EQ(group->being_count, 0u);
             EXPECT_EQ(group->selected, nullptr);
         }
-        ASSERT_EQ(error_log_count(), 1) << "world " << round;
-        EXPECT_NE(std::strstr(error_log_line(0), "No Apes remain start new run"), nullptr);
+        ASSERT_EQ(error_log_count(&group->errors), 1) << "world " << round;
+        EXPECT_NE(std::strstr(error_log_line(&group->errors, 0), "No Apes remain start new run"), nullptr);
     }
 }
 

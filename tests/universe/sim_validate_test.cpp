@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "support/world.h"
 #include "console_world.h"
 #include "entity/episodic.h"
 #include "entity/social.h"
@@ -127,18 +128,18 @@ TEST(SimValidate, FindsEachBrokenInvariant)
     for (const broken_case &c : cases) {
         SCOPED_TRACE(c.name);
         *group = made;
-        console_world::fresh();
+        console_world::fresh(group);
         c.damage(group);
-        const int32_t result = sim_validate(group);
+        const int32_t result = sim_validate(&group->errors, group);
         if (c.message == nullptr) {
-            EXPECT_EQ(result, 0) << (error_log_count() > 0 ? error_log_line(0) : "");
-            EXPECT_EQ(error_log_count(), 0);
+            EXPECT_EQ(result, 0) << (error_log_count(&group->errors) > 0 ? error_log_line(&group->errors, 0) : "");
+            EXPECT_EQ(error_log_count(&group->errors), 0);
         } else {
             EXPECT_EQ(result, -1);
-            ASSERT_EQ(error_log_count(), 1);
-            EXPECT_NE(std::string(error_log_line(0)).find(std::string("Invariant broken: ") + c.message),
+            ASSERT_EQ(error_log_count(&group->errors), 1);
+            EXPECT_NE(std::string(error_log_line(&group->errors, 0)).find(std::string("Invariant broken: ") + c.message),
                       std::string::npos)
-                << error_log_line(0);
+                << error_log_line(&group->errors, 0);
         }
     }
 }

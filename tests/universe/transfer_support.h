@@ -18,31 +18,23 @@
 #include "toolkit/file.h"
 #include "toolkit/math.h"
 #include "support/reports.h"
+#include "support/world.h"
 #include "universe/command.h"
 #include "universe/sim.h"
 
 namespace transfer_support {
 
-// The container with its memory block, once per process, emptied of beings.
+// A new world set to start (nothing generated yet), without beings; freed when the test ends.
 inline Simulation *started_group()
 {
-    static bool started = false;
-    if (!started) {
-        EXPECT_NE(sim_init(MODE_START, 0x12345678, SIM_DRAW_SIZE), nullptr);
-        started = true;
-    }
-    Simulation *group = sim_group();
-    std::memset(group->beings.data(), 0, sizeof(group->beings));
-    group->being_count = 0;
-    group->selected = nullptr;
+    Simulation *group = support::idle_world();
+    sim_init(group, MODE_START, 0x12345678);
     return group;
 }
 
-// count beings with distinct, recognisable bytes everywhere (the slots above
-// them zero unless only_first is set).
-inline Simulation *group_with_beings(uint32_t count, bool only_first = false)
+// count beings of group with distinct, recognisable bytes everywhere.
+inline Simulation *group_with_beings(Simulation *group, uint32_t count)
 {
-    Simulation *group = only_first ? sim_group() : started_group();
     for (uint32_t i = 0; i < count; i++) {
         auto *bytes = reinterpret_cast<uint8_t *>(&group->beings[i]);
         for (size_t k = 0; k < sizeof(being); k++)
@@ -53,17 +45,10 @@ inline Simulation *group_with_beings(uint32_t count, bool only_first = false)
     return group;
 }
 
-// The messages of the stored reports, oldest first, without their clock text.
-inline std::vector<std::string> report_messages()
+// The messages of the stored reports of group, oldest first, without their clock text.
+inline std::vector<std::string> report_messages(const Simulation *group)
 {
-    std::vector<std::string> messages;
-    for (int i = 0; i < error_log_count(); i++) {
-        const std::string line = error_log_line(i);
-        const size_t first = line.find(' ');
-        const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
-        messages.push_back(second == std::string::npos ? line : line.substr(second + 1));
-    }
-    return messages;
+    return report_messages(&group->errors);
 }
 
 // What of the container a load may touch: the first slots (all 256 unless
@@ -134,14 +119,14 @@ inline void write_file(const std::string &path, const std::string &text)
 }
 
 // Every command test starts with a running state and no file operation open.
-inline void command_fresh()
+inline void command_fresh(Simulation *group)
 {
-    command_state *state = command_state_get();
+    command_state *state = command_state_get(group);
     state->running = 1;
     state->busy = 0;
     state->file_in_use = 0;
     written.clear();
-    reports_clear();
+    reports_clear(&group->errors);
 }
 
 } // namespace transfer_support

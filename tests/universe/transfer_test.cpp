@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/world.h"
 #include "entity/being.h"
 #include "land/land.h"
 #include "land/time.h"
@@ -30,10 +31,10 @@ bool contains(const std::vector<std::string> &messages, const std::string &messa
     return std::find(messages.begin(), messages.end(), message) != messages.end();
 }
 
-int32_t load_text(const std::string &text)
+int32_t load_text(Simulation *group, const std::string &text)
 {
     file_buffer *buffer = buffer_of(text);
-    const int32_t result = simulation_load(buffer);
+    const int32_t result = simulation_load(group, buffer);
     file_buffer_free(buffer);
     return result;
 }
@@ -79,7 +80,7 @@ TEST(TransferTable, RowsSectionsAndDescriptions)
 
 TEST(TransferLoad, BeingFieldsLandWhereTheRecordKeepsThem)
 {
-    Simulation *group = group_with_beings(3);
+    Simulation *group = group_with_beings(started_group(), 3);
     std::string territory;
     for (int i = 0; i < 512; i++)
         territory += std::to_string(i) + (i < 511 ? "," : ";");
@@ -99,8 +100,8 @@ TEST(TransferLoad, BeingFieldsLandWhereTheRecordKeepsThem)
                                            "prefe=127,127,127,127,127,127,127,127,127,127,127,127,127,5;"
                                            "genex=7;genen=6;chigx=9;chign=8;terit=" +
                                            territory + "immun=" + immune + "brreg=1,2,3;brpro=" + probes);
-    reports_clear();
-    ASSERT_EQ(load_text(text), 0) << (report_messages().empty() ? "" : report_messages().back());
+    reports_clear(&group->errors);
+    ASSERT_EQ(load_text(group, text), 0) << (report_messages(group).empty() ? "" : report_messages(group).back());
     ASSERT_EQ(group->being_count, 1u);
     EXPECT_EQ(group->selected, &group->beings[0]);
     const being &b = group->beings[0];
@@ -163,29 +164,29 @@ TEST(TransferLoad, BeingFieldsLandWhereTheRecordKeepsThem)
 
 TEST(TransferLoad, AcceptedFiles)
 {
-    Simulation *group = group_with_beings(5);
-    reports_clear();
-    EXPECT_EQ(load_text(signature_section()), 0);
+    Simulation *group = group_with_beings(started_group(), 5);
+    reports_clear(&group->errors);
+    EXPECT_EQ(load_text(group, signature_section()), 0);
     EXPECT_EQ(group->being_count, 0u);
     EXPECT_EQ(group->selected, nullptr);
 
-    group_with_beings(5);
-    EXPECT_EQ(load_text(signature_section(20813, 701) + being_section("honor=1;")), 0);
+    group_with_beings(group, 5);
+    EXPECT_EQ(load_text(group, signature_section(20813, 701) + being_section("honor=1;")), 0);
     EXPECT_EQ(group->being_count, 1u);
     // Older versions are read as well.
-    EXPECT_EQ(load_text(signature_section(20813, 0) + being_section("honor=1;") + being_section("honor=2;")), 0);
+    EXPECT_EQ(load_text(group, signature_section(20813, 0) + being_section("honor=1;") + being_section("honor=2;")), 0);
     EXPECT_EQ(group->being_count, 2u);
     // White space and comments anywhere, even inside tokens and numbers.
-    EXPECT_EQ(load_text("  simul{ sig/* x */na=208\n13; verio=7 01;\r\n};\tbe ing{ hon or=4 2; };"), 0);
+    EXPECT_EQ(load_text(group, "  simul{ sig/* x */na=208\n13; verio=7 01;\r\n};\tbe ing{ hon or=4 2; };"), 0);
     ASSERT_EQ(group->being_count, 1u);
     EXPECT_EQ(group->beings[0].delta.honor, 42);
-    EXPECT_TRUE(report_messages().empty());
+    EXPECT_TRUE(report_messages(group).empty());
 }
 
 TEST(TransferLoad, OmittedFieldsKeepTheEarlierSectionsValues)
 {
-    Simulation *group = group_with_beings(0);
-    ASSERT_EQ(load_text(signature_section() + being_section("energ=100;") + being_section("honor=9;energ=200;") +
+    Simulation *group = group_with_beings(started_group(), 0);
+    ASSERT_EQ(load_text(group, signature_section() + being_section("energ=100;") + being_section("honor=9;energ=200;") +
                         being_section("energ=300;")),
               0);
     ASSERT_EQ(group->being_count, 3u);
@@ -200,58 +201,59 @@ TEST(TransferLoad, OmittedFieldsKeepTheEarlierSectionsValues)
 
 TEST(TransferLoad, LocationsOutsideTheIslandAreWrappedOntoIt)
 {
-    Simulation *group = group_with_beings(0);
-    ASSERT_EQ(load_text(signature_section() + being_section("locat=40000,65535;energ=100;")), 0);
+    Simulation *group = group_with_beings(started_group(), 0);
+    ASSERT_EQ(load_text(group, signature_section() + being_section("locat=40000,65535;energ=100;")), 0);
     ASSERT_EQ(group->being_count, 1u);
     EXPECT_EQ(group->beings[0].delta.location[0], 40000 & 0x7FFF);
     EXPECT_EQ(group->beings[0].delta.location[1], 0x7FFF);
     // One cycle on from the load runs every pass over the loaded being.
-    sim_init(MODE_FILE, 0, SIM_DRAW_SIZE);
-    sim_cycle();
+    sim_init(group, MODE_FILE, 0);
+    sim_cycle(group);
     EXPECT_LT(group->beings[0].delta.location[0], 32768);
 }
 
 TEST(TransferLoad, FileEndingInsideABeingSectionDropsThatBeing)
 {
-    Simulation *group = group_with_beings(4);
-    reports_clear();
-    EXPECT_EQ(load_text(signature_section() + being_section("honor=3;") + "being{honor=4;energ=5;"), 0);
+    Simulation *group = group_with_beings(started_group(), 4);
+    reports_clear(&group->errors);
+    EXPECT_EQ(load_text(group, signature_section() + being_section("honor=3;") + "being{honor=4;energ=5;"), 0);
     ASSERT_EQ(group->being_count, 1u);
     EXPECT_EQ(group->beings[0].delta.honor, 3);
-    EXPECT_TRUE(report_messages().empty());
+    EXPECT_TRUE(report_messages(group).empty());
 }
 
 TEST(TransferLoad, LandSectionChangesNothingInTheLand)
 {
-    group_with_beings(2);
-    land_record *land = land_get();
+    Simulation *group = started_group();
+    group_with_beings(group, 2);
+    land_record *land = &group->land;
     land->genetics = {111, 222};
-    land_set_date(77);
-    land_set_time(500);
+    land_set_date(&group->land, 77);
+    land_set_time(&group->land, 500);
     const uint32_t before = hash_bytes(reinterpret_cast<const uint8_t *>(land), sizeof(land_record));
-    ASSERT_EQ(load_text(signature_section() + "landd{dated=35;timed=600;landg=12,34;};" + being_section("honor=1;")),
+    ASSERT_EQ(load_text(group, signature_section() + "landd{dated=35;timed=600;landg=12,34;};" + being_section("honor=1;")),
               0);
     EXPECT_EQ(hash_bytes(reinterpret_cast<const uint8_t *>(land), sizeof(land_record)), before);
-    EXPECT_EQ(land_date(), 77u);
-    EXPECT_EQ(land_time(), 500);
+    EXPECT_EQ(land_date(&group->land), 77u);
+    EXPECT_EQ(land_time(&group->land), 500);
 }
 
 TEST(TransferLoad, BeingLimit)
 {
-    Simulation *group = group_with_beings(7);
-    reports_clear();
-    ASSERT_EQ(load_text(many_beings(255)), 0);
+    Simulation *group = group_with_beings(started_group(), 7);
+    reports_clear(&group->errors);
+    ASSERT_EQ(load_text(group, many_beings(255)), 0);
     ASSERT_EQ(group->being_count, 255u);
     EXPECT_EQ(group->beings[254].delta.stored_energy, 1254);
     EXPECT_EQ(group->beings[254].delta.honor, 254);
-    EXPECT_TRUE(report_messages().empty());
+    EXPECT_TRUE(report_messages(group).empty());
 
     // 256 are refused whole: the 255 just loaded stay as they are.
     const fingerprint before = container_fingerprint(group);
-    EXPECT_EQ(load_text(many_beings(256)), -1);
-    EXPECT_TRUE(contains(report_messages(), "Too many apes for memory"));
+    EXPECT_EQ(load_text(group, many_beings(256)), -1);
+    EXPECT_TRUE(contains(report_messages(group), "Too many apes for memory"));
     EXPECT_EQ(container_fingerprint(group), before);
-    EXPECT_EQ(load_text(many_beings(300)), -1);
+    EXPECT_EQ(load_text(group, many_beings(300)), -1);
     EXPECT_EQ(container_fingerprint(group), before);
 }
 
@@ -292,11 +294,11 @@ TEST(TransferLoad, RefusedFilesLeaveTheContainerAsItWas)
     };
     for (const refused_file &refused : cases) {
         SCOPED_TRACE(refused.what);
-        Simulation *group = group_with_beings(9);
+        Simulation *group = group_with_beings(started_group(), 9);
         const fingerprint before = container_fingerprint(group);
-        reports_clear();
-        EXPECT_EQ(load_text(refused.text), -1);
-        const std::vector<std::string> messages = report_messages();
+        reports_clear(&group->errors);
+        EXPECT_EQ(load_text(group, refused.text), -1);
+        const std::vector<std::string> messages = report_messages(group);
         ASSERT_GE(messages.size(), refused.reports.size());
         const std::vector<std::string> tail(messages.end() - static_cast<std::ptrdiff_t>(refused.reports.size()),
                                             messages.end());
@@ -322,7 +324,7 @@ TEST(TransferLoad, DamagedFilesNeverCrash)
 #endif
     // Damaged files hold at most a few being sections, so the first slots show any change.
     constexpr uint32_t watched = 8;
-    Simulation *group = group_with_beings(2);
+    Simulation *group = group_with_beings(started_group(), 2);
     fingerprint before = container_fingerprint(group, watched);
     int loaded = 0;
     for (int round = 0; round < rounds; round++) {
@@ -344,17 +346,17 @@ TEST(TransferLoad, DamagedFilesNeverCrash)
             if (random_next(seed) & 1)
                 text = signature_section() + text;
         }
-        reports_clear();
+        reports_clear(&group->errors);
         // A buffer exactly as long as the text, with no NUL after it.
         file_buffer buffer{static_cast<uint32_t>(text.size()), static_cast<uint32_t>(text.size()), nullptr};
         std::vector<uint8_t> bytes(text.begin(), text.end());
         buffer.data = bytes.empty() ? nullptr : bytes.data();
-        const int32_t result = simulation_load(&buffer);
+        const int32_t result = simulation_load(group, &buffer);
         ASSERT_TRUE(result == 0 || result == -1);
         if (result == 0) {
             loaded++;
             EXPECT_LE(group->being_count, 3u);
-            group_with_beings(2, true);
+            group_with_beings(group, 2);
             before = container_fingerprint(group, watched);
         } else {
             EXPECT_EQ(container_fingerprint(group, watched), before);
@@ -368,9 +370,9 @@ TEST(TransferLoad, DamagedFilesNeverCrash)
 
 namespace {
 
-std::string saved_text()
+std::string saved_text(Simulation *group)
 {
-    file_buffer *buffer = simulation_save_contents();
+    file_buffer *buffer = simulation_save_contents(group);
     EXPECT_NE(buffer, nullptr);
     if (buffer == nullptr)
         return "";
@@ -390,12 +392,12 @@ std::string information_of(const std::string &text)
 
 TEST(TransferSave, EmptyContainerHasOnlyInformationAndLand)
 {
-    started_group();
-    land_record *land = land_get();
+    Simulation *group = started_group();
+    land_record *land = &group->land;
     land->genetics = {4660, 65535};
-    land_set_date(3000000000u);
-    land_set_time(1439);
-    const std::string text = saved_text();
+    land_set_date(&group->land, 3000000000u);
+    land_set_time(&group->land, 1439);
+    const std::string text = saved_text(group);
     const std::string information = information_of(text);
     EXPECT_EQ(text, "{\"information\":" + information +
                         ",\"land\":{\"date\":-1294967296,\"genetics\":[4660,65535],\"time\":1439}}");
@@ -408,9 +410,9 @@ TEST(TransferSave, EmptyContainerHasOnlyInformationAndLand)
 TEST(TransferSave, BeingsInSlotOrderWithEveryMember)
 {
     Simulation *group = started_group();
-    land_get()->genetics = {1, 2};
-    land_set_date(10);
-    land_set_time(20);
+    group->land.genetics = {1, 2};
+    land_set_date(&group->land, 10);
+    land_set_time(&group->land, 20);
     for (uint32_t i = 0; i < 2; i++) {
         being &b = group->beings[i];
         b.constant.genetics = {0x80000003u + i, 2, 3, 0xFFFFFFFFu};
@@ -441,7 +443,7 @@ TEST(TransferSave, BeingsInSlotOrderWithEveryMember)
     char names[2][64];
     being_name_text(&group->beings[0], names[0], sizeof(names[0]));
     being_name_text(&group->beings[1], names[1], sizeof(names[1]));
-    const std::string text = saved_text();
+    const std::string text = saved_text(group);
     std::string expected_beings;
     for (uint32_t i = 0; i < 2; i++) {
         expected_beings += std::string(i ? "," : "") + "{\"name\":\"" + names[i] +
@@ -462,14 +464,14 @@ TEST(TransferSave, BeingsInSlotOrderWithEveryMember)
 
 TEST(TransferSave, OneLineWithSpacesOnlyInTexts)
 {
-    Simulation *group = group_with_beings(0);
+    Simulation *group = group_with_beings(started_group(), 0);
     for (uint32_t i = 0; i < 3; i++) {
         group->beings[i].constant.genetics[0] = SEX_FEMALE;
         group->beings[i].constant.first_name = static_cast<uint16_t>(i * 40);
         group->beings[i].constant.family_name = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3)};
     }
     group->being_count = 3;
-    const std::string text = saved_text();
+    const std::string text = saved_text(group);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.find('\n'), std::string::npos);
     EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -499,7 +501,7 @@ TEST(TransferSave, SavedFileIsStandardJsonInTheDescribedOrder)
 {
     if (std::system("python3 -c 'import json' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not available";
-    Simulation *group = group_with_beings(0);
+    Simulation *group = group_with_beings(started_group(), 0);
     for (uint32_t i = 0; i < 4; i++) {
         group->beings[i].constant.genetics = {SEX_MALE | 0x80000000u, 0, 0, 0};
         group->beings[i].constant.first_name = static_cast<uint16_t>(i);
@@ -507,9 +509,9 @@ TEST(TransferSave, SavedFileIsStandardJsonInTheDescribedOrder)
     group->being_count = 4;
     temporary_folder folder;
     const std::string path = folder.file("saved.json");
-    file_buffer *buffer = simulation_save_contents();
+    file_buffer *buffer = simulation_save_contents(group);
     ASSERT_NE(buffer, nullptr);
-    ASSERT_EQ(file_write(buffer, path.c_str()), 0);
+    ASSERT_EQ(file_write(&group->errors, buffer, path.c_str()), 0);
     file_buffer_free(buffer);
     const std::string script =
         "import json,sys\n"
@@ -531,28 +533,28 @@ TEST(TransferSave, SavedFileIsStandardJsonInTheDescribedOrder)
 
 TEST(TransferSave, FailedWriteKeepsTheOldFile)
 {
-    started_group();
+    Simulation *group = started_group();
     temporary_folder folder;
     const std::string path = folder.file("kept.json");
     std::ofstream(path) << "old contents";
-    file_buffer *buffer = simulation_save_contents();
+    file_buffer *buffer = simulation_save_contents(group);
     ASSERT_NE(buffer, nullptr);
 
     // A directory in the way: written aside, then the rename fails.
     const std::string directory = folder.file("a_directory");
     std::filesystem::create_directory(directory);
     std::ofstream(directory + "/inside") << "x";
-    reports_clear();
-    EXPECT_EQ(file_write(buffer, directory.c_str()), -1);
-    EXPECT_FALSE(report_messages().empty());
+    reports_clear(&group->errors);
+    EXPECT_EQ(file_write(&group->errors, buffer, directory.c_str()), -1);
+    EXPECT_FALSE(report_messages(group).empty());
     EXPECT_TRUE(std::filesystem::is_directory(directory));
     // A folder that does not exist: nothing can be created.
-    EXPECT_EQ(file_write(buffer, folder.file("missing/kept.json").c_str()), -1);
+    EXPECT_EQ(file_write(&group->errors, buffer, folder.file("missing/kept.json").c_str()), -1);
 
     // A buffer claiming more than it holds cannot be written whole.
     file_buffer lying = *buffer;
     lying.location = lying.size + 10;
-    EXPECT_EQ(file_write(&lying, path.c_str()), -1);
+    EXPECT_EQ(file_write(&group->errors, &lying, path.c_str()), -1);
 
     std::ifstream in(path);
     std::stringstream contents;
@@ -565,7 +567,7 @@ TEST(TransferSave, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(entries, 2u);
 
     // And a good write replaces the file.
-    EXPECT_EQ(file_write(buffer, path.c_str()), 0);
+    EXPECT_EQ(file_write(&group->errors, buffer, path.c_str()), 0);
     std::ifstream again(path);
     std::stringstream replaced;
     replaced << again.rdbuf();

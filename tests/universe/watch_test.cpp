@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/world.h"
 #include "entity/being.h"
 #include "entity/episodic.h"
 #include "entity/social.h"
@@ -60,12 +61,12 @@ being plain_being()
     return local;
 }
 
-std::string watch_of(being &local, const char *name = "Test Name")
+std::string watch_of(Simulation *group, being &local, const char *name = "Test Name")
 {
     char text[WATCH_TEXT_SIZE];
     std::memset(text, 'x', sizeof(text));
-    watch_write(sim_group(), name, &local, text, sizeof(text));
-    EXPECT_EQ(command_state_get()->watch_length, std::strlen(text));
+    watch_write(group, name, &local, text, sizeof(text));
+    EXPECT_EQ(command_state_get(group)->watch_length, std::strlen(text));
     return text;
 }
 
@@ -104,10 +105,10 @@ TEST(Watch, DriveSummary)
 
 TEST(Watch, FirstLinesOfALoneBeing)
 {
-    started_group();
-    land_set_date(100);
+    Simulation *group = started_group();
+    land_set_date(&group->land, 100);
     being local = plain_being();
-    EXPECT_EQ(watch_of(local), "Test Name (62 125) E  \n"
+    EXPECT_EQ(watch_of(group, local), "Test Name (62 125) E  \n"
                                "No Drive: Sleeping\n"
                                "Gen 1:2  Female  ERG:3840 SPD:15\n"
                                "Honor:7  HEI:2000  Days Old:10\n"
@@ -125,7 +126,7 @@ TEST(Watch, FirstLinesOfALoneBeing)
     local.changes.date_of_conception = 97;
     local.braindata.attention[ATTENTION_BODY] = BODY_LEFT_HAND;
     local.braindata.attention[ATTENTION_RELATIONSHIP] = RELATIONSHIP_SISTER;
-    EXPECT_EQ(watch_of(local), "Test Name (62 125) S  \n"
+    EXPECT_EQ(watch_of(group, local), "Test Name (62 125) S  \n"
                                "Find friends: Hungry, Moving\n"
                                "Gen 1:2  Male    ERG:3840 SPD:15\n"
                                "Honor:7  HEI:999  Days Old:10\n"
@@ -139,8 +140,8 @@ TEST(Watch, FirstLinesOfALoneBeing)
 TEST(Watch, FriendsEnemiesAndMemories)
 {
     Simulation *group = started_group();
-    land_set_date(100);
-    land_set_time(600);
+    land_set_date(&group->land, 100);
+    land_set_time(&group->land, 600);
     being local = plain_being();
     const uint16_t friend_first = (SEX_FEMALE << 8) | 5, friend_family = 1 + 256 * 2;
     const uint16_t enemy_first = (SEX_MALE << 8) | 7, enemy_family = 3 + 256 * 4;
@@ -164,10 +165,10 @@ TEST(Watch, FriendsEnemiesAndMemories)
     local.events.episodic[3].space_time.date = 100;
     local.events.episodic[3].space_time.time = 600;
     char memory[EPISODIC_TEXT_SIZE];
-    episodic_describe(&local, 3, memory, sizeof(memory));
+    episodic_describe(&group->errors, &group->land, &local, 3, memory, sizeof(memory));
     ASSERT_NE(memory[0], 0);
 
-    const std::string text = watch_of(local);
+    const std::string text = watch_of(group, local);
     const std::string expected_social = "Friend\n"
                                         "    00012  *" +
                                         name_of(friend_first, friend_family) +
@@ -188,8 +189,8 @@ TEST(Watch, FriendsEnemiesAndMemories)
     EXPECT_EQ(text.substr(at), expected_social);
 
     // The lists follow the lines; a name that no living being has gives none.
-    ASSERT_EQ(watch_list_count(WATCH_LIST_FRIENDS), 2u);
-    ASSERT_EQ(watch_list_count(WATCH_LIST_ENEMIES), 1u);
+    ASSERT_EQ(watch_list_count(group, WATCH_LIST_FRIENDS), 2u);
+    ASSERT_EQ(watch_list_count(group, WATCH_LIST_ENEMIES), 1u);
     group->beings[0] = plain_being();
     group->beings[0].constant.genetics[0] = SEX_MALE;
     group->beings[0].constant.first_name = 7;
@@ -203,7 +204,7 @@ TEST(Watch, FriendsEnemiesAndMemories)
     local.braindata.attention[ATTENTION_ACTOR] = 4;
     char lines[WATCH_TEXT_SIZE] = {0};
     size_t length = 0;
-    watch_social_lines(&local, WATCH_LIST_FRIENDS, "        ", lines, sizeof(lines), &length);
+    watch_social_lines(group, &local, WATCH_LIST_FRIENDS, "        ", lines, sizeof(lines), &length);
     EXPECT_EQ(std::string(lines), "        00012  *" + name_of(friend_first, friend_family) +
                                       "*  1\n"
                                       "    00001 *" +
@@ -214,19 +215,19 @@ TEST(Watch, FriendsEnemiesAndMemories)
 
 TEST(Watch, NoBeingAndShortBuffers)
 {
-    started_group();
-    reports_clear();
+    Simulation *group = started_group();
+    reports_clear(&group->errors);
     char text[16] = "unchanged";
-    watch_write(sim_group(), "x", nullptr, text, sizeof(text));
+    watch_write(group, "x", nullptr, text, sizeof(text));
     EXPECT_STREQ(text, "unchanged");
-    ASSERT_FALSE(report_messages().empty());
-    EXPECT_EQ(report_messages().back(), "No being for stats");
+    ASSERT_FALSE(report_messages(group).empty());
+    EXPECT_EQ(report_messages(group).back(), "No being for stats");
 
     // A small buffer is cut, never overrun.
     being local = plain_being();
     char small[24];
     std::memset(small, 'x', sizeof(small));
-    watch_write(sim_group(), "A Rather Long Name Indeed", &local, small, 20);
+    watch_write(group, "A Rather Long Name Indeed", &local, small, 20);
     EXPECT_EQ(std::strlen(small), 19u);
     EXPECT_EQ(small[20], 'x');
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/world.h"
 #include "entity/episodic.h"
 #include "entity/social.h"
 #include "land/land.h"
@@ -19,7 +20,7 @@
 #include "toolkit/compress.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
-#include "toolkit/report_capture.h"
+#include "support/reports.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
 #include "universe/history.h"
@@ -40,37 +41,33 @@ namespace {
 constexpr const char *SCRIPT = "function(being){ turn = random; if (turn < 16384) { facing = facing + 9; } "
                                "speed = 12; if (drive_hunger > 200) { energy_delta = 3; } }";
 
-// A fresh world from seed after its first cycle; the container is made once per process.
+// A fresh world from seed after its first cycle, freed when the test ends.
 Simulation *world(uint32_t seed)
 {
-    static bool started = false;
-    sim_init(started ? MODE_NEW : MODE_START, seed, SIM_DRAW_SIZE);
-    started = true;
-    sim_cycle();
-    return sim_group();
+    return support::new_world(seed);
 }
 
-void cycles(uint32_t count)
+void cycles(Simulation *group, uint32_t count)
 {
     for (uint32_t i = 0; i < count; i++)
-        sim_cycle();
+        sim_cycle(group);
 }
 
-int32_t load_script(const char *text)
+int32_t load_script(Simulation *group, const char *text)
 {
     file_buffer *buffer = file_buffer_new();
     if (file_put_text(buffer, text, false) != 0) {
         file_buffer_free(buffer);
         return -1;
     }
-    const int32_t result = sim_script_load_text(sim_group(), buffer);
+    const int32_t result = sim_script_load_text(group, buffer);
     file_buffer_free(buffer);
     return result;
 }
 
-std::vector<uint8_t> saved()
+std::vector<uint8_t> saved(Simulation *group)
 {
-    file_buffer *buffer = world_save_contents();
+    file_buffer *buffer = world_save_contents(group);
     EXPECT_NE(buffer, nullptr);
     if (buffer == nullptr)
         return {};
@@ -94,9 +91,8 @@ template <class T> void add(world_pieces &pieces, const char *name, const T &val
 }
 
 // Everything the world's future depends on, and what the seed rebuilds.
-world_pieces world_state()
+world_pieces world_state(const Simulation *group)
 {
-    const Simulation *group = sim_group();
     world_pieces pieces;
     add(pieces, "count", group->being_count);
     for (uint32_t i = 0; i < group->being_count; i++)
@@ -107,11 +103,11 @@ world_pieces world_state()
                                                 group->being_cycles, group->window_cycles, group->cycles};
     add(pieces, "statistics", statistics);
     add(pieces, "end reported", group->population_end_reported);
-    add(pieces, "tally", *sim_tally_get());
-    add(pieces, "mode", sim_pending_mode());
-    const land_record *land = land_get();
+    add(pieces, "tally", group->tally);
+    add(pieces, "mode", sim_pending_mode(group));
+    const land_record *land = &group->land;
     add(pieces, "land seed", land->genetics);
-    add(pieces, "generation seed", land_generation_seed());
+    add(pieces, "generation seed", land_generation_seed(land));
     add(pieces, "date", land->date);
     add(pieces, "time", land->time);
     add(pieces, "tide", land->tide_level);
@@ -129,34 +125,13 @@ world_pieces world_state()
     add(pieces, "weather values", weather_values);
     add(pieces, "weather seed", weather.seed);
     add(pieces, "script loaded", group->interpreter != nullptr);
-    const std::span<const uint8_t> source = sim_script_source();
+    const std::span<const uint8_t> source = sim_script_source(group);
     add(pieces, "script", source.data(), source.size());
-    add(pieces, "history", history_rows(), history_count() * sizeof(history_row));
+    add(pieces, "history", history_rows(group), history_count(group) * sizeof(history_row));
     return pieces;
 }
 
-// The settings a world file carries, as a new process has them.
-void settings_clear()
-{
-    command_info_get()->log_interval = COMMAND_LOG_INTERVAL;
-    command_info_get()->watch_kind = WATCH_NONE;
-    history_interval_set(COMMAND_LOG_INTERVAL);
-    episodic_output_set(nullptr, false);
-}
-
-class WorldFile : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        reports_clear();
-        settings_clear();
-    }
-    void TearDown() override
-    {
-        sim_script_free(sim_group());
-        settings_clear();
-    }
-};
+class WorldFile : public ::testing::Test {};
 
 } // namespace
 
@@ -209,12 +184,12 @@ TEST(WorldChecksum, SlicedFormEqualsTheBytewiseOne)
 
 TEST_F(WorldFile, RestoresEveryPieceOfTheWorld)
 {
+    Simulation *group = nullptr;
     // Past dawn, when the first mothers have conceived.
-    world(42);
-    cycles(61);
-    ASSERT_EQ(load_script(SCRIPT), 0);
-    cycles(10);
-    Simulation *group = sim_group();
+    group = world(42);
+    cycles(group, 61);
+    ASSERT_EQ(load_script(group, SCRIPT), 0);
+    cycles(group, 10);
     group->selected = &group->beings[5];
     group->recent_deaths.count = 3;
     group->recent_deaths.next = 3;
@@ -226,60 +201,63 @@ TEST_F(WorldFile, RestoresEveryPieceOfTheWorld)
         pregnant = pregnant || group->beings[i].changes.date_of_conception != 0;
     EXPECT_TRUE(pregnant);
 
-    const world_pieces before = world_state();
-    const std::vector<uint8_t> file = saved();
+    const world_pieces before = world_state(group);
+    const std::vector<uint8_t> file = saved(group);
     ASSERT_FALSE(file.empty());
     // Writing the file changes nothing.
-    EXPECT_EQ(world_state(), before);
+    EXPECT_EQ(world_state(group), before);
 
     // Another world, with no script, in its place; then the file brings the first back.
-    world(7);
-    cycles(10);
+    group = world(7);
+    cycles(group, 10);
     group->recent_deaths.location.fill({9, 9});
     group->population_end_reported = 0;
-    *sim_tally_get() = {12345, 678};
-    ASSERT_NE(world_state(), before);
-    ASSERT_EQ(world_load(file), 0);
-    EXPECT_EQ(world_state(), before);
-    EXPECT_EQ(sim_group()->selected, &sim_group()->beings[5]);
+    *&group->tally = {12345, 678};
+    ASSERT_NE(world_state(group), before);
+    ASSERT_EQ(world_load(group, file), 0);
+    EXPECT_EQ(world_state(group), before);
+    EXPECT_EQ(group->selected, &group->beings[5]);
 }
 
 TEST_F(WorldFile, AResumedWorldGoesOnAsTheOriginal)
 {
-    world(7);
-    cycles(40);
-    ASSERT_EQ(load_script(SCRIPT), 0);
-    const std::vector<uint8_t> file = saved();
+    Simulation *group = nullptr;
+    group = world(7);
+    cycles(group, 40);
+    ASSERT_EQ(load_script(group, SCRIPT), 0);
+    const std::vector<uint8_t> file = saved(group);
     // Odd and even minutes past a whole hour: brains and braincode, the script,
     // the weather and a row of the history.
-    cycles(21);
-    const world_pieces going_on = world_state();
-    world(42);
-    ASSERT_EQ(world_load(file), 0);
-    cycles(21);
-    EXPECT_EQ(world_state(), going_on);
+    cycles(group, 21);
+    const world_pieces going_on = world_state(group);
+    group = world(42);
+    ASSERT_EQ(world_load(group, file), 0);
+    cycles(group, 21);
+    EXPECT_EQ(world_state(group), going_on);
 }
 
 TEST_F(WorldFile, AWorldWithoutAScriptDropsTheLoadedOne)
 {
-    world(42);
-    const std::vector<uint8_t> file = saved();
-    ASSERT_EQ(load_script(SCRIPT), 0);
-    ASSERT_NE(sim_group()->interpreter, nullptr);
-    ASSERT_EQ(world_load(file), 0);
-    EXPECT_EQ(sim_group()->interpreter, nullptr);
-    EXPECT_TRUE(sim_script_source().empty());
+    Simulation *group = nullptr;
+    group = world(42);
+    const std::vector<uint8_t> file = saved(group);
+    ASSERT_EQ(load_script(group, SCRIPT), 0);
+    ASSERT_NE(group->interpreter, nullptr);
+    ASSERT_EQ(world_load(group, file), 0);
+    EXPECT_EQ(group->interpreter, nullptr);
+    EXPECT_TRUE(sim_script_source(group).empty());
 }
 
 TEST_F(WorldFile, AWorldNotStartedIsNotWritten)
 {
-    world(42);
-    sim_init(MODE_NEW, 99, SIM_DRAW_SIZE);
-    file_buffer *buffer = world_save_contents();
+    Simulation *group = nullptr;
+    group = world(42);
+    sim_init(group, MODE_NEW, 99);
+    file_buffer *buffer = world_save_contents(group);
     EXPECT_EQ(buffer, nullptr);
     file_buffer_free(buffer);
-    EXPECT_EQ(last_report(), "The world has not started: run it before writing a world file");
-    sim_cycle();
+    EXPECT_EQ(last_report(&group->errors), "The world has not started: run it before writing a world file");
+    sim_cycle(group);
 }
 
 namespace {
@@ -337,10 +315,9 @@ struct world_face {
     bool operator==(const world_face &) const = default;
 };
 
-world_face face()
+world_face face(const Simulation *group)
 {
-    const Simulation *group = sim_group();
-    return {group->being_count, land_date(), land_time(), being_index(group, group->selected)};
+    return {group->being_count, land_date(&group->land), land_time(&group->land), being_index(group, group->selected)};
 }
 
 class WorldDamage : public WorldFile {
@@ -349,26 +326,26 @@ class WorldDamage : public WorldFile {
     // then another world runs, which every refused file must leave as it is.
     void SetUp() override
     {
-        WorldFile::SetUp();
-        Simulation *group = world(42);
-        group->being_count = 2;
-        group->selected = &group->beings[1];
-        land_get()->weather.pressure.fill(512);
-        file = saved();
-        world(7);
-        cycles(3);
-        running = world_state();
-        reports_clear();
+        Simulation *small = world(42);
+        small->being_count = 2;
+        small->selected = &small->beings[1];
+        small->land.weather.pressure.fill(512);
+        file = saved(small);
+        group = world(7);
+        cycles(group, 3);
+        running = world_state(group);
+        reports_clear(&group->errors);
     }
 
     // Loads bytes, expecting a refusal: the report made, and the running world untouched.
     std::string refused(const std::vector<uint8_t> &bytes)
     {
-        reports_clear();
-        EXPECT_EQ(world_load(bytes), -1);
-        return last_report();
+        reports_clear(&group->errors);
+        EXPECT_EQ(world_load(group, bytes), -1);
+        return last_report(&group->errors);
     }
 
+    Simulation *group = nullptr; // the world running
     std::vector<uint8_t> file;
     world_pieces running;
 };
@@ -378,28 +355,28 @@ class WorldDamage : public WorldFile {
 TEST_F(WorldDamage, EveryFlippedByteIsRefused)
 {
     ASSERT_LT(file.size(), 16384u) << "the small world is meant to be small: " << file.size();
-    const world_face before = face();
+    const world_face before = face(group);
     for (size_t i = 0; i < file.size(); i++) {
         std::vector<uint8_t> damaged = file;
         damaged[i] ^= 0xFF;
-        reports_clear();
-        ASSERT_EQ(world_load(damaged), -1) << "byte " << i;
-        ASSERT_FALSE(last_report().empty()) << "byte " << i;
-        ASSERT_EQ(face(), before) << "byte " << i;
+        reports_clear(&group->errors);
+        ASSERT_EQ(world_load(group, damaged), -1) << "byte " << i;
+        ASSERT_FALSE(last_report(&group->errors).empty()) << "byte " << i;
+        ASSERT_EQ(face(group), before) << "byte " << i;
     }
-    EXPECT_EQ(world_state(), running);
+    EXPECT_EQ(world_state(group), running);
 }
 
 TEST_F(WorldDamage, EveryCutIsRefused)
 {
-    const world_face before = face();
+    const world_face before = face(group);
     for (size_t length = 0; length < file.size(); length++) {
-        reports_clear();
-        ASSERT_EQ(world_load({file.data(), length}), -1) << "length " << length;
-        ASSERT_FALSE(last_report().empty()) << "length " << length;
-        ASSERT_EQ(face(), before) << "length " << length;
+        reports_clear(&group->errors);
+        ASSERT_EQ(world_load(group, {file.data(), length}), -1) << "length " << length;
+        ASSERT_FALSE(last_report(&group->errors).empty()) << "length " << length;
+        ASSERT_EQ(face(group), before) << "length " << length;
     }
-    EXPECT_EQ(world_state(), running);
+    EXPECT_EQ(world_state(group), running);
 }
 
 TEST_F(WorldDamage, FilesChangedOnPurposeAreRefusedWithTheirReason)
@@ -445,10 +422,10 @@ TEST_F(WorldDamage, FilesChangedOnPurposeAreRefusedWithTheirReason)
             reseal(bytes);
         EXPECT_EQ(refused(bytes), c.report) << c.what;
     }
-    EXPECT_EQ(world_state(), running);
+    EXPECT_EQ(world_state(group), running);
     // The file as written still opens.
-    ASSERT_EQ(world_load(file), 0);
-    EXPECT_EQ(sim_group()->being_count, 2u);
+    ASSERT_EQ(world_load(group, file), 0);
+    EXPECT_EQ(group->being_count, 2u);
 }
 
 namespace {
@@ -462,7 +439,7 @@ std::vector<uint8_t> with_section(const std::vector<uint8_t> &file, uint32_t ind
     const bool compressed = (u32_at(file, place.header + 4) & WORLD_FLAG_COMPRESSED) != 0;
     std::vector<uint8_t> body(u32_at(file, place.header + 12));
     if (compressed)
-        EXPECT_EQ(decompress_block({file.data() + place.body, place.stored}, body), 0);
+        EXPECT_EQ(decompress_block(nullptr, {file.data() + place.body, place.stored}, body), 0);
     else
         body.assign(file.begin() + static_cast<long>(place.body),
                     file.begin() + static_cast<long>(place.body + place.stored));
@@ -470,7 +447,7 @@ std::vector<uint8_t> with_section(const std::vector<uint8_t> &file, uint32_t ind
     std::vector<uint8_t> stored = body;
     if (compressed) {
         stored.resize(compress_bound(body.size()));
-        stored.resize(compress_block(body, stored));
+        stored.resize(compress_block(nullptr, body, stored));
     }
     std::vector<uint8_t> out(file.begin(), file.begin() + static_cast<long>(place.body));
     out.insert(out.end(), stored.begin(), stored.end());
@@ -543,7 +520,7 @@ TEST_F(WorldDamage, ValuesTheSimulationCannotHoldAreRefused)
     ASSERT_EQ(with_beings(file, [](auto &) {}), file);
     for (const holdable &c : cases) {
         EXPECT_EQ(refused(c.bytes), c.report) << c.what;
-        EXPECT_EQ(world_state(), running) << c.what;
+        EXPECT_EQ(world_state(group), running) << c.what;
     }
 }
 
@@ -561,17 +538,18 @@ TEST_F(WorldDamage, AScriptThatDoesNotParseIsRefused)
     u32_put(bytes, script.header + 12, static_cast<uint32_t>(body.size()));
     reseal(bytes);
     // The script running now, and the names of its variables, stay as they are.
-    ASSERT_EQ(load_script(SCRIPT), 0);
-    const world_pieces with_script = world_state();
-    const script_name_table names = *script_names();
+    ASSERT_EQ(load_script(group, SCRIPT), 0);
+    const world_pieces with_script = world_state(group);
+    const script_name_table names = group->script.names;
     EXPECT_EQ(refused(bytes), "World file holds a script that does not parse");
-    EXPECT_EQ(world_state(), with_script);
-    EXPECT_NE(sim_group()->interpreter, nullptr);
-    EXPECT_TRUE(*script_names() == names);
+    EXPECT_EQ(world_state(group), with_script);
+    EXPECT_NE(group->interpreter, nullptr);
+    EXPECT_TRUE(group->script.names == names);
 }
 
 TEST_F(WorldFile, EveryWorldTheProgramMakesOpensAgain)
 {
+    Simulation *group = nullptr;
     // The start of many worlds (seeds 11, 14 and 44 have two beings of one
     // genome), and a few after a day, when the beings have met, moved,
     // remembered and been born; one of them under a script.
@@ -587,25 +565,25 @@ TEST_F(WorldFile, EveryWorldTheProgramMakesOpensAgain)
         bool scripted;
     };
     for (uint32_t seed = 0; seed < STARTS; seed++) {
-        world(seed);
-        const std::vector<uint8_t> file = saved();
-        reports_clear();
-        EXPECT_EQ(world_load(file), 0) << "seed " << seed << ": " << last_report();
+        group = world(seed);
+        const std::vector<uint8_t> file = saved(group);
+        reports_clear(&group->errors);
+        EXPECT_EQ(world_load(group, file), 0) << "seed " << seed << ": " << last_report(&group->errors);
     }
     // Any count of threads makes the same world; a few make the days quicker.
-    ASSERT_EQ(sim_threads_set(4), 0);
+    ASSERT_EQ(sim_threads_set(group, 4), 0);
     for (const later &run : {later{11, false}, later{14, false}, later{44, true}}) {
-        world(run.seed);
+        group = world(run.seed);
         if (run.scripted) {
-            ASSERT_EQ(load_script(SCRIPT), 0);
+            ASSERT_EQ(load_script(group, SCRIPT), 0);
         }
-        cycles(DAY);
-        const std::vector<uint8_t> file = saved();
-        reports_clear();
-        EXPECT_EQ(world_load(file), 0) << "seed " << run.seed << " after a day: " << last_report();
-        sim_script_free(sim_group());
+        cycles(group, DAY);
+        const std::vector<uint8_t> file = saved(group);
+        reports_clear(&group->errors);
+        EXPECT_EQ(world_load(group, file), 0) << "seed " << run.seed << " after a day: " << last_report(&group->errors);
+        sim_script_free(group);
     }
-    EXPECT_EQ(sim_threads_set(1), 0);
+    EXPECT_EQ(sim_threads_set(group, 1), 0);
 }
 
 namespace {
@@ -616,57 +594,59 @@ constexpr const char *TWO_PACKED_BEINGS = "simul{signa=20813;verio=701;};"
 
 // A packed file of two beings opened as open does, the first with the given
 // energy: the island rebuilt at once, no cycle run yet.
-void open_packed(const char *energy)
+void open_packed(Simulation *group, const char *energy)
 {
     std::string text = TWO_PACKED_BEINGS;
     text.replace(text.find("ENERGY"), 6, energy);
     file_buffer *buffer = file_buffer_new();
     ASSERT_EQ(file_put_text(buffer, text.c_str(), false), 0);
-    ASSERT_EQ(simulation_load(buffer), 0);
+    ASSERT_EQ(simulation_load(group, buffer), 0);
     file_buffer_free(buffer);
-    ASSERT_NE(sim_init(MODE_FILE, 0, COMMAND_DRAW_SIZE), nullptr);
-    sim_initialise_pending();
+    sim_init(group, MODE_FILE, 0);
+    sim_initialise_pending(group);
 }
 
 } // namespace
 
 TEST_F(WorldFile, APackedWorldIsWrittenOnlyOnceItCouldBeOpenedAgain)
 {
-    world(42);
-    open_packed("0");
+    Simulation *group = nullptr;
+    group = world(42);
+    open_packed(group, "0");
     // Its dead being is removed at the end of the first cycle.
-    file_buffer *buffer = world_save_contents();
+    file_buffer *buffer = world_save_contents(group);
     EXPECT_EQ(buffer, nullptr);
     file_buffer_free(buffer);
-    EXPECT_EQ(last_report(), "World file not written, it could not be opened again: slot 0: delta.stored_energy is 0, "
+    EXPECT_EQ(last_report(&group->errors), "World file not written, it could not be opened again: slot 0: delta.stored_energy is 0, "
                              "outside 1-65535 (a world just opened from a packed file needs a minute's run first)");
-    sim_cycle();
-    const std::vector<uint8_t> file = saved();
-    ASSERT_EQ(world_load(file), 0) << last_report();
-    EXPECT_EQ(sim_group()->being_count, 1u);
+    sim_cycle(group);
+    const std::vector<uint8_t> file = saved(group);
+    ASSERT_EQ(world_load(group, file), 0) << last_report(&group->errors);
+    EXPECT_EQ(group->being_count, 1u);
     // The packed being keeps the speed its file gave it, faster than any the simulation makes.
-    EXPECT_GT(sim_group()->beings[0].delta.velocity[1], BEING_SPEED_MAX);
+    EXPECT_GT(group->beings[0].delta.velocity[1], BEING_SPEED_MAX);
 }
 
 TEST_F(WorldFile, AWorldWrittenBeforeItsFirstCycleCarriesNoRowsOfTheLast)
 {
+    Simulation *group = nullptr;
     // The history still holds the last world's rows, dated past the new world's clock.
-    world(42);
-    cycles(90);
-    ASSERT_GT(history_count(), 1u);
-    open_packed("700");
-    const std::vector<uint8_t> file = saved();
-    sim_cycle();
-    ASSERT_EQ(history_count(), 1u);
-    const history_row first = history_rows()[0];
+    group = world(42);
+    cycles(group, 90);
+    ASSERT_GT(history_count(group), 1u);
+    open_packed(group, "700");
+    const std::vector<uint8_t> file = saved(group);
+    sim_cycle(group);
+    ASSERT_EQ(history_count(group), 1u);
+    const history_row first = history_rows(group)[0];
     EXPECT_EQ(first.date, 0u);
 
-    ASSERT_EQ(world_load(file), 0) << last_report();
-    EXPECT_EQ(history_count(), 0u);
+    ASSERT_EQ(world_load(group, file), 0) << last_report(&group->errors);
+    EXPECT_EQ(history_count(group), 0u);
     // The first cycle takes the new world's first row, as it would have without the file.
-    sim_cycle();
-    ASSERT_EQ(history_count(), 1u);
-    EXPECT_EQ(std::memcmp(&history_rows()[0], &first, sizeof first), 0);
+    sim_cycle(group);
+    ASSERT_EQ(history_count(group), 1u);
+    EXPECT_EQ(std::memcmp(&history_rows(group)[0], &first, sizeof first), 0);
 }
 
 namespace {
@@ -678,21 +658,20 @@ struct run_settings {
     bool social_only;
 };
 
-void settings_set(const run_settings &s)
+void settings_set(Simulation *group, const run_settings &s)
 {
-    command_info_get()->log_interval = s.interval;
-    command_info_get()->watch_kind = s.watch_kind;
-    history_interval_set(s.interval);
-    episodic_output_set(s.events, s.social_only);
+    command_info_get(group)->log_interval = s.interval;
+    command_info_get(group)->watch_kind = s.watch_kind;
+    history_interval_set(group, s.interval);
+    sim_event_output_set(group, s.events, s.social_only);
 }
 
-run_settings settings_now()
+run_settings settings_now(Simulation *group)
 {
-    bool social_only = false;
-    const command_output events = episodic_output_get(&social_only);
+    const command_output events = group->events.write != nullptr ? group->event_printer : nullptr;
     // The command's interval and the history's move together.
-    EXPECT_EQ(command_info_get()->log_interval, history_interval());
-    return {history_interval(), command_info_get()->watch_kind, events, social_only};
+    EXPECT_EQ(command_info_get(group)->log_interval, history_interval(group));
+    return {history_interval(group), command_info_get(group)->watch_kind, events, group->events.social_only};
 }
 
 void hear(const char *) {}
@@ -724,7 +703,8 @@ std::vector<uint8_t> as_format_1(const std::vector<uint8_t> &file)
 
 TEST_F(WorldFile, TheSettingsOfARunComeBackWithIt)
 {
-    world(42);
+    Simulation *group = nullptr;
+    group = world(42);
     const run_settings other = {7, WATCH_PROBES, overhear, false};
     const std::vector<run_settings> cases = {
         {TIME_DAY_MINUTES, WATCH_GRAPH, hear, true},
@@ -733,35 +713,36 @@ TEST_F(WorldFile, TheSettingsOfARunComeBackWithIt)
         {UINT32_MAX, WATCH_STATS, hear, false},
     };
     for (const run_settings &c : cases) {
-        settings_set(c);
-        const std::vector<uint8_t> file = saved();
-        settings_set(other);
-        ASSERT_EQ(world_load(file, hear), 0) << c;
-        EXPECT_EQ(settings_now(), c);
+        settings_set(group, c);
+        const std::vector<uint8_t> file = saved(group);
+        settings_set(group, other);
+        ASSERT_EQ(world_load(group, file, hear), 0) << c;
+        EXPECT_EQ(settings_now(group), c);
     }
     // Without a receiver of its own the lines go where they go now; with none at all, nowhere.
-    settings_set({60, WATCH_NONE, hear, true});
-    const std::vector<uint8_t> file = saved();
-    settings_set(other);
-    ASSERT_EQ(world_load(file), 0);
-    EXPECT_EQ(settings_now(), (run_settings{60, WATCH_NONE, overhear, true}));
-    episodic_output_set(nullptr, false);
-    ASSERT_EQ(world_load(file), 0);
-    EXPECT_EQ(settings_now(), (run_settings{60, WATCH_NONE, nullptr, false}));
+    settings_set(group, {60, WATCH_NONE, hear, true});
+    const std::vector<uint8_t> file = saved(group);
+    settings_set(group, other);
+    ASSERT_EQ(world_load(group, file), 0);
+    EXPECT_EQ(settings_now(group), (run_settings{60, WATCH_NONE, overhear, true}));
+    sim_event_output_set(group, nullptr, false);
+    ASSERT_EQ(world_load(group, file), 0);
+    EXPECT_EQ(settings_now(group), (run_settings{60, WATCH_NONE, nullptr, false}));
 }
 
 TEST_F(WorldFile, AFileOfTheFirstFormatOpensWithTheSettingsOfANewProcess)
 {
-    world(42);
-    cycles(3);
-    settings_set({TIME_DAY_MINUTES, WATCH_GRAPH, hear, true});
-    const std::vector<uint8_t> file = saved();
-    const world_pieces before = world_state();
+    Simulation *group = nullptr;
+    group = world(42);
+    cycles(group, 3);
+    settings_set(group, {TIME_DAY_MINUTES, WATCH_GRAPH, hear, true});
+    const std::vector<uint8_t> file = saved(group);
+    const world_pieces before = world_state(group);
     const std::vector<uint8_t> old = as_format_1(file);
-    world(7);
-    ASSERT_EQ(world_load(old, hear), 0) << last_report();
-    EXPECT_EQ(world_state(), before);
-    EXPECT_EQ(settings_now(), (run_settings{COMMAND_LOG_INTERVAL, WATCH_NONE, nullptr, false}));
+    group = world(7);
+    ASSERT_EQ(world_load(group, old, hear), 0) << last_report(&group->errors);
+    EXPECT_EQ(world_state(group), before);
+    EXPECT_EQ(settings_now(group), (run_settings{COMMAND_LOG_INTERVAL, WATCH_NONE, nullptr, false}));
 
     // Each format has its own count of sections.
     std::vector<uint8_t> counted_as_new = old;
@@ -771,9 +752,9 @@ TEST_F(WorldFile, AFileOfTheFirstFormatOpensWithTheSettingsOfANewProcess)
     u32_put(new_counted_as_old, WORLD_HEADER_SIZE - 8, WORLD_SECTIONS - 1);
     reseal(new_counted_as_old);
     for (const std::vector<uint8_t> &bytes : {counted_as_new, new_counted_as_old}) {
-        reports_clear();
-        EXPECT_EQ(world_load(bytes), -1);
-        EXPECT_EQ(last_report(), "World file has the wrong number of sections");
+        reports_clear(&group->errors);
+        EXPECT_EQ(world_load(group, bytes), -1);
+        EXPECT_EQ(last_report(&group->errors), "World file has the wrong number of sections");
     }
 }
 
@@ -798,8 +779,8 @@ TEST_F(WorldDamage, SettingsNoRunCouldHaveAreRefused)
         const std::vector<uint8_t> bytes =
             with_section(file, WORLD_SETTINGS, [&c](std::vector<uint8_t> &body) { u32_put(body, c.at, c.value); });
         if (c.report == nullptr) {
-            reports_clear();
-            EXPECT_EQ(world_load(bytes), 0) << c.what << ": " << last_report();
+            reports_clear(&group->errors);
+            EXPECT_EQ(world_load(group, bytes), 0) << c.what << ": " << last_report(&group->errors);
         } else {
             EXPECT_EQ(refused(bytes), c.report) << c.what;
         }
@@ -863,8 +844,8 @@ TEST_F(WorldDamage, BeingsPastWhatTheCycleMakesAreRefusedBySlotAndField)
     for (const bound_case &c : cases) {
         const std::vector<uint8_t> bytes = with_beings(file, c.change);
         if (c.report == nullptr) {
-            reports_clear();
-            EXPECT_EQ(world_load(bytes), 0) << c.what << ": " << last_report();
+            reports_clear(&group->errors);
+            EXPECT_EQ(world_load(group, bytes), 0) << c.what << ": " << last_report(&group->errors);
         } else {
             EXPECT_EQ(refused(bytes), cannot_make + c.report) << c.what;
         }
@@ -928,9 +909,9 @@ TEST_F(WorldDamage, HistoryRowsNoRunCouldHaveWrittenAreRefused)
         const std::vector<uint8_t> bytes = with_section(
             file, WORLD_HISTORY, [&c](std::vector<uint8_t> &body) { body = history_body(c.minutes, c.births_seen); });
         if (c.report == nullptr) {
-            reports_clear();
-            EXPECT_EQ(world_load(bytes), 0) << c.what << ": " << last_report();
-            EXPECT_EQ(history_count(), c.minutes.size()) << c.what;
+            reports_clear(&group->errors);
+            EXPECT_EQ(world_load(group, bytes), 0) << c.what << ": " << last_report(&group->errors);
+            EXPECT_EQ(history_count(group), c.minutes.size()) << c.what;
         } else {
             EXPECT_EQ(refused(bytes), c.report) << c.what;
         }
@@ -942,7 +923,7 @@ TEST_F(WorldDamage, HistoryRowsNoRunCouldHaveWrittenAreRefused)
             u32_put(body, 24, time);
         });
         if (time < TIME_DAY_MINUTES) {
-            EXPECT_EQ(world_load(bytes), 0) << last_report();
+            EXPECT_EQ(world_load(group, bytes), 0) << last_report(&group->errors);
         } else {
             EXPECT_EQ(refused(bytes), "World file history has a row past midnight (row 0)");
         }

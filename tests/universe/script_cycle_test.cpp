@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "support/world.h"
 #include "land/time.h"
 #include "script/interpret.h"
-#include "script_fixture.h"
+#include "script/script_fixture.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
 
@@ -20,10 +21,10 @@ namespace {
 constexpr uint8_t MARK_ONE = 250;
 constexpr uint8_t MARK_TWO = 251;
 
-int32_t load(const std::string &text)
+int32_t load(Simulation *group, const std::string &text)
 {
     file_buffer *buffer = text_buffer(text);
-    const int32_t result = sim_script_load_text(sim_group(), buffer);
+    const int32_t result = sim_script_load_text(group, buffer);
     file_buffer_free(buffer);
     return result;
 }
@@ -37,36 +38,27 @@ class ScriptCycle : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        reports_reset();
-        script_trace_reset();
-        ASSERT_NE(sim_init(MODE_START, 0x5EED1234u, SIM_DRAW_SIZE), nullptr);
-        sim_cycle();
-        ASSERT_GT(sim_group()->being_count, 16u);
+        group = support::new_world(0x5EED1234u);
+        ASSERT_GT(group->being_count, 16u);
     }
-
-    void TearDown() override
-    {
-        sim_script_free(sim_group());
-        script_trace_reset();
-    }
+    Simulation *group = nullptr;
 };
 
 TEST_F(ScriptCycle, TakesOverEveryAwakeBeingFromTheNextCycle)
 {
-    Simulation *group = sim_group();
     // At night a being is awake while it moves: make every other one move.
-    ASSERT_LT(land_time(), TIME_DAWN_START);
+    ASSERT_LT(land_time(&group->land), TIME_DAWN_START);
     for (uint32_t i = 0; i < group->being_count; i++) {
         ASSERT_FALSE(marked(group->beings[i]));
         group->beings[i].delta.velocity[0] = (i % 2 == 0) ? 5 : 0;
     }
-    ASSERT_EQ(load("function(being){ family_name_one = 250; family_name_two = 251; }"), 0);
+    ASSERT_EQ(load(group, "function(being){ family_name_one = 250; family_name_two = 251; }"), 0);
     ASSERT_NE(group->interpreter, nullptr);
     for (uint32_t i = 0; i < group->being_count; i++) {
         EXPECT_FALSE(marked(group->beings[i]));
     }
 
-    sim_cycle();
+    sim_cycle(group);
     int awake = 0;
     int asleep = 0;
     for (uint32_t i = 0; i < group->being_count; i++) {
@@ -77,32 +69,31 @@ TEST_F(ScriptCycle, TakesOverEveryAwakeBeingFromTheNextCycle)
     EXPECT_GT(awake, 0);
     EXPECT_GT(asleep, 0);
     EXPECT_NE(group->interpreter, nullptr);
-    EXPECT_TRUE(reports().empty()) << first_report();
+    EXPECT_TRUE(report_messages(&group->errors).empty()) << last_report(&group->errors);
 }
 
 TEST_F(ScriptCycle, FailingScriptIsFreedAndTheRestSkipIt)
 {
-    Simulation *group = sim_group();
-    land_set_time(719); // the next minute is noon: every being is awake
-    ASSERT_EQ(load("function(being){ family_name_one = 250; family_name_two = 251;"
+    land_set_time(&group->land, 719); // the next minute is noon: every being is awake
+    ASSERT_EQ(load(group, "function(being){ family_name_one = 250; family_name_two = 251;"
                    " if (current_being > 4) { speed = while; } }"),
               0);
-    sim_cycle();
+    sim_cycle(group);
     EXPECT_EQ(group->interpreter, nullptr);
-    EXPECT_EQ(reports(), std::vector<std::string>{"First value failed"});
+    EXPECT_EQ(report_messages(&group->errors), std::vector<std::string>{"First value failed"});
     for (uint32_t i = 0; i < group->being_count; i++) {
         ASSERT_NE(group->beings[i].delta.awake, 0) << i;
         EXPECT_EQ(marked(group->beings[i]), i <= 4) << i;
     }
     // Only the first script loaded is ever traced.
-    EXPECT_EQ(script_trace_phase_now(), SCRIPT_TRACE_FINISHED);
+    EXPECT_EQ(script_trace_phase_now(&group->script.trace), SCRIPT_TRACE_FINISHED);
 
     // The built-in passes are back: the universal cycle rebuilds every awake
     // being's activity bits, which the script pass never does.
     for (uint32_t i = 0; i < group->being_count; i++) {
         group->beings[i].delta.macro_state = 0;
     }
-    sim_cycle();
+    sim_cycle(group);
     EXPECT_EQ(group->interpreter, nullptr);
     for (uint32_t i = 0; i < group->being_count; i++) {
         EXPECT_NE(group->beings[i].delta.macro_state & BEING_STATE_AWAKE, 0) << i;
@@ -114,27 +105,26 @@ TEST_F(ScriptCycle, FailingScriptIsFreedAndTheRestSkipIt)
 // leaves it, and the buffer holding it, as they were.
 TEST_F(ScriptCycle, RunsStoppedByTheStepLimitKeepTheTraceBounded)
 {
-    Simulation *group = sim_group();
     for (const char *text :
          {"function(being){ while (1) { v = v + 1; } }", "function(being){ i = 0; while (i < 5000) { i = i + 1; } }"}) {
-        script_trace_reset();
-        land_set_time(719); // noon next: every being runs
-        ASSERT_EQ(load(text), 0) << text;
-        sim_cycle();
+        script_trace_reset(&group->script.trace);
+        land_set_time(&group->land, 719); // noon next: every being runs
+        ASSERT_EQ(load(group, text), 0) << text;
+        sim_cycle(group);
         ASSERT_NE(group->interpreter, nullptr) << text;
-        ASSERT_EQ(script_trace_phase_now(), SCRIPT_TRACE_FINISHED) << text;
-        const file_buffer *trace = script_trace_buffer();
+        ASSERT_EQ(script_trace_phase_now(&group->script.trace), SCRIPT_TRACE_FINISHED) << text;
+        const file_buffer *trace = script_trace_buffer(&group->script.trace);
         ASSERT_NE(trace, nullptr) << text;
         const uint32_t length = trace->location;
         const uint32_t held = trace->size;
         // 4096 statements of a few bytes each, whatever the script.
         EXPECT_LT(held, 1u << 20) << text;
         for (int i = 0; i < 3; i++) {
-            sim_cycle();
+            sim_cycle(group);
         }
-        EXPECT_EQ(script_trace_buffer()->location, length) << text;
-        EXPECT_EQ(script_trace_buffer()->size, held) << text;
-        EXPECT_TRUE(reports().empty()) << first_report();
+        EXPECT_EQ(script_trace_buffer(&group->script.trace)->location, length) << text;
+        EXPECT_EQ(script_trace_buffer(&group->script.trace)->size, held) << text;
+        EXPECT_TRUE(report_messages(&group->errors).empty()) << last_report(&group->errors);
         sim_script_free(group);
     }
 }
@@ -143,7 +133,6 @@ TEST_F(ScriptCycle, RunsStoppedByTheStepLimitKeepTheTraceBounded)
 // rewritten the shared name table, which the script before could no longer use.
 TEST_F(ScriptCycle, FailedParseLeavesNoScript)
 {
-    Simulation *group = sim_group();
     struct load_case {
         const char *text;
         bool loaded_before;
@@ -158,16 +147,16 @@ TEST_F(ScriptCycle, FailedParseLeavesNoScript)
     for (const load_case &c : cases) {
         sim_script_free(group);
         if (c.loaded_before) {
-            ASSERT_EQ(load("function(being){ counter = counter + 1; }"), 0);
+            ASSERT_EQ(load(group, "function(being){ counter = counter + 1; }"), 0);
         }
         const compiled_script *before = group->interpreter;
-        reports_reset();
-        EXPECT_EQ(load(c.text), c.loaded_after ? 0 : -1) << c.text;
+        reports_clear(&group->errors);
+        EXPECT_EQ(load(group, c.text), c.loaded_after ? 0 : -1) << c.text;
         EXPECT_EQ(group->interpreter != nullptr, c.loaded_after) << c.text;
         if (c.loaded_after) {
             EXPECT_NE(group->interpreter, before) << c.text;
         } else {
-            EXPECT_EQ(reports(), std::vector<std::string>{"Unknown syntax (parser convert)"}) << c.text;
+            EXPECT_EQ(report_messages(&group->errors), std::vector<std::string>{"Unknown syntax (parser convert)"}) << c.text;
         }
     }
 }
@@ -177,15 +166,14 @@ TEST_F(ScriptCycle, ScriptedRunsRepeatExactly)
     const std::string text = "function(being){ r = random % 9; facing = facing + r; s = random % 20; speed = 10 + s;"
                              " if (current_being == 3) { select_being = 4; honor = 200; } }";
     auto play = [&](std::vector<uint8_t> &out) {
-        ASSERT_NE(sim_init(MODE_NEW, 0xABCD0042u, SIM_DRAW_SIZE), nullptr);
-        sim_cycle();
-        land_set_time(719);
-        ASSERT_EQ(load(text), 0);
+        ASSERT_EQ(sim_init(group, MODE_NEW, 0xABCD0042u), 0);
+        sim_cycle(group);
+        land_set_time(&group->land, 719);
+        ASSERT_EQ(load(group, text), 0);
         for (int i = 0; i < 3; i++) {
-            sim_cycle();
+            sim_cycle(group);
         }
-        ASSERT_NE(sim_group()->interpreter, nullptr);
-        const Simulation *group = sim_group();
+        ASSERT_NE(group->interpreter, nullptr);
         const auto *bytes = reinterpret_cast<const uint8_t *>(group->beings.data());
         out.assign(bytes, bytes + sizeof(being) * group->being_count);
     };
@@ -195,7 +183,7 @@ TEST_F(ScriptCycle, ScriptedRunsRepeatExactly)
     play(second);
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(first == second);
-    EXPECT_EQ(sim_group()->beings[4].delta.honor, 200);
+    EXPECT_EQ(group->beings[4].delta.honor, 200);
 }
 
 } // namespace

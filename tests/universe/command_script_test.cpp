@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/world.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "universe/command.h"
@@ -29,11 +30,11 @@ const std::string ASLEEP = "Every ape is asleep; the script starts when they wak
 // each time, whatever ran before it in the process.
 Simulation *world_at(uint16_t minute)
 {
-    EXPECT_NE(sim_init(MODE_START, 0x12345678, SIM_DRAW_SIZE), nullptr);
-    sim_initialise_pending();
-    Simulation *group = sim_group();
+    Simulation *group = support::idle_world();
+    sim_init(group, MODE_START, 0x12345678);
+    sim_initialise_pending(group);
     EXPECT_GT(group->being_count, 3u);
-    land_set_time(minute);
+    land_set_time(&group->land, minute);
     return group;
 }
 
@@ -43,7 +44,7 @@ void put_to_sleep(Simulation *group, bool awake_one)
 {
     // Above the highest tide.
     int32_t tile = 0;
-    while (tile < 512 * 512 && land_height(tile % 512, tile / 512) <= 140)
+    while (tile < 512 * 512 && land_height(&group->land, tile % 512, tile / 512) <= 140)
         tile++;
     ASSERT_LT(tile, 512 * 512);
     const uint16_t x = static_cast<uint16_t>((tile % 512) << 6);
@@ -95,7 +96,7 @@ TEST(CommandScript, LoadsAProgramOrSaysWhatIsLeft)
     for (const load_case &c : cases) {
         SCOPED_TRACE(c.name);
         sim_script_free(group);
-        land_set_time(c.minute);
+        land_set_time(&group->land, c.minute);
         if (c.sleepers != 0)
             put_to_sleep(group, c.sleepers == 2);
         if (c.loaded_before) {
@@ -105,7 +106,7 @@ TEST(CommandScript, LoadsAProgramOrSaysWhatIsLeft)
         const std::string path = folder.file(std::string(c.name) + ".qs");
         if (c.file_text != nullptr)
             write_file(path, c.file_text);
-        command_fresh();
+        command_fresh(group);
         const bool refused = c.file_text == bad;
         const bool missing = c.file_text == nullptr;
         EXPECT_EQ(command_script(group, path.c_str(), capture), refused || missing ? -1 : 0);
@@ -114,8 +115,8 @@ TEST(CommandScript, LoadsAProgramOrSaysWhatIsLeft)
             expected.push_back("Quillscript file " + path + " open\n");
         expected.insert(expected.end(), c.notes.begin(), c.notes.end());
         EXPECT_EQ(written, expected);
-        EXPECT_EQ(!report_messages().empty() && report_messages().back() == "Failed to interpret file", refused);
-        EXPECT_EQ(!report_messages().empty() && report_messages().back() == "File does not exist", missing);
+        EXPECT_EQ(!report_messages(group).empty() && report_messages(group).back() == "Failed to interpret file", refused);
+        EXPECT_EQ(!report_messages(group).empty() && report_messages(group).back() == "File does not exist", missing);
         switch (c.script) {
         case after::none: EXPECT_EQ(group->interpreter, nullptr); break;
         case after::kept: EXPECT_EQ(group->interpreter, before); break;
@@ -124,7 +125,7 @@ TEST(CommandScript, LoadsAProgramOrSaysWhatIsLeft)
             EXPECT_NE(group->interpreter, before);
             break;
         }
-        EXPECT_EQ(command_state_get()->file_in_use, 0);
+        EXPECT_EQ(command_state_get(group)->file_in_use, 0);
     }
     sim_script_free(group);
 }
@@ -146,8 +147,8 @@ TEST(CommandScript, RunTellsWhenAFailingScriptIsDropped)
         SCOPED_TRACE(c.text);
         sim_script_free(group);
         ASSERT_EQ(load_text(group, c.text), 0);
-        command_fresh();
-        command_info_get()->watch_kind = WATCH_NONE;
+        command_fresh(group);
+        command_info_get(group)->watch_kind = WATCH_NONE;
         EXPECT_EQ(command_run(group, "3 minutes", capture), 0);
         EXPECT_EQ(std::count(written.begin(), written.end(), DROPPED), c.dropped ? 1 : 0);
         EXPECT_EQ(group->interpreter == nullptr, c.dropped);
