@@ -133,8 +133,8 @@ void fine_gather(gui_context *context, draw_point point, line_walk_callback plot
         const int32_t x = (being_location_x(local) >> 3) & LAND_FINE_MASK;
         const int32_t y = (being_location_y(local) >> 3) & LAND_FINE_MASK;
         const bool is_watched = local == watched;
-        draw_being_marks(local, x, y, draw_being_colour(&group->land, watched, local), is_watched,
-                         is_watched ? 4 : 3, group->real_time, point, &context->marks);
+        draw_being_marks(local, x, y, draw_being_colour(&group->land, watched, local), is_watched, is_watched ? 4 : 3,
+                         group->real_time, point, &context->marks);
     }
 }
 

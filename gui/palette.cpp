@@ -56,7 +56,8 @@ constexpr std::array<uint16_t, DRAW_PALETTE_VALUES> palette_make()
     }};
     for (int32_t i = 0; i < 4; i++)
         for (int32_t k = 0; k < 3; k++)
-            palette[static_cast<std::size_t>((DRAW_WHITE + i) * 3 + k)] = own[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+            palette[static_cast<std::size_t>((DRAW_WHITE + i) * 3 + k)] =
+                own[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
     return palette;
 }
 

@@ -62,8 +62,7 @@ void snapshot_copy(std::vector<uint8_t> *out, int32_t out_width, int32_t left, c
 
 } // namespace
 
-int32_t snapshot_pixels(Simulation *group, int32_t views, std::vector<uint8_t> *pixels, int32_t *width,
-                        int32_t *height)
+int32_t snapshot_pixels(Simulation *group, int32_t views, std::vector<uint8_t> *pixels, int32_t *width, int32_t *height)
 {
     error_log *log = &group->errors;
     if (pixels == nullptr || width == nullptr || height == nullptr || (views & SNAPSHOT_ALL) == 0)

@@ -63,8 +63,9 @@ TEST(GuiContext, ViewsOfAWorldItDoesNotOwn)
     // is as it was (the shore shows the tide's colours now).
     int32_t changed = 0;
     for (int32_t i = 0; i < LAND_FINE_CELLS; i++)
-        changed += !land_shore(&group->land, i % LAND_FINE_MAP, i / LAND_FINE_MAP) &&
-                   group->land.fine_heights[static_cast<size_t>(i) * 2 + 1] != fine_before[static_cast<size_t>(i) * 2 + 1];
+        changed +=
+            !land_shore(&group->land, i % LAND_FINE_MAP, i / LAND_FINE_MAP) &&
+            group->land.fine_heights[static_cast<size_t>(i) * 2 + 1] != fine_before[static_cast<size_t>(i) * 2 + 1];
     EXPECT_EQ(changed, 0);
     // So a new context, or the same world's pictures taken again, draw the same pixels.
     const std::vector<uint32_t> first = hashes_of_a_new_context(group);

@@ -212,7 +212,8 @@ TEST(ControlText, LettersPastTheLastColumnStayOutOfTheNextRow)
 TEST(ControlText, LongLinesNeverWrapIntoTheNextRow)
 {
     // A word longer than the view: its head runs far past the right edge.
-    gui_context *ui = with_text(std::string(300, 'M') + "\n" + std::string(90, 'W') + " *" + std::string(60, 'N') + "*\n");
+    gui_context *ui =
+        with_text(std::string(300, 'M') + "\n" + std::string(90, 'W') + " *" + std::string(60, 'N') + "*\n");
     const int32_t width = 20 * 8 + 16;
     const int32_t height = 60;
     ASSERT_EQ(draw_set_size(&ui->area, width, height), 0);

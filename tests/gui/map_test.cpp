@@ -211,7 +211,8 @@ TEST(MapView, LanePassesDrawThePlainPixels)
         draw_lanes_use(ui, true);
         block_zero(map(ui), plain.size());
         draw_views(ui, DRAW_MAP);
-        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), map(ui))) << int(r.tide) << (r.tides_off ? " tides off" : "");
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), map(ui)))
+            << int(r.tide) << (r.tides_off ? " tides off" : "");
         // Both are drawn in bands of rows on the pool: every pixel away from
         // the being is its height through the ramp, white where weather shows.
         uint8_t ramp[MAP_RAMP_SIZE];

@@ -201,7 +201,8 @@ TEST(SharedFiles, FinishedScriptTraceIsAnnouncedOnce)
     }
     EXPECT_EQ(announced, 1);
     ASSERT_NE(script_trace_buffer(&ui->world->script.trace), nullptr);
-    EXPECT_NE(std::string(reinterpret_cast<const char *>(script_trace_buffer(&ui->world->script.trace)->data), script_trace_buffer(&ui->world->script.trace)->location)
+    EXPECT_NE(std::string(reinterpret_cast<const char *>(script_trace_buffer(&ui->world->script.trace)->data),
+                          script_trace_buffer(&ui->world->script.trace)->location)
                   .find("speed = 10"),
               std::string::npos);
 }

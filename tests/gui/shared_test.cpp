@@ -348,20 +348,24 @@ TEST(SharedInput, PressAndReleaseWithinOnePaintCountOnce)
         int32_t selected; // the slot watched after
     };
     const row cases[] = {
-        {"terrain click left of the middle", [](gui_context *ui) { shared_mouse(ui, 100, 100, WINDOW_TERRAIN), shared_mouse_up(ui); }, -1, 0,
-         0, 0},
-        {"terrain click right of the middle", [](gui_context *ui) { shared_mouse(ui, 400, 100, WINDOW_TERRAIN), shared_mouse_up(ui); }, 1, 0,
-         0, 0},
-        {"click on a name", [](gui_context *ui) { shared_mouse(ui, NAME_X, NAME_Y, WINDOW_CONTROL), shared_mouse_up(ui); }, 0, 0, 1, 5},
-        {"click beside the names", [](gui_context *ui) { shared_mouse(ui, 500, 500, WINDOW_CONTROL), shared_mouse_up(ui); }, 0, 0, 1, 0},
+        {"terrain click left of the middle",
+         [](gui_context *ui) { shared_mouse(ui, 100, 100, WINDOW_TERRAIN), shared_mouse_up(ui); }, -1, 0, 0, 0},
+        {"terrain click right of the middle",
+         [](gui_context *ui) { shared_mouse(ui, 400, 100, WINDOW_TERRAIN), shared_mouse_up(ui); }, 1, 0, 0, 0},
+        {"click on a name",
+         [](gui_context *ui) { shared_mouse(ui, NAME_X, NAME_Y, WINDOW_CONTROL), shared_mouse_up(ui); }, 0, 0, 1, 5},
+        {"click beside the names",
+         [](gui_context *ui) { shared_mouse(ui, 500, 500, WINDOW_CONTROL), shared_mouse_up(ui); }, 0, 0, 1, 0},
         {"pressed beside, let go on the name",
          [](gui_context *ui) {
-             shared_mouse(ui, 500, 500, WINDOW_CONTROL), shared_mouse(ui, NAME_X, NAME_Y, WINDOW_CONTROL), shared_mouse_up(ui);
+             shared_mouse(ui, 500, 500, WINDOW_CONTROL), shared_mouse(ui, NAME_X, NAME_Y, WINDOW_CONTROL),
+                 shared_mouse_up(ui);
          },
          0, 0, 1, 5},
-        {"tap of Right on the map", [](gui_context *ui) { shared_key_down(ui, KEY_RIGHT, WINDOW_MAP), shared_key_up(ui); }, 0, 100, 1, 0},
-        {"tap of Right on the control view", [](gui_context *ui) { shared_key_down(ui, KEY_RIGHT, WINDOW_CONTROL), shared_key_up(ui); }, 0, 0,
-         1, 0},
+        {"tap of Right on the map",
+         [](gui_context *ui) { shared_key_down(ui, KEY_RIGHT, WINDOW_MAP), shared_key_up(ui); }, 0, 100, 1, 0},
+        {"tap of Right on the control view",
+         [](gui_context *ui) { shared_key_down(ui, KEY_RIGHT, WINDOW_CONTROL), shared_key_up(ui); }, 0, 0, 1, 0},
         {"two taps",
          [](gui_context *ui) {
              shared_key_down(ui, KEY_RIGHT, WINDOW_MAP), shared_key_up(ui);
@@ -369,8 +373,10 @@ TEST(SharedInput, PressAndReleaseWithinOnePaintCountOnce)
          },
          0, 200, 1, 0},
         {"Right taken over by Left before a paint",
-         [](gui_context *ui) { shared_key_down(ui, KEY_RIGHT, WINDOW_MAP), shared_key_down(ui, KEY_LEFT, WINDOW_MAP), shared_key_up(ui); }, 0,
-         100 - 100, 1, 0},
+         [](gui_context *ui) {
+             shared_key_down(ui, KEY_RIGHT, WINDOW_MAP), shared_key_down(ui, KEY_LEFT, WINDOW_MAP), shared_key_up(ui);
+         },
+         0, 100 - 100, 1, 0},
         {"a held key's repeated presses",
          [](gui_context *ui) {
              shared_key_down(ui, KEY_RIGHT, WINDOW_TERRAIN), shared_key_down(ui, KEY_RIGHT, WINDOW_TERRAIN);

@@ -207,7 +207,8 @@ TEST(TerrainAbout, DrawnLastOverEverythingElse)
     gui_context *ui = flat_world();
     shared_menu(ui, MENU_BRAINCODE);
     for (int32_t i = 0; i < 20; i++)
-        error_report(&ui->world->errors, "An error line under the about text, long enough to run past the right edge of the view",
+        error_report(&ui->world->errors,
+                     "An error line under the about text, long enough to run past the right edge of the view",
                      "tests/gui", __LINE__);
     shared_about(ui, "test");
     draw_views(ui, DRAW_TERRAIN);
@@ -326,7 +327,7 @@ TEST(TerrainView, BandedMarchDrawsThePlainMarchsPixels)
                 block_zero(terrain(ui), plain.size());
                 draw_terrain(ui);
                 EXPECT_TRUE(terrain_copy(ui) == plain) << r.width << "x" << r.height << " facing " << int(r.facing)
-                                                     << (lanes ? " in lanes" : "") << " on " << threads << " threads";
+                                                       << (lanes ? " in lanes" : "") << " on " << threads << " threads";
             }
         }
         ASSERT_EQ(sim_threads_set(ui->world, 1), 0);
