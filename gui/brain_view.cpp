@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "entity/being.h"
-#include "gui/draw.h"
+#include "gui/context.h"
 #include "toolkit/error.h"
 #include "universe/command_info.h"
 #include "universe/sim.h"
@@ -32,19 +32,19 @@ void brain_plot(draw_target *target, int32_t x, int32_t y)
 
 } // namespace
 
-void draw_brain()
+void draw_brain(gui_context *context)
 {
-    being *watched = sim_group()->selected;
-    if (watched == nullptr || error_log_count() != 0)
+    being *watched = context->world->selected;
+    if (watched == nullptr || error_log_count(&context->world->errors) != 0)
         return;
-    draw_target target = draw_target_of(DRAW_KIND_TERRAIN, DRAW_WHITE);
+    draw_target target = draw_target_of(&context->area, DRAW_KIND_TERRAIN, DRAW_WHITE);
     if (target.pixels == nullptr)
         return;
     const uint8_t *brain = being_brain(watched);
     vector2 t;
     vector2 s;
-    vector_direction(&t, draw_brain_tilt(), 105);
-    vector_direction(&s, draw_brain_spin(), 23);
+    vector_direction(&t, context->view.tilt, 105);
+    vector_direction(&s, context->view.spin, 23);
     const int32_t hx = t.x * 1152 >> 8;
     const int32_t l = -(s.x * t.y >> 8);
     const int32_t m = t.x * s.x >> 8;
@@ -88,15 +88,15 @@ void draw_brain()
         q += n;
         u += s.x;
     }
-    draw_brain_spin_advance();
+    context->view.spin = static_cast<uint8_t>(context->view.spin + 2);
 }
 
-void draw_braincode()
+void draw_braincode(gui_context *context)
 {
-    being *watched = sim_group()->selected;
+    being *watched = context->world->selected;
     if (watched == nullptr)
         return;
-    listing_target listing = {draw_target_of(DRAW_KIND_TERRAIN, DRAW_WHITE), 0};
+    listing_target listing = {draw_target_of(&context->area, DRAW_KIND_TERRAIN, DRAW_WHITE), 0};
     if (listing.target.pixels == nullptr)
         return;
     listing.x = listing.target.width / 2 - 252;

@@ -1,6 +1,6 @@
 #include "gui/control.h"
 
-#include "gui/draw.h"
+#include "gui/context.h"
 #include "gui/font.h"
 #include "gui/name_grid.h"
 #include "universe/sim.h"
@@ -9,39 +9,32 @@ namespace {
 
 constexpr int32_t MARGIN = 8;
 
-// Kept across the lines of one drawing.
-struct markup {
-    int32_t bold;
-    int32_t name_mode;
-    uint8_t name_number;
-};
-
-markup text_state = {0, 0, 1};
-draw_target view = {nullptr, 0, 0, DRAW_WHITE};
-
 uint8_t control_plot(int32_t x, int32_t y, int32_t step_x, int32_t step_y, void *target)
 {
-    draw_target *t = static_cast<draw_target *>(target);
-    t->colour = text_state.name_mode != 0 ? DRAW_BLUE : DRAW_WHITE;
+    control_state *state = static_cast<control_state *>(target);
+    draw_target *t = &state->view;
+    t->colour = state->name_mode != 0 ? DRAW_BLUE : DRAW_WHITE;
     draw_plot_solid(x, y, step_x, step_y, t);
-    if (text_state.bold != 0)
+    if (state->bold != 0)
         draw_plot_solid(x + 1, y + 1, step_x, step_y, t);
     return 0;
 }
 
 } // namespace
 
-line_walker control_walker()
+line_walker control_walker(control_state *state)
 {
-    return {control_plot, &view};
+    return {control_plot, state};
 }
 
-void control_markup_reset()
+void control_markup_reset(control_state *state)
 {
-    text_state = {0, 0, 1};
+    state->bold = 0;
+    state->name_mode = 0;
+    state->name_number = 1;
 }
 
-void draw_control_text(const char *text, int32_t x, int32_t y, const line_walker *walker)
+void draw_control_text(control_state *state, const char *text, int32_t x, int32_t y, const line_walker *walker)
 {
     if (text == nullptr)
         return;
@@ -51,25 +44,25 @@ void draw_control_text(const char *text, int32_t x, int32_t y, const line_walker
         if (ch < 32 || ch >= 128)
             return;
         if (ch == '<') {
-            text_state.bold = 1;
+            state->bold = 1;
             cells++;
             continue;
         }
         if (ch == '>') {
-            text_state.bold = 0;
+            state->bold = 0;
             continue;
         }
         if (ch == '*') {
-            if (text_state.name_mode != 0)
-                text_state.name_number++;
-            text_state.name_mode = text_state.name_mode != 0 ? 0 : 1;
+            if (state->name_mode != 0)
+                state->name_number++;
+            state->name_mode = state->name_mode != 0 ? 0 : 1;
             continue;
         }
         const int32_t left = x + FONT_CELL_WIDTH * cells;
-        if (text_state.name_mode != 0)
-            name_grid_put(left, y, text_state.name_number, static_cast<char>(ch));
+        if (state->name_mode != 0 && state->names != nullptr)
+            name_grid_put(state->names, left, y, state->name_number, static_cast<char>(ch));
         // A cell wholly right of the view would only be clipped away.
-        const bool outside = walker != nullptr && walker->context == &view && left >= view.width;
+        const bool outside = walker != nullptr && walker->context == state && left >= state->view.width;
         if (!outside)
             font_draw_mask(draw_glyph_mask(static_cast<char>(ch)), left, y, walker);
         cells++;
@@ -95,28 +88,29 @@ void control_wrap(char *line, int32_t n, int32_t columns, char *tail)
     }
 }
 
-void draw_control(Simulation *group, int32_t width, int32_t height)
+void draw_control(gui_context *context, int32_t width, int32_t height)
 {
     const int32_t columns = (width - 16) / 8;
-    if (group == nullptr || sim_watch_text_busy() != 0)
+    const Simulation *group = context->world;
+    if (group->watch_text_busy != 0)
         return;
-    uint8_t *pixels = draw_view_pixels(DRAW_KIND_CONTROL);
+    uint8_t *pixels = draw_view_pixels(&context->area, DRAW_KIND_CONTROL);
     if (pixels == nullptr)
         return;
-    name_grid_reset(width, height, columns);
-    control_markup_reset();
+    control_state *state = &context->control;
+    name_grid_reset(&context->names, width, height, columns);
+    control_markup_reset(state);
     block_zero(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
-    view = {pixels, width, height, DRAW_WHITE};
-    const line_walker walker = control_walker();
+    state->view = {pixels, width, height, DRAW_WHITE};
+    state->names = &context->names;
+    const line_walker walker = control_walker(state);
 
-    const char *text = sim_watch_text();
-    static char line[CONTROL_LINE_SIZE + 1];
-    static char tail[CONTROL_LINE_SIZE + 1];
+    const char *text = group->watch_text;
+    // Both buffers start each line cleared; only what the last line used needs clearing again.
+    char line[CONTROL_LINE_SIZE + 1] = {};
+    char tail[CONTROL_LINE_SIZE + 1] = {};
     int32_t y = MARGIN;
     int32_t p = 0;
-    // Both buffers start each line cleared; only what the last line used needs clearing again.
-    block_zero(line, sizeof line);
-    block_zero(tail, sizeof tail);
     size_t line_used = 0;
     size_t tail_used = 0;
     for (;;) {
@@ -135,10 +129,10 @@ void draw_control(Simulation *group, int32_t width, int32_t height)
             control_wrap(line, n, columns, tail);
             tail_used = static_cast<size_t>(columns) + 1;
         }
-        draw_control_text(line, MARGIN, y, &walker);
+        draw_control_text(state, line, MARGIN, y, &walker);
         if (tail[0] != 0) {
             y += CONTROL_LINE_HEIGHT;
-            draw_control_text(tail, MARGIN, y, &walker);
+            draw_control_text(state, tail, MARGIN, y, &walker);
         }
         y += CONTROL_LINE_HEIGHT;
         if (p >= static_cast<int32_t>(SIM_WATCH_TEXT_SIZE) || text[p] == 0)

@@ -1,7 +1,10 @@
 #include "gui/lanes.h"
 
+#include "gui/context.h"
+
 namespace {
 
+// The processor's features are the same for the whole run: found once.
 bool lanes_available()
 {
 #ifdef QUILLMOOR_GUI_AVX2
@@ -12,17 +15,15 @@ bool lanes_available()
 #endif
 }
 
-bool lanes_wanted = true;
-
 } // namespace
 
-bool draw_lanes_on()
+bool draw_lanes_on(const gui_context *context)
 {
-    return lanes_wanted && lanes_available();
+    return context->lanes_wanted && lanes_available();
 }
 
-bool draw_lanes_use(bool wanted)
+bool draw_lanes_use(gui_context *context, bool wanted)
 {
-    lanes_wanted = wanted;
-    return draw_lanes_on();
+    context->lanes_wanted = wanted;
+    return draw_lanes_on(context);
 }

@@ -3,7 +3,9 @@
 // pass gives the same pixels either way.
 #pragma once
 
-// True when the lane passes run now.
-bool draw_lanes_on();
-// Wants them or not; true when they now run.
-bool draw_lanes_use(bool wanted);
+struct gui_context;
+
+// True when the lane passes run now for the context's drawing.
+bool draw_lanes_on(const gui_context *context);
+// Wants them or not (each context starts wanting them); true when they now run.
+bool draw_lanes_use(gui_context *context, bool wanted);

@@ -5,7 +5,7 @@
 
 #include "entity/being.h"
 #include "entity/universal.h"
-#include "gui/draw.h"
+#include "gui/context.h"
 #include "gui/lanes.h"
 #include "gui/map_lanes.h"
 #include "land/land.h"
@@ -48,15 +48,15 @@ void map_point(int32_t x, int32_t y, uint8_t colour, void *context)
     pixels[(y & MAP_MASK) * DRAW_MAP_SIZE + (x & MAP_MASK)] = colour;
 }
 
-void map_territory(const being *watched)
+void map_territory(const draw_area *area, const being *watched)
 {
-    draw_target dotted = draw_target_of(DRAW_KIND_MAP, DRAW_WHITE);
+    draw_target dotted = draw_target_of(area, DRAW_KIND_MAP, DRAW_WHITE);
     line_walker walker = {draw_plot_dotted, &dotted};
     for (int32_t at = TERRITORY_PIXELS - 1; at < DRAW_MAP_SIZE; at += TERRITORY_PIXELS) {
         line_walk(at, 0, 0, DRAW_MAP_SIZE, &walker);
         line_walk(0, at, DRAW_MAP_SIZE, 0, &walker);
     }
-    draw_target solid = draw_target_of(DRAW_KIND_MAP, DRAW_WHITE);
+    draw_target solid = draw_target_of(area, DRAW_KIND_MAP, DRAW_WHITE);
     line_walker text = {draw_plot_solid, &solid};
     for (int32_t row = 0; row < TERRITORY_SIDE; row++) {
         for (int32_t column = 0; column < TERRITORY_SIDE; column++) {
@@ -171,12 +171,12 @@ void draw_tide_ramp(int32_t tide, uint8_t ramp[MAP_RAMP_SIZE])
     }
 }
 
-uint8_t draw_being_colour(const being *watched, const being *local)
+uint8_t draw_being_colour(const land_record *land, const being *watched, const being *local)
 {
     if (watched == nullptr)
         return DRAW_DARK_RED;
     const vector2 target = {being_location_x(local), being_location_y(local)};
-    return being_line_of_sight(&sim_group()->land, watched, &target) ? DRAW_RED : DRAW_DARK_RED;
+    return being_line_of_sight(land, watched, &target) ? DRAW_RED : DRAW_DARK_RED;
 }
 
 void draw_being_marks(const being *local, int32_t x, int32_t y, uint8_t colour, bool outline, int32_t base,
@@ -202,42 +202,45 @@ void draw_being_marks(const being *local, int32_t x, int32_t y, uint8_t colour, 
         point(x + p.along_x * length + p.fixed_x, y + p.along_y * length + p.fixed_y, DRAW_WHITE, context);
 }
 
-void draw_map()
+void draw_map(gui_context *context)
 {
-    uint8_t *pixels = draw_view_pixels(DRAW_KIND_MAP);
+    uint8_t *pixels = draw_view_pixels(&context->area, DRAW_KIND_MAP);
     if (pixels == nullptr)
         return;
+    Simulation *group = context->world;
     // One pass through a table: every height shows as itself but for the shore band.
     uint8_t shown[256];
     for (int32_t h = 0; h < 256; h++)
         shown[h] = static_cast<uint8_t>(h);
-    if (draw_switches_get()->tides == 0)
-        draw_tide_ramp(land_tide_level(&sim_group()->land), shown + RAMP_LOW);
+    if (context->switches.tides == 0)
+        draw_tide_ramp(land_tide_level(&group->land), shown + RAMP_LOW);
     static_assert(RAMP_LOW + MAP_LANES_RAMP <= 256);
-    map_shade_job shade{sim_group()->land.heights.data(), pixels, shown, draw_lanes_on()};
-    pool_run(map_shade_part, &shade, MAP_BANDS);
-    Simulation *group = sim_group();
+    map_shade_job shade{group->land.heights.data(), pixels, shown, draw_lanes_on(context)};
+    pool_run(group->workers, map_shade_part, &shade, MAP_BANDS);
     const being *watched = group->selected;
-    if (draw_switches_get()->territory != 0 && watched != nullptr)
-        map_territory(watched);
+    if (context->switches.territory != 0 && watched != nullptr)
+        map_territory(&context->area, watched);
     map_deaths(pixels, group);
     for (uint32_t i = 0; i < group->being_count; i++) {
         const being *local = &group->beings[i];
         const int32_t x = being_location_x(local) >> 6;
         const int32_t y = being_location_y(local) >> 6;
         const bool is_watched = local == watched;
-        draw_being_marks(local, x, y, draw_being_colour(watched, local), is_watched, is_watched ? 4 : 3,
+        draw_being_marks(local, x, y, draw_being_colour(&group->land, watched, local), is_watched, is_watched ? 4 : 3,
                          group->real_time, map_point, pixels);
-        if (is_watched && draw_switches_get()->follow != 0)
-            draw_view_centre_set(x, y);
+        if (is_watched && context->switches.follow != 0) {
+            context->view.centre_x = x;
+            context->view.centre_y = y;
+        }
     }
 }
 
-void draw_map_weather()
+void draw_map_weather(gui_context *context)
 {
-    uint8_t *pixels = draw_view_pixels(DRAW_KIND_MAP);
+    uint8_t *pixels = draw_view_pixels(&context->area, DRAW_KIND_MAP);
     if (pixels == nullptr)
         return;
-    map_weather_job weather{sim_group()->land.weather.pressure.data(), pixels, draw_lanes_on()};
-    pool_run(map_weather_part, &weather, MAP_BANDS);
+    Simulation *group = context->world;
+    map_weather_job weather{group->land.weather.pressure.data(), pixels, draw_lanes_on(context)};
+    pool_run(group->workers, map_weather_part, &weather, MAP_BANDS);
 }

@@ -12,17 +12,6 @@ constexpr int32_t CELL_WIDTH = 8;
 constexpr int32_t LINE_HEIGHT = 14;
 constexpr int32_t MARGIN = 8;
 
-struct name_grid {
-    std::array<uint8_t, NAME_GRID_CELLS> cells;
-    int32_t columns;
-    std::array<char, NAME_GRID_LETTERS> letters;
-    std::array<int32_t, NAME_GRID_NAMES> starts;
-    uint8_t current;
-    int32_t position;
-};
-
-name_grid grid{};
-
 // Far past any cell: positions beyond it fall outside the grid as they are, and
 // the margin can be taken off without overflow.
 constexpr int32_t POSITION_LIMIT = 1 << 24;
@@ -43,7 +32,7 @@ bool grid_place(int32_t x, int32_t y, int32_t *column, int32_t *row)
 // The cell index of pixel (x, y), or -1 outside the view's columns: rows are
 // columns long, so a character right of the last column would otherwise land
 // in the next row's cells.
-int32_t grid_cell(int32_t x, int32_t y)
+int32_t grid_cell(const name_grid &grid, int32_t x, int32_t y)
 {
     int32_t column;
     int32_t row;
@@ -57,8 +46,9 @@ int32_t grid_cell(int32_t x, int32_t y)
 
 } // namespace
 
-void name_grid_reset(int32_t width, int32_t height, int32_t columns)
+void name_grid_reset(name_grid *grid_out, int32_t width, int32_t height, int32_t columns)
 {
+    name_grid &grid = *grid_out;
     (void)width;
     grid.columns = columns;
     grid.current = 0;
@@ -72,14 +62,15 @@ void name_grid_reset(int32_t width, int32_t height, int32_t columns)
     grid.letters.fill(0);
 }
 
-void name_grid_put(int32_t x, int32_t y, uint8_t n, char ch)
+void name_grid_put(name_grid *grid_out, int32_t x, int32_t y, uint8_t n, char ch)
 {
+    name_grid &grid = *grid_out;
     int32_t column;
     int32_t row;
     if (!grid_place(x, y, &column, &row))
         return;
     // Past the view's last column the letter still belongs to its name, but no cell shows it.
-    const int32_t cell = grid_cell(x, y);
+    const int32_t cell = grid_cell(grid, x, y);
     if (cell >= 0)
         grid.cells[static_cast<size_t>(cell)] = n;
     const bool same_name = n == grid.current;
@@ -101,8 +92,9 @@ void name_grid_put(int32_t x, int32_t y, uint8_t n, char ch)
     }
 }
 
-const char *name_grid_name(uint8_t n)
+const char *name_grid_name(const name_grid *grid_in, uint8_t n)
 {
+    const name_grid &grid = *grid_in;
     if (n == 0)
         return nullptr;
     const int32_t start = grid.starts[n - 1];
@@ -111,16 +103,18 @@ const char *name_grid_name(uint8_t n)
     return grid.letters.data() + start;
 }
 
-uint8_t name_grid_number(int32_t x, int32_t y)
+uint8_t name_grid_number(const name_grid *grid_in, int32_t x, int32_t y)
 {
-    const int32_t cell = grid_cell(x, y);
+    const name_grid &grid = *grid_in;
+    const int32_t cell = grid_cell(grid, x, y);
     return cell < 0 ? 0 : grid.cells[static_cast<size_t>(cell)];
 }
 
-void name_grid_hit(int32_t x, int32_t y)
+void name_grid_hit(const name_grid *grid_in, Simulation *group, int32_t x, int32_t y)
 {
-    const uint8_t n = name_grid_number(x, y);
-    const char *name = name_grid_name(n);
+    const name_grid &grid = *grid_in;
+    const uint8_t n = name_grid_number(&grid, x, y);
+    const char *name = name_grid_name(&grid, n);
     if (name == nullptr)
         return;
     // The letters end with a NUL unless the area was filled to its last byte.
@@ -131,7 +125,6 @@ void name_grid_hit(int32_t x, int32_t y)
         length++;
     }
     text[length] = 0;
-    Simulation *group = sim_group();
     being *found = being_find_exact_name(group, text);
     if (found != nullptr)
         group->selected = found;

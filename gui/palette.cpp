@@ -25,12 +25,10 @@ constexpr std::array<control_point, 8> points = {{
 
 constexpr int32_t WIDEN = 257;
 
-// Built on first use and kept: the ramp never changes.
-std::array<uint16_t, DRAW_PALETTE_VALUES> palette{};
-bool palette_made = false;
-
-void palette_make()
+// The ramp between the control points, then the drawing's own four entries: made once, by the compiler.
+constexpr std::array<uint16_t, DRAW_PALETTE_VALUES> palette_make()
 {
+    std::array<uint16_t, DRAW_PALETTE_VALUES> palette{};
     for (std::size_t p = 0; p + 1 < points.size(); p++) {
         const control_point &from = points[p];
         const control_point &to = points[p + 1];
@@ -40,7 +38,8 @@ void palette_make()
             for (int32_t k = 0; k < 3; k++) {
                 const int32_t c0 = c[k][0] * WIDEN;
                 const int32_t c1 = c[k][1] * WIDEN;
-                palette[j * 3 + k] = static_cast<uint16_t>((c0 * (to.index - j) + c1 * (j - from.index)) / span);
+                palette[static_cast<std::size_t>(j * 3 + k)] =
+                    static_cast<uint16_t>((c0 * (to.index - j) + c1 * (j - from.index)) / span);
             }
         }
     }
@@ -57,24 +56,23 @@ void palette_make()
     }};
     for (int32_t i = 0; i < 4; i++)
         for (int32_t k = 0; k < 3; k++)
-            palette[(DRAW_WHITE + i) * 3 + k] = own[i][k];
-    palette_made = true;
+            palette[static_cast<std::size_t>((DRAW_WHITE + i) * 3 + k)] =
+                own[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+    return palette;
 }
+
+constexpr std::array<uint16_t, DRAW_PALETTE_VALUES> palette = palette_make();
 
 } // namespace
 
 void draw_palette(uint16_t out[DRAW_PALETTE_VALUES])
 {
-    if (!palette_made)
-        palette_make();
     for (int32_t i = 0; i < DRAW_PALETTE_VALUES; i++)
-        out[i] = palette[i];
+        out[i] = palette[static_cast<std::size_t>(i)];
 }
 
 void draw_palette_bytes(uint8_t out[DRAW_PALETTE_VALUES])
 {
-    if (!palette_made)
-        palette_make();
     for (int32_t i = 0; i < DRAW_PALETTE_VALUES; i++)
-        out[i] = static_cast<uint8_t>(palette[i] >> 8);
+        out[i] = static_cast<uint8_t>(palette[static_cast<std::size_t>(i)] >> 8);
 }

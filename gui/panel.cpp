@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "entity/being.h"
-#include "gui/draw.h"
+#include "gui/context.h"
 #include "gui/icons.h"
 #include "land/time.h"
 #include "land/weather.h"
@@ -34,13 +34,16 @@ struct about_line {
     int32_t y;
 };
 
-// The date of the build as saved simulations carry it ("Jul  4 2024").
+// The date of the build as saved simulations carry it ("Jul  4 2024"):
+// made once, by the first drawing of any thread, and never changed.
 const char *about_date()
 {
-    static char text[32] = {};
-    if (text[0] == 0)
-        simulation_build_date_text(QUILLMOOR_BUILD_DATE_TEXT, text, sizeof text);
-    return text;
+    static const std::array<char, 32> text = [] {
+        std::array<char, 32> made{};
+        simulation_build_date_text(QUILLMOOR_BUILD_DATE_TEXT, made.data(), made.size());
+        return made;
+    }();
+    return text.data();
 }
 
 std::array<about_line, ABOUT_LINES> about_lines()
@@ -66,10 +69,10 @@ struct pens {
     line_walker solid;
 };
 
-void pens_make(pens *p)
+void pens_make(const draw_area *area, pens *p)
 {
-    p->black_target = draw_target_of(DRAW_KIND_TERRAIN, DRAW_BLACK);
-    p->white_target = draw_target_of(DRAW_KIND_TERRAIN, DRAW_WHITE);
+    p->black_target = draw_target_of(area, DRAW_KIND_TERRAIN, DRAW_BLACK);
+    p->white_target = draw_target_of(area, DRAW_KIND_TERRAIN, DRAW_WHITE);
     p->black = {draw_plot_solid, &p->black_target};
     p->dotted = {draw_plot_dotted, &p->white_target};
     p->solid = {draw_plot_solid, &p->white_target};
@@ -110,21 +113,21 @@ void clock_face(const pens &p)
     ticks(&p.solid, 12, 25, 25);
 }
 
-void clock_hands(const pens &p)
+void clock_hands(const pens &p, const land_record *land)
 {
-    const uint32_t date = land_date(&sim_group()->land);
-    const uint32_t time = land_time(&sim_group()->land);
+    const uint32_t date = land_date(land);
+    const uint32_t time = land_time(land);
     hand(&p.solid, 17, 25, static_cast<int32_t>((date * 64u) / 91u), 5440);
     hand(&p.solid, 33, 25, static_cast<int32_t>((date * 64u) / 7u), 5440);
     hand(&p.solid, 25, 25, static_cast<int32_t>((time * 64u) / 180u), 2688);
     hand(&p.solid, 25, 25, static_cast<int32_t>((time * 64u) / 15u), 2016);
 }
 
-void weather_picture(const pens &p, const being *watched)
+void weather_picture(const pens &p, const land_record *land, const being *watched)
 {
     const int32_t x = watched != nullptr ? being_location_x(watched) : 0;
     const int32_t y = watched != nullptr ? being_location_y(watched) : 0;
-    const uint32_t *rows = icon_rows(weather_class(&sim_group()->land, x, y));
+    const uint32_t *rows = icon_rows(weather_class(land, x, y));
     if (rows == nullptr)
         return;
     draw_target target = p.white_target;
@@ -189,9 +192,9 @@ void right_instruments(const pens &p, const being *watched, int32_t w)
         line_walk(w - 63, 45 - (energy >> 7), 6, 0, &p.solid);
 }
 
-void text_line(const char *text, int32_t x, int32_t y, uint8_t colour)
+void text_line(const draw_area *area, const char *text, int32_t x, int32_t y, uint8_t colour)
 {
-    draw_target target = draw_target_of(DRAW_KIND_TERRAIN, colour);
+    draw_target target = draw_target_of(area, DRAW_KIND_TERRAIN, colour);
     if (target.pixels == nullptr)
         return;
     const line_walker walker = {draw_plot_solid, &target};
@@ -200,41 +203,44 @@ void text_line(const char *text, int32_t x, int32_t y, uint8_t colour)
 
 } // namespace
 
-void draw_panel()
+void draw_panel(gui_context *context)
 {
     pens p;
-    pens_make(&p);
+    pens_make(&context->area, &p);
     if (p.white_target.pixels == nullptr)
         return;
-    const being *watched = sim_group()->selected;
+    const Simulation *group = context->world;
+    const being *watched = group->selected;
     clock_face(p);
-    clock_hands(p);
-    weather_picture(p, watched);
+    clock_hands(p, &group->land);
+    weather_picture(p, &group->land, watched);
     if (watched != nullptr)
         right_instruments(p, watched, p.white_target.width);
 }
 
-void draw_error_log()
+void draw_error_log(gui_context *context)
 {
-    const int32_t count = error_log_count();
+    const error_log *log = &context->world->errors;
+    const int32_t count = error_log_count(log);
     if (count == 0)
         return;
     for (int32_t i = 0; i < count; i++)
-        text_line(error_log_line(i), 40, 62 + 14 * i, DRAW_WHITE);
+        text_line(&context->area, error_log_line(log, i), 40, 62 + 14 * i, DRAW_WHITE);
     if (count >= ERROR_LOG_LINES - 1)
-        text_line(error_log_line(ERROR_LOG_LINES - 1), 40, 62 + 14 * (ERROR_LOG_LINES - 1), DRAW_WHITE);
+        text_line(&context->area, error_log_line(log, ERROR_LOG_LINES - 1), 40, 62 + 14 * (ERROR_LOG_LINES - 1),
+                  DRAW_WHITE);
 }
 
-void draw_frame_rate()
+void draw_frame_rate(gui_context *context)
 {
     uint32_t being_cycles = 0;
     uint32_t cycles = 0;
-    sim_statistics(&being_cycles, &cycles);
+    sim_statistics(context->world, &being_cycles, &cycles);
     if (cycles == 0)
         return;
     char text[32];
     std::snprintf(text, sizeof text, "%7u F/S", static_cast<unsigned>(cycles));
-    text_line(text, draw_width() / 2 - 60, 8, DRAW_WHITE);
+    text_line(&context->area, text, context->area.width / 2 - 60, 8, DRAW_WHITE);
 }
 
 const char *draw_about_line(int32_t line, int32_t *x, int32_t *y)
@@ -249,10 +255,10 @@ const char *draw_about_line(int32_t line, int32_t *x, int32_t *y)
     return a.text;
 }
 
-void draw_about_text()
+void draw_about_text(gui_context *context)
 {
     for (const about_line &a : about_lines()) {
-        text_line(a.text, a.x + 1, a.y + 1, DRAW_BLACK);
-        text_line(a.text, a.x, a.y, DRAW_WHITE);
+        text_line(&context->area, a.text, a.x + 1, a.y + 1, DRAW_BLACK);
+        text_line(&context->area, a.text, a.x, a.y, DRAW_WHITE);
     }
 }

@@ -5,14 +5,16 @@
 
 #include <cstdint>
 
+struct gui_context;
+
 // The instruments; the right-hand ones only with a watched being.
-void draw_panel();
-// The error log's lines at (40, 62 + 14 i), and the overflow line once it is in use.
-void draw_error_log();
-// "nnnnnnn F/S" at (W / 2 - 60, 8) when the container counted cycles in its last window.
-void draw_frame_rate();
+void draw_panel(gui_context *context);
+// The world's error log's lines at (40, 62 + 14 i), and the overflow line once it is in use.
+void draw_error_log(gui_context *context);
+// "nnnnnnn F/S" at (W / 2 - 60, 8) when the world counted cycles in its last window.
+void draw_frame_rate(gui_context *context);
 // The about text: each line in black one pixel right and down, then in 252.
-void draw_about_text();
+void draw_about_text(gui_context *context);
 
 constexpr int32_t ABOUT_LINES = 8;
 // Line i of the about text and its position.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/draw.h"
+#include "gui/area.h"
 #include "gui/font.h"
 #include "gui/palette.h"
 #include "gui/png.h"
@@ -12,6 +12,7 @@
 #include "toolkit/error.h"
 #include "toolkit/math.h"
 #include "universe/history.h"
+#include "universe/sim.h"
 
 namespace {
 
@@ -261,21 +262,23 @@ int32_t plot_draw(const history_row *rows, uint32_t count, std::vector<uint8_t> 
 
 int32_t command_plot(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
+    error_log *log = &group->errors;
     if (argument == nullptr || argument[0] == 0) {
-        error_report("A plot needs a file name: plot FILE.png", PLOT_UNIT, __LINE__);
+        error_report(log, "A plot needs a file name: plot FILE.png", PLOT_UNIT, __LINE__);
         return 0;
     }
-    if (history_count() < 2) {
-        error_report("Nothing to plot yet: the history has fewer than two rows; run the world first", PLOT_UNIT,
+    const uint32_t count = history_count(group);
+    if (count < 2) {
+        error_report(log, "Nothing to plot yet: the history has fewer than two rows; run the world first", PLOT_UNIT,
                      __LINE__);
         return 0;
     }
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> png;
-    if (plot_draw(history_rows(), history_count(), &pixels) != 0 ||
-        png_encode(pixels.data(), PLOT_WIDTH, PLOT_HEIGHT, PLOT_WIDTH, &png) != 0 || png_write_file(argument, png) != 0)
+    if (plot_draw(history_rows(group), count, &pixels) != 0 ||
+        png_encode(log, pixels.data(), PLOT_WIDTH, PLOT_HEIGHT, PLOT_WIDTH, &png) != 0 ||
+        png_write_file(log, argument, png) != 0)
         return 0;
-    command_write_format(output, "Plot of %u rows written to %s", history_count(), argument);
+    command_write_format(output, "Plot of %u rows written to %s", count, argument);
     return 0;
 }

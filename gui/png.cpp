@@ -25,23 +25,24 @@ void png_quiet(png_structp, png_const_charp) {}
 
 } // namespace
 
-int32_t png_encode(const uint8_t *pixels, int32_t width, int32_t height, int32_t stride, std::vector<uint8_t> *out)
+int32_t png_encode(error_log *log, const uint8_t *pixels, int32_t width, int32_t height, int32_t stride,
+                   std::vector<uint8_t> *out)
 {
     if (pixels == nullptr || out == nullptr || width < 1 || height < 1 || stride < width)
-        return error_report("Picture has no pixels", PNG_UNIT, __LINE__);
+        return error_report(log, "Picture has no pixels", PNG_UNIT, __LINE__);
     out->clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet, png_quiet);
     if (png == nullptr)
-        return error_report("Picture could not be made", PNG_UNIT, __LINE__);
+        return error_report(log, "Picture could not be made", PNG_UNIT, __LINE__);
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        return error_report("Picture could not be made", PNG_UNIT, __LINE__);
+        return error_report(log, "Picture could not be made", PNG_UNIT, __LINE__);
     }
     if (setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
         out->clear();
-        return error_report("Picture could not be made", PNG_UNIT, __LINE__);
+        return error_report(log, "Picture could not be made", PNG_UNIT, __LINE__);
     }
     png_set_write_fn(png, out, png_append, png_flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
@@ -60,7 +61,7 @@ int32_t png_encode(const uint8_t *pixels, int32_t width, int32_t height, int32_t
     return 0;
 }
 
-int32_t png_write_file(const char *path, std::span<const uint8_t> bytes)
+int32_t png_write_file(error_log *log, const char *path, std::span<const uint8_t> bytes)
 {
-    return write_file(path, bytes);
+    return write_file(log, path, bytes);
 }

@@ -1,11 +1,15 @@
-// The state of the shared layer, one instance for the process, split out so
-// the menu commands (gui/shared_menu) and tests can reach it.
+// The state of the shared layer: the keys, the mouse, the presses let go
+// between paints and the pause of one shell, held in its gui_context, split
+// out so the menu commands (gui/shared_menu) and tests can reach it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "universe/command.h"
+
 struct being;
+struct gui_context;
 
 // A key or button let go before any paint of its window acted on it (or, for
 // the control view, any release): kept until that window's next paint, so a
@@ -42,9 +46,14 @@ struct shared_state {
     int32_t press_count;
 };
 
-// The state at program start.
+// The state of a new context.
 constexpr shared_state SHARED_STATE_START = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, nullptr, {}, 0};
 
-shared_state *shared_state_get();
 // The key action of a held key in window kind (also the menu's previous and next).
-void shared_key_action(uint8_t kind, uint16_t key);
+void shared_key_action(gui_context *context, uint8_t kind, uint16_t key);
+// Runs a file command of the command layer (open, script, save, checkpoint,
+// history) on the context's world with the file name. The commands report
+// every failure to the world's log, and some return 0 all the same: true when
+// a name was given, no other file operation was under way, the result was 0
+// and no report was made, which is when the command did what it was asked.
+bool shared_file_command(gui_context *context, command_operation operation, const char *name);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-// Writes the running world as a world file that "Open..." restores: 1 when written, 0 otherwise.
-int32_t shared_save_world(const char *name);
+struct gui_context;
+
+// Writes the context's world as a world file that "Open..." restores: 1 when written, 0 otherwise.
+int32_t shared_save_world(gui_context *context, const char *name);
 // Writes the population's history so far as CSV: 1 when written, 0 otherwise.
-int32_t shared_save_history(const char *name);
+int32_t shared_save_history(gui_context *context, const char *name);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "entity/being.h"
-#include "gui/draw.h"
+#include "gui/context.h"
 #include "gui/lanes.h"
 #include "gui/terrain_lanes.h"
 #include "land/land.h"
@@ -29,14 +29,13 @@ struct view_rays {
     int32_t behind;
 };
 
-view_rays rays_of(const being *watched, int32_t h)
+view_rays rays_of(const uint8_t *fine, const being *watched, int32_t h)
 {
     view_rays v;
     v.cx = (being_location_x(watched) >> 3) & LAND_FINE_MASK;
     v.cy = (being_location_y(watched) >> 3) & LAND_FINE_MASK;
     vector_direction(&v.d, being_facing(watched) + 128, 105);
     const int32_t a = static_cast<int32_t>(static_cast<int64_t>(h) * (h + 256) / 256);
-    const uint8_t *fine = sim_group()->land.fine_heights.data();
     const int32_t ground = fine[(static_cast<size_t>(v.cy) * LAND_FINE_MAP + static_cast<size_t>(v.cx)) * 2];
     v.eye = a / 2 + (ground > EYE_FLOOR ? ground : EYE_FLOOR);
     v.behind = a - h;
@@ -50,14 +49,14 @@ inline size_t cell_of(const view_rays &v, int32_t px, int32_t py)
            2;
 }
 
-bool terrain_start(uint8_t **pixels, int32_t *w, int32_t *h, const being **watched)
+bool terrain_start(gui_context *context, uint8_t **pixels, int32_t *w, int32_t *h, const being **watched)
 {
-    *pixels = draw_view_pixels(DRAW_KIND_TERRAIN);
+    *pixels = draw_view_pixels(&context->area, DRAW_KIND_TERRAIN);
     if (*pixels == nullptr)
         return false;
-    *w = draw_width();
-    *h = draw_height();
-    *watched = sim_group()->selected;
+    *w = context->area.width;
+    *h = context->area.height;
+    *watched = context->world->selected;
     if (*watched == nullptr) {
         block_zero(*pixels, static_cast<size_t>(*w) * static_cast<size_t>(*h));
         return false;
@@ -65,49 +64,41 @@ bool terrain_start(uint8_t **pixels, int32_t *w, int32_t *h, const being **watch
     return true;
 }
 
-// A band's columns, each a run of bytes from row 0 down, so a fill is a short
-// store; the guard before each takes the writes below row 0. The bands of a
-// view run at once on the pool, each with columns of its own.
+// A band's columns are runs of bytes from row 0 down, so a fill is a short
+// store; the guard before each takes the writes below row 0.
 constexpr size_t COLUMN_GUARD = TERRAIN_COLUMN_GUARD;
-constexpr int32_t TERRAIN_BANDS_MAX = (DRAW_SIDE_LIMIT + BAND - 1) / BAND;
-std::array<std::vector<uint8_t>, TERRAIN_BANDS_MAX> band_columns;
 
-// The highest fine height of the island, found again only when the heights
-// may have changed: a land made anew, or a notice from another writer.
-struct island_top {
-    bool known;
-    uint32_t refine;
-    uint32_t outside;
-    int32_t height;
-};
-island_top top_seen{};
-
-int32_t island_highest()
+int32_t island_highest(gui_context *context)
 {
-    const uint32_t refine = land_refine_count(&sim_group()->land);
-    const uint32_t outside = draw_fine_outside_changes();
-    if (top_seen.known && top_seen.refine == refine && top_seen.outside == outside)
-        return top_seen.height;
-    const uint8_t *fine = sim_group()->land.fine_heights.data();
+    terrain_cache &cache = context->terrain;
+    const land_record *land = &context->world->land;
+    const uint32_t refine = land_refine_count(land);
+    const uint32_t outside = draw_fine_outside_changes(&context->marks);
+    if (cache.top_known && cache.top_refine == refine && cache.top_outside == outside)
+        return cache.top_height;
+    const uint8_t *fine = land->fine_heights.data();
     uint8_t highest = 0;
     for (size_t i = 0; i < static_cast<size_t>(LAND_FINE_CELLS); i++)
         highest = fine[i * 2] > highest ? fine[i * 2] : highest;
-    top_seen = {true, refine, outside, highest};
+    cache.top_known = true;
+    cache.top_refine = refine;
+    cache.top_outside = outside;
+    cache.top_height = highest;
     return highest;
 }
 
 } // namespace
 
-void draw_terrain_plain()
+void draw_terrain_plain(gui_context *context)
 {
     uint8_t *pixels;
     int32_t w;
     int32_t h;
     const being *watched;
-    if (!terrain_start(&pixels, &w, &h, &watched))
+    if (!terrain_start(context, &pixels, &w, &h, &watched))
         return;
-    const uint8_t *fine = sim_group()->land.fine_heights.data();
-    const view_rays v = rays_of(watched, h);
+    const uint8_t *fine = context->world->land.fine_heights.data();
+    const view_rays v = rays_of(fine, watched, h);
     const int32_t half = w / 2;
     for (int32_t c = -half; c < w - half; c++) {
         // The ray starts behind the viewer, offset sideways by the column (8 fraction bits).
@@ -262,6 +253,7 @@ namespace {
 // One view's bands: what every band shares, and where each starts.
 struct terrain_job {
     terrain_band band; // all but the columns, the count and the start
+    std::vector<uint8_t> *columns; // the band columns of the context
     uint32_t base_x;
     uint32_t base_y;
     void (*march)(const terrain_band *);
@@ -275,7 +267,7 @@ void terrain_band_part(void *context, uint32_t part, uint32_t)
     const int32_t first = static_cast<int32_t>(part) * BAND;
     const int32_t half = job->width / 2;
     terrain_band band = job->band;
-    band.columns = band_columns[part].data();
+    band.columns = job->columns[part].data();
     band.count = first + BAND < job->width ? BAND : job->width - first;
     band.start_x = job->base_x + static_cast<uint32_t>(band.dy * (first - half));
     band.start_y = job->base_y - static_cast<uint32_t>(band.dx * (first - half));
@@ -290,24 +282,25 @@ void terrain_band_part(void *context, uint32_t part, uint32_t)
 // stay at hand whichever way the viewer faces, and a column's own next cells
 // are mostly in the line it just read. The first steps, where even the island's
 // highest cell could not reach the lowest row, draw nothing and are skipped.
-void draw_terrain()
+void draw_terrain(gui_context *context)
 {
     uint8_t *pixels;
     int32_t w;
     int32_t h;
     const being *watched;
-    if (!terrain_start(&pixels, &w, &h, &watched))
+    if (!terrain_start(context, &pixels, &w, &h, &watched))
         return;
-    const view_rays v = rays_of(watched, h);
-    void (*const march)(const terrain_band *) = draw_lanes_on() ? terrain_band_lanes : terrain_band_plain;
+    const uint8_t *fine = context->world->land.fine_heights.data();
+    const view_rays v = rays_of(fine, watched, h);
+    void (*const march)(const terrain_band *) = draw_lanes_on(context) ? terrain_band_lanes : terrain_band_plain;
     const int32_t dx = v.d.x;
     const int32_t dy = v.d.y;
-    int32_t skip = v.eye - island_highest() - (h - 1);
+    int32_t skip = v.eye - island_highest(context) - (h - 1);
     if (skip < 0)
         skip = 0;
     terrain_job job{};
     terrain_band &band = job.band;
-    band.fine = sim_group()->land.fine_heights.data();
+    band.fine = fine;
     band.column_bytes = static_cast<size_t>(h) + COLUMN_GUARD;
     band.height = h;
     band.dx = dx;
@@ -320,69 +313,55 @@ void draw_terrain()
     job.march = march;
     job.pixels = pixels;
     job.width = w;
+    job.columns = context->terrain.band_columns.data();
     const uint32_t bands = static_cast<uint32_t>((w + BAND - 1) / BAND);
     for (uint32_t i = 0; i < bands; i++)
-        if (band_columns[i].size() < BAND * band.column_bytes)
-            band_columns[i].resize(BAND * band.column_bytes);
-    pool_run(terrain_band_part, &job, bands);
+        if (job.columns[i].size() < BAND * band.column_bytes)
+            job.columns[i].resize(BAND * band.column_bytes);
+    pool_run(context->world->workers, terrain_band_part, &job, bands);
 }
 
 namespace {
 
-// What the last landscape was drawn from; the same inputs give the same pixels.
-struct landscape_key {
-    bool valid;
-    bool watched;
-    int32_t cx;
-    int32_t cy;
-    int32_t facing;
-    int32_t width;
-    int32_t height;
-    uint32_t fine_version;
-
-    bool operator==(const landscape_key &) const = default;
-};
-
-landscape_key kept_key{};
-std::array<uint8_t, DRAW_VIEW_BYTES> kept_pixels;
-
-landscape_key landscape_now()
+landscape_key landscape_now(const gui_context *context)
 {
     landscape_key key{};
     key.valid = true;
-    key.width = draw_width();
-    key.height = draw_height();
-    const being *watched = sim_group()->selected;
+    key.width = context->area.width;
+    key.height = context->area.height;
+    const being *watched = context->world->selected;
     key.watched = watched != nullptr;
     if (watched != nullptr) {
         key.cx = (being_location_x(watched) >> 3) & LAND_FINE_MASK;
         key.cy = (being_location_y(watched) >> 3) & LAND_FINE_MASK;
         key.facing = being_facing(watched);
-        key.fine_version = draw_fine_version();
+        key.fine_version = draw_fine_version(&context->marks);
     }
     return key;
 }
 
 } // namespace
 
-bool draw_landscape()
+bool draw_landscape(gui_context *context)
 {
-    uint8_t *pixels = draw_view_pixels(DRAW_KIND_TERRAIN);
+    uint8_t *pixels = draw_view_pixels(&context->area, DRAW_KIND_TERRAIN);
     if (pixels == nullptr)
         return false;
-    const landscape_key key = landscape_now();
+    terrain_cache &cache = context->terrain;
+    const landscape_key key = landscape_now(context);
     const size_t size = static_cast<size_t>(key.width) * static_cast<size_t>(key.height);
-    if (key == kept_key) {
-        block_copy(kept_pixels.data(), pixels, size);
+    if (key == cache.kept_key) {
+        block_copy(cache.kept_pixels.data(), pixels, size);
         return false;
     }
-    draw_terrain();
-    block_copy(pixels, kept_pixels.data(), size);
-    kept_key = key;
+    draw_terrain(context);
+    cache.kept_pixels.resize(size);
+    block_copy(pixels, cache.kept_pixels.data(), size);
+    cache.kept_key = key;
     return true;
 }
 
-void draw_landscape_forget()
+void draw_landscape_forget(gui_context *context)
 {
-    kept_key = {};
+    context->terrain.kept_key = {};
 }

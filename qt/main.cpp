@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gui/context.h"
 #include "qt/display.h"
 #include "qt/probe.h"
 #include "qt/shell.h"
+#include "toolkit/error.h"
 #include "toolkit/pool.h"
 #include "universe/sim.h"
 
@@ -108,12 +110,22 @@ int main(int argc, char **argv)
         return late == OPTIONS_DONE ? 0 : late;
     if (probe_begin() != 0)
         return OPTIONS_WRONG;
-    if (sim_threads_set(chosen.threads) != 0)
+    // The program's one context, with the world it shows.
+    gui_context *context = gui_context_create(nullptr);
+    if (context == nullptr)
         return 1;
+    error_log *log = &gui_context_world(context)->errors;
+    if (sim_threads_set(gui_context_world(context), chosen.threads) != 0) {
+        // No window shows the log yet: the reason goes where the user can see it.
+        std::fprintf(stderr, "quillmoor: %s\n", error_log_line(log, error_log_count(log) - 1));
+        gui_context_destroy(context);
+        return 1;
+    }
 
-    shell_start(chosen.seed);
+    shell_start(context, chosen.seed);
     const int result = application.exec();
     shell_finish();
     shell_stop();
+    gui_context_destroy(context);
     return result;
 }

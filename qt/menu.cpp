@@ -45,7 +45,7 @@ menu_state menu{};
 // A toggle's check mark follows the state the layer returns, not Qt's own flip.
 void menu_toggle(QAction *action, int32_t code)
 {
-    action->setChecked(shared_menu(code) != 0);
+    action->setChecked(shared_menu(shell_context(), code) != 0);
 }
 
 void menu_open(bool script)
@@ -54,7 +54,7 @@ void menu_open(bool script)
     if (name.empty())
         return;
     menu.path = name;
-    if (shell_layer_get().open(name.c_str(), script ? 1 : 0) == 0)
+    if (shell_layer_get().open(shell_context(), name.c_str(), script ? 1 : 0) == 0)
         shell_dialogs_get().message(menu.owner, "File processing failed", "Quillmoor File Error");
 }
 
@@ -65,18 +65,18 @@ void menu_save()
     if (name.empty())
         return;
     menu.path = name;
-    if (shell_layer_get().save(name.c_str()) != 0)
+    if (shell_layer_get().save(shell_context(), name.c_str()) != 0)
         shell_dialogs_get().message(menu.owner, "Unable to save file", "Quillmoor File Error");
 }
 
 // A world file that Open restores, or the history as CSV; both leave the world running.
-void menu_save_with(const char *title, int32_t (*save)(const char *name))
+void menu_save_with(const char *title, int32_t (*save)(gui_context *context, const char *name))
 {
     const std::string name = shell_dialogs_get().choose_save(menu.owner, title, menu.path);
     if (name.empty())
         return;
     menu.path = name;
-    if (save(name.c_str()) == 0)
+    if (save(shell_context(), name.c_str()) == 0)
         shell_dialogs_get().message(menu.owner, "Unable to save file", "Quillmoor File Error");
 }
 
@@ -86,11 +86,11 @@ void menu_about(QAction *)
     QAction *pause = menu_action(SHELL_PAUSE);
     if (pause != nullptr)
         pause->setChecked(true);
-    shared_about("Linux");
+    shared_about(shell_context(), "Linux");
 }
 
 constexpr menu_item MENU_ITEMS[] = {
-    {0, SHELL_NEW, "&New", 0, "Ctrl+N", [](QAction *) { shared_new(shell_clock_seed()); }},
+    {0, SHELL_NEW, "&New", 0, "Ctrl+N", [](QAction *) { shared_new(shell_context(), shell_clock_seed()); }},
     {0, 0, nullptr, 0, nullptr, nullptr},
     {0, SHELL_OPEN, "&Open...", 0, "Ctrl+O", [](QAction *) { menu_open(false); }},
     {0, SHELL_OPEN_SCRIPT, "Open Script...", 0, nullptr, [](QAction *) { menu_open(true); }},
@@ -115,10 +115,12 @@ constexpr menu_item MENU_ITEMS[] = {
 
     {2, SHELL_PAUSE, "&Pause", ITEM_CHECKABLE, "Space", [](QAction *a) { menu_toggle(a, MENU_PAUSE); }},
     {2, 0, nullptr, 0, nullptr, nullptr},
-    {2, SHELL_PREVIOUS_APE, "P&revious Ape", 0, nullptr, [](QAction *) { shared_menu(MENU_PREVIOUS); }},
-    {2, SHELL_NEXT_APE, "&Next Ape", 0, nullptr, [](QAction *) { shared_menu(MENU_NEXT); }},
+    {2, SHELL_PREVIOUS_APE, "P&revious Ape", 0, nullptr,
+     [](QAction *) { shared_menu(shell_context(), MENU_PREVIOUS); }},
+    {2, SHELL_NEXT_APE, "&Next Ape", 0, nullptr, [](QAction *) { shared_menu(shell_context(), MENU_NEXT); }},
     {2, 0, nullptr, 0, nullptr, nullptr},
-    {2, SHELL_CLEAR_ERRORS, "Clear Errors", 0, nullptr, [](QAction *) { shared_menu(MENU_CLEAR_ERRORS); }},
+    {2, SHELL_CLEAR_ERRORS, "Clear Errors", 0, nullptr,
+     [](QAction *) { shared_menu(shell_context(), MENU_CLEAR_ERRORS); }},
     {2, 0, nullptr, 0, nullptr, nullptr},
     {2, SHELL_DRAW_WEATHER, "Draw &Weather", ITEM_CHECKED, nullptr, [](QAction *a) { menu_toggle(a, MENU_WEATHER); }},
     {2, SHELL_DRAW_BRAIN, "Draw Brain", ITEM_CHECKED, nullptr, [](QAction *a) { menu_toggle(a, MENU_BRAIN); }},

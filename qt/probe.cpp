@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "gui/context.h"
 #include "qt/shell.h"
 #include "toolkit/write.h"
 #include "universe/sim.h"
@@ -59,15 +60,15 @@ void probe_report()
                  "%llu paints in %.2f s: %.1f per second on %u threads; simulation %.1f%%, drawing %.1f%%, "
                  "screen %.1f%%, rest %.1f%%\n",
                  static_cast<unsigned long long>(profile.frames), wall, wall > 0 ? profile.frames / wall : 0.0,
-                 static_cast<unsigned>(sim_threads()), share(profile.simulation), share(profile.drawing), share(screen),
-                 share(rest));
+                 static_cast<unsigned>(sim_threads(gui_context_world(shell_context()))), share(profile.simulation),
+                 share(profile.drawing), share(screen), share(rest));
     std::fflush(stderr);
     shell_finish();
 }
 
 int32_t probe_write(const std::string &path, const uint8_t *data, size_t size)
 {
-    return write_file(path.c_str(), std::span<const uint8_t>(data, size));
+    return write_file(&gui_context_world(shell_context())->errors, path.c_str(), std::span<const uint8_t>(data, size));
 }
 
 void probe_dump()

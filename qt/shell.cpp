@@ -23,10 +23,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "gui/context.h"
 #include "gui/palette.h"
 #include "gui/shared.h"
 #include "qt/menu.h"
 #include "toolkit/pool.h"
+#include "universe/sim.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ struct shell_window_widget;
 struct shell_view_widget;
 
 struct shell_state {
+    gui_context *context; // the layer's state and the world it shows
     int32_t count;
     int32_t width;
     int32_t height;
@@ -76,7 +79,7 @@ double shell_now()
 
 // Qt would convert each indexed image on every paint into a fresh one; one
 // pass through the colour table per frame is cheaper, and its bands of rows
-// run on the simulation's pool. Rows are found before the pool starts, since
+// run on the world's pool, between its cycles and draws on this same thread. Rows are found before the pool starts, since
 // QImage's own row lookup writes to the image.
 constexpr uint32_t SHELL_COLOUR_BANDS = 16; // per window
 
@@ -120,22 +123,23 @@ void shell_colour(const std::array<const uint8_t *, SHELL_WINDOWS> &drawn)
     }
     job.indexed_stride = static_cast<size_t>(shell.images[0].bytesPerLine());
     job.to_stride = static_cast<size_t>(shell.screens[0].bytesPerLine());
-    pool_run(shell_colour_band, &job, static_cast<uint32_t>(shell.count) * SHELL_COLOUR_BANDS);
+    pool_run(gui_context_world(shell.context)->workers, shell_colour_band, &job,
+             static_cast<uint32_t>(shell.count) * SHELL_COLOUR_BANDS);
 }
 
 void shell_frame()
 {
     const uint32_t seconds = static_cast<uint32_t>(std::time(nullptr));
     const double start = shell_now();
-    shared_cycle(seconds, WINDOW_MAP);
+    shared_cycle(shell.context, seconds, WINDOW_MAP);
     if (shell.count > 1)
-        shared_cycle(seconds, WINDOW_TERRAIN);
-    shared_cycle(seconds, WINDOW_CONTROL);
+        shared_cycle(shell.context, seconds, WINDOW_TERRAIN);
+    shared_cycle(shell.context, seconds, WINDOW_CONTROL);
     shell.profile.simulation += shell_now() - start;
     std::array<const uint8_t *, SHELL_WINDOWS> drawn{};
     for (int i = 0; i < shell.count; i++) {
         const double before = shell_now();
-        drawn[static_cast<size_t>(i)] = shared_draw(static_cast<uint8_t>(i), shell.width, shell.height);
+        drawn[static_cast<size_t>(i)] = shared_draw(shell.context, static_cast<uint8_t>(i), shell.width, shell.height);
         shell.profile.drawing += shell_now() - before;
         shell.shown[i] = false;
     }
@@ -183,7 +187,7 @@ struct shell_view_widget : QWidget {
         if (shell.control_down)
             key += KEY_CONTROL_FLAG;
         if (shell.kinds[index] != -1)
-            layer.key_down(key, static_cast<uint8_t>(shell.kinds[index]));
+            layer.key_down(shell.context, key, static_cast<uint8_t>(shell.kinds[index]));
     }
 
     void keyReleaseEvent(QKeyEvent *event) override
@@ -192,15 +196,15 @@ struct shell_view_widget : QWidget {
         if (shell.finished || event->isAutoRepeat())
             return;
         shell.control_down = false;
-        layer.key_up();
+        layer.key_up(shell.context);
     }
 
     void mouse_send(const QPointF &position)
     {
         if (shell.finished || shell.captured == -1)
             return;
-        layer.mouse_option(shell.control_down ? 1 : 0);
-        layer.mouse(position.x(), position.y(), shell.captured);
+        layer.mouse_option(shell.context, shell.control_down ? 1 : 0);
+        layer.mouse(shell.context, position.x(), position.y(), shell.captured);
     }
 
     void mousePressEvent(QMouseEvent *event) override
@@ -218,7 +222,7 @@ struct shell_view_widget : QWidget {
         if (event->button() != Qt::LeftButton || shell.finished)
             return;
         shell.captured = -1;
-        layer.mouse_up();
+        layer.mouse_up(shell.context);
     }
 };
 
@@ -310,8 +314,9 @@ const shell_dialogs &shell_dialogs_get()
     return dialogs;
 }
 
-void shell_start(uint32_t seed)
+void shell_start(gui_context *context, uint32_t seed)
 {
+    shell.context = context;
     shared_geometry geometry{};
     shared_init_geometry(&geometry);
     shell.count = std::clamp<int32_t>(geometry.window_count, 1, SHELL_WINDOWS);
@@ -353,7 +358,7 @@ void shell_start(uint32_t seed)
         shell.screens[i] = shell.images[i].convertToFormat(QImage::Format_RGB32);
     }
     for (int i = 0; i < shell.count; i++) {
-        shell.kinds[i] = shared_init(static_cast<uint8_t>(i), seed);
+        shell.kinds[i] = shared_init(context, static_cast<uint8_t>(i), seed);
         shell.windows[i]->show();
     }
     // Terrain and Control share a place; Control stays on top.
@@ -368,7 +373,8 @@ void shell_finish()
     if (shell.finished)
         return;
     shell.finished = true;
-    layer.close();
+    if (shell.context != nullptr)
+        layer.close(shell.context);
     QCoreApplication::quit();
 }
 
@@ -378,6 +384,11 @@ void shell_stop()
     for (int i = 0; i < shell.count; i++)
         delete shell.windows[i];
     shell = shell_fresh();
+}
+
+gui_context *shell_context()
+{
+    return shell.context;
 }
 
 bool shell_finished()

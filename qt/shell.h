@@ -1,7 +1,8 @@
 // The desktop shell: three top-level windows (Map, Terrain, Control) over the
 // shared interface layer. It turns window-system events into the layer's
-// operations and shows the pixels that come back; it knows nothing else of
-// the simulation. One instance per process, driven from the Qt event loop.
+// operations on the context it was started with (gui/context.h) and shows the
+// pixels that come back; it knows nothing else of the simulation. One
+// instance per process, driven from the Qt event loop.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 class QAction;
 class QImage;
 class QWidget;
+struct gui_context;
 
 constexpr int SHELL_WINDOWS = 3;
 
@@ -43,14 +45,14 @@ enum shell_command : int32_t {
 // The layer's operations as the shell calls them; tests put recorders in
 // front of the real ones.
 struct shell_layer {
-    void (*key_down)(uint16_t key, uint8_t kind);
-    void (*key_up)();
-    void (*mouse_option)(uint8_t option);
-    void (*mouse)(double x, double y, int32_t kind);
-    void (*mouse_up)();
-    int32_t (*open)(const char *name, int32_t script); // 1 done, 0 failed
-    int32_t (*save)(const char *name); // 0 done
-    void (*close)();
+    void (*key_down)(gui_context *context, uint16_t key, uint8_t kind);
+    void (*key_up)(gui_context *context);
+    void (*mouse_option)(gui_context *context, uint8_t option);
+    void (*mouse)(gui_context *context, double x, double y, int32_t kind);
+    void (*mouse_up)(gui_context *context);
+    int32_t (*open)(gui_context *context, const char *name, int32_t script); // 1 done, 0 failed
+    int32_t (*save)(gui_context *context, const char *name); // 0 done
+    void (*close)(gui_context *context);
 };
 
 // How the shell asks the user; tests inject file names and catch messages.
@@ -70,13 +72,17 @@ void shell_dialogs_set(const shell_dialogs &dialogs);
 const shell_layer &shell_layer_get();
 const shell_dialogs &shell_dialogs_get();
 
-// Creates and shows the windows and starts the layer with seed; painting then
-// runs continuously from the event loop. Needs a QApplication.
-void shell_start(uint32_t seed);
+// Creates and shows the windows and starts the layer on context (made with
+// gui_context_create, kept by the caller until after shell_stop) with seed;
+// painting then runs continuously from the event loop. Needs a QApplication.
+void shell_start(gui_context *context, uint32_t seed);
+// The context the shell was started with; null before shell_start and after shell_stop.
+gui_context *shell_context();
 // Ends the program: the layer is closed once and the event loop asked to quit.
 // Closing any window or choosing Exit does this.
 void shell_finish();
-// Deletes the windows after the event loop has ended (shell_finish first).
+// Deletes the windows after the event loop has ended (shell_finish first);
+// the context is the caller's to destroy.
 void shell_stop();
 // True once shell_finish has run.
 bool shell_finished();

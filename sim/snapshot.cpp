@@ -3,9 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "gui/draw.h"
+#include "gui/context.h"
 #include "gui/png.h"
-#include "gui/shared.h"
 #include "toolkit/error.h"
 #include "toolkit/io.h"
 #include "universe/sim.h"
@@ -63,49 +62,48 @@ void snapshot_copy(std::vector<uint8_t> *out, int32_t out_width, int32_t left, c
 
 } // namespace
 
-int32_t snapshot_pixels(int32_t views, std::vector<uint8_t> *pixels, int32_t *width, int32_t *height)
+int32_t snapshot_pixels(Simulation *group, int32_t views, std::vector<uint8_t> *pixels, int32_t *width, int32_t *height)
 {
-    void *block = sim_memory_block();
-    if (block == nullptr || pixels == nullptr || width == nullptr || height == nullptr)
-        return error_report("No drawing area for a snapshot", SNAPSHOT_UNIT, __LINE__);
-    draw_set_area(block);
+    error_log *log = &group->errors;
+    if (pixels == nullptr || width == nullptr || height == nullptr || (views & SNAPSHOT_ALL) == 0)
+        return error_report(log, USAGE, SNAPSHOT_UNIT, __LINE__);
+    gui_context *context = gui_context_create(group);
+    if (context == nullptr)
+        return -1;
     // The description the control window would show, written as its paint writes it.
-    sim_group()->watch_text_enabled = 1;
-    shared_watch_refresh();
-    draw_views(views & DRAW_ALL);
+    gui_context_draw(context, views & SNAPSHOT_ALL);
 
-    const int32_t w = draw_width();
-    const int32_t h = draw_height();
     struct part {
         int32_t flag;
         int32_t kind;
+        const uint8_t *pixels;
         int32_t width;
         int32_t height;
     };
-    const part parts[] = {
-        {SNAPSHOT_MAP, DRAW_KIND_MAP, DRAW_MAP_SIZE, DRAW_MAP_SIZE},
-        {SNAPSHOT_TERRAIN, DRAW_KIND_TERRAIN, w, h},
-        {SNAPSHOT_CONTROL, DRAW_KIND_CONTROL, w, h},
+    part parts[] = {
+        {SNAPSHOT_MAP, DRAW_KIND_MAP, nullptr, 0, 0},
+        {SNAPSHOT_TERRAIN, DRAW_KIND_TERRAIN, nullptr, 0, 0},
+        {SNAPSHOT_CONTROL, DRAW_KIND_CONTROL, nullptr, 0, 0},
     };
     int32_t total_width = 0;
     int32_t total_height = 0;
-    for (const part &p : parts) {
+    for (part &p : parts) {
         if ((views & p.flag) == 0)
             continue;
+        p.pixels = gui_context_pixels(context, p.kind, &p.width, &p.height);
         total_width += p.width;
         if (p.height > total_height)
             total_height = p.height;
     }
-    if (total_width == 0)
-        return error_report(USAGE, SNAPSHOT_UNIT, __LINE__);
     pixels->assign(static_cast<size_t>(total_width) * static_cast<size_t>(total_height), 0);
     int32_t left = 0;
     for (const part &p : parts) {
         if ((views & p.flag) == 0)
             continue;
-        snapshot_copy(pixels, total_width, left, draw_view_pixels(p.kind), p.width, p.height);
+        snapshot_copy(pixels, total_width, left, p.pixels, p.width, p.height);
         left += p.width;
     }
+    gui_context_destroy(context);
     *width = total_width;
     *height = total_height;
     return 0;
@@ -113,22 +111,22 @@ int32_t snapshot_pixels(int32_t views, std::vector<uint8_t> *pixels, int32_t *wi
 
 int32_t command_snapshot(Simulation *group, const char *argument, command_output output)
 {
-    (void)group;
+    error_log *log = &group->errors;
     const char *file = nullptr;
     const int32_t views = snapshot_parse(argument, &file);
     if (views == 0 || file == nullptr) {
-        error_report(USAGE, SNAPSHOT_UNIT, __LINE__);
+        error_report(log, USAGE, SNAPSHOT_UNIT, __LINE__);
         return 0;
     }
     std::vector<uint8_t> pixels;
     int32_t width = 0;
     int32_t height = 0;
-    if (snapshot_pixels(views, &pixels, &width, &height) != 0)
+    if (snapshot_pixels(group, views, &pixels, &width, &height) != 0)
         return 0;
     std::vector<uint8_t> png;
-    if (png_encode(pixels.data(), width, height, width, &png) != 0)
+    if (png_encode(log, pixels.data(), width, height, width, &png) != 0)
         return 0;
-    if (png_write_file(file, png) != 0)
+    if (png_write_file(log, file, png) != 0)
         return 0;
     std::string line = "Snapshot of ";
     line.append(argument, static_cast<size_t>(file - argument - 1));

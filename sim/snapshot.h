@@ -1,5 +1,7 @@
 // Pictures of the world without a window: the console's snapshot command
-// draws the views once from the current state and writes them as a PNG file.
+// draws the views once from the current state, through a drawing context of
+// its own made for the one command (the console keeps no drawing memory),
+// and writes them as a PNG file.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,8 @@ constexpr int32_t SNAPSHOT_ALL = 7;
 // by side, in window order); the control view shows the watched being's description.
 int32_t command_snapshot(Simulation *group, const char *argument, command_output output);
 
-// Draws the views and copies the picture of views (SNAPSHOT_*) into pixels,
-// rows top first; *width and *height receive its size. 0, or -1 without a drawing area.
-int32_t snapshot_pixels(int32_t views, std::vector<uint8_t> *pixels, int32_t *width, int32_t *height);
+// Draws the views of group and copies the picture of views (SNAPSHOT_*)
+// into pixels, rows top first; *width and *height receive its size. 0, or
+// -1 after a report when views names none or no memory could be had.
+int32_t snapshot_pixels(Simulation *group, int32_t views, std::vector<uint8_t> *pixels, int32_t *width,
+                        int32_t *height);

@@ -19,30 +19,30 @@ using namespace gui_world;
 
 namespace {
 
-std::vector<uint8_t> colours()
+std::vector<uint8_t> colours(const gui_context *ui)
 {
-    const uint8_t *fine = land_fine_heights();
+    const uint8_t *fine = ui->world->land.fine_heights.data();
     std::vector<uint8_t> out(LAND_FINE_CELLS);
     for (int32_t i = 0; i < LAND_FINE_CELLS; i++)
         out[static_cast<size_t>(i)] = fine[i * 2 + 1];
     return out;
 }
 
-uint8_t colour_at(int32_t x, int32_t y)
+uint8_t colour_at(const gui_context *ui, int32_t x, int32_t y)
 {
-    return land_fine_heights()[(y * LAND_FINE_MAP + x) * 2 + 1];
+    return ui->world->land.fine_heights.data()[(y * LAND_FINE_MAP + x) * 2 + 1];
 }
 
 // Every fine cell shows its height, the shore through the ramp of the tide.
-void expect_plain(int32_t tide)
+void expect_plain(const gui_context *ui, int32_t tide)
 {
     uint8_t ramp[MAP_RAMP_SIZE];
     draw_tide_ramp(tide, ramp);
-    const uint8_t *fine = land_fine_heights();
+    const uint8_t *fine = ui->world->land.fine_heights.data();
     int32_t wrong = 0;
     for (int32_t i = 0; i < LAND_FINE_CELLS; i++) {
         const uint8_t h = fine[i * 2];
-        const uint8_t shown = land_shore(i % LAND_FINE_MAP, i / LAND_FINE_MAP) ? ramp[h - 106] : h;
+        const uint8_t shown = land_shore(&ui->world->land, i % LAND_FINE_MAP, i / LAND_FINE_MAP) ? ramp[h - 106] : h;
         wrong += fine[i * 2 + 1] != shown;
     }
     EXPECT_EQ(wrong, 0);
@@ -52,134 +52,139 @@ void expect_plain(int32_t tide)
 
 TEST(FineMarks, BeingsAreUndoneBeforeTheNextFrame)
 {
-    Simulation *group = start();
-    shared_menu(MENU_PAUSE);
+    gui_context *ui = start();
+    Simulation *group = ui->world;
+    shared_menu(ui, MENU_PAUSE);
     const uint32_t count = group->being_count;
     group->being_count = 0;
-    draw_views(DRAW_TERRAIN);
-    EXPECT_EQ(draw_erase_count(), 0u);
-    expect_plain(land_tide_level());
-    const std::vector<uint8_t> plain = colours();
+    draw_views(ui, DRAW_TERRAIN);
+    EXPECT_EQ(draw_erase_count(&ui->marks), 0u);
+    expect_plain(ui, land_tide_level(&ui->world->land));
+    const std::vector<uint8_t> plain = colours(ui);
     group->being_count = count;
-    draw_views(DRAW_TERRAIN);
+    draw_views(ui, DRAW_TERRAIN);
     // 3 x 3 for each being, 12 more for the watched one's outline, speech marks aside.
-    EXPECT_GE(draw_erase_count(), count * 9 + 12);
+    EXPECT_GE(draw_erase_count(&ui->marks), count * 9 + 12);
     const being *watched = group->selected;
     const int32_t x = (being_location_x(watched) >> 3) & 4095;
     const int32_t y = (being_location_y(watched) >> 3) & 4095;
-    EXPECT_EQ(colour_at(x, y), DRAW_RED);
-    EXPECT_EQ(colour_at((x + 2) & 4095, y), DRAW_RED);
+    EXPECT_EQ(colour_at(ui, x, y), DRAW_RED);
+    EXPECT_EQ(colour_at(ui, (x + 2) & 4095, y), DRAW_RED);
     group->being_count = 0;
-    draw_views(DRAW_TERRAIN);
-    EXPECT_EQ(draw_erase_count(), 0u);
-    EXPECT_TRUE(colours() == plain);
+    draw_views(ui, DRAW_TERRAIN);
+    EXPECT_EQ(draw_erase_count(&ui->marks), 0u);
+    EXPECT_TRUE(colours(ui) == plain);
 }
 
 TEST(FineMarks, ShoreRecolouredOnlyWhenTheTideChanges)
 {
-    Simulation *group = start();
-    shared_menu(MENU_PAUSE);
+    gui_context *ui = start();
+    Simulation *group = ui->world;
+    shared_menu(ui, MENU_PAUSE);
     group->being_count = 0;
-    draw_views(DRAW_TERRAIN);
+    draw_views(ui, DRAW_TERRAIN);
     // A shore cell and its height.
     int32_t cell = 0;
-    while (!land_shore(cell % LAND_FINE_MAP, cell / LAND_FINE_MAP))
+    while (!land_shore(&ui->world->land, cell % LAND_FINE_MAP, cell / LAND_FINE_MAP))
         cell++;
-    uint8_t *fine = land_fine_heights();
+    uint8_t *fine = ui->world->land.fine_heights.data();
     fine[cell * 2 + 1] = 7;
-    draw_views(DRAW_TERRAIN);
+    draw_views(ui, DRAW_TERRAIN);
     EXPECT_EQ(fine[cell * 2 + 1], 7);
-    const int32_t tide = land_tide_level() == 130 ? 131 : 130;
-    land_get()->tide_level = static_cast<uint8_t>(tide);
-    draw_views(DRAW_TERRAIN);
-    EXPECT_EQ(draw_last_tide(), tide);
-    expect_plain(tide);
+    const int32_t tide = land_tide_level(&ui->world->land) == 130 ? 131 : 130;
+    ui->world->land.tide_level = static_cast<uint8_t>(tide);
+    draw_views(ui, DRAW_TERRAIN);
+    EXPECT_EQ(draw_last_tide(ui), tide);
+    expect_plain(ui, tide);
     // With the daylight-tides toggle the shore keeps what it shows.
-    shared_menu(MENU_TIDES);
+    shared_menu(ui, MENU_TIDES);
     fine[cell * 2 + 1] = 7;
-    land_get()->tide_level = static_cast<uint8_t>(tide + 1);
-    draw_views(DRAW_TERRAIN);
+    ui->world->land.tide_level = static_cast<uint8_t>(tide + 1);
+    draw_views(ui, DRAW_TERRAIN);
     EXPECT_EQ(fine[cell * 2 + 1], 7);
-    EXPECT_EQ(draw_last_tide(), tide + 1);
+    EXPECT_EQ(draw_last_tide(ui), tide + 1);
 }
 
 // The new tide's colours are worked out in parts on the pool: any thread count
 // gives every cell its plain colour.
 TEST(FineMarks, ShoreRecolouredAlikeOnEveryThreadCount)
 {
-    Simulation *group = start();
-    shared_menu(MENU_PAUSE);
+    gui_context *ui = start();
+    Simulation *group = ui->world;
+    shared_menu(ui, MENU_PAUSE);
     group->being_count = 0;
     for (const uint32_t threads : {1u, 3u, 8u}) {
-        ASSERT_EQ(sim_threads_set(threads), 0);
+        ASSERT_EQ(sim_threads_set(ui->world, threads), 0);
         const int32_t tide = 120 + static_cast<int32_t>(threads);
-        land_get()->tide_level = static_cast<uint8_t>(tide);
-        draw_views(DRAW_TERRAIN);
-        EXPECT_EQ(draw_last_tide(), tide);
-        expect_plain(tide);
+        ui->world->land.tide_level = static_cast<uint8_t>(tide);
+        draw_views(ui, DRAW_TERRAIN);
+        EXPECT_EQ(draw_last_tide(ui), tide);
+        expect_plain(ui, tide);
     }
-    ASSERT_EQ(sim_threads_set(1), 0);
+    ASSERT_EQ(sim_threads_set(ui->world, 1), 0);
 }
 
 TEST(FineMarks, EraseListLimitRefusesAndReports)
 {
-    start();
-    shared_menu(MENU_PAUSE);
-    draw_views(DRAW_TERRAIN);
-    draw_erase_marks();
-    error_report(nullptr, "tests/gui", __LINE__);
-    const std::vector<uint8_t> before = colours();
+    gui_context *ui = start();
+    shared_menu(ui, MENU_PAUSE);
+    draw_views(ui, DRAW_TERRAIN);
+    draw_erase_marks(&ui->marks);
+    error_report(&ui->world->errors, nullptr, "tests/gui", __LINE__);
+    const std::vector<uint8_t> before = colours(ui);
     for (uint32_t i = 0; i < DRAW_ERASE_LIMIT; i++)
-        draw_fine_mark(static_cast<int32_t>(i % 4096), static_cast<int32_t>(i / 4096), 99);
-    EXPECT_EQ(draw_erase_count(), DRAW_ERASE_LIMIT);
-    EXPECT_EQ(error_log_count(), 0);
-    const uint8_t untouched = colour_at(0, 4000);
-    draw_fine_mark(0, 4000, static_cast<uint8_t>(untouched + 1));
-    EXPECT_EQ(colour_at(0, 4000), untouched);
-    EXPECT_EQ(draw_erase_count(), DRAW_ERASE_LIMIT);
-    ASSERT_EQ(error_log_count(), 1);
-    EXPECT_NE(std::string(error_log_line(0)).find("Erase count outside limit"), std::string::npos);
-    draw_erase_marks();
-    EXPECT_TRUE(colours() == before);
+        draw_fine_mark(&ui->marks, static_cast<int32_t>(i % 4096), static_cast<int32_t>(i / 4096), 99);
+    EXPECT_EQ(draw_erase_count(&ui->marks), DRAW_ERASE_LIMIT);
+    EXPECT_EQ(error_log_count(&ui->world->errors), 0);
+    const uint8_t untouched = colour_at(ui, 0, 4000);
+    draw_fine_mark(&ui->marks, 0, 4000, static_cast<uint8_t>(untouched + 1));
+    EXPECT_EQ(colour_at(ui, 0, 4000), untouched);
+    EXPECT_EQ(draw_erase_count(&ui->marks), DRAW_ERASE_LIMIT);
+    ASSERT_EQ(error_log_count(&ui->world->errors), 1);
+    EXPECT_NE(std::string(error_log_line(&ui->world->errors, 0)).find("Erase count outside limit"), std::string::npos);
+    draw_erase_marks(&ui->marks);
+    EXPECT_TRUE(colours(ui) == before);
 }
 
 TEST(FineMarks, AMadeAnewLandNeverGetsTheOldMarksBack)
 {
-    Simulation *group = start();
-    paint();
-    paint();
-    ASSERT_GT(draw_erase_count(), 0u);
+    gui_context *ui = start();
+    Simulation *group = ui->world;
+    paint(ui);
+    paint(ui);
+    ASSERT_GT(draw_erase_count(&ui->marks), 0u);
     // "New" regenerates the land at the next cycle; a file load or a console reset likewise.
-    sim_init(MODE_NEW, 1234, SIM_DRAW_SIZE);
-    paint();
+    sim_init(ui->world, MODE_NEW, 1234);
+    paint(ui);
     group->being_count = 0;
-    draw_views(DRAW_TERRAIN);
-    expect_plain(land_tide_level());
+    draw_views(ui, DRAW_TERRAIN);
+    expect_plain(ui, land_tide_level(&ui->world->land));
 }
 
 TEST(FineMarks, AWorldOfTheSameLandOpenedAgainGetsItsShoreColours)
 {
-    start();
+    gui_context *ui = start();
     // Away from tide 128, where the plain heights would pass for the ramp.
-    for (int32_t i = 0; i < 200 && land_tide_level() == 128; i++)
-        paint();
-    ASSERT_NE(land_tide_level(), 128);
-    paint();
+    for (int32_t i = 0; i < 200 && land_tide_level(&ui->world->land) == 128; i++)
+        paint(ui);
+    ASSERT_NE(land_tide_level(&ui->world->land), 128);
+    paint(ui);
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("quillmoor_fine_" + std::to_string(getpid()) + ".world");
-    ASSERT_EQ(shared_save_world(file.c_str()), 1);
+    ASSERT_EQ(shared_save_world(ui, file.c_str()), 1);
     // Same seed, same minute, same tide: only the new world tells the drawing its land was made again.
-    ASSERT_EQ(shared_open(file.c_str(), 0), 1);
+    ASSERT_EQ(shared_open(ui, file.c_str(), 0), 1);
     std::filesystem::remove(file);
-    sim_group()->being_count = 0;
-    draw_views(DRAW_TERRAIN);
-    expect_plain(land_tide_level());
+    ui->world->being_count = 0;
+    draw_views(ui, DRAW_TERRAIN);
+    expect_plain(ui, land_tide_level(&ui->world->land));
 }
 
 TEST(FineMarks, AFrameWithTheLastFramesMarksLeavesTheFineHeightsAsARedoWould)
 {
-    Simulation *group = start();
-    shared_menu(MENU_PAUSE);
+    gui_context *ui = start();
+    Simulation *group = ui->world;
+    shared_menu(ui, MENU_PAUSE);
     being *other = &group->beings[3];
     struct row {
         const char *change;
@@ -192,40 +197,42 @@ TEST(FineMarks, AFrameWithTheLastFramesMarksLeavesTheFineHeightsAsARedoWould)
         if (change == "move")
             place(other, being_location_x(other) + 64, being_location_y(other));
         else if (change == "tide")
-            land_get()->tide_level = static_cast<uint8_t>(land_tide_level() == 130 ? 131 : 130);
+            ui->world->land.tide_level = static_cast<uint8_t>(land_tide_level(&ui->world->land) == 130 ? 131 : 130);
         else if (change == "territory")
-            shared_menu(MENU_TERRITORY);
-        const uint32_t version = draw_fine_version();
-        EXPECT_EQ(draw_fine_frame(false), r.changes) << change;
-        EXPECT_EQ(draw_fine_version() != version, r.changes) << change;
-        const std::vector<uint8_t> kept = colours();
-        const uint32_t count = draw_erase_count();
+            shared_menu(ui, MENU_TERRITORY);
+        const uint32_t version = draw_fine_version(&ui->marks);
+        EXPECT_EQ(draw_fine_frame(ui, false), r.changes) << change;
+        EXPECT_EQ(draw_fine_version(&ui->marks) != version, r.changes) << change;
+        const std::vector<uint8_t> kept = colours(ui);
+        const uint32_t count = draw_erase_count(&ui->marks);
         // Undone and made again from nothing, the marks come out the same.
-        draw_erase_marks();
-        EXPECT_TRUE(draw_fine_frame(false)) << change;
-        EXPECT_EQ(draw_erase_count(), count) << change;
-        EXPECT_TRUE(colours() == kept) << change;
+        draw_erase_marks(&ui->marks);
+        EXPECT_TRUE(draw_fine_frame(ui, false)) << change;
+        EXPECT_EQ(draw_erase_count(&ui->marks), count) << change;
+        EXPECT_TRUE(colours(ui) == kept) << change;
     }
 }
 
 TEST(FineMarks, TerritoryLinesEvery32Tiles)
 {
-    Simulation *group = start();
-    shared_menu(MENU_PAUSE);
+    gui_context *ui = start();
+    Simulation *group = ui->world;
+    shared_menu(ui, MENU_PAUSE);
     group->being_count = 0;
-    shared_menu(MENU_TERRITORY);
-    draw_views(DRAW_TERRAIN);
+    shared_menu(ui, MENU_TERRITORY);
+    draw_views(ui, DRAW_TERRAIN);
     for (int32_t at : {255, 511, 4095}) {
-        EXPECT_EQ(colour_at(at, 1000), DRAW_WHITE);
-        EXPECT_EQ(colour_at(1000, at), DRAW_WHITE);
+        EXPECT_EQ(colour_at(ui, at, 1000), DRAW_WHITE);
+        EXPECT_EQ(colour_at(ui, 1000, at), DRAW_WHITE);
     }
-    EXPECT_EQ(draw_erase_count(), 2u * 16u * 4097u);
+    EXPECT_EQ(draw_erase_count(&ui->marks), 2u * 16u * 4097u);
 }
 
 TEST(FineLists, FriendsInWhiteAndEnemiesInBlack)
 {
-    Simulation *group = start();
-    shared_menu(MENU_PAUSE);
+    gui_context *ui = start();
+    Simulation *group = ui->world;
+    shared_menu(ui, MENU_PAUSE);
     being *watched = &group->beings[0];
     group->selected = watched;
     being *friend_being = &group->beings[5];
@@ -242,15 +249,15 @@ TEST(FineLists, FriendsInWhiteAndEnemiesInBlack)
         social[i].friend_foe = i == 1 ? 255 : 0;
         social[i].familiarity = 1;
     }
-    shared_watch_refresh();
-    ASSERT_EQ(watch_list_count(WATCH_LIST_FRIENDS), 1u);
-    ASSERT_EQ(watch_list_count(WATCH_LIST_ENEMIES), 1u);
-    EXPECT_EQ(shared_menu(MENU_LISTS), 1);
-    draw_views(DRAW_MAP | DRAW_TERRAIN);
-    EXPECT_EQ(map_at(100, 100), DRAW_WHITE);
-    EXPECT_EQ(map_at(201, 199), DRAW_BLACK);
-    EXPECT_EQ(colour_at(800, 800), DRAW_WHITE);
-    EXPECT_EQ(colour_at(1600, 1601), DRAW_BLACK);
+    shared_watch_refresh(ui);
+    ASSERT_EQ(watch_list_count(ui->world, WATCH_LIST_FRIENDS), 1u);
+    ASSERT_EQ(watch_list_count(ui->world, WATCH_LIST_ENEMIES), 1u);
+    EXPECT_EQ(shared_menu(ui, MENU_LISTS), 1);
+    draw_views(ui, DRAW_MAP | DRAW_TERRAIN);
+    EXPECT_EQ(map_at(ui, 100, 100), DRAW_WHITE);
+    EXPECT_EQ(map_at(ui, 201, 199), DRAW_BLACK);
+    EXPECT_EQ(colour_at(ui, 800, 800), DRAW_WHITE);
+    EXPECT_EQ(colour_at(ui, 1600, 1601), DRAW_BLACK);
 }
 
 } // namespace fine_test

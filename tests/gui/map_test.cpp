@@ -19,18 +19,19 @@ using namespace gui_world;
 namespace {
 
 // A paused world on flat dry land with one being, the watched one, standing still.
-being *lone_being(int32_t x, int32_t y)
+gui_context *lone_world(int32_t x, int32_t y)
 {
-    Simulation *group = start();
-    shared_menu(MENU_PAUSE);
-    flat_land(200);
+    gui_context *ui = start();
+    Simulation *group = ui->world;
+    shared_menu(ui, MENU_PAUSE);
+    flat_land(ui, 200);
     group->being_count = 1;
     being *local = &group->beings[0];
     group->selected = local;
     being_set_state(local, BEING_STATE_AWAKE);
     place(local, x, y);
-    land_get()->weather.pressure.fill(0);
-    return local;
+    group->land.weather.pressure.fill(0);
+    return ui;
 }
 
 } // namespace
@@ -64,46 +65,47 @@ TEST(MapRamp, TideLevelShowsAsSand)
 
 TEST(MapView, HeightsWithTheShoreRampUnlessTheTidesToggleIsOn)
 {
-    lone_being(16000, 16000);
-    land_record *land = land_get();
+    gui_context *ui = lone_world(16000, 16000);
+    land_record *land = (&ui->world->land);
     for (int32_t x = 0; x < SIDE; x++)
         land->heights[x] = static_cast<uint8_t>(x / 2); // row 0 holds heights 0 .. 255
     land->tide_level = 118;
-    draw_views(DRAW_MAP);
-    EXPECT_EQ(map_at(2 * 105, 0), 105);
-    EXPECT_EQ(map_at(2 * 118, 0), 128);
-    EXPECT_EQ(map_at(2 * 139, 0), 142);
-    EXPECT_EQ(map_at(2 * 151, 0), 151);
-    EXPECT_EQ(map_at(5, 7), 200);
-    EXPECT_EQ(shared_menu(MENU_TIDES), 1);
-    draw_views(DRAW_MAP);
-    EXPECT_EQ(map_at(2 * 118, 0), 118);
-    EXPECT_EQ(map_at(2 * 139, 0), 139);
+    draw_views(ui, DRAW_MAP);
+    EXPECT_EQ(map_at(ui, 2 * 105, 0), 105);
+    EXPECT_EQ(map_at(ui, 2 * 118, 0), 128);
+    EXPECT_EQ(map_at(ui, 2 * 139, 0), 142);
+    EXPECT_EQ(map_at(ui, 2 * 151, 0), 151);
+    EXPECT_EQ(map_at(ui, 5, 7), 200);
+    EXPECT_EQ(shared_menu(ui, MENU_TIDES), 1);
+    draw_views(ui, DRAW_MAP);
+    EXPECT_EQ(map_at(ui, 2 * 118, 0), 118);
+    EXPECT_EQ(map_at(ui, 2 * 139, 0), 139);
 }
 
 TEST(MapView, BeingAtTheCornerWrapsItsBlockAndOutline)
 {
-    lone_being(0, 0);
-    draw_views(DRAW_MAP);
+    gui_context *ui = lone_world(0, 0);
+    draw_views(ui, DRAW_MAP);
     // The watched being sees itself: 255, a 3 x 3 block around (0, 0) and a square outline.
     for (int32_t y : {511, 0, 1})
         for (int32_t x : {511, 0, 1})
-            EXPECT_EQ(map_at(x, y), DRAW_RED) << x << "," << y;
+            EXPECT_EQ(map_at(ui, x, y), DRAW_RED) << x << "," << y;
     for (int32_t d : {511, 0, 1}) {
-        EXPECT_EQ(map_at(d, 510), DRAW_RED);
-        EXPECT_EQ(map_at(d, 2), DRAW_RED);
-        EXPECT_EQ(map_at(510, d), DRAW_RED);
-        EXPECT_EQ(map_at(2, d), DRAW_RED);
+        EXPECT_EQ(map_at(ui, d, 510), DRAW_RED);
+        EXPECT_EQ(map_at(ui, d, 2), DRAW_RED);
+        EXPECT_EQ(map_at(ui, 510, d), DRAW_RED);
+        EXPECT_EQ(map_at(ui, 2, d), DRAW_RED);
     }
-    EXPECT_EQ(map_at(2, 2), 200);
-    EXPECT_EQ(map_at(510, 510), 200);
-    EXPECT_EQ(draw_view_centre_x(), 0);
-    EXPECT_EQ(draw_view_centre_y(), 0);
+    EXPECT_EQ(map_at(ui, 2, 2), 200);
+    EXPECT_EQ(map_at(ui, 510, 510), 200);
+    EXPECT_EQ(ui->view.centre_x, 0);
+    EXPECT_EQ(ui->view.centre_y, 0);
 }
 
 TEST(MapView, SpeechMarkOnTheFacedSidePulsesWithTheClock)
 {
-    being *local = lone_being(100 * 64, 100 * 64);
+    gui_context *ui = lone_world(100 * 64, 100 * 64);
+    being *local = ui->world->selected;
     being_set_state(local, BEING_STATE_AWAKE | BEING_STATE_SPEAKING);
     struct row {
         uint8_t facing;
@@ -118,49 +120,50 @@ TEST(MapView, SpeechMarkOnTheFacedSidePulsesWithTheClock)
     };
     for (const row &r : cases) {
         local->delta.direction_facing = r.facing;
-        sim_group()->real_time = r.clock;
-        draw_views(DRAW_MAP);
-        EXPECT_EQ(map_at(r.x1, r.y1), DRAW_WHITE) << int(r.facing);
-        EXPECT_EQ(map_at(r.x2, r.y2), DRAW_WHITE) << int(r.facing);
+        ui->world->real_time = r.clock;
+        draw_views(ui, DRAW_MAP);
+        EXPECT_EQ(map_at(ui, r.x1, r.y1), DRAW_WHITE) << int(r.facing);
+        EXPECT_EQ(map_at(ui, r.x2, r.y2), DRAW_WHITE) << int(r.facing);
     }
 }
 
 TEST(MapWeather, CloudAboveExactly2048AndRainAbove6144)
 {
-    lone_being(16000, 16000);
-    int32_t *pressure = land_get()->weather.pressure.data();
+    gui_context *ui = lone_world(16000, 16000);
+    int32_t *pressure = ui->world->land.weather.pressure.data();
     pressure[1 * 512 + 1] = 2048;
     pressure[3 * 512 + 3] = 2049;
     pressure[2 * 512 + 2] = 6144;
     pressure[4 * 512 + 4] = 6145;
     pressure[5 * 512 + 6] = 100000; // odd and even: never a dot
-    draw_views(DRAW_MAP);
-    EXPECT_EQ(map_at(1, 1), 200);
-    EXPECT_EQ(map_at(3, 3), DRAW_WHITE);
-    EXPECT_EQ(map_at(2, 2), 200);
-    EXPECT_EQ(map_at(4, 4), DRAW_WHITE);
-    EXPECT_EQ(map_at(6, 5), 200);
-    shared_menu(MENU_WEATHER);
-    draw_views(DRAW_MAP);
-    EXPECT_EQ(map_at(3, 3), 200);
+    draw_views(ui, DRAW_MAP);
+    EXPECT_EQ(map_at(ui, 1, 1), 200);
+    EXPECT_EQ(map_at(ui, 3, 3), DRAW_WHITE);
+    EXPECT_EQ(map_at(ui, 2, 2), 200);
+    EXPECT_EQ(map_at(ui, 4, 4), DRAW_WHITE);
+    EXPECT_EQ(map_at(ui, 6, 5), 200);
+    shared_menu(ui, MENU_WEATHER);
+    draw_views(ui, DRAW_MAP);
+    EXPECT_EQ(map_at(ui, 3, 3), 200);
 }
 
 TEST(MapView, TerritoryNumbersAtTheRightEdgeNeverWrapIntoTheNextRow)
 {
-    being *local = lone_being(16000, 16000);
-    shared_menu(MENU_TERRITORY);
-    draw_views(DRAW_MAP);
-    const std::vector<uint8_t> before(map(), map() + SIDE * SIDE);
+    gui_context *ui = lone_world(16000, 16000);
+    being *local = ui->world->selected;
+    shared_menu(ui, MENU_TERRITORY);
+    draw_views(ui, DRAW_MAP);
+    const std::vector<uint8_t> before(map(ui), map(ui) + SIDE * SIDE);
     // Dotted grid lines at 31, 63, ... only where x + y is odd.
     EXPECT_EQ(before[0 * SIDE + 31], DRAW_WHITE);
     EXPECT_EQ(before[1 * SIDE + 31], 200);
     EXPECT_EQ(before[511 * SIDE + 0], DRAW_WHITE);
     // Cell 15 of row 3: 65535 needs 40 pixels from x = 482.
     local->events.territory[15 + 16 * 3].familiarity = 65535;
-    draw_views(DRAW_MAP);
+    draw_views(ui, DRAW_MAP);
     int32_t changed = 0;
     for (int32_t i = 0; i < SIDE * SIDE; i++) {
-        if (map()[i] == before[i])
+        if (map(ui)[i] == before[i])
             continue;
         changed++;
         EXPECT_GE(i % SIDE, 482) << i;
@@ -172,22 +175,22 @@ TEST(MapView, TerritoryNumbersAtTheRightEdgeNeverWrapIntoTheNextRow)
 
 TEST(MapView, RecentDeathsAsPlusSignsWrapping)
 {
-    lone_being(16000, 16000);
-    sim_recent_deaths &deaths = sim_group()->recent_deaths;
+    gui_context *ui = lone_world(16000, 16000);
+    sim_recent_deaths &deaths = ui->world->recent_deaths;
     deaths.count = 1;
     deaths.location[0] = {static_cast<uint16_t>(511 * 64), static_cast<uint16_t>(1 * 64 + 63)};
-    draw_views(DRAW_MAP);
+    draw_views(ui, DRAW_MAP);
     for (int32_t d = -2; d <= 2; d++) {
-        EXPECT_EQ(map_at((511 + d) & 511, 1), DRAW_WHITE) << d;
-        EXPECT_EQ(map_at(511, (1 + d) & 511), DRAW_WHITE) << d;
+        EXPECT_EQ(map_at(ui, (511 + d) & 511, 1), DRAW_WHITE) << d;
+        EXPECT_EQ(map_at(ui, 511, (1 + d) & 511), DRAW_WHITE) << d;
     }
-    EXPECT_EQ(map_at(510, 0), 200);
+    EXPECT_EQ(map_at(ui, 510, 0), 200);
 }
 
 TEST(MapView, LanePassesDrawThePlainPixels)
 {
-    lone_being(16000, 16000);
-    land_record *land = land_get();
+    gui_context *ui = lone_world(16000, 16000);
+    land_record *land = (&ui->world->land);
     // Every height in every place of a 32-pixel run, and pressures either side of both limits.
     for (int32_t i = 0; i < LAND_TILES; i++) {
         land->heights[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + i / SIDE);
@@ -200,25 +203,26 @@ TEST(MapView, LanePassesDrawThePlainPixels)
     const row cases[] = {{118, false}, {127, false}, {128, false}, {138, false}, {128, true}};
     for (const row &r : cases) {
         land->tide_level = r.tide;
-        if ((draw_switches_get()->tides != 0) != r.tides_off)
-            shared_menu(MENU_TIDES);
-        draw_lanes_use(false);
-        draw_views(DRAW_MAP);
-        const std::vector<uint8_t> plain(map(), map() + SIDE * SIDE);
-        draw_lanes_use(true);
-        block_zero(map(), plain.size());
-        draw_views(DRAW_MAP);
-        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), map())) << int(r.tide) << (r.tides_off ? " tides off" : "");
+        if (((&ui->switches)->tides != 0) != r.tides_off)
+            shared_menu(ui, MENU_TIDES);
+        draw_lanes_use(ui, false);
+        draw_views(ui, DRAW_MAP);
+        const std::vector<uint8_t> plain(map(ui), map(ui) + SIDE * SIDE);
+        draw_lanes_use(ui, true);
+        block_zero(map(ui), plain.size());
+        draw_views(ui, DRAW_MAP);
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), map(ui)))
+            << int(r.tide) << (r.tides_off ? " tides off" : "");
         // Both are drawn in bands of rows on the pool: every pixel away from
         // the being is its height through the ramp, white where weather shows.
         uint8_t ramp[MAP_RAMP_SIZE];
         draw_tide_ramp(r.tide, ramp);
         for (const uint32_t threads : {1u, 3u}) {
-            ASSERT_EQ(sim_threads_set(threads), 0);
+            ASSERT_EQ(sim_threads_set(ui->world, threads), 0);
             for (bool lanes : {false, true}) {
-                draw_lanes_use(lanes);
-                block_zero(map(), plain.size());
-                draw_views(DRAW_MAP);
+                draw_lanes_use(ui, lanes);
+                block_zero(map(ui), plain.size());
+                draw_views(ui, DRAW_MAP);
                 int32_t wrong = 0;
                 for (int32_t y = 0; y < SIDE; y++) {
                     for (int32_t x = 0; x < SIDE; x++) {
@@ -230,19 +234,20 @@ TEST(MapView, LanePassesDrawThePlainPixels)
                         const int32_t p = land->weather.pressure[static_cast<size_t>(i)];
                         if ((x & 1) == (y & 1) && p > ((y & 1) != 0 ? WEATHER_CLOUD : WEATHER_RAIN))
                             want = DRAW_WHITE;
-                        wrong += map_at(x, y) != want;
+                        wrong += map_at(ui, x, y) != want;
                     }
                 }
                 EXPECT_EQ(wrong, 0) << int(r.tide) << " on " << threads << " threads" << (lanes ? " in lanes" : "");
             }
         }
-        ASSERT_EQ(sim_threads_set(1), 0);
+        ASSERT_EQ(sim_threads_set(ui->world, 1), 0);
     }
 }
 
 TEST(MapView, LaneShadeTakesAnyCount)
 {
-    if (!draw_lanes_use(true))
+    gui_context *ui = fresh();
+    if (!draw_lanes_use(ui, true))
         GTEST_SKIP() << "no lane passes on this machine";
     uint8_t ramp[MAP_LANES_RAMP];
     for (int32_t i = 0; i < MAP_LANES_RAMP; i++)

@@ -14,6 +14,10 @@
 #include "gui/palette.h"
 #include "gui/plot.h"
 #include "gui/shared_world.h"
+#include "gui_world.h"
+#include "land/time.h"
+#include "support/reports.h"
+#include "support/world.h"
 #include "toolkit/error.h"
 #include "toolkit/file.h"
 #include "universe/history.h"
@@ -72,19 +76,6 @@ uint32_t count_of(const std::vector<uint8_t> &pixels, uint8_t colour, int32_t x0
         for (int32_t x = x0; x < x1; x++)
             count += pixels[static_cast<size_t>(y) * PLOT_WIDTH + static_cast<size_t>(x)] == colour;
     return count;
-}
-
-Simulation *started()
-{
-    static bool made = false;
-    if (!made) {
-        sim_init(MODE_START, 42, SIM_DRAW_SIZE);
-        made = true;
-    } else {
-        sim_init(MODE_NEW, 42, SIM_DRAW_SIZE);
-    }
-    sim_cycle();
-    return sim_group();
 }
 
 std::vector<std::string> said;
@@ -182,23 +173,22 @@ TEST(Plot, RowsNoRunWritesStayInsideThePanels)
 TEST(Plot, CommandWritesAPictureOrSaysThereIsNothing)
 {
     scratch folder;
-    started();
-    error_console_set(false);
-    error_report(nullptr, "tests/gui", __LINE__);
+    Simulation *group = support::new_world(42);
+    reports_clear(&group->errors);
     // A new world has only its first row.
-    ASSERT_EQ(history_count(), 1u);
+    ASSERT_EQ(history_count(group), 1u);
     const std::string nothing = folder.file("nothing.png");
     said.clear();
-    command_plot(sim_group(), nothing.c_str(), hear);
+    command_plot(group, nothing.c_str(), hear);
     EXPECT_TRUE(said.empty());
     EXPECT_FALSE(fs::exists(nothing));
-    ASSERT_EQ(error_log_count(), 1);
-    EXPECT_NE(std::string(error_log_line(0)).find("Nothing to plot yet"), std::string::npos);
+    ASSERT_EQ(error_log_count(&group->errors), 1);
+    EXPECT_NE(std::string(error_log_line(&group->errors, 0)).find("Nothing to plot yet"), std::string::npos);
 
     for (int i = 0; i < 120; i++)
-        sim_cycle();
+        sim_cycle(group);
     const std::string picture = folder.file("history.png");
-    command_plot(sim_group(), picture.c_str(), hear);
+    command_plot(group, picture.c_str(), hear);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], "Plot of 3 rows written to " + picture);
     // An independent reader: pngcheck, and the size from the header as Python reads it.
@@ -219,24 +209,32 @@ TEST(Plot, CommandWritesAPictureOrSaysThereIsNothing)
 TEST(SharedWorld, SaveWorldAndSaveHistory)
 {
     scratch folder;
-    started();
+    gui_context *ui = gui_world::start(42);
+    Simulation *group = ui->world;
     for (int i = 0; i < 60; i++)
-        sim_cycle();
+        sim_cycle(group);
     const std::string world_path = folder.file("w.qmw");
     const std::string history_path = folder.file("h.csv");
-    EXPECT_EQ(shared_save_world(world_path.c_str()), 1);
-    EXPECT_EQ(shared_save_history(history_path.c_str()), 1);
-    EXPECT_EQ(shared_save_world(folder.file("none/w.qmw").c_str()), 0);
-    EXPECT_EQ(shared_save_history(folder.file("none/h.csv").c_str()), 0);
+    EXPECT_EQ(shared_save_world(ui, world_path.c_str()), 1);
+    EXPECT_EQ(shared_save_history(ui, history_path.c_str()), 1);
+    EXPECT_EQ(shared_save_world(ui, folder.file("none/w.qmw").c_str()), 0);
+    EXPECT_EQ(shared_save_history(ui, folder.file("none/h.csv").c_str()), 0);
+    // With no name the command reports what it needs, and nothing is written.
+    EXPECT_EQ(shared_save_world(ui, ""), 0);
+    EXPECT_EQ(shared_save_history(ui, nullptr), 0);
 
     const std::string csv = contents_of(history_path);
     EXPECT_EQ(csv.rfind("date,time,population,", 0), 0u);
-    EXPECT_EQ(static_cast<uint32_t>(std::count(csv.begin(), csv.end(), '\n')), 1u + history_count());
+    EXPECT_EQ(static_cast<uint32_t>(std::count(csv.begin(), csv.end(), '\n')), 1u + history_count(group));
+    // The file opens in another world, which then holds the saved one.
+    Simulation *other = support::idle_world();
     file_buffer *buffer = file_buffer_new();
-    ASSERT_EQ(file_read(buffer, world_path.c_str()), 0);
+    ASSERT_EQ(file_read(&other->errors, buffer, world_path.c_str()), 0);
     EXPECT_TRUE(world_recognised({buffer->data, buffer->location}));
-    EXPECT_EQ(world_load({buffer->data, buffer->location}), 0);
+    EXPECT_EQ(world_load(other, {buffer->data, buffer->location}), 0);
     file_buffer_free(buffer);
+    EXPECT_EQ(other->being_count, group->being_count);
+    EXPECT_EQ(land_time(&other->land), land_time(&group->land));
 }
 
 } // namespace plot_test

@@ -15,6 +15,7 @@
 #include "land/time.h"
 #include "script/interpret.h"
 #include "toolkit/file.h"
+#include "universe/command.h"
 #include "universe/loop.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
@@ -24,7 +25,7 @@ using namespace gui_world;
 
 TEST(SharedMenu, CodesAndTheirResults)
 {
-    start();
+    gui_context *ui = start();
     struct row {
         int32_t code;
         int32_t result;
@@ -46,8 +47,8 @@ TEST(SharedMenu, CodesAndTheirResults)
         {13, -1},
     };
     for (const row &r : cases)
-        EXPECT_EQ(shared_menu(r.code), r.result) << r.code;
-    const draw_switches *on = draw_switches_get();
+        EXPECT_EQ(shared_menu(ui, r.code), r.result) << r.code;
+    const draw_switches *on = &ui->switches;
     EXPECT_EQ(on->weather, 1);
     EXPECT_EQ(on->brain, 0);
     EXPECT_EQ(on->braincode, 1);
@@ -59,66 +60,66 @@ TEST(SharedMenu, CodesAndTheirResults)
 
 TEST(SharedMenu, CullAndDrownTakeEffectAtTheNextCycle)
 {
-    Simulation *group = start();
+    gui_context *ui = start();
+    Simulation *group = ui->world;
     group->being_count = 10;
     group->selected = &group->beings[0];
-    EXPECT_EQ(shared_menu(MENU_CULL), 0);
+    EXPECT_EQ(shared_menu(ui, MENU_CULL), 0);
     for (uint32_t i = 0; i < 10; i++)
         EXPECT_EQ(being_energy(&group->beings[i]) == 0, i >= 2) << i;
-    paint();
+    paint(ui);
     EXPECT_EQ(group->being_count, 2u);
 
-    flat_land(150);
-    land_get()->heights[(300 * 512) + 300] = 170;
+    flat_land(ui, 150);
+    ui->world->land.heights[(300 * 512) + 300] = 170;
     place(&group->beings[1], 300 * 64 + 5, 300 * 64 + 9);
-    EXPECT_EQ(shared_menu(MENU_DROWN), 0);
+    EXPECT_EQ(shared_menu(ui, MENU_DROWN), 0);
     EXPECT_EQ(being_energy(&group->beings[0]), 0);
     EXPECT_NE(being_energy(&group->beings[1]), 0);
 }
 
 TEST(SharedNew, NewWorldAtOnceGuardedAgainstReentry)
 {
-    Simulation *group = start(42);
+    gui_context *ui = start(42);
+    Simulation *group = ui->world;
     const std::string first = name_of(&group->beings[0]);
-    const uint32_t serial = sim_world_serial();
-    shared_state_get()->new_in_progress = 1;
-    shared_new(99);
-    EXPECT_EQ(sim_world_serial(), serial);
+    const uint32_t serial = ui->world->world_serial;
+    ui->shared.new_in_progress = 1;
+    shared_new(ui, 99);
+    EXPECT_EQ(ui->world->world_serial, serial);
     EXPECT_EQ(name_of(&group->beings[0]), first);
-    shared_state_get()->new_in_progress = 0;
-    error_report("Something to clear", "tests/gui", __LINE__);
-    shared_new(99);
-    EXPECT_EQ(error_log_count(), 0);
+    ui->shared.new_in_progress = 0;
+    error_report(&ui->world->errors, "Something to clear", "tests/gui", __LINE__);
+    shared_new(ui, 99);
+    EXPECT_EQ(error_log_count(&ui->world->errors), 0);
     // Made before any cycle: nothing is left pending for the next one.
-    EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
+    EXPECT_EQ(sim_pending_mode(ui->world), MODE_RUNNING);
     EXPECT_EQ(group->being_count, 128u);
     EXPECT_NE(name_of(&group->beings[0]), first);
-    EXPECT_EQ(land_time(), 300);
-    paint();
-    EXPECT_EQ(land_time(), 301);
+    EXPECT_EQ(land_time(&ui->world->land), 300);
+    paint(ui);
+    EXPECT_EQ(land_time(&ui->world->land), 301);
 }
 
 // New made at once leaves the world the next cycle would have made: the
 // same island, beings and first minute as a New the cycle finished.
 TEST(SharedNew, MadeAtOnceIsTheWorldTheCycleWouldMake)
 {
-    start(42);
-    shared_new(7);
-    paint();
-    auto beings_hash = [] {
-        const Simulation *group = sim_group();
+    gui_context *at_once = start(42);
+    shared_new(at_once, 7);
+    paint(at_once);
+    auto beings_hash = [](const Simulation *group) {
         return hash_bytes(reinterpret_cast<const uint8_t *>(group->beings.data()), sizeof(being) * group->being_count);
     };
-    auto land_hash = [] { return hash_bytes(land_get()->heights.data(), land_get()->heights.size()); };
-    const uint32_t beings_at_once = beings_hash();
-    const uint32_t land_at_once = land_hash();
-    const uint32_t minute_at_once = land_time();
-    start(42);
-    sim_init(MODE_NEW, 7, SIM_DRAW_SIZE);
-    paint();
-    EXPECT_EQ(beings_hash(), beings_at_once);
-    EXPECT_EQ(land_hash(), land_at_once);
-    EXPECT_EQ(land_time(), minute_at_once);
+    auto land_hash = [](const Simulation *group) {
+        return hash_bytes(group->land.heights.data(), group->land.heights.size());
+    };
+    gui_context *by_cycle = start(42);
+    sim_init(by_cycle->world, MODE_NEW, 7);
+    paint(by_cycle);
+    EXPECT_EQ(beings_hash(by_cycle->world), beings_hash(at_once->world));
+    EXPECT_EQ(land_hash(by_cycle->world), land_hash(at_once->world));
+    EXPECT_EQ(land_time(&by_cycle->world->land), land_time(&at_once->world->land));
 }
 
 namespace {
@@ -142,105 +143,114 @@ struct scratch_folder {
 
 TEST(SharedFiles, OpenPausesAndTheLoadedWorldRunsOnlyWhenPauseIsToggled)
 {
-    start();
+    gui_context *ui = start();
     scratch_folder folder;
     const std::string world =
         folder.file("two.txt", "simul{signa=20813;verio=701;};being{honor=5;energ=3000;};being{honor=6;energ=3000;};");
-    EXPECT_EQ(shared_open(world.c_str(), 0), 1);
-    EXPECT_EQ(shared_paused(), 1);
+    EXPECT_EQ(shared_open(ui, world.c_str(), 0), 1);
+    EXPECT_EQ(shared_paused(ui), 1);
     for (int32_t i = 0; i < 3; i++)
-        paint();
+        paint(ui);
     // The load rebuilt the world, which stays at minute 0 of day 0 while paused.
-    EXPECT_EQ(sim_group()->being_count, 2u);
-    EXPECT_EQ(land_date(), 0u);
-    EXPECT_EQ(land_time(), 0);
-    EXPECT_EQ(shared_menu(MENU_PAUSE), 0);
-    paint();
-    EXPECT_EQ(land_time(), 1);
-    EXPECT_EQ(sim_group()->being_count, 2u);
+    EXPECT_EQ(ui->world->being_count, 2u);
+    EXPECT_EQ(land_date(&ui->world->land), 0u);
+    EXPECT_EQ(land_time(&ui->world->land), 0);
+    EXPECT_EQ(shared_menu(ui, MENU_PAUSE), 0);
+    paint(ui);
+    EXPECT_EQ(land_time(&ui->world->land), 1);
+    EXPECT_EQ(ui->world->being_count, 2u);
     // Nothing loaded is 0, never a success: a broken file, a missing one, a script that does not parse.
     const std::string broken = folder.file("bad.txt", "simul{signa=20813;verio=701;};being{honor=999;};");
     const std::string missing = (folder.path / "none.txt").string();
     const std::string wrong = folder.file("wrong.qs", "function(being){ speed = 2147483648; }");
     for (const auto &[path, script] : {std::pair{broken, 0}, std::pair{missing, 0}, std::pair{wrong, 1}}) {
-        shared_menu(MENU_PAUSE);
-        EXPECT_EQ(shared_open(path.c_str(), script), 0) << path;
-        EXPECT_EQ(shared_paused(), 1);
-        EXPECT_EQ(sim_group()->being_count, 2u);
-        EXPECT_EQ(sim_group()->interpreter, nullptr);
+        shared_menu(ui, MENU_PAUSE);
+        EXPECT_EQ(shared_open(ui, path.c_str(), script), 0) << path;
+        EXPECT_EQ(shared_paused(ui), 1);
+        EXPECT_EQ(ui->world->being_count, 2u);
+        EXPECT_EQ(ui->world->interpreter, nullptr);
     }
     // Saving pauses too: 0 when saved, -1 when the file could not be written.
-    shared_menu(MENU_PAUSE);
-    EXPECT_EQ(shared_save((folder.path / "saved.json").c_str()), 0);
-    EXPECT_EQ(shared_paused(), 1);
+    shared_menu(ui, MENU_PAUSE);
+    EXPECT_EQ(shared_save(ui, (folder.path / "saved.json").c_str()), 0);
+    EXPECT_EQ(shared_paused(ui), 1);
     EXPECT_TRUE(std::filesystem::exists(folder.path / "saved.json"));
-    EXPECT_EQ(shared_save((folder.path / "none" / "saved.json").c_str()), -1);
+    EXPECT_EQ(shared_save(ui, (folder.path / "none" / "saved.json").c_str()), -1);
+    // No name, or another file operation under way: nothing is done, and nothing is claimed.
+    EXPECT_EQ(shared_save(ui, ""), -1);
+    EXPECT_EQ(shared_open(ui, nullptr, 0), 0);
+    command_state_get(ui->world)->file_in_use = 1;
+    EXPECT_EQ(shared_save(ui, (folder.path / "busy.json").c_str()), -1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "busy.json"));
+    EXPECT_EQ(shared_open(ui, world.c_str(), 0), 0);
+    EXPECT_EQ(ui->world->being_count, 2u);
+    command_state_get(ui->world)->file_in_use = 0;
 }
 
 TEST(SharedFiles, FinishedScriptTraceIsAnnouncedOnce)
 {
-    start();
-    land_set_time(720); // by day the watched being is awake and runs the script
+    gui_context *ui = start();
+    land_set_time(&ui->world->land, 720); // by day the watched being is awake and runs the script
     scratch_folder folder;
-    EXPECT_EQ(shared_open(folder.file("speed.qs", "function(being){ speed = 10; }").c_str(), 1), 1);
-    EXPECT_EQ(shared_menu(MENU_PAUSE), 0);
+    EXPECT_EQ(shared_open(ui, folder.file("speed.qs", "function(being){ speed = 10; }").c_str(), 1), 1);
+    EXPECT_EQ(shared_menu(ui, MENU_PAUSE), 0);
     int32_t announced = 0;
     for (int32_t i = 0; i < 5; i++) {
         for (uint8_t kind = 0; kind < WINDOW_COUNT; kind++)
-            announced += shared_cycle(1000, kind) == SHARED_TRACE_READY;
+            announced += shared_cycle(ui, 1000, kind) == SHARED_TRACE_READY;
     }
     EXPECT_EQ(announced, 1);
-    ASSERT_NE(script_trace_buffer(), nullptr);
-    EXPECT_NE(std::string(reinterpret_cast<const char *>(script_trace_buffer()->data), script_trace_buffer()->location)
+    ASSERT_NE(script_trace_buffer(&ui->world->script.trace), nullptr);
+    EXPECT_NE(std::string(reinterpret_cast<const char *>(script_trace_buffer(&ui->world->script.trace)->data),
+                          script_trace_buffer(&ui->world->script.trace)->location)
                   .find("speed = 10"),
               std::string::npos);
 }
 
 TEST(SharedClose, NothingIsDrawnAfterwards)
 {
-    start();
-    paint();
-    EXPECT_NE(shared_draw(WINDOW_MAP, 512, 512), nullptr);
-    shared_close();
-    EXPECT_EQ(sim_memory_block(), nullptr);
-    EXPECT_EQ(shared_draw(WINDOW_MAP, 512, 512), nullptr);
-    EXPECT_EQ(shared_draw(WINDOW_CONTROL, 512, 512), nullptr);
-    EXPECT_EQ(shared_cycle(1, WINDOW_CONTROL), 0);
+    gui_context *ui = start();
+    paint(ui);
+    EXPECT_NE(shared_draw(ui, WINDOW_MAP, 512, 512), nullptr);
+    shared_close(ui);
+    EXPECT_EQ(shared_draw(ui, WINDOW_MAP, 512, 512), nullptr);
+    EXPECT_EQ(shared_draw(ui, WINDOW_CONTROL, 512, 512), nullptr);
+    EXPECT_EQ(shared_cycle(ui, 1, WINDOW_CONTROL), 0);
 }
 
 // Opening a file pauses the windows, and the paused windows show the loaded
 // world at once: the load rebuilt it, so no cycle has to run first.
 TEST(SharedOpen, PausedWindowsShowTheLoadedWorld)
 {
-    start(42);
-    paint();
-    const std::vector<uint8_t> before(map(), map() + SIDE * SIDE);
+    gui_context *ui = start(42);
+    paint(ui);
+    const std::vector<uint8_t> before(map(ui), map(ui) + SIDE * SIDE);
     scratch_folder folder;
     const std::string path = folder.file(
         "two.txt",
         "simul{signa=20813;verio=701;};being{locat=1000,2000;energ=3000;};being{locat=9000,9000;energ=3000;};");
-    EXPECT_EQ(shared_open(path.c_str(), 0), 1);
-    EXPECT_EQ(shared_paused(), 1);
-    EXPECT_EQ(sim_initialising(), 0);
-    paint();
-    EXPECT_EQ(sim_group()->being_count, 2u);
-    EXPECT_EQ(land_time(), 0); // no cycle ran
-    EXPECT_NE(std::vector<uint8_t>(map(), map() + SIDE * SIDE), before);
+    EXPECT_EQ(shared_open(ui, path.c_str(), 0), 1);
+    EXPECT_EQ(shared_paused(ui), 1);
+    EXPECT_EQ(ui->world->initialising, 0);
+    paint(ui);
+    EXPECT_EQ(ui->world->being_count, 2u);
+    EXPECT_EQ(land_time(&ui->world->land), 0); // no cycle ran
+    EXPECT_NE(std::vector<uint8_t>(map(ui), map(ui) + SIDE * SIDE), before);
 }
 
 namespace {
 
 // Every name the Control view offers for a click, as drawn.
-std::vector<std::string> offered_names()
+std::vector<std::string> offered_names(const gui_context *ui)
 {
     std::vector<std::string> names;
     std::vector<bool> seen(256, false);
     for (int32_t y = 8; y < SIDE; y += 14)
         for (int32_t x = 8; x < SIDE; x += 8) {
-            const uint8_t n = name_grid_number(x, y);
+            const uint8_t n = name_grid_number(&ui->names, x, y);
             if (n != 0 && !seen[n]) {
                 seen[n] = true;
-                names.push_back(name_grid_name(n));
+                names.push_back(name_grid_name(&ui->names, n));
             }
         }
     return names;
@@ -272,62 +282,65 @@ TEST(SharedWorldChange, EveryViewShowsTheNewWorldAtTheNextPaint)
         "two.txt",
         "simul{signa=20813;verio=701;};being{locat=1000,2000;energ=3000;};being{locat=9000,9000;energ=3000;};");
     // A world of another seed, a few hours on, so that its beings know others by name.
-    start(5);
+    gui_context *five = start(5);
     for (int32_t i = 0; i < 240; i++)
-        paint();
+        paint(five);
     const std::string world = (folder.path / "five.qmw").string();
-    ASSERT_EQ(shared_save_world(world.c_str()), 1);
-    const std::string world_watched = name_of(sim_group()->selected);
+    ASSERT_EQ(shared_save_world(five, world.c_str()), 1);
+    const std::string world_watched = name_of(five->world->selected);
+    finish(five);
 
     for (const row &r : cases) {
         SCOPED_TRACE(r.name);
-        Simulation *group = start(42);
+        gui_context *ui = start(42);
+        Simulation *group = ui->world;
         for (int32_t i = 0; i < 240; i++)
-            paint();
+            paint(ui);
         if (r.paused)
-            shared_menu(MENU_PAUSE);
-        paint();
-        const std::vector<uint8_t> control_before(control(), control() + SIDE * SIDE);
-        const std::vector<uint8_t> map_before(map(), map() + SIDE * SIDE);
-        const std::vector<uint8_t> terrain_before(terrain(), terrain() + SIDE * SIDE);
-        const std::vector<std::string> names_before = offered_names();
+            shared_menu(ui, MENU_PAUSE);
+        paint(ui);
+        const std::vector<uint8_t> control_before(control(ui), control(ui) + SIDE * SIDE);
+        const std::vector<uint8_t> map_before(map(ui), map(ui) + SIDE * SIDE);
+        const std::vector<uint8_t> terrain_before(terrain(ui), terrain(ui) + SIDE * SIDE);
+        const std::vector<std::string> names_before = offered_names(ui);
         ASSERT_FALSE(names_before.empty()) << "the old world offers names to click";
 
         if (r.how == CHANGE_NEW) {
-            shared_new(7);
+            shared_new(ui, 7);
         } else {
-            ASSERT_EQ(shared_open((r.how == CHANGE_OPEN_PACKED ? packed : world).c_str(), 0), 1);
+            ASSERT_EQ(shared_open(ui, (r.how == CHANGE_OPEN_PACKED ? packed : world).c_str(), 0), 1);
         }
-        paint();
+        paint(ui);
 
-        EXPECT_EQ(sim_pending_mode(), MODE_RUNNING);
+        EXPECT_EQ(sim_pending_mode(ui->world), MODE_RUNNING);
         ASSERT_NE(group->selected, nullptr);
         ASSERT_LT(group->selected, group->beings.data() + group->being_count);
         if (r.how == CHANGE_OPEN_WORLD) {
             EXPECT_EQ(name_of(group->selected), world_watched);
         }
         // The text is the watched being's, as a refresh now writes it.
-        const std::string text = sim_watch_text();
+        const std::string text = ui->world->watch_text;
         EXPECT_EQ(text.rfind(name_of(group->selected), 0), 0u) << text;
-        shared_watch_refresh();
-        EXPECT_EQ(std::string(sim_watch_text()), text);
-        for (const std::string &name : offered_names())
+        shared_watch_refresh(ui);
+        EXPECT_EQ(std::string(ui->world->watch_text), text);
+        for (const std::string &name : offered_names(ui))
             EXPECT_NE(being_find_exact_name(group, name.c_str()), nullptr) << name;
-        EXPECT_FALSE(std::equal(control_before.begin(), control_before.end(), control()));
-        EXPECT_FALSE(std::equal(map_before.begin(), map_before.end(), map()));
-        EXPECT_FALSE(std::equal(terrain_before.begin(), terrain_before.end(), terrain()));
+        EXPECT_FALSE(std::equal(control_before.begin(), control_before.end(), control(ui)));
+        EXPECT_FALSE(std::equal(map_before.begin(), map_before.end(), map(ui)));
+        EXPECT_FALSE(std::equal(terrain_before.begin(), terrain_before.end(), terrain(ui)));
 
         // Right on the map moves the new world's watched being, and nothing undoes it.
-        if (shared_paused() == 0)
-            shared_menu(MENU_PAUSE);
+        if (shared_paused(ui) == 0)
+            shared_menu(ui, MENU_PAUSE);
         being *watched = group->selected;
         const int32_t x = being_location_x(watched);
-        shared_key_down(KEY_RIGHT, WINDOW_MAP);
-        paint();
-        shared_key_up();
-        paint();
+        shared_key_down(ui, KEY_RIGHT, WINDOW_MAP);
+        paint(ui);
+        shared_key_up(ui);
+        paint(ui);
         EXPECT_EQ(group->selected, watched);
         EXPECT_EQ(being_location_x(watched), (x + 100) & 0x7FFF);
+        finish(ui);
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include "gui/shared.h"
 #include "qt/shell.h"
-#include "tests/qt/shell_support.h"
+#include "shell_support.h"
 #include "universe/sim.h"
 #include "universe/transfer.h"
 #include "universe/transfer_support.h"
@@ -89,7 +89,7 @@ TEST_F(ShellTest, DrawingTogglesTakeTheirMarkFromTheLayer)
     }
     // The drawing really follows: weather off, then the layer's own toggle says on again.
     shell_action(SHELL_DRAW_WEATHER)->trigger();
-    EXPECT_EQ(shared_menu(MENU_WEATHER), 1);
+    EXPECT_EQ(shared_menu(ui(), MENU_WEATHER), 1);
 }
 
 TEST_F(ShellTest, AboutMarksPauseWithoutPausingThenPausePauses)
@@ -97,14 +97,14 @@ TEST_F(ShellTest, AboutMarksPauseWithoutPausingThenPausePauses)
     QAction *pause = shell_action(SHELL_PAUSE);
     shell_action(SHELL_ABOUT)->trigger();
     EXPECT_TRUE(pause->isChecked());
-    EXPECT_EQ(shared_paused(), 0);
+    EXPECT_EQ(shared_paused(ui()), 0);
     uint64_t before = world_minutes();
     ASSERT_TRUE(paint(3));
     EXPECT_EQ(world_minutes(), before + 3);
 
     pause->trigger();
     EXPECT_TRUE(pause->isChecked());
-    EXPECT_EQ(shared_paused(), 1);
+    EXPECT_EQ(shared_paused(ui()), 1);
     before = world_minutes();
     ASSERT_TRUE(paint(3));
     EXPECT_EQ(world_minutes(), before);
@@ -112,16 +112,16 @@ TEST_F(ShellTest, AboutMarksPauseWithoutPausingThenPausePauses)
     // Space is Pause's shortcut in any window.
     QTest::keyClick(shell_view(WINDOW_CONTROL), Qt::Key_Space);
     EXPECT_FALSE(pause->isChecked());
-    EXPECT_EQ(shared_paused(), 0);
+    EXPECT_EQ(shared_paused(ui()), 0);
 }
 
 TEST_F(ShellTest, NewMakesAnotherIslandFromTheClock)
 {
-    const auto seed = land_get()->genetics;
+    const auto seed = world()->land.genetics;
     shell_action(SHELL_NEW)->trigger();
     ASSERT_TRUE(paint(1));
-    EXPECT_NE(land_get()->genetics, seed);
-    EXPECT_GT(sim_group()->being_count, 0u);
+    EXPECT_NE(world()->land.genetics, seed);
+    EXPECT_GT(world()->being_count, 0u);
 }
 
 // Paused or not, the frame after New or Open shows the new world in every
@@ -145,21 +145,21 @@ TEST_F(ShellTest, TheFrameAfterNewOrOpenShowsTheNewWorld)
     };
     for (const change_case &c : cases) {
         SCOPED_TRACE(c.name);
-        if ((shared_paused() != 0) != c.paused)
+        if ((shared_paused(ui()) != 0) != c.paused)
             shell_action(SHELL_PAUSE)->trigger();
         ASSERT_TRUE(paint(2));
         std::array<std::vector<uint8_t>, SHELL_WINDOWS> before;
         for (int i = 0; i < SHELL_WINDOWS; i++)
             before[i].assign(shell_pixels(i), shell_pixels(i) + 512 * 512);
-        const std::string text_before = sim_watch_text();
+        const std::string text_before = world()->watch_text;
         dialog.names = {two};
         shell_action(c.command)->trigger();
         ASSERT_TRUE(paint(1));
-        const being *watched = sim_group()->selected;
+        const being *watched = world()->selected;
         ASSERT_NE(watched, nullptr);
         char name[64];
         being_name_text(watched, name, sizeof name);
-        const std::string text = sim_watch_text();
+        const std::string text = world()->watch_text;
         EXPECT_NE(text, text_before);
         EXPECT_EQ(text.rfind(name, 0), 0u) << text;
         for (int i = 0; i < SHELL_WINDOWS; i++) {
@@ -171,7 +171,7 @@ TEST_F(ShellTest, TheFrameAfterNewOrOpenShowsTheNewWorld)
 
 TEST_F(ShellTest, SelectionItemsStepThroughTheBeings)
 {
-    Simulation *group = sim_group();
+    Simulation *group = world();
     ASSERT_GE(group->being_count, 2u);
     const being *start = group->selected;
     ASSERT_NE(start, nullptr);
@@ -197,27 +197,27 @@ TEST_F(ShellTest, OpenLoadsAValidFileAndPausesAndReportsABrokenOne)
     // A cancel does nothing at all.
     shell_action(SHELL_OPEN)->trigger();
     EXPECT_EQ(calls, strings{});
-    EXPECT_EQ(shared_paused(), 0);
+    EXPECT_EQ(shared_paused(ui()), 0);
 
     dialog.names = {valid, broken, bad_script, good_script};
     shell_action(SHELL_OPEN)->trigger();
     EXPECT_EQ(dialog.messages, strings{});
-    EXPECT_EQ(shared_paused(), 1);
+    EXPECT_EQ(shared_paused(ui()), 1);
     EXPECT_FALSE(shell_action(SHELL_PAUSE)->isChecked());
-    EXPECT_EQ(sim_group()->being_count, 2u);
+    EXPECT_EQ(world()->being_count, 2u);
     ASSERT_TRUE(paint(2));
-    EXPECT_EQ(sim_group()->being_count, 2u);
-    EXPECT_EQ(sim_group()->beings[1].delta.honor, 6);
+    EXPECT_EQ(world()->being_count, 2u);
+    EXPECT_EQ(world()->beings[1].delta.honor, 6);
 
     shell_action(SHELL_OPEN)->trigger();
     EXPECT_EQ(dialog.messages, strings{"Quillmoor File Error: File processing failed"});
-    EXPECT_EQ(sim_group()->being_count, 2u);
+    EXPECT_EQ(world()->being_count, 2u);
 
     shell_action(SHELL_OPEN_SCRIPT)->trigger();
     EXPECT_EQ(dialog.messages.size(), 2u);
     shell_action(SHELL_OPEN_SCRIPT)->trigger();
     EXPECT_EQ(dialog.messages.size(), 2u);
-    EXPECT_NE(sim_group()->interpreter, nullptr);
+    EXPECT_NE(world()->interpreter, nullptr);
     EXPECT_EQ(calls, (strings{"open " + valid + " 0", "open " + broken + " 0", "open " + bad_script + " 1",
                               "open " + good_script + " 1"}));
     // The last name chosen is where each dialog starts.
@@ -234,9 +234,9 @@ TEST_F(ShellTest, SaveWritesTheSimulationAndReportsAFailure)
     const std::string path = folder.file("world.json");
     dialog.names = {path};
     shell_action(SHELL_SAVE_AS)->trigger();
-    EXPECT_EQ(shared_paused(), 1);
+    EXPECT_EQ(shared_paused(ui()), 1);
     EXPECT_EQ(dialog.messages, strings{});
-    file_buffer *expected = simulation_save_contents();
+    file_buffer *expected = simulation_save_contents(world());
     ASSERT_NE(expected, nullptr);
     std::ifstream saved(path, std::ios::binary);
     const std::string contents((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
@@ -258,18 +258,18 @@ TEST_F(ShellTest, SaveWorldAndSaveHistoryWriteTheirFilesAndReportAFailure)
 {
     using namespace transfer_support;
     temporary_folder folder;
-    const std::string world = folder.file("world.qmw");
+    const std::string world_file = folder.file("world.qmw");
     const std::string history = folder.file("history.csv");
     const std::string nowhere = folder.file("missing/world.qmw");
-    dialog.names = {world, history, nowhere};
+    dialog.names = {world_file, history, nowhere};
     shell_action(SHELL_SAVE_WORLD)->trigger();
     shell_action(SHELL_SAVE_HISTORY)->trigger();
     EXPECT_EQ(dialog.messages, strings{});
     // Neither pauses the world.
-    EXPECT_EQ(shared_paused(), 0);
+    EXPECT_EQ(shared_paused(ui()), 0);
 
     file_buffer *written = file_buffer_new();
-    ASSERT_EQ(file_read(written, world.c_str()), 0);
+    ASSERT_EQ(file_read(&world()->errors, written, world_file.c_str()), 0);
     EXPECT_TRUE(world_recognised({written->data, written->location}));
     file_buffer_free(written);
     std::ifstream csv(history, std::ios::binary);
@@ -280,7 +280,7 @@ TEST_F(ShellTest, SaveWorldAndSaveHistoryWriteTheirFilesAndReportAFailure)
     shell_action(SHELL_SAVE_WORLD)->trigger();
     EXPECT_EQ(dialog.messages, strings{"Quillmoor File Error: Unable to save file"});
     EXPECT_FALSE(std::filesystem::exists(nowhere));
-    EXPECT_EQ(dialog.asked, (strings{"Quillmoor World Save... []", "Quillmoor History Save... [" + world + "]",
+    EXPECT_EQ(dialog.asked, (strings{"Quillmoor World Save... []", "Quillmoor History Save... [" + world_file + "]",
                                      "Quillmoor World Save... [" + history + "]"}));
 }
 

@@ -12,7 +12,7 @@
 #include <pty.h>
 
 #include "gui/panel.h"
-#include "tests/qt/process_support.h"
+#include "process_support.h"
 #include "universe/transfer_support.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <unistd.h>
 
 #include "gui/palette.h"
+#include "process_support.h"
 #include "qt/probe.h"
-#include "tests/qt/process_support.h"
 #include "universe/transfer_support.h"
 
 namespace {

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "gui/context.h"
 #include "gui/shared.h"
 #include "land/land.h"
 #include "qt/shell.h"
+#include "universe/sim.h"
 
 namespace shell_support {
 
@@ -61,37 +63,37 @@ inline std::string number(double value)
 inline shell_layer recording_layer()
 {
     shell_layer layer{};
-    layer.key_down = [](uint16_t key, uint8_t kind) {
+    layer.key_down = [](gui_context *context, uint16_t key, uint8_t kind) {
         record("key " + std::to_string(key) + " " + std::to_string(kind));
-        real.key_down(key, kind);
+        real.key_down(context, key, kind);
     };
-    layer.key_up = [] {
+    layer.key_up = [](gui_context *context) {
         record("key_up");
-        real.key_up();
+        real.key_up(context);
     };
-    layer.mouse_option = [](uint8_t option) {
+    layer.mouse_option = [](gui_context *context, uint8_t option) {
         record("option " + std::to_string(option));
-        real.mouse_option(option);
+        real.mouse_option(context, option);
     };
-    layer.mouse = [](double x, double y, int32_t kind) {
+    layer.mouse = [](gui_context *context, double x, double y, int32_t kind) {
         record("mouse " + number(x) + " " + number(y) + " " + std::to_string(kind));
-        real.mouse(x, y, kind);
+        real.mouse(context, x, y, kind);
     };
-    layer.mouse_up = [] {
+    layer.mouse_up = [](gui_context *context) {
         record("mouse_up");
-        real.mouse_up();
+        real.mouse_up(context);
     };
-    layer.open = [](const char *name, int32_t script) {
+    layer.open = [](gui_context *context, const char *name, int32_t script) {
         record("open " + std::string(name) + " " + std::to_string(script));
-        return real.open(name, script);
+        return real.open(context, name, script);
     };
-    layer.save = [](const char *name) {
+    layer.save = [](gui_context *context, const char *name) {
         record("save " + std::string(name));
-        return real.save(name);
+        return real.save(context, name);
     };
-    layer.close = [] {
+    layer.close = [](gui_context *context) {
         record("close");
-        real.close();
+        real.close(context);
     };
     return layer;
 }
@@ -134,12 +136,24 @@ inline bool paint(uint64_t frames)
     return shell_frames() >= target;
 }
 
+// The context of the running shell and the world it shows.
+inline gui_context *ui()
+{
+    return shell_context();
+}
+
+inline Simulation *world()
+{
+    return gui_context_world(shell_context());
+}
+
 // Minutes since the world's clock started.
 inline uint64_t world_minutes()
 {
-    return static_cast<uint64_t>(land_get()->date) * 1440 + land_get()->time;
+    return static_cast<uint64_t>(world()->land.date) * 1440 + world()->land.time;
 }
 
+// A shell on a context (and world) of its own, as the program starts one.
 inline void shell_begin()
 {
     application();
@@ -148,16 +162,17 @@ inline void shell_begin()
     real = shell_layer_default();
     shell_layer_set(recording_layer());
     shell_dialogs_set(injected_dialogs());
-    shell_start(42);
-    // The layer keeps its pause from one start to the next within a process.
-    if (shared_paused() != 0)
-        shared_menu(MENU_PAUSE);
+    gui_context *context = gui_context_create(nullptr);
+    ASSERT_NE(context, nullptr);
+    shell_start(context, 42);
 }
 
 inline void shell_end()
 {
+    gui_context *context = shell_context();
     shell_finish();
     shell_stop();
+    gui_context_destroy(context);
     shell_layer_set(shell_layer_default());
     shell_dialogs_set(shell_dialogs_default());
 }

@@ -12,7 +12,7 @@
 #include "gui/palette.h"
 #include "gui/shared.h"
 #include "qt/shell.h"
-#include "tests/qt/shell_support.h"
+#include "shell_support.h"
 #include "universe/sim.h"
 
 using namespace shell_support;
@@ -48,7 +48,7 @@ TEST_F(ShellTest, WindowsAreTitledPlacedAndShowTheLayersPixels)
         // The brain spins on every draw, so only the other views are still the layer's.
         ASSERT_NE(shell_pixels(i), nullptr);
         if (i != WINDOW_TERRAIN) {
-            EXPECT_EQ(std::memcmp(shell_pixels(i), shared_draw(static_cast<uint8_t>(i), 512, 512), 512 * 512), 0);
+            EXPECT_EQ(std::memcmp(shell_pixels(i), shared_draw(ui(), static_cast<uint8_t>(i), 512, 512), 512 * 512), 0);
         }
     }
     EXPECT_EQ(shell_window(3), nullptr);
@@ -126,8 +126,8 @@ TEST_F(ShellTest, ArrowKeysReachTheLayerWithTheControlFlag)
 TEST_F(ShellTest, ControlRightTurnsTheBeingUntilAnyKeyIsReleased)
 {
     shell_action(SHELL_PAUSE)->trigger(); // no cycle turns the being meanwhile
-    ASSERT_EQ(shared_paused(), 1);
-    being *selected = sim_group()->selected;
+    ASSERT_EQ(shared_paused(ui()), 1);
+    being *selected = world()->selected;
     ASSERT_NE(selected, nullptr);
     const uint8_t facing = selected->delta.direction_facing;
     QWidget *terrain = shell_view(WINDOW_TERRAIN);
@@ -192,7 +192,7 @@ TEST_F(ShellTest, ThePressedWindowTakesEveryMoveUntilRelease)
 TEST_F(ShellTest, AMapClickSelectsTheBeingUnderIt)
 {
     shell_action(SHELL_PAUSE)->trigger();
-    Simulation *group = sim_group();
+    Simulation *group = world();
     ASSERT_GE(group->being_count, 2u);
     being *other = &group->beings[0] == group->selected ? &group->beings[1] : &group->beings[0];
     // The map shows tile (x, y) at pixel (x, y), wherever the view is centred.
@@ -209,7 +209,7 @@ TEST_F(ShellTest, AMapClickSelectsTheBeingUnderIt)
 TEST_F(ShellTest, AClickQuickerThanAFrameCounts)
 {
     shell_action(SHELL_PAUSE)->trigger();
-    Simulation *group = sim_group();
+    Simulation *group = world();
     being *named = &group->beings[5];
     char name[64];
     being_name_text(named, name, sizeof name);
@@ -231,12 +231,12 @@ TEST_F(ShellTest, AClickQuickerThanAFrameCounts)
         group->selected = &group->beings[0];
         ASSERT_TRUE(paint(1));
         const std::string text = std::string("Friend\n    00001  *") + name + "* 0\n";
-        std::strcpy(sim_watch_text(), text.c_str());
+        std::strcpy(world()->watch_text, text.c_str());
         shell_action(SHELL_ABOUT)->trigger();
         ASSERT_TRUE(paint(1));
         QTest::mouseClick(shell_view(c.window), Qt::LeftButton, {}, c.at);
         ASSERT_TRUE(paint(1));
-        EXPECT_EQ(draw_about() != 0, c.about_after);
+        EXPECT_EQ(ui()->view.about != 0, c.about_after);
         EXPECT_EQ(group->selected == named, c.named_after);
     }
 }

@@ -11,10 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "gui/draw.h"
+#include "gui/context.h"
 #include "gui/palette.h"
 #include "sim/console.h"
 #include "sim/snapshot.h"
+#include "support/world.h"
 #include "toolkit/error.h"
 #include "universe/command_info.h"
 #include "universe/sim.h"
@@ -66,19 +67,24 @@ void capture(const char *text)
     lines.push_back(text);
 }
 
-// The view pixels side by side, as the picture of "all" holds them.
-std::vector<uint8_t> views_side_by_side()
+// The views of group as a drawing context of the test's own draws them,
+// side by side as the picture of "all" holds them.
+std::vector<uint8_t> views_side_by_side(Simulation *group)
 {
-    const int32_t w = draw_width();
+    gui_context *ui = gui_context_create(group);
+    EXPECT_NE(ui, nullptr);
+    if (ui == nullptr)
+        return {};
+    gui_context_draw(ui, DRAW_ALL);
     std::vector<uint8_t> out;
-    for (int32_t y = 0; y < 512; y++) {
-        const uint8_t *map = draw_view_pixels(DRAW_KIND_MAP) + y * 512;
-        out.insert(out.end(), map, map + 512);
-        const uint8_t *terrain = draw_view_pixels(DRAW_KIND_TERRAIN) + y * w;
-        out.insert(out.end(), terrain, terrain + w);
-        const uint8_t *control = draw_view_pixels(DRAW_KIND_CONTROL) + y * w;
-        out.insert(out.end(), control, control + w);
-    }
+    for (int32_t y = 0; y < 512; y++)
+        for (const int32_t kind : {DRAW_KIND_MAP, DRAW_KIND_TERRAIN, DRAW_KIND_CONTROL}) {
+            int32_t width = 0;
+            int32_t height = 0;
+            const uint8_t *row = gui_context_pixels(ui, kind, &width, &height) + y * width;
+            out.insert(out.end(), row, row + width);
+        }
+    gui_context_destroy(ui);
     return out;
 }
 
@@ -105,22 +111,22 @@ TEST(Snapshot, ConsoleProgramWritesAPalettePng)
     }
 }
 
-// Read back by the same reader, the picture holds exactly the drawing's pixels and its palette.
+// Read back by the same reader, the picture holds exactly the pixels a
+// drawing of the world gives, and the palette.
 TEST(Snapshot, PicturePixelsAreTheDrawingsBuffers)
 {
     if (run("python3 -c 'import zlib, struct' > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not available";
     folder scratch("snapshot_pixels");
-    console_mode_set(true);
-    ASSERT_EQ(sim_init(MODE_START, 42, SIM_DRAW_SIZE), 0);
-    sim_cycle();
-    command_run(sim_group(), "1 hour", capture);
+    Simulation *group = support::new_world(42);
+    console_mode_set(group, true);
+    command_run(group, "1 hour", capture);
     const std::string picture = (scratch.path / "here.png").string();
-    command_snapshot(sim_group(), ("all " + picture).c_str(), capture);
+    command_snapshot(group, ("all " + picture).c_str(), capture);
     const std::string decoded = (scratch.path / "pixels.raw").string();
     ASSERT_EQ(run("python3 " + reader + " " + picture + " " + decoded + " > /dev/null"), 0);
     const std::string pixels = contents_of(decoded);
-    const std::vector<uint8_t> drawn = views_side_by_side();
+    const std::vector<uint8_t> drawn = views_side_by_side(group);
     ASSERT_EQ(pixels.size(), drawn.size());
     EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), reinterpret_cast<const uint8_t *>(pixels.data())));
     const std::string png = contents_of(picture);
@@ -135,10 +141,10 @@ TEST(Snapshot, PicturePixelsAreTheDrawingsBuffers)
 
 TEST(Snapshot, EachViewAloneAndItsMistakes)
 {
-    console_mode_set(false);
-    error_report(nullptr, "tests/sim", __LINE__);
-    ASSERT_EQ(sim_init(MODE_START, 7, SIM_DRAW_SIZE), 0);
-    sim_cycle();
+    Simulation *group = support::new_world(7);
+    error_log *log = &group->errors;
+    console_mode_set(group, false);
+    error_report(log, nullptr, "tests/sim", __LINE__);
     struct row {
         const char *views;
         int32_t flags;
@@ -152,36 +158,74 @@ TEST(Snapshot, EachViewAloneAndItsMistakes)
         std::vector<uint8_t> pixels;
         int32_t width = 0;
         int32_t height = 0;
-        ASSERT_EQ(snapshot_pixels(r.flags, &pixels, &width, &height), 0) << r.views;
+        ASSERT_EQ(snapshot_pixels(group, r.flags, &pixels, &width, &height), 0) << r.views;
         EXPECT_EQ(width, r.width) << r.views;
         EXPECT_EQ(height, 512) << r.views;
         EXPECT_EQ(pixels.size(), static_cast<size_t>(width * height)) << r.views;
     }
     // The control picture shows the watched being's description, its name first.
-    EXPECT_NE(sim_watch_text()[0], 0);
-    EXPECT_EQ(sim_group()->watch_text_busy, 0);
+    EXPECT_NE(group->watch_text[0], 0);
+    EXPECT_EQ(group->watch_text_busy, 0);
+    std::vector<uint8_t> none;
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_EQ(snapshot_pixels(group, 0, &none, &width, &height), -1);
 
     folder scratch("snapshot_wrong");
     const std::string file = (scratch.path / "x.png").string();
     for (const std::string &argument :
          {std::string(""), std::string("map"), std::string("maps ") + file, std::string("side ") + file}) {
         lines.clear();
-        error_report(nullptr, "tests/sim", __LINE__);
-        command_snapshot(sim_group(), argument.empty() ? nullptr : argument.c_str(), capture);
+        error_report(log, nullptr, "tests/sim", __LINE__);
+        command_snapshot(group, argument.empty() ? nullptr : argument.c_str(), capture);
         EXPECT_TRUE(lines.empty()) << argument;
-        EXPECT_EQ(error_log_count(), 1) << argument;
+        EXPECT_EQ(error_log_count(log), 1) << argument;
         EXPECT_FALSE(std::filesystem::exists(file)) << argument;
     }
     lines.clear();
-    command_snapshot(sim_group(), ("Terrain " + file).c_str(), capture);
+    command_snapshot(group, ("Terrain " + file).c_str(), capture);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(file));
     // A folder that does not exist is refused by the writer, and nothing is claimed.
     lines.clear();
-    error_report(nullptr, "tests/sim", __LINE__);
-    command_snapshot(sim_group(), ("map " + (scratch.path / "none" / "x.png").string()).c_str(), capture);
+    error_report(log, nullptr, "tests/sim", __LINE__);
+    command_snapshot(group, ("map " + (scratch.path / "none" / "x.png").string()).c_str(), capture);
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(error_log_count(), 1);
+    EXPECT_EQ(error_log_count(log), 1);
+}
+
+// A snapshot follows from the world alone: each command draws through a
+// context of its own and takes its marks out of the fine heights again, so
+// the same world gives the same picture however many were taken before, and
+// the next drawing starts from the fine heights the last one found.
+TEST(Snapshot, TheSameWorldGivesTheSamePictureEveryTime)
+{
+    folder scratch("snapshot_again");
+    Simulation *group = support::new_world(42);
+    console_mode_set(group, true);
+    command_run(group, "2 hours", capture);
+    const land_record &land = group->land;
+    std::vector<std::string> pictures;
+    std::vector<uint8_t> fine_after_first;
+    for (int32_t i = 0; i < 3; i++) {
+        const std::string file = (scratch.path / ("again" + std::to_string(i) + ".png")).string();
+        command_snapshot(group, ("all " + file).c_str(), capture);
+        pictures.push_back(contents_of(file));
+        ASSERT_FALSE(pictures.back().empty());
+        if (i == 0)
+            fine_after_first.assign(land.fine_heights.begin(), land.fine_heights.end());
+        else
+            EXPECT_TRUE(std::equal(fine_after_first.begin(), fine_after_first.end(), land.fine_heights.begin())) << i;
+    }
+    EXPECT_EQ(pictures[1], pictures[0]);
+    EXPECT_EQ(pictures[2], pictures[0]);
+    // Only the shore colours of the tide are left behind: every fine cell
+    // shows its height but on the shore.
+    int32_t marked = 0;
+    for (int32_t i = 0; i < LAND_FINE_CELLS; i++)
+        marked += !land_shore(&land, i % LAND_FINE_MAP, i / LAND_FINE_MAP) &&
+                  land.fine_heights[static_cast<size_t>(i) * 2 + 1] != land.fine_heights[static_cast<size_t>(i) * 2];
+    EXPECT_EQ(marked, 0);
 }
 
 } // namespace snapshot_test
