@@ -230,7 +230,7 @@ int32_t command_help(Simulation *group, const char *argument, command_output out
         }
     }
     if (!listing && !found)
-        error_report(&group->errors, NOT_FOUND, CONSOLE_UNIT, __LINE__);
+        error_report(group != nullptr ? &group->errors : nullptr, NOT_FOUND, CONSOLE_UNIT, __LINE__);
     return 0;
 }
 
@@ -303,7 +303,7 @@ int32_t console_execute_in(const command_row *table, Simulation *group, const ch
     const char *argument = nullptr;
     const command_row *row = console_find(table, line + start, &argument);
     if (row == nullptr) {
-        error_report(&group->errors, NOT_FOUND, CONSOLE_UNIT, __LINE__);
+        error_report(group != nullptr ? &group->errors : nullptr, NOT_FOUND, CONSOLE_UNIT, __LINE__);
         return 0;
     }
     return row->operation(group, argument, output);

@@ -5,6 +5,7 @@
 
 #include "sim/console.h"
 #include "support/reports.h"
+#include "support/world.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
 
@@ -20,11 +21,13 @@ void capture(const char *text)
     written.push_back(text);
 }
 
-void fresh()
+// A new idle world with an empty log, and nothing written yet.
+Simulation *fresh()
 {
     written.clear();
-    reports_clear();
-    console_table_set(nullptr);
+    Simulation *group = support::idle_world();
+    reports_clear(sim_errors(group));
+    return group;
 }
 
 int32_t quit_like(Simulation *, const char *, command_output)
@@ -59,8 +62,8 @@ TEST(ConsoleTable, RowsInOrderWithAliases)
         listed += row->help != nullptr && row->help[0] != 0;
     }
     EXPECT_EQ(found, names);
-    EXPECT_EQ(found.size(), CONSOLE_COMMAND_ROWS);
-    EXPECT_EQ(listed, CONSOLE_HELP_ROWS);
+    EXPECT_EQ(found.size(), console_command_rows());
+    EXPECT_EQ(listed, console_help_rows());
 
     // Each alias runs the operation of its command.
     auto operation_of = [&](const char *name) { return console_find(table, name, nullptr)->operation; };
@@ -78,9 +81,9 @@ TEST(ConsoleTable, RowsInOrderWithAliases)
 
 TEST(ConsoleHelp, ListingLeavesOutAliases)
 {
-    fresh();
-    ASSERT_EQ(command_help(nullptr, nullptr, capture), 0);
-    ASSERT_EQ(written.size(), 1u + CONSOLE_HELP_ROWS);
+    Simulation *group = fresh();
+    ASSERT_EQ(command_help(group, nullptr, capture), 0);
+    ASSERT_EQ(written.size(), 1u + console_help_rows());
     EXPECT_EQ(written[0], "Commands:");
     EXPECT_EQ(written[1], " help [(command)]            Displays a list of all the commands");
     EXPECT_EQ(written[35], " memory                      Memory information for the simulation");
@@ -90,8 +93,8 @@ TEST(ConsoleHelp, ListingLeavesOutAliases)
             EXPECT_NE(line.rfind(alias, 0), 0u) << line;
     // An empty argument lists too.
     written.clear();
-    ASSERT_EQ(command_help(nullptr, "", capture), 0);
-    EXPECT_EQ(written.size(), 1u + CONSOLE_HELP_ROWS);
+    ASSERT_EQ(command_help(group, "", capture), 0);
+    EXPECT_EQ(written.size(), 1u + console_help_rows());
 }
 
 TEST(ConsoleHelp, OneCommandWithItsDetails)
@@ -115,19 +118,19 @@ TEST(ConsoleHelp, OneCommandWithItsDetails)
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.argument);
-        fresh();
-        ASSERT_EQ(command_help(nullptr, r.argument, capture), 0);
+        Simulation *group = fresh();
+        ASSERT_EQ(command_help(group, r.argument, capture), 0);
         ASSERT_EQ(written.size(), 2u);
         EXPECT_EQ(written[0], r.line);
         EXPECT_NE(written[1].find(r.detail), std::string::npos) << written[1];
-        EXPECT_EQ(error_log_count(), 0);
+        EXPECT_EQ(error_log_count(sim_errors(group)), 0);
     }
     EXPECT_EQ(rows[0].line.find("Stop"), 29u);
 
-    fresh();
-    ASSERT_EQ(command_help(nullptr, "clear", capture), 0);
+    Simulation *group = fresh();
+    ASSERT_EQ(command_help(group, "clear", capture), 0);
     EXPECT_TRUE(written.empty());
-    EXPECT_EQ(last_report(), "Command not found, type help for more information");
+    EXPECT_EQ(last_report(sim_errors(group)), "Command not found, type help for more information");
 }
 
 // Every listed command explains itself in a few lines that fit a terminal.
@@ -192,48 +195,51 @@ TEST(ConsoleLine, FindsTheRowAndTheArgument)
     }
 }
 
-TEST(ConsoleLine, ExecuteRunsTheInstalledTable)
+TEST(ConsoleLine, ExecuteInRunsTheGivenTable)
 {
     const command_row table[] = {
-        {quit_like, "bye", "", "Leave"},
-        {keep_argument, "echo", "", "Keep"},
-        {nullptr, nullptr, nullptr, nullptr},
+        {quit_like, "bye", "", "Leave", nullptr},
+        {keep_argument, "echo", "", "Keep", nullptr},
+        {nullptr, nullptr, nullptr, nullptr, nullptr},
     };
-    fresh();
-    console_table_set(table);
-    EXPECT_EQ(console_execute(nullptr, "bye", capture), 1);
-    EXPECT_EQ(console_execute(nullptr, "  echo hello there", capture), 0);
+    Simulation *group = fresh();
+    const error_log *log = sim_errors(group);
+    EXPECT_EQ(console_execute_in(table, group, "bye", capture), 1);
+    EXPECT_EQ(console_execute_in(table, group, "  echo hello there", capture), 0);
     EXPECT_STREQ(seen_argument, "hello there");
-    EXPECT_EQ(console_execute(nullptr, "\t ECHO\tloud", capture), 0);
+    EXPECT_EQ(console_execute_in(table, group, "\t ECHO\tloud", capture), 0);
     EXPECT_STREQ(seen_argument, "loud");
-    EXPECT_EQ(console_execute(nullptr, "echo", capture), 0);
+    EXPECT_EQ(console_execute_in(table, group, "echo", capture), 0);
     EXPECT_EQ(seen_argument, nullptr);
-    EXPECT_EQ(error_log_count(), 0);
-    EXPECT_EQ(console_execute(nullptr, "   ", capture), 0);
-    EXPECT_EQ(error_log_count(), 0);
-    EXPECT_EQ(console_execute(nullptr, "quit", capture), 0);
-    EXPECT_EQ(last_report(), "Command not found, type help for more information");
-    // Help lists the installed table.
-    written.clear();
-    EXPECT_EQ(command_help(nullptr, nullptr, capture), 0);
-    EXPECT_EQ(written, (std::vector<std::string>{"Commands:", " bye                         Leave",
-                                                 " echo                        Keep"}));
-    console_table_set(nullptr);
-    EXPECT_EQ(console_table(), console_commands());
+    EXPECT_EQ(error_log_count(log), 0);
+    EXPECT_EQ(console_execute_in(table, group, "   ", capture), 0);
+    EXPECT_EQ(error_log_count(log), 0);
+    // The fixed table is not looked at: its quit is not this table's.
+    EXPECT_EQ(console_execute_in(table, group, "quit", capture), 0);
+    EXPECT_EQ(last_report(log), "Command not found, type help for more information");
+    // And the console's own line runs the fixed table.
+    EXPECT_EQ(console_execute(group, "bye", capture), 0);
+    EXPECT_EQ(console_execute(group, "quit", capture), 1);
 }
 
 TEST(ConsoleMode, ErrorsArePrintedNotKept)
 {
-    reports_clear();
-    console_mode_set(true);
-    EXPECT_TRUE(console_mode());
+    Simulation *group = fresh();
+    Simulation *other = fresh();
+    console_mode_set(group, true);
+    EXPECT_TRUE(console_mode(group));
+    EXPECT_FALSE(console_mode(other));
     testing::internal::CaptureStdout();
-    error_report("Something", "tests/sim", __LINE__);
+    error_report(sim_errors(group), "Something", "tests/sim", __LINE__);
+    error_report(sim_errors(other), "Kept", "tests/sim", __LINE__);
     console_print("plain text");
     const std::string out = testing::internal::GetCapturedStdout();
-    console_mode_set(false);
-    EXPECT_FALSE(console_mode());
-    EXPECT_EQ(error_log_count(), 0);
+    console_mode_set(group, false);
+    EXPECT_FALSE(console_mode(group));
+    EXPECT_EQ(error_log_count(sim_errors(group)), 0);
+    // Another world's log keeps its reports.
+    EXPECT_EQ(last_report(sim_errors(other)), "Kept");
+    EXPECT_EQ(out.find("Kept"), std::string::npos);
     EXPECT_NE(out.find(" Something\n"), std::string::npos);
     EXPECT_NE(out.find("plain text\n"), std::string::npos);
 }
@@ -241,12 +247,12 @@ TEST(ConsoleMode, ErrorsArePrintedNotKept)
 // A report can carry a file's own bytes: the terminal gets them escaped.
 TEST(ConsoleMode, ControlBytesInReportsAreEscaped)
 {
-    reports_clear();
-    console_mode_set(true);
+    Simulation *group = fresh();
+    console_mode_set(group, true);
     testing::internal::CaptureStdout();
-    error_report("bad\x1b[2J\r\x7f\tend", "tests/sim", __LINE__);
+    error_report(sim_errors(group), "bad\x1b[2J\r\x7f\tend", "tests/sim", __LINE__);
     const std::string out = testing::internal::GetCapturedStdout();
-    console_mode_set(false);
+    console_mode_set(group, false);
     EXPECT_NE(out.find(" bad\\x1B[2J\\x0D\\x7F\\x09end\n"), std::string::npos) << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
 
@@ -280,7 +286,7 @@ TEST(ConsoleComplete, CommandNamesThenFileNames)
              name = console_complete(r.prefix, &state))
             found.push_back(name);
         if (r.prefix[0] == 0)
-            EXPECT_EQ(found.size(), CONSOLE_COMMAND_ROWS);
+            EXPECT_EQ(found.size(), console_command_rows());
         else
             EXPECT_EQ(found, r.names);
         EXPECT_EQ(console_complete(r.prefix, &state), nullptr);

@@ -74,7 +74,7 @@ TEST(Recall, KeptAcrossRunsInItsOwnFolder)
     for (const char *line : {"run 2 days", "", "top", "top", "save x.json", "top"})
         recall_add(lines, line);
     EXPECT_EQ(lines, (std::vector<std::string>{"run 2 days", "top", "save x.json", "top"}));
-    ASSERT_EQ(recall_save(path, lines), 0);
+    ASSERT_EQ(recall_save(nullptr, path, lines), 0);
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();

@@ -25,7 +25,6 @@ void take(const char *line)
 
 TEST(Typeahead, WhatALineTypedDuringARunDoes)
 {
-    console_table_set(nullptr);
     struct row {
         const char *line;
         typed_kind kind;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "land/time.h"
+#include "support/world.h"
 #include "toolkit/file.h"
 #include "universe/sim.h"
 #include "universe/world.h"
@@ -139,14 +140,11 @@ TEST_P(WorldProgram, ResumedInANewProcessAsIfNeverStopped)
     }
 
     // Some mother was pregnant when the world was written.
-    if (sim_pending_mode() == MODE_IDLE) {
-        ASSERT_EQ(sim_init(MODE_START, 1, SIM_DRAW_SIZE), 0);
-    }
+    Simulation *group = support::idle_world();
     file_buffer *buffer = file_buffer_new();
-    ASSERT_EQ(file_read(buffer, (whole.path / "w.qmw").c_str()), 0);
-    ASSERT_EQ(world_load({buffer->data, buffer->location}), 0);
+    ASSERT_EQ(file_read(sim_errors(group), buffer, (whole.path / "w.qmw").c_str()), 0);
+    ASSERT_EQ(world_load(group, {buffer->data, buffer->location}), 0);
     file_buffer_free(buffer);
-    const Simulation *group = sim_group();
     uint32_t pregnant = 0;
     for (uint32_t i = 0; i < group->being_count; i++)
         pregnant += group->beings[i].changes.date_of_conception != 0;
@@ -165,24 +163,22 @@ namespace {
 // nearly spent, the clock on a whole hour so that the run ends on a row.
 void world_of_events(const fs::path &path)
 {
-    ASSERT_EQ(sim_init(sim_pending_mode() == MODE_IDLE ? MODE_START : MODE_NEW, 42, SIM_DRAW_SIZE), 0);
-    sim_cycle();
+    Simulation *group = support::new_world(42);
     for (int i = 0; i < 59; i++)
-        sim_cycle();
-    ASSERT_EQ(land_time() % 60, 0);
-    Simulation *group = sim_group();
+        sim_cycle(group);
+    ASSERT_EQ(land_time(&group->land) % 60, 0);
     uint32_t mothers = 0;
     for (uint32_t i = 0; i < group->being_count; i++) {
         being &b = group->beings[i];
         if (b.changes.date_of_conception != 0) {
-            b.changes.date_of_conception = land_date() - 2;
+            b.changes.date_of_conception = land_date(&group->land) - 2;
             mothers++;
         }
         if (i % 16 == 5)
             b.delta.stored_energy = 2;
     }
     ASSERT_GT(mothers, 0u);
-    ASSERT_EQ(world_save_file(path.c_str()), 0);
+    ASSERT_EQ(world_save_file(group, path.c_str()), 0);
 }
 
 } // namespace
