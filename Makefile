@@ -68,6 +68,7 @@ console: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	tests/whole.sh $(BUILD) $(JOBS)
 	$(MAKE) test-debug
 	$(MAKE) test-clang
 	$(MAKE) test-asan
@@ -80,12 +81,12 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-# The thread pool and the same world on every thread count, under
-# ThreadSanitizer: only the test program of those two is built.
+# The thread pool, the same world on several thread counts and four worlds
+# at once, under ThreadSanitizer: only the test program of those is built.
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_THREAD_SANITIZE=ON -DQUILLMOOR_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tests_threads
-	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j $(JOBS) -R 'PoolTest|Determinism.*_threads[38]'
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -j $(JOBS) -R 'PoolTest|Determinism.*_threads[38]|ManyWorlds'
 
 # Fuzzes each harness of tests/fuzz for FUZZ_SECONDS with clang's libFuzzer.
 fuzz: deps-fuzz
