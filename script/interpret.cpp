@@ -127,87 +127,105 @@ void trace_enter(const script_run_state *state, const compiled_script *script, c
     }
 }
 
-int32_t keyword_statement(compiled_script *script, script_run_state *state, const uint8_t *code, int32_t length,
-                          int32_t p, int32_t keyword)
+// What follows a keyword: the value of its bracket, the bracket's length r
+// (from the '(' to just past the ')'), and the byte after the ')'.
+struct keyword_head {
+    int32_t value;
+    int32_t r;
+    int32_t after; // the position after ')'
+    int32_t follow; // the byte there, or -1 at the end of the code
+};
+
+// Evaluates the bracket after the keyword at p: 0, or -1 after a report.
+int32_t keyword_bracket(compiled_script *script, script_run_state *state, const uint8_t *code, int32_t length,
+                        int32_t p, keyword_head *head)
 {
     if (p + 2 >= length || code[p + 2] != '(') {
         return script_error(state, SCRIPT_ERROR_IF_WHILE_BRACKET);
     }
-    int32_t v = 0;
-    const int32_t r = expression_evaluate(script, state, code + p + 3, length - (p + 3), ')', &v);
+    const int32_t r = expression_evaluate(script, state, code + p + 3, length - (p + 3), ')', &head->value);
     if (r < 0) {
         return -1;
     }
-    const int32_t after = p + 3 + r; // the byte after ')'
-    const int32_t follow = after < length ? code[after] : -1;
+    head->r = r;
+    head->after = p + 3 + r;
+    head->follow = head->after < length ? code[head->after] : -1;
+    return 0;
+}
 
-    if (keyword == SCRIPT_WHILE || keyword == SCRIPT_IF) {
-        if (state->traced) {
-            script_trace_name(state, script, keyword);
-            script_trace_text(state, v != 0 ? " ( ) {" : " ( ) { }");
-            script_trace_line(state, v != 0 ? 1 : 0);
-        }
-        if (follow != '{') {
-            return script_error(state, SCRIPT_ERROR_WITHOUT_BRACE);
-        }
-        if (v == 0) {
-            return skip_block(state, code, length, p, after + 1);
-        }
-        script_block block{};
-        if (keyword == SCRIPT_WHILE) {
-            // The condition is kept with the loop; bytes past the end of the
-            // code stay zero so a later test never reads outside it.
-            uint8_t condition[9] = {};
-            const int32_t available = length - (p + 3);
-            std::memcpy(condition, code + p + 3, static_cast<size_t>(available < 9 ? available : 9));
-            block.kind = condition[0];
-            std::memcpy(block.bytes.data(), condition + 1, 8);
-            block.position = p + r + 4;
-        }
-        if (push_block(state, block) != 0) {
-            return -1;
-        }
-        return r + 4;
+// if and while: a false condition skips the block; a true one opens it, and
+// a loop keeps its condition to test again at the closing brace.
+int32_t if_while_statement(compiled_script *script, script_run_state *state, const uint8_t *code, int32_t length,
+                           int32_t p, int32_t keyword, const keyword_head &head)
+{
+    if (state->traced) {
+        script_trace_name(state, script, keyword);
+        script_trace_text(state, head.value != 0 ? " ( ) {" : " ( ) { }");
+        script_trace_line(state, head.value != 0 ? 1 : 0);
     }
+    if (head.follow != '{') {
+        return script_error(state, SCRIPT_ERROR_WITHOUT_BRACE);
+    }
+    if (head.value == 0) {
+        return skip_block(state, code, length, p, head.after + 1);
+    }
+    script_block block{};
+    if (keyword == SCRIPT_WHILE) {
+        // The condition is kept with the loop; bytes past the end of the
+        // code stay zero so a later test never reads outside it.
+        uint8_t condition[9] = {};
+        const int32_t available = length - (p + 3);
+        std::memcpy(condition, code + p + 3, static_cast<size_t>(available < 9 ? available : 9));
+        block.kind = condition[0];
+        std::memcpy(block.bytes.data(), condition + 1, 8);
+        block.position = p + head.r + 4;
+    }
+    if (push_block(state, block) != 0) {
+        return -1;
+    }
+    return head.r + 4;
+}
 
-    if (code[p + 3] != SCRIPT_TOKEN_NAME) {
-        return script_error(state, SCRIPT_ERROR_FUNCTION_NOT_VARIABLE);
+// function(name){: the name takes the body's position; the main function is
+// entered, any other skipped (and none may follow the main one).
+int32_t function_statement(compiled_script *script, script_run_state *state, const uint8_t *code, int32_t length,
+                           int32_t p, int32_t name, const keyword_head &head)
+{
+    if (head.value != 0) {
+        return script_error(state, SCRIPT_ERROR_FUNCTION_PRIOR);
     }
-    if (r != 3) {
-        return script_error(state, SCRIPT_ERROR_NON_FUNCTION);
+    if (head.follow != '{') {
+        return script_error(state, SCRIPT_ERROR_WITHOUT_BRACE);
     }
-    const int32_t name = code[p + 4];
+    if (script->set_variable == nullptr || script->set_variable(state, name, p + 7) != 0) {
+        return script_error(state, SCRIPT_ERROR_FUNCTION_SETTING);
+    }
+    if (name == script->main_name) {
+        if (push_block(state, script_block{}) != 0) {
+            return script_error(state, SCRIPT_ERROR_MAIN_START);
+        }
+        state->main_started = true;
+        trace_enter(state, script, "function( ", name);
+        return 7;
+    }
+    if (state->main_started) {
+        return script_error(state, SCRIPT_ERROR_CODE_AFTER_MAIN);
+    }
+    return skip_block(state, code, length, p, head.after + 1);
+}
 
-    if (keyword == SCRIPT_FUNCTION) {
-        if (v != 0) {
-            return script_error(state, SCRIPT_ERROR_FUNCTION_PRIOR);
-        }
-        if (follow != '{') {
-            return script_error(state, SCRIPT_ERROR_WITHOUT_BRACE);
-        }
-        if (script->set_variable == nullptr || script->set_variable(state, name, p + 7) != 0) {
-            return script_error(state, SCRIPT_ERROR_FUNCTION_SETTING);
-        }
-        if (name == script->main_name) {
-            if (push_block(state, script_block{}) != 0) {
-                return script_error(state, SCRIPT_ERROR_MAIN_START);
-            }
-            state->main_started = true;
-            trace_enter(state, script, "function( ", name);
-            return 7;
-        }
-        if (state->main_started) {
-            return script_error(state, SCRIPT_ERROR_CODE_AFTER_MAIN);
-        }
-        return skip_block(state, code, length, p, after + 1);
-    }
-
-    // run: the variable may hold anything a script assigned, so the body
-    // position must lie inside the code, not merely in 1-65535.
+// run(name);: a call block remembers where to come back to, and the run goes
+// on at the body the name holds.
+int32_t run_statement(compiled_script *script, script_run_state *state, int32_t length, int32_t p, int32_t name,
+                      const keyword_head &head)
+{
+    // The variable may hold anything a script assigned, so the body position
+    // must lie inside the code, not merely in 1-65535.
+    const int32_t v = head.value;
     if (v < 1 || v > 65535 || v < SCRIPT_CODE_START || v >= length) {
         return script_error(state, SCRIPT_ERROR_FUNCTION_RANGE);
     }
-    if (follow != ';') {
+    if (head.follow != ';') {
         return script_error(state, SCRIPT_ERROR_WITHOUT_SEMICOLON);
     }
     script_block block{};
@@ -219,6 +237,30 @@ int32_t keyword_statement(compiled_script *script, script_run_state *state, cons
     }
     trace_enter(state, script, "run( ", name);
     return 0;
+}
+
+int32_t keyword_statement(compiled_script *script, script_run_state *state, const uint8_t *code, int32_t length,
+                          int32_t p, int32_t keyword)
+{
+    keyword_head head{};
+    if (keyword_bracket(script, state, code, length, p, &head) != 0) {
+        return -1;
+    }
+    if (keyword == SCRIPT_WHILE || keyword == SCRIPT_IF) {
+        return if_while_statement(script, state, code, length, p, keyword, head);
+    }
+    // function and run name one variable in their bracket.
+    if (code[p + 3] != SCRIPT_TOKEN_NAME) {
+        return script_error(state, SCRIPT_ERROR_FUNCTION_NOT_VARIABLE);
+    }
+    if (head.r != 3) {
+        return script_error(state, SCRIPT_ERROR_NON_FUNCTION);
+    }
+    const int32_t name = code[p + 4];
+    if (keyword == SCRIPT_FUNCTION) {
+        return function_statement(script, state, code, length, p, name, head);
+    }
+    return run_statement(script, state, length, p, name, head);
 }
 
 // The statement at p of the code part (length L, p inside it): as script_statement.
