@@ -75,7 +75,8 @@ void BM_EpisodicDescribe(benchmark::State &state)
     int32_t index = 0;
     for (auto _ : state) {
         index = (index + 1) % static_cast<int32_t>(EPISODIC_SIZE);
-        benchmark::DoNotOptimize(episodic_describe(&world.errors, world.land.get(), local.get(), index, text, sizeof(text)));
+        benchmark::DoNotOptimize(
+            episodic_describe(&world.errors, world.land.get(), local.get(), index, text, sizeof(text)));
     }
 }
 BENCHMARK(BM_EpisodicDescribe);

@@ -31,7 +31,8 @@ void BM_FoodAtLocation(benchmark::State &state)
         x = (x + 577) & 0x7FFF;
         const int32_t y = (x * 3) & 0x7FFF;
         uint8_t kind = 0;
-        benchmark::DoNotOptimize(food_at_location(land.get(), x, y, land_height(land.get(), x >> 6, y >> 6), local.get(), &kind));
+        benchmark::DoNotOptimize(
+            food_at_location(land.get(), x, y, land_height(land.get(), x >> 6, y >> 6), local.get(), &kind));
     }
 }
 BENCHMARK(BM_FoodAtLocation);

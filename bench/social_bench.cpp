@@ -7,8 +7,8 @@
 #include "entity/population.h"
 #include "entity/social.h"
 #include "entity/speech.h"
-#include "toolkit/math.h"
 #include "support.h"
+#include "toolkit/math.h"
 
 // The benchmarks build in one unit with their neighbours: each file's names stay here.
 namespace social_bench {

@@ -131,8 +131,8 @@ static void braincode_execute(braincode_runner &run, braincode_step &step)
     }
 }
 
-void braincode_run(const population &pop, uint8_t awake, being *local, being *other, uint8_t *program,
-                   uint8_t *second, int32_t index)
+void braincode_run(const population &pop, uint8_t awake, being *local, being *other, uint8_t *program, uint8_t *second,
+                   int32_t index)
 {
     if (local == nullptr || other == nullptr || program == nullptr || second == nullptr) {
         return;

@@ -72,8 +72,8 @@ extern const std::array<const char *, BRAINCODE_OPCODES> braincode_mnemonics;
 // or attended episode beyond the tables (a damaged record) is taken modulo 12.
 // Nothing happens when a being or a program is missing. pop gives the land
 // the sensors read and the receiver of the memories the actors make.
-void braincode_run(const population &pop, uint8_t awake, being *local, being *other, uint8_t *program,
-                   uint8_t *second, int32_t index);
+void braincode_run(const population &pop, uint8_t awake, being *local, being *other, uint8_t *program, uint8_t *second,
+                   int32_t index);
 
 // The even-minute pass: attended against own with one draw for the index,
 // then own against attended with a second draw.

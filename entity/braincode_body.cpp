@@ -91,8 +91,8 @@ void whack_or_hurl(const population &pop, being *local, being *other)
 }
 
 // A touch moves how the other feels about the being; a gesture does not.
-void touch(const population &pop, being *local, being *other, uint8_t own_place, uint8_t other_place, uint8_t kind, int32_t change,
-           int32_t other_affect)
+void touch(const population &pop, being *local, being *other, uint8_t own_place, uint8_t other_place, uint8_t kind,
+           int32_t change, int32_t other_affect)
 {
     set_places(local, other, own_place, other_place);
     const int32_t known = social_find_being(other, local);

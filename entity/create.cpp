@@ -177,7 +177,8 @@ int32_t being_set_names(std::span<const being> living, being *local, uint16_t mo
     return 0;
 }
 
-int32_t being_init(error_log *log, const land_record *land, std::span<const being> living, being *local, being *mother, random_seed *pair)
+int32_t being_init(error_log *log, const land_record *land, std::span<const being> living, being *local, being *mother,
+                   random_seed *pair)
 {
     std::memset(local, 0, sizeof(being));
     local->changes.learned_preference.fill(PREFERENCE_NEUTRAL);
@@ -231,7 +232,8 @@ int32_t being_init(error_log *log, const land_record *land, std::span<const bein
     return 0;
 }
 
-uint32_t population_create(error_log *log, const land_record *land, std::span<being> slots, random_seed &pair, uint32_t number, uint32_t maximum)
+uint32_t population_create(error_log *log, const land_record *land, std::span<being> slots, random_seed &pair,
+                           uint32_t number, uint32_t maximum)
 {
     random_next3(pair);
     uint32_t made = 0;

@@ -20,7 +20,8 @@ constexpr int32_t PLACEMENT_TRIES = 20;
 // parents) is given; the pair advances, and so does a mother's own pair (one
 // draw). With both, the pair wins. The land gives the dry places, the birth
 // date and the clock a newborn's pair takes. 0, or -1 after a report when neither is.
-[[nodiscard]] int32_t being_init(error_log *log, const land_record *land, std::span<const being> living, being *local, being *mother, random_seed *pair);
+[[nodiscard]] int32_t being_init(error_log *log, const land_record *land, std::span<const being> living, being *local,
+                                 being *mother, random_seed *pair);
 
 // Chooses first_name and family_name from the being's own pair, the family
 // from the two parents' family codes (both 0: random ones). 1 when the name
@@ -29,4 +30,5 @@ int32_t being_set_names(std::span<const being> living, being *local, uint16_t mo
 
 // Creates up to number beings into slots 0, 1, ... while a slot stays below
 // maximum; returns how many were made. A failed slot is cleared.
-uint32_t population_create(error_log *log, const land_record *land, std::span<being> slots, random_seed &pair, uint32_t number, uint32_t maximum);
+uint32_t population_create(error_log *log, const land_record *land, std::span<being> slots, random_seed &pair,
+                           uint32_t number, uint32_t maximum);

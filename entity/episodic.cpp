@@ -231,8 +231,8 @@ int32_t episodic_self(const population &pop, being *local, uint8_t kind, int32_t
 
 int32_t episodic_food(const population &pop, being *local, int32_t energy, uint8_t food)
 {
-    return episodic_remember(pop, local, EVENT_EAT, energy, being_first_name_code(local),
-                             being_family_name_code(local), 0, 0, 0, food);
+    return episodic_remember(pop, local, EVENT_EAT, energy, being_first_name_code(local), being_family_name_code(local),
+                             0, 0, 0, food);
 }
 
 uint8_t episodic_recovery_gene(const being *local)
@@ -411,7 +411,8 @@ size_t episodic_time_text(uint32_t date, uint32_t time, uint32_t date_now, uint3
     return out.length;
 }
 
-bool episodic_describe(error_log *log, const land_record *land, const being *local, int32_t index, char *text, size_t size)
+bool episodic_describe(error_log *log, const land_record *land, const being *local, int32_t index, char *text,
+                       size_t size)
 {
     if (text == nullptr || size == 0)
         return false;
@@ -480,7 +481,8 @@ bool episodic_describe(error_log *log, const land_record *land, const being *loc
         error_report(log, "No string in episodic description", "entity/episodic", __LINE__);
 
     char ago[64];
-    episodic_time_text(entry.space_time.date, entry.space_time.time, land_date(land), land_time(land), ago, sizeof(ago));
+    episodic_time_text(entry.space_time.date, entry.space_time.time, land_date(land), land_time(land), ago,
+                       sizeof(ago));
     out.add(ago);
 
     text_builder copy{text, size, 0};

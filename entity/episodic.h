@@ -107,7 +107,8 @@ bool episodic_tell_memory(being *teller, being *listener);
 // Sentence for the memory at index (0..11) into text (size bytes, NUL included),
 // with how long ago it was by the land's clock; empty for an empty entry or
 // one about another subject. True when the sentence names another being.
-bool episodic_describe(error_log *log, const land_record *land, const being *local, int32_t index, char *text, size_t size);
+bool episodic_describe(error_log *log, const land_record *land, const being *local, int32_t index, char *text,
+                       size_t size);
 
 // How long ago (day, minute) was, seen from now: " now", " a minute ago",
 // " a few minutes ago", " 5 minutes ago", " an hour ago", " 2 hours ago",

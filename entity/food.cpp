@@ -86,7 +86,8 @@ int32_t food_at_location(const land_record *land, int32_t x, int32_t y, int32_t 
     } else {
         const int32_t seaweed = land_operator_at(land, x, y, land_operators[BIOLOGY_SEAWEED].recipe);
         const int32_t rockpool = land_operator_at(land, x, y, land_operators[BIOLOGY_ROCKPOOL].recipe);
-        const int32_t beach = food_mix(land_operator_at(land, x, y, land_operators[BIOLOGY_BEACH].recipe), rockpool, seaweed);
+        const int32_t beach =
+            food_mix(land_operator_at(land, x, y, land_operators[BIOLOGY_BEACH].recipe), rockpool, seaweed);
         if (seaweed > rockpool && seaweed > beach) {
             food = FOOD_SEAWEED;
             base = FOOD_BASE_SEAWEED;
@@ -134,7 +135,8 @@ void food_eat_carried(const population &pop, being *local, uint16_t item, int32_
     }
     if ((item & FOOD_CHEWABLE_ITEMS) == 0)
         return;
-    episodic_self(pop, local, EVENT_CHEW, AFFECT_NEUTRAL, static_cast<uint16_t>(item + (slot == BODY_RIGHT_HAND ? 1 : 0)));
+    episodic_self(pop, local, EVENT_CHEW, AFFECT_NEUTRAL,
+                  static_cast<uint16_t>(item + (slot == BODY_RIGHT_HAND ? 1 : 0)));
     for (const item_food &food : item_foods) {
         if (item & food.item) {
             being_energy_delta(local, food_energy(local, food.base, food.kind));

@@ -60,7 +60,8 @@ int32_t food_energy(being *local, int32_t base, uint8_t kind);
 
 // The mixed grass value, the tree value and the bush value (+14) at a location;
 // any out pointer may be null.
-void food_vegetation_values(const land_record *land, int32_t x, int32_t y, int32_t *grass, int32_t *tree, int32_t *bush);
+void food_vegetation_values(const land_record *land, int32_t x, int32_t y, int32_t *grass, int32_t *tree,
+                            int32_t *bush);
 
 // Eats what the given inventory slot (0..7) holds (item = its bits); when those
 // bits hold nothing chewable, the left hand (slot 4) is used instead. Food adds

@@ -186,7 +186,8 @@ void learn_preferences(being *local, const being *other, int32_t index, int32_t 
     }
 }
 
-void consider(const land_record *land, being_nearest *nearest, being *local, being *other, uint32_t distance, bool test_sight)
+void consider(const land_record *land, being_nearest *nearest, being *local, being *other, uint32_t distance,
+              bool test_sight)
 {
     if (sex_of(other) != sex_of(local)) {
         if (distance < nearest->opposite_sex_distance && (!test_sight || sees(land, local, other))) {
@@ -279,8 +280,8 @@ void find_nearest(const land_record *land, std::span<being> living, being *local
     }
 }
 
-uint16_t contact(const population &pop, std::span<being> living, being *local, being *other, uint32_t distance, bool opposite_sex,
-                 uint8_t *velocity, uint32_t today)
+uint16_t contact(const population &pop, std::span<being> living, being *local, being *other, uint32_t distance,
+                 bool opposite_sex, uint8_t *velocity, uint32_t today)
 {
     uint16_t state = 0;
     const int32_t index = social_meet_if_near(pop.land, local, other, distance);
@@ -333,8 +334,8 @@ int32_t interact_social_threshold(const being *local)
     return (interact_social_gene(local) + local->changes.learned_preference[13] / 16) >> 2;
 }
 
-uint16_t interact_social(const population &pop, std::span<being> living, being *local, uint32_t *speed, being_nearest *nearest,
-                         uint8_t *velocity, uint16_t state)
+uint16_t interact_social(const population &pop, std::span<being> living, being *local, uint32_t *speed,
+                         being_nearest *nearest, uint8_t *velocity, uint16_t state)
 {
     (void)state;
     *speed = ((universal_speed_gene(local) + 8u) * *speed) >> 3;
@@ -351,12 +352,14 @@ uint16_t interact_social(const population &pop, std::span<being> living, being *
         added |= contact(pop, living, local, nearest->same_sex, nearest->same_sex_distance, false, velocity, today);
     }
     if (nearest->opposite_sex != nullptr) {
-        added |= contact(pop, living, local, nearest->opposite_sex, nearest->opposite_sex_distance, true, velocity, today);
+        added |=
+            contact(pop, living, local, nearest->opposite_sex, nearest->opposite_sex_distance, true, velocity, today);
     }
     return added;
 }
 
-int32_t interact_groom(const population &pop, being *local, being *other, uint32_t distance, uint8_t awake, uint16_t familiarity)
+int32_t interact_groom(const population &pop, being *local, being *other, uint32_t distance, uint8_t awake,
+                       uint16_t familiarity)
 {
     if (being_random(local) < (local->delta.parasites + 500u) * 10u) {
         catch_parasite(local);
@@ -513,8 +516,8 @@ uint16_t interact_chat(const population &pop, being *local, being *other, int32_
     return result;
 }
 
-uint16_t interact_attraction(const population &pop, std::span<const being> living, being *local, being *other, int32_t index,
-                             uint32_t distance)
+uint16_t interact_attraction(const population &pop, std::span<const being> living, being *local, being *other,
+                             int32_t index, uint32_t distance)
 {
     const int32_t change = social_attraction_impression(local, other);
     if (distance < MATE_RANGE) {

@@ -209,8 +209,7 @@ void universal_eat(const population &pop, being *local, universal_minute &minute
         drives_goal_follow(local);
     } else if (minute.velocity == 0) {
         uint8_t kind = 0;
-        const int32_t energy =
-            food_at_location(pop.land, minute.location.x, minute.location.y, minute.z, local, &kind);
+        const int32_t energy = food_at_location(pop.land, minute.location.x, minute.location.y, minute.z, local, &kind);
         if (energy == 0) {
             minute.state |= BEING_STATE_NO_FOOD;
         } else {

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 constexpr int32_t LAND_LEVELS = 7;
 constexpr int32_t LAND_SMOOTHING_PASSES = 6;
 constexpr int32_t LAND_BLOCK_DELTA = 20;
@@ -47,7 +46,8 @@ using land_u64x2 = uint64_t __attribute__((vector_size(16)));
 // alias anything, as intrinsics' unaligned forms do; an alignment attribute on
 // the vector type itself is dropped by clang, which then emits aligned moves.
 // A memcpy to a local would leave the local in memory under the sanitizers.
-template <typename Lanes> struct [[gnu::packed, gnu::may_alias]] land_lanes_at {
+template <typename Lanes> struct [[gnu::packed, gnu::may_alias]] land_lanes_at
+{
     Lanes lanes;
 };
 static_assert(alignof(land_lanes_at<land_u8x16>) == 1 && alignof(land_lanes_at<land_u16x8>) == 1);

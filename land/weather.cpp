@@ -266,8 +266,8 @@ template <int32_t DX, int32_t DY>
 // on memory, the drift on arithmetic. Row y - 1 of the old map is no longer
 // read once row y is diffused, so its drift may take its place.
 template <int32_t DX, int32_t DY>
-[[gnu::always_inline]] inline weather_rows_sum weather_chunk_rows(weather_state &w, const int32_t *halo,
-                                                                  int32_t *kept, int32_t first, int32_t end)
+[[gnu::always_inline]] inline weather_rows_sum weather_chunk_rows(weather_state &w, const int32_t *halo, int32_t *kept,
+                                                                  int32_t first, int32_t end)
 {
     const int32_t *p = w.pressure.data();
     const uint16_t *source = w.pressure_source.data();

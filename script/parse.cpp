@@ -125,7 +125,6 @@ constexpr std::array<const char *, SCRIPT_FIXED_NAMES> fixed_names = {
     "being",
 };
 
-
 constexpr const char *contact_line = "Please contact the Quillmoor developers.";
 
 enum byte_class : int32_t {

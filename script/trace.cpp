@@ -23,8 +23,8 @@ void trace_put(script_trace *trace, const char *text, bool line_end)
 bool script_trace_active(const script_run_state *state)
 {
     const script_trace *trace = trace_of(state);
-    return trace != nullptr && trace->phase == SCRIPT_TRACE_ON && trace->buffer != nullptr &&
-           state->local != nullptr && state->local == trace->target;
+    return trace != nullptr && trace->phase == SCRIPT_TRACE_ON && trace->buffer != nullptr && state->local != nullptr &&
+           state->local == trace->target;
 }
 
 void script_trace_finish(const script_run_state *state)

@@ -109,8 +109,8 @@ constexpr packed_reader packed_reader_start(error_log *log)
 
 // Reads one value of the element kind into destination (room bytes there),
 // then its ending byte: ',' when more values follow, ';' after the last.
-[[nodiscard]] int32_t packed_read_value(error_log *log, file_buffer *buffer, uint8_t kind, bool more, uint8_t *destination,
-                                        uint32_t room);
+[[nodiscard]] int32_t packed_read_value(error_log *log, file_buffer *buffer, uint8_t kind, bool more,
+                                        uint8_t *destination, uint32_t room);
 
 // The largest offset + width * count over the table's rows, counting kinds 0,
 // 1, 3 and 5 as width 1 (so a table with a block row must add its blocks itself).

@@ -108,7 +108,8 @@ int32_t packed_read_token(error_log *log, file_buffer *buffer, const packed_toke
     return error_report(log, shown, PACKED_UNIT, __LINE__);
 }
 
-int32_t packed_read_value(error_log *log, file_buffer *buffer, uint8_t kind, bool more, uint8_t *destination, uint32_t room)
+int32_t packed_read_value(error_log *log, file_buffer *buffer, uint8_t kind, bool more, uint8_t *destination,
+                          uint32_t room)
 {
     if (buffer == nullptr)
         return error_report(log, "Expected number not found", PACKED_UNIT, __LINE__);

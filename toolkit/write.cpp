@@ -296,7 +296,8 @@ bool write_temporary_name(const char *target, char *name)
     if (getrandom(&random, sizeof(random), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(random))) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        random = static_cast<uint32_t>(getpid()) * 2654435761u ^ static_cast<uint32_t>(now.tv_nsec) ^ (counter.fetch_add(1, std::memory_order_relaxed) + 1);
+        random = static_cast<uint32_t>(getpid()) * 2654435761u ^ static_cast<uint32_t>(now.tv_nsec) ^
+                 (counter.fetch_add(1, std::memory_order_relaxed) + 1);
     }
     const int length = std::snprintf(name, WRITE_PATH_SIZE, "%s%s-%08x", target, WRITE_TEMPORARY_MARK, random);
     return length > 0 && static_cast<size_t>(length) < WRITE_PATH_SIZE;
@@ -376,8 +377,8 @@ int write_temporary_name_it(write_temporary *temporary, const char *target)
 
 // A fresh file beside the target, renamed over it once complete. old is the
 // existing file's status, or null for a new file; path is the name as given.
-int32_t write_replace(error_log *log, const char *path, const char *target, std::span<const uint8_t> bytes, const struct stat *old,
-                      bool unnamed)
+int32_t write_replace(error_log *log, const char *path, const char *target, std::span<const uint8_t> bytes,
+                      const struct stat *old, bool unnamed)
 {
     char folder[WRITE_PATH_SIZE];
     const char *base = nullptr;
@@ -459,8 +460,9 @@ int32_t write_in_place(error_log *log, const char *path, const char *target, std
     if (old == nullptr || got != old_size) {
         std::free(old);
         close(descriptor);
-        return write_fail(log, 
-            path, old == nullptr ? "no memory to keep its old content" : "its old content could not be read", __LINE__);
+        return write_fail(log, path,
+                          old == nullptr ? "no memory to keep its old content" : "its old content could not be read",
+                          __LINE__);
     }
     bool done = true;
     int cause = 0;

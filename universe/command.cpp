@@ -70,7 +70,8 @@ int32_t command_load_simulation(Simulation *group, file_buffer *buffer, command_
     if (command_is_world_start(buffer))
         return error_report(log, "World file cut short", COMMAND_UNIT, __LINE__);
     if (command_is_summary(buffer))
-        return error_report(log, "This is a JSON summary written by save, which cannot be read back: "
+        return error_report(log,
+                            "This is a JSON summary written by save, which cannot be read back: "
                             "write a world file with checkpoint to resume a world",
                             COMMAND_UNIT, __LINE__);
     if (simulation_load(group, buffer) != 0)

@@ -445,7 +445,8 @@ int32_t command_file(Simulation *group, const char *argument, command_output out
 {
     (void)group;
     (void)output;
-    packed_describe(&group->errors, simulation_token_table(), text_length(argument, TEXT_BOUND) > 0 ? argument : nullptr);
+    packed_describe(&group->errors, simulation_token_table(),
+                    text_length(argument, TEXT_BOUND) > 0 ? argument : nullptr);
     std::fflush(stdout);
     return 0;
 }
@@ -454,7 +455,9 @@ int32_t command_speak(Simulation *group, const char *argument, command_output ou
 {
     (void)output;
     if (text_length(argument, TEXT_BOUND) <= 0)
-        return error_report(&group->errors, "No file name given, example: speak speech.aiff", COMMAND_LIST_UNIT, __LINE__) + 1;
+        return error_report(&group->errors, "No file name given, example: speak speech.aiff", COMMAND_LIST_UNIT,
+                            __LINE__) +
+               1;
     if (group->selected == nullptr)
         return error_report(&group->errors, "No being was specified", COMMAND_LIST_UNIT, __LINE__) + 1;
     char text[SPEECH_TEXT_SIZE];
@@ -468,7 +471,9 @@ int32_t command_alpha(Simulation *group, const char *argument, command_output ou
     (void)group;
     (void)output;
     if (text_length(argument, TEXT_BOUND) <= 0)
-        return error_report(&group->errors, "No file name given, example: alpha alphabet.aiff", COMMAND_LIST_UNIT, __LINE__) + 1;
+        return error_report(&group->errors, "No file name given, example: alpha alphabet.aiff", COMMAND_LIST_UNIT,
+                            __LINE__) +
+               1;
     (void)speak_to_file(&group->errors, argument, COMMAND_ALPHABET_TEXT); // reported by the writer; the console goes on
     return 0;
 }

@@ -42,7 +42,6 @@ constexpr std::array<time_unit_row, TIME_UNITS> time_units = {{
     {524160, " years"},
 }};
 
-
 struct time_word {
     const char *word;
     int32_t unit;
@@ -378,7 +377,7 @@ int32_t command_interval(Simulation *group, const char *argument, command_output
         if (refused != TIME_UNKNOWN_UNIT && refused != TIME_TOO_LONG && (refused != nullptr || count == 0))
             refused = INTERVAL_REFUSED;
         if (refused == nullptr) {
-                group->info.log_interval = count * time_unit_minutes(unit);
+            group->info.log_interval = count * time_unit_minutes(unit);
             history_interval_set(group, group->info.log_interval);
             command_write_format(output, "Logging interval set to %u%s", count, time_unit_text(unit));
             return 0;

@@ -40,7 +40,8 @@ void autosave_cycle(Simulation *group)
         return;
     state->file_in_use = 1;
     if (world_save_file(group, autosave.path) != 0)
-        error_report(&group->errors, "Autosave failed; it is tried again at the next interval", COMMAND_WORLD_UNIT, __LINE__);
+        error_report(&group->errors, "Autosave failed; it is tried again at the next interval", COMMAND_WORLD_UNIT,
+                     __LINE__);
     state->file_in_use = 0;
 }
 

@@ -188,8 +188,8 @@ void step_script(cycle_state &state, uint32_t, uint32_t, uint32_t)
 void step_sight_reach(cycle_state &state, uint32_t first, uint32_t end, uint32_t part)
 {
     const population pop = cycle_view(state, part);
-    being_sight_reach_lists(pop.living, first, end, land_date(pop.land), state.reach_slots.data(),
-                            state.reach.stride, state.reach_sizes.data());
+    being_sight_reach_lists(pop.living, first, end, land_date(pop.land), state.reach_slots.data(), state.reach.stride,
+                            state.reach_sizes.data());
 }
 
 void step_universal(cycle_state &state, uint32_t, uint32_t, uint32_t)
@@ -291,8 +291,6 @@ constexpr bool steps_split_cleanly()
     return filling <= 1;
 }
 static_assert(steps_split_cleanly());
-
-
 
 } // namespace
 

@@ -19,7 +19,6 @@ constexpr uint32_t ADULT_DAYS = 30;
 // record_rows when the file must be brought in line with the history whole.
 constexpr uint32_t RECORD_ROWS_UNKNOWN = UINT32_MAX;
 
-
 void rows_free(history_row **rows)
 {
     void *block = *rows;
@@ -76,8 +75,9 @@ void record_write(Simulation *group)
         result = write_record_append(&state.record, {reinterpret_cast<const uint8_t *>(line), length});
     } else {
         file_buffer *buffer = history_csv(group);
-        result = buffer == nullptr ? error_report(&group->errors, "No memory for the history text", HISTORY_UNIT, __LINE__)
-                                   : write_record_reset(&state.record, {buffer->data, buffer->location});
+        result = buffer == nullptr
+                     ? error_report(&group->errors, "No memory for the history text", HISTORY_UNIT, __LINE__)
+                     : write_record_reset(&state.record, {buffer->data, buffer->location});
         file_buffer_free(buffer);
     }
     if (result == 0) {
@@ -380,7 +380,8 @@ int32_t history_get(error_log *log, world_reader &r, uint64_t now, const sim_tal
     // The tallies at the last row are tallies the world has passed.
     if (staging->births_seen > tally.births || staging->deaths_seen > tally.deaths) {
         history_staging_free(staging);
-        return error_report(log, "World file history counts more births or deaths than the world", HISTORY_UNIT, __LINE__);
+        return error_report(log, "World file history counts more births or deaths than the world", HISTORY_UNIT,
+                            __LINE__);
     }
     staging->count = count;
     return 0;

@@ -39,8 +39,7 @@ void group_loop(Simulation *group, group_pass pass, uint32_t chunk)
     }
 }
 
-void group_loop_population(Simulation *group, const population &view, population_pass pass, uint32_t chunk,
-                           void *data)
+void group_loop_population(Simulation *group, const population &view, population_pass pass, uint32_t chunk, void *data)
 {
     if (group == nullptr || pass == nullptr || chunk == 0)
         return;

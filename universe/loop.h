@@ -19,8 +19,7 @@ void group_loop(Simulation *group, group_pass pass, uint32_t chunk);
 // group_loop for the cycle's per-being steps: each call sees view (its
 // operations for the births a step may make, the land, the events) with the
 // live beings as they are at that moment.
-void group_loop_population(Simulation *group, const population &view, population_pass pass, uint32_t chunk,
-                           void *data);
+void group_loop_population(Simulation *group, const population &view, population_pass pass, uint32_t chunk, void *data);
 // The plain loop of the cycle: every live being, data passed through.
 void group_loop_all(Simulation *group, group_pass pass, void *data);
 void being_loop(being *first, uint32_t count, being_pass pass);

@@ -74,8 +74,8 @@ void sim_initialise(Simulation *group, int32_t mode)
     weather_init(land);
     if (mode != MODE_FILE) {
         random_next3(pair);
-        group->being_count = population_create(&group->errors, land, std::span<being>(group->beings.data(), BEING_MAX), pair,
-                                               group->being_max / 2, group->being_max);
+        group->being_count = population_create(&group->errors, land, std::span<being>(group->beings.data(), BEING_MAX),
+                                               pair, group->being_max / 2, group->being_max);
     }
     group->selected = group->being_count > 0 ? &group->beings[0] : nullptr;
     group->initialising = 0;

@@ -23,7 +23,6 @@ constexpr size_t WATCH_PART_SIZE = 4096;
 constexpr std::array<const char *, 16> compass_points = {"E  ", "ESE", "SE ", "SSE", "S  ", "SSW", "SW ", "WSW",
                                                          "W  ", "WNW", "NW ", "NNW", "N  ", "NNE", "NE ", "ENE"};
 
-
 // Appends formatted text at *length, cut at the end of text; *length stays within size - 1.
 void watch_append(char *text, size_t size, size_t *length, const char *format, ...)
 {
