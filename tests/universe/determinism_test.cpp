@@ -37,13 +37,6 @@ constexpr uint32_t LAST_CYCLE = HALF_HOUR;
 #else
 constexpr uint32_t LAST_CYCLE = 2 * DAY;
 #endif
-// Four worlds at once run the two days under ThreadSanitizer too, which
-// looks for races between them; the memory checker keeps to the half hour.
-#if defined(QUILLMOOR_SANITIZED) && !defined(QUILLMOOR_THREAD_SANITIZED)
-constexpr uint32_t MANY_WORLDS_LAST_CYCLE = HALF_HOUR;
-#else
-constexpr uint32_t MANY_WORLDS_LAST_CYCLE = 2 * DAY;
-#endif
 
 uint64_t fnv(const void *data, size_t size, uint64_t hash = 0xCBF29CE484222325ull)
 {
@@ -129,8 +122,7 @@ struct run_result {
 // arranged birth and death; between the cycles, between() (if given) may act
 // on the world as a front end would. Births and deaths are counted from the
 // world's own tally, so the world reports nothing on standard output.
-run_result run_world(Simulation *group, uint32_t seed, uint32_t threads, void (*prepare)(Simulation *) = nullptr,
-                     uint32_t last_cycle = LAST_CYCLE)
+run_result run_world(Simulation *group, uint32_t seed, uint32_t threads, void (*prepare)(Simulation *) = nullptr)
 {
     sim_init(group, MODE_START, seed);
     EXPECT_EQ(sim_threads_set(group, threads), 0);
@@ -144,7 +136,7 @@ run_result run_world(Simulation *group, uint32_t seed, uint32_t threads, void (*
     arrange_birth_and_death(group);
     const sim_tally start = group->tally;
     run_result result{};
-    for (uint32_t cycle = 1; cycle <= last_cycle; cycle++) {
+    for (uint32_t cycle = 1; cycle <= LAST_CYCLE; cycle++) {
         const uint64_t births_before = group->tally.births - start.births;
         sim_cycle(group);
         const uint64_t births = group->tally.births - start.births;
@@ -156,8 +148,8 @@ run_result run_world(Simulation *group, uint32_t seed, uint32_t threads, void (*
         if (cycle == HALF_HOUR)
             result.half_hour = hash_world(group, cycle);
     }
-    if (last_cycle == 2 * DAY)
-        result.two_days = hash_world(group, last_cycle);
+    if (LAST_CYCLE == 2 * DAY)
+        result.two_days = hash_world(group, LAST_CYCLE);
     return result;
 }
 
@@ -251,7 +243,7 @@ world_outcome outcome_of(Simulation *group, const world_case &c)
 {
     world_outcome outcome;
     event_lines = &outcome.events;
-    outcome.result = run_world(group, c.seed, c.threads, c.prepare, MANY_WORLDS_LAST_CYCLE);
+    outcome.result = run_world(group, c.seed, c.threads, c.prepare);
     file_buffer *summary = simulation_save_contents(group);
     if (summary != nullptr)
         outcome.summary.assign(reinterpret_cast<const char *>(summary->data), summary->location);
@@ -292,13 +284,11 @@ TEST(ManyWorlds, FourAtOnceEndAsEachAlone)
             SCOPED_TRACE(testing::Message() << "seed " << e.seed);
             EXPECT_EQ(together[i].result.first_birth_and_death, e.world.first_birth_and_death);
             EXPECT_EQ(together[i].result.half_hour, e.world.half_hour);
-            if (MANY_WORLDS_LAST_CYCLE == 2 * DAY) {
+            if (LAST_CYCLE == 2 * DAY) {
                 EXPECT_EQ(together[i].result.two_days, e.world.two_days);
             }
         }
     }
-#ifndef QUILLMOOR_THREAD_SANITIZED
-    // Each alone again (ThreadSanitizer, there for the races, leaves these to the other builds).
     for (size_t i = 0; i < COUNT; i++) {
         SCOPED_TRACE(testing::Message() << "seed " << cases[i].seed);
         const world_outcome alone = outcome_of(support::idle_world(), cases[i]);
@@ -308,7 +298,6 @@ TEST(ManyWorlds, FourAtOnceEndAsEachAlone)
         EXPECT_TRUE(together[i].summary == alone.summary) << "the JSON summaries differ";
         EXPECT_EQ(together[i].events, alone.events);
     }
-#endif
     EXPECT_FALSE(together[1].events.empty()) << "the world with events on sent none";
     EXPECT_TRUE(together[0].events.empty());
     EXPECT_NE(worlds[2]->interpreter, nullptr) << "the script was dropped";
