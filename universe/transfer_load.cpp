@@ -2,6 +2,7 @@
 // set of beings and committed to the container only when it has loaded, so a
 // damaged or oversized file leaves the running simulation as it was.
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -15,12 +16,31 @@ namespace {
 
 constexpr const char *TRANSFER_LOAD_UNIT = "universe/transfer";
 
-// The beings read so far and the record each section is read into; as
-// large as the container's beings, so made per load on the heap.
+// The beings read so far, on the heap and grown as the file brings more
+// (a file of two beings need not take the room of a full container), and
+// the record each section is read into.
 struct load_staging {
-    std::array<being, BEING_MAX> beings;
+    being *beings; // room for `room` records, from std::malloc
+    uint32_t room;
     being record;
 };
+
+constexpr uint32_t LOAD_FIRST_ROOM = 8;
+
+// Room for one more being: 0, or -1 when no memory could be had.
+int32_t load_make_room(load_staging &s, uint32_t count)
+{
+    if (count < s.room)
+        return 0;
+    const uint32_t room = s.room == 0 ? LOAD_FIRST_ROOM : (s.room * 2 < BEING_MAX ? s.room * 2 : BEING_MAX);
+    // A record is trivially copyable, so moving the block moves the beings.
+    void *grown = std::realloc(static_cast<void *>(s.beings), sizeof(being) * room);
+    if (grown == nullptr)
+        return -1;
+    s.beings = static_cast<being *>(grown);
+    s.room = room;
+    return 0;
+}
 
 struct load_version {
     uint16_t signature;
@@ -86,6 +106,8 @@ int32_t load_into(Simulation *group, load_staging &s, file_buffer *buffer)
             // Read for its checks only: a loaded simulation regenerates its land.
             break;
         case TRANSFER_SECTION_BEING:
+            if (load_make_room(s, count) != 0)
+                return error_report(log, "No temporary storage memory available", TRANSFER_LOAD_UNIT, __LINE__);
             std::memcpy(&s.beings[count], staging, staging_size);
             // A location is below 32768 everywhere else; the territory cell and
             // every distance rely on it, so a file cannot place a being outside.
@@ -106,10 +128,11 @@ int32_t simulation_load(Simulation *group, file_buffer *buffer)
 {
     if (buffer == nullptr || buffer->data == nullptr)
         return error_report(&group->errors, "Signature not first in file", TRANSFER_LOAD_UNIT, __LINE__);
-    load_staging *staging = new (std::nothrow) load_staging;
+    load_staging *staging = new (std::nothrow) load_staging{};
     if (staging == nullptr)
         return error_report(&group->errors, "No temporary storage memory available", TRANSFER_LOAD_UNIT, __LINE__);
     const int32_t result = load_into(group, *staging, buffer);
+    std::free(static_cast<void *>(staging->beings));
     delete staging;
     return result;
 }
