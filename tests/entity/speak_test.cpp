@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <numbers>
@@ -16,8 +15,9 @@
 
 #include <sys/resource.h>
 
-#include "support/land.h"
 #include "entity/speak.h"
+#include "support/files.h"
+#include "support/land.h"
 #include "toolkit/error.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
@@ -28,21 +28,14 @@ namespace {
 class SpeakFile : public ::testing::Test {
   protected:
     error_log log{};
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor_speak_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        error_report(&log, nullptr, nullptr, 0);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { error_report(&log, nullptr, nullptr, 0); }
 
     std::string path(const char *name) const { return (folder / name).string(); }
 
     static std::vector<uint8_t> read_all(const std::string &name)
     {
-        std::ifstream in(name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes = support::contents_of(name);
+        return {bytes.begin(), bytes.end()};
     }
     static uint32_t be32(const std::vector<uint8_t> &bytes, size_t at)
     {
@@ -54,9 +47,13 @@ class SpeakFile : public ::testing::Test {
         const size_t at = SPEAK_HEADER_SIZE + 2 * index;
         return static_cast<int16_t>((bytes[at] << 8) | bytes[at + 1]);
     }
-    std::string last_report() const { return error_log_count(&log) ? error_log_line(&log, error_log_count(&log) - 1) : ""; }
+    std::string last_report() const
+    {
+        return error_log_count(&log) ? error_log_line(&log, error_log_count(&log) - 1) : "";
+    }
 
-    std::filesystem::path folder;
+    const support::scratch_folder scratch{"speak"};
+    const std::filesystem::path &folder = scratch.path;
 };
 
 // Truncated (1/n) sum of value * cos(2 pi bin t / n) over the given bins.
@@ -148,7 +145,7 @@ TEST_F(SpeakFile, DirectoryInTheWayLeavesNothing)
 {
     const std::string name = path("taken");
     std::filesystem::create_directory(name);
-    std::ofstream(name + "/inside") << "x";
+    support::write_text(name + "/inside", "x");
     EXPECT_EQ(speak_to_file(&log, name.c_str(), "a"), -1);
     EXPECT_NE(last_report().find("Failed create speak file!"), std::string::npos);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
@@ -181,10 +178,7 @@ TEST_F(SpeakFile, FailedWriteLeavesNothing)
 TEST_F(SpeakFile, ReplacesAnExistingFile)
 {
     const std::string name = path("old.aiff");
-    {
-        std::ofstream old(name, std::ios::binary);
-        old << std::string(100000, 'z');
-    }
+    support::write_text(name, std::string(100000, 'z'));
     ASSERT_EQ(speak_to_file(&log, name.c_str(), "t"), 0);
     EXPECT_EQ(read_all(name).size(), 54u + 2u * 8192u);
 }
@@ -253,8 +247,7 @@ TEST_F(SpeakFile, SoxReadsTheFile)
     ASSERT_EQ(speak_to_file(&log, name.c_str(), "a t m"), 0);
     const std::string info = path("info.txt");
     ASSERT_EQ(std::system(("sox --i '" + name + "' > '" + info + "' 2>&1").c_str()), 0);
-    std::ifstream in(info);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = support::contents_of(info);
     EXPECT_NE(text.find("Channels       : 1"), std::string::npos) << text;
     EXPECT_NE(text.find("Sample Rate    : 44100"), std::string::npos) << text;
     EXPECT_NE(text.find("Precision      : 16-bit"), std::string::npos) << text;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "gui/fine.h"
@@ -10,6 +8,7 @@
 #include "gui/shared_world.h"
 #include "gui_world.h"
 #include "land/time.h"
+#include "support/files.h"
 #include "universe/watch.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
@@ -169,12 +168,11 @@ TEST(FineMarks, AWorldOfTheSameLandOpenedAgainGetsItsShoreColours)
         paint(ui);
     ASSERT_NE(land_tide_level(&ui->world->land), 128);
     paint(ui);
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("quillmoor_fine_" + std::to_string(getpid()) + ".world");
+    const support::scratch_folder folder("fine");
+    const std::string file = folder.file("w.world");
     ASSERT_EQ(shared_save_world(ui, file.c_str()), 1);
     // Same seed, same minute, same tide: only the new world tells the drawing its land was made again.
     ASSERT_EQ(shared_open(ui, file.c_str(), 0), 1);
-    std::filesystem::remove(file);
     ui->world->being_count = 0;
     draw_views(ui, DRAW_TERRAIN);
     expect_plain(ui, land_tide_level(&ui->world->land));

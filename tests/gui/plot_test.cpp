@@ -6,8 +6,6 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "gui/shared_world.h"
 #include "gui_world.h"
 #include "land/time.h"
+#include "support/files.h"
 #include "support/reports.h"
 #include "support/world.h"
 #include "toolkit/error.h"
@@ -31,24 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct scratch {
-    fs::path path = fs::temp_directory_path() / ("quillmoor_plot_" + std::to_string(getpid()));
-    scratch()
-    {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~scratch() { fs::remove_all(path); }
-    std::string file(const char *name) const { return (path / name).string(); }
-};
-
-std::string contents_of(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using support::contents_of;
 
 // Two days of rows every six hours: a population of 100 that grows by one a
 // row, two births and one death a row, and a mean energy of 2000.
@@ -172,7 +154,7 @@ TEST(Plot, RowsNoRunWritesStayInsideThePanels)
 
 TEST(Plot, CommandWritesAPictureOrSaysThereIsNothing)
 {
-    scratch folder;
+    support::scratch_folder folder("plot");
     Simulation *group = support::new_world(42);
     reports_clear(&group->errors);
     // A new world has only its first row.
@@ -208,7 +190,7 @@ TEST(Plot, CommandWritesAPictureOrSaysThereIsNothing)
 
 TEST(SharedWorld, SaveWorldAndSaveHistory)
 {
-    scratch folder;
+    support::scratch_folder folder("plot");
     gui_context *ui = gui_world::start(42);
     Simulation *group = ui->world;
     for (int i = 0; i < 60; i++)

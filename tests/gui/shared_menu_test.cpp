@@ -2,18 +2,16 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 #include "gui/name_grid.h"
 #include "gui/shared_world.h"
 #include "gui_world.h"
 #include "land/time.h"
 #include "script/interpret.h"
+#include "support/files.h"
 #include "toolkit/file.h"
 #include "universe/command.h"
 #include "universe/loop.h"
@@ -22,6 +20,7 @@
 namespace shared_menu_test {
 
 using namespace gui_world;
+using support::write_text;
 
 TEST(SharedMenu, CodesAndTheirResults)
 {
@@ -122,31 +121,12 @@ TEST(SharedNew, MadeAtOnceIsTheWorldTheCycleWouldMake)
     EXPECT_EQ(land_time(&by_cycle->world->land), land_time(&at_once->world->land));
 }
 
-namespace {
-
-struct scratch_folder {
-    std::filesystem::path path;
-    scratch_folder() : path(std::filesystem::temp_directory_path() / ("quillmoor_gui_" + std::to_string(getpid())))
-    {
-        std::filesystem::create_directories(path);
-    }
-    ~scratch_folder() { std::filesystem::remove_all(path); }
-    std::string file(const char *name, const std::string &text) const
-    {
-        const std::string name_path = (path / name).string();
-        std::ofstream(name_path, std::ios::binary) << text;
-        return name_path;
-    }
-};
-
-} // namespace
-
 TEST(SharedFiles, OpenPausesAndTheLoadedWorldRunsOnlyWhenPauseIsToggled)
 {
     gui_context *ui = start();
-    scratch_folder folder;
-    const std::string world =
-        folder.file("two.txt", "simul{signa=20813;verio=701;};being{honor=5;energ=3000;};being{honor=6;energ=3000;};");
+    support::scratch_folder folder("shared_files");
+    const std::string world = folder.file("two.txt");
+    write_text(world, "simul{signa=20813;verio=701;};being{honor=5;energ=3000;};being{honor=6;energ=3000;};");
     EXPECT_EQ(shared_open(ui, world.c_str(), 0), 1);
     EXPECT_EQ(shared_paused(ui), 1);
     for (int32_t i = 0; i < 3; i++)
@@ -160,9 +140,11 @@ TEST(SharedFiles, OpenPausesAndTheLoadedWorldRunsOnlyWhenPauseIsToggled)
     EXPECT_EQ(land_time(&ui->world->land), 1);
     EXPECT_EQ(ui->world->being_count, 2u);
     // Nothing loaded is 0, never a success: a broken file, a missing one, a script that does not parse.
-    const std::string broken = folder.file("bad.txt", "simul{signa=20813;verio=701;};being{honor=999;};");
+    const std::string broken = folder.file("bad.txt");
+    write_text(broken, "simul{signa=20813;verio=701;};being{honor=999;};");
     const std::string missing = (folder.path / "none.txt").string();
-    const std::string wrong = folder.file("wrong.qs", "function(being){ speed = 2147483648; }");
+    const std::string wrong = folder.file("wrong.qs");
+    write_text(wrong, "function(being){ speed = 2147483648; }");
     for (const auto &[path, script] : {std::pair{broken, 0}, std::pair{missing, 0}, std::pair{wrong, 1}}) {
         shared_menu(ui, MENU_PAUSE);
         EXPECT_EQ(shared_open(ui, path.c_str(), script), 0) << path;
@@ -191,8 +173,10 @@ TEST(SharedFiles, FinishedScriptTraceIsAnnouncedOnce)
 {
     gui_context *ui = start();
     land_set_time(&ui->world->land, 720); // by day the watched being is awake and runs the script
-    scratch_folder folder;
-    EXPECT_EQ(shared_open(ui, folder.file("speed.qs", "function(being){ speed = 10; }").c_str(), 1), 1);
+    support::scratch_folder folder("shared_files");
+    const std::string speed = folder.file("speed.qs");
+    write_text(speed, "function(being){ speed = 10; }");
+    EXPECT_EQ(shared_open(ui, speed.c_str(), 1), 1);
     EXPECT_EQ(shared_menu(ui, MENU_PAUSE), 0);
     int32_t announced = 0;
     for (int32_t i = 0; i < 5; i++) {
@@ -225,10 +209,10 @@ TEST(SharedOpen, PausedWindowsShowTheLoadedWorld)
     gui_context *ui = start(42);
     paint(ui);
     const std::vector<uint8_t> before(map(ui), map(ui) + SIDE * SIDE);
-    scratch_folder folder;
-    const std::string path = folder.file(
-        "two.txt",
-        "simul{signa=20813;verio=701;};being{locat=1000,2000;energ=3000;};being{locat=9000,9000;energ=3000;};");
+    support::scratch_folder folder("shared_open");
+    const std::string path = folder.file("two.txt");
+    write_text(path,
+               "simul{signa=20813;verio=701;};being{locat=1000,2000;energ=3000;};being{locat=9000,9000;energ=3000;};");
     EXPECT_EQ(shared_open(ui, path.c_str(), 0), 1);
     EXPECT_EQ(shared_paused(ui), 1);
     EXPECT_EQ(ui->world->initialising, 0);
@@ -277,10 +261,10 @@ TEST(SharedWorldChange, EveryViewShowsTheNewWorldAtTheNextPaint)
         {"Open a world file, paused", CHANGE_OPEN_WORLD, true},
         {"Open a world file, running", CHANGE_OPEN_WORLD, false},
     };
-    scratch_folder folder;
-    const std::string packed = folder.file(
-        "two.txt",
-        "simul{signa=20813;verio=701;};being{locat=1000,2000;energ=3000;};being{locat=9000,9000;energ=3000;};");
+    support::scratch_folder folder("shared_world_change");
+    const std::string packed = folder.file("two.txt");
+    write_text(packed,
+               "simul{signa=20813;verio=701;};being{locat=1000,2000;energ=3000;};being{locat=9000,9000;energ=3000;};");
     // A world of another seed, a few hours on, so that its beings know others by name.
     gui_context *five = start(5);
     for (int32_t i = 0; i < 240; i++)

@@ -11,6 +11,7 @@
 #include "gui/shared.h"
 #include "qt/shell.h"
 #include "shell_support.h"
+#include "support/files.h"
 #include "universe/sim.h"
 #include "universe/transfer.h"
 #include "universe/transfer_support.h"
@@ -129,9 +130,9 @@ TEST_F(ShellTest, NewMakesAnotherIslandFromTheClock)
 TEST_F(ShellTest, TheFrameAfterNewOrOpenShowsTheNewWorld)
 {
     using namespace transfer_support;
-    temporary_folder folder;
+    support::scratch_folder folder("menu");
     const std::string two = folder.file("two.txt");
-    write_file(two, signature_section() + being_section("honor=5;") + being_section("honor=6;"));
+    support::write_text(two, signature_section() + being_section("honor=5;") + being_section("honor=6;"));
     struct change_case {
         const char *name;
         int32_t command;
@@ -184,15 +185,15 @@ TEST_F(ShellTest, SelectionItemsStepThroughTheBeings)
 TEST_F(ShellTest, OpenLoadsAValidFileAndPausesAndReportsABrokenOne)
 {
     using namespace transfer_support;
-    temporary_folder folder;
+    support::scratch_folder folder("menu");
     const std::string valid = folder.file("two.txt");
     const std::string broken = folder.file("broken.txt");
-    write_file(valid, signature_section() + being_section("honor=5;") + being_section("honor=6;"));
-    write_file(broken, signature_section() + being_section("honor=999;"));
+    support::write_text(valid, signature_section() + being_section("honor=5;") + being_section("honor=6;"));
+    support::write_text(broken, signature_section() + being_section("honor=999;"));
     const std::string good_script = folder.file("good.qs");
     const std::string bad_script = folder.file("bad.qs");
-    write_file(good_script, "function(being){ speed = 10; }");
-    write_file(bad_script, "function(being){ speed = 2147483648; }");
+    support::write_text(good_script, "function(being){ speed = 10; }");
+    support::write_text(bad_script, "function(being){ speed = 2147483648; }");
 
     // A cancel does nothing at all.
     shell_action(SHELL_OPEN)->trigger();
@@ -229,8 +230,7 @@ TEST_F(ShellTest, OpenLoadsAValidFileAndPausesAndReportsABrokenOne)
 
 TEST_F(ShellTest, SaveWritesTheSimulationAndReportsAFailure)
 {
-    using namespace transfer_support;
-    temporary_folder folder;
+    support::scratch_folder folder("menu");
     const std::string path = folder.file("world.json");
     dialog.names = {path};
     shell_action(SHELL_SAVE_AS)->trigger();
@@ -238,8 +238,7 @@ TEST_F(ShellTest, SaveWritesTheSimulationAndReportsAFailure)
     EXPECT_EQ(dialog.messages, strings{});
     file_buffer *expected = simulation_save_contents(world());
     ASSERT_NE(expected, nullptr);
-    std::ifstream saved(path, std::ios::binary);
-    const std::string contents((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    const std::string contents = support::contents_of(path);
     EXPECT_EQ(contents, std::string(reinterpret_cast<const char *>(expected->data), expected->location));
     EXPECT_EQ(contents.front(), '{');
     file_buffer_free(expected);
@@ -256,8 +255,7 @@ TEST_F(ShellTest, SaveWritesTheSimulationAndReportsAFailure)
 
 TEST_F(ShellTest, SaveWorldAndSaveHistoryWriteTheirFilesAndReportAFailure)
 {
-    using namespace transfer_support;
-    temporary_folder folder;
+    support::scratch_folder folder("menu");
     const std::string world_file = folder.file("world.qmw");
     const std::string history = folder.file("history.csv");
     const std::string nowhere = folder.file("missing/world.qmw");

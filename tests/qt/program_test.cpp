@@ -13,7 +13,7 @@
 
 #include "gui/panel.h"
 #include "process_support.h"
-#include "universe/transfer_support.h"
+#include "support/files.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(ProgramTest, TheCommandLineIsCheckedBeforeADisplayIsNeeded)
         // Unknown words are Qt's to take first, so this one needs a platform.
         {{"-platform", "offscreen", "--colour"}, 2, "unknown option '--colour'"},
     };
-    transfer_support::temporary_folder folder;
+    support::scratch_folder folder("program");
     for (const line_case &c : cases) {
         std::string shown;
         for (const std::string &argument : c.arguments)
@@ -67,7 +67,7 @@ TEST(ProgramTest, ADisplayThatCannotBeOpenedIsOneLineAndStatusOne)
 {
     const std::string display = display_without_server();
     ASSERT_FALSE(display.empty());
-    transfer_support::temporary_folder folder;
+    support::scratch_folder folder("program");
     const std::string runtime = folder.file("runtime");
     std::filesystem::create_directories(runtime);
     struct display_case {
@@ -139,7 +139,7 @@ TEST(ProgramTest, EveryProgramShowsTheProjectsOneVersion)
     const std::string version = found[1];
     EXPECT_EQ(version, QUILLMOOR_VERSION_TEXT);
 
-    transfer_support::temporary_folder folder;
+    support::scratch_folder folder("program");
     const std::string unset_display[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
     const std::vector<std::string> settings(std::begin(unset_display), std::end(unset_display));
     struct shown_case {
@@ -163,7 +163,7 @@ TEST(ProgramTest, EveryProgramShowsTheProjectsOneVersion)
 
 TEST(ProgramTest, PaintTimesReportTheFiguresOnTheChosenThreadsAndEnd)
 {
-    transfer_support::temporary_folder folder;
+    support::scratch_folder folder("program");
     const program_run run = run_program({"-platform", "offscreen", "--seed", "42", "--threads", "3"},
                                         {"QUILLMOOR_PAINT_TIMES=1", "QT_QPA_PLATFORM"}, folder.path.string(), 120);
     EXPECT_EQ(run.status, 0) << run.err;

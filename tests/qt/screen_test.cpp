@@ -22,7 +22,7 @@
 #include "gui/palette.h"
 #include "process_support.h"
 #include "qt/probe.h"
-#include "universe/transfer_support.h"
+#include "support/files.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(ScreenTest, EachWindowShowsTheLayersPixelsThroughThePalette)
 {
     for (const char *tool : {"Xvfb", "import", "convert"})
         ASSERT_TRUE(tool_found(tool)) << tool << " is missing: make test installs xvfb and imagemagick";
-    transfer_support::temporary_folder folder;
+    support::scratch_folder folder("screen");
     const std::string dir = folder.path.string();
     x_server server;
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run_fixture.h"
+#include "support/files.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace interpret_test {
@@ -286,10 +287,7 @@ TEST_F(ScriptInterpret, TraceEndsWithTheFirstRunHoweverItEnds)
         const std::string text(reinterpret_cast<const char *>(trace->data), trace->location);
         EXPECT_EQ(text.rfind("function( being ){\r\n", 0), 0u) << c.text;
         // One line at most for each statement the run took.
-        size_t lines = 0;
-        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
-            lines++;
-        EXPECT_LE(lines, static_cast<size_t>(SCRIPT_STEP_LIMIT) + 1) << c.text;
+        EXPECT_LE(support::occurrences(text, "\r\n"), static_cast<size_t>(SCRIPT_STEP_LIMIT) + 1) << c.text;
         const uint32_t length = trace->location;
         for (int again = 0; again < 3; again++) {
             EXPECT_EQ(run_again(0), c.result) << c.text;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/files.h"
+
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace console_program_test {
 
@@ -23,24 +24,9 @@ namespace {
 
 const std::string program = std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-console";
 
-std::string contents_of(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct folder {
-    std::filesystem::path path;
-    explicit folder(const std::string &name)
-        : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid())))
-    {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~folder() { std::filesystem::remove_all(path); }
-};
+using support::contents_of;
+using support::scratch_folder;
+using support::write_text;
 
 // Runs command in the folder; the exit status, standard output in *out.
 int run_in(const std::filesystem::path &where, const std::string &command, std::string *out)
@@ -81,9 +67,9 @@ int run_unprivileged_in(const std::filesystem::path &where, const std::string &c
 // What a save does to what already stands at its name.
 TEST(ConsoleProgram, SaveFollowsLinksAndNeverReplacesADeviceOrAnUnwritableFile)
 {
-    folder f("quillmoor_save_targets");
+    scratch_folder f("save_targets");
     chmod(f.path.c_str(), 0777);
-    std::ofstream(f.path / "real.json") << "old";
+    write_text(f.path / "real.json", "old");
     std::filesystem::create_symlink("real.json", f.path / "link.json");
     // A device node of our own in the scratch folder, never the machine's /dev/null.
     const bool device = mknod((f.path / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
@@ -101,13 +87,13 @@ TEST(ConsoleProgram, SaveFollowsLinksAndNeverReplacesADeviceOrAnUnwritableFile)
         EXPECT_NE(out.find("Simulation file null saved\n"), std::string::npos);
     }
 
-    std::ofstream(f.path / "readonly.json") << "old";
+    write_text(f.path / "readonly.json", "old");
     chmod((f.path / "readonly.json").c_str(), 0444);
     std::filesystem::remove(f.path / "out.txt");
     std::filesystem::remove(f.path / "err.txt");
     // A copy in a folder of its own that anyone may enter: the build may lie
     // in a folder closed to other users (mktemp -d makes those).
-    folder bin("quillmoor_save_program");
+    scratch_folder bin("save_program");
     chmod(bin.path.c_str(), 0755);
     const std::filesystem::path copy = bin.path / "quillmoor-console";
     std::filesystem::copy_file(program, copy);
@@ -132,19 +118,19 @@ TEST(ConsoleProgram, BatchJobIsRepeatable)
     const std::string run = "run 2 days";
 #endif
     const std::string commands = "list\nsim\n" + run + "\ntop\nstats\nsave world.json\nquit\n";
-    folder first("quillmoor_batch_a");
-    folder second("quillmoor_batch_b");
+    scratch_folder first("batch_a");
+    scratch_folder second("batch_b");
     // Both runs at once: the same bytes must come out whatever else the machine does.
     std::string both;
-    for (const folder *f : {&first, &second}) {
-        std::ofstream(f->path / "commands.txt") << commands;
+    for (const scratch_folder *f : {&first, &second}) {
+        write_text(f->path / "commands.txt", commands);
         both += "(cd '" + f->path.string() + "' && '" + program +
                 "' --seed 42 < commands.txt > out.txt 2> err.txt; echo $? > status.txt) & ";
     }
     ASSERT_EQ(std::system((both + "wait").c_str()), 0);
     std::string out[2];
     int index = 0;
-    for (const folder *f : {&first, &second}) {
+    for (const scratch_folder *f : {&first, &second}) {
         EXPECT_EQ(contents_of(f->path / "status.txt"), "0\n");
         out[index++] = contents_of(f->path / "out.txt");
     }
@@ -167,7 +153,7 @@ TEST(ConsoleProgram, BatchJobIsRepeatable)
 
 TEST(ConsoleProgram, OptionsAndUnknownCommands)
 {
-    folder f("quillmoor_options");
+    scratch_folder f("options");
     std::string out;
     EXPECT_EQ(run_in(f.path, "'" + program + "' --help", &out), 0);
     EXPECT_NE(out.find("--seed N"), std::string::npos);
@@ -200,17 +186,17 @@ TEST(ConsoleProgram, OptionsAndUnknownCommands)
 // error; each report names its cause.
 TEST(ConsoleProgram, ExitStatusSaysWhetherAnyCommandFailed)
 {
-    folder f("quillmoor_status");
+    scratch_folder f("status");
     std::filesystem::create_directory(f.path / "a_folder");
-    std::ofstream(f.path / "empty.txt").flush();
-    std::ofstream(f.path / "commands_ok.txt") << "ape\nsim\ninterval 2 hours\n";
+    write_text(f.path / "empty.txt", "");
+    write_text(f.path / "commands_ok.txt", "ape\nsim\ninterval 2 hours\n");
     // Tabs separate; a file name's control bytes reach the terminal escaped.
-    std::ofstream(f.path / "commands_tabs.txt") << "SnapShot\tmap\todd\x1b.png\nSAVE\tnamed\r.json\n";
+    write_text(f.path / "commands_tabs.txt", "SnapShot\tmap\todd\x1b.png\nSAVE\tnamed\r.json\n");
     // A NUL would cut the name short and save under another one.
-    std::ofstream(f.path / "commands_nul.txt") << std::string("save a\0b.json\nape\n", 18);
+    write_text(f.path / "commands_nul.txt", std::string("save a\0b.json\nape\n", 18));
     // A FIFO nobody writes, and the first bytes of a world file alone.
     ASSERT_EQ(mkfifo((f.path / "fifo").c_str(), 0600), 0);
-    std::ofstream(f.path / "start.qmw") << "\x89QMW";
+    write_text(f.path / "start.qmw", "\x89QMW");
     struct job {
         std::string command; // after the program and --seed 3
         int status;

@@ -1,35 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "sim/recall.h"
+#include "support/files.h"
 #include "support/reports.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace recall_test {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-struct scratch {
-    fs::path path;
-    scratch() : path(fs::temp_directory_path() / ("quillmoor_history_" + std::to_string(getpid())))
-    {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~scratch() { fs::remove_all(path); }
-};
-
-} // namespace
 
 TEST(Recall, PathFollowsTheStateFolderRule)
 {
@@ -59,7 +43,7 @@ TEST(Recall, PathFollowsTheStateFolderRule)
 
 TEST(Recall, KeptAcrossRunsInItsOwnFolder)
 {
-    scratch folder;
+    support::scratch_folder folder("history");
     char path[4096];
     ASSERT_EQ(recall_path(path, sizeof(path), (folder.path / "state").c_str(), nullptr), 0);
     ASSERT_EQ(recall_folder_make(path), 0);
@@ -75,14 +59,11 @@ TEST(Recall, KeptAcrossRunsInItsOwnFolder)
         recall_add(lines, line);
     EXPECT_EQ(lines, (std::vector<std::string>{"run 2 days", "top", "save x.json", "top"}));
     ASSERT_EQ(recall_save(nullptr, path, lines), 0);
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "run 2 days\ntop\nsave x.json\ntop\n");
+    EXPECT_EQ(support::contents_of(path), "run 2 days\ntop\nsave x.json\ntop\n");
     EXPECT_EQ(recall_load(path), lines);
 
     // A file blocking the folder: nothing can be made there.
-    std::ofstream(folder.path / "blocked") << "x";
+    support::write_text(folder.path / "blocked", "x");
     EXPECT_EQ(recall_folder_make((folder.path / "blocked" / "quillmoor" / "history").c_str()), -1);
 }
 

@@ -3,18 +3,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "gui/context.h"
 #include "gui/palette.h"
 #include "sim/console.h"
 #include "sim/snapshot.h"
+#include "support/files.h"
 #include "support/world.h"
 #include "toolkit/error.h"
 #include "universe/command_info.h"
@@ -35,24 +33,7 @@ constexpr const char *RUN = "1 hour";
 constexpr const char *RUN = "1 day";
 #endif
 
-std::string contents_of(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct folder {
-    std::filesystem::path path;
-    explicit folder(const std::string &name)
-        : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid())))
-    {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~folder() { std::filesystem::remove_all(path); }
-};
+using support::contents_of;
 
 int run(const std::string &command)
 {
@@ -95,7 +76,7 @@ TEST(Snapshot, ConsoleProgramWritesAPalettePng)
 {
     if (run("python3 -c 'import zlib, struct' > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not available";
-    folder scratch("snapshot_program");
+    support::scratch_folder scratch("snapshot_program");
     const std::string picture = (scratch.path / "world.png").string();
     ASSERT_EQ(run("cd '" + scratch.path.string() + "' && " + program + " --seed 42 -e 'run " + RUN +
                   "' -e 'snapshot all world.png' > out.txt 2> err.txt"),
@@ -117,7 +98,7 @@ TEST(Snapshot, PicturePixelsAreTheDrawingsBuffers)
 {
     if (run("python3 -c 'import zlib, struct' > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not available";
-    folder scratch("snapshot_pixels");
+    support::scratch_folder scratch("snapshot_pixels");
     Simulation *group = support::new_world(42);
     console_mode_set(group, true);
     command_run(group, "1 hour", capture);
@@ -171,7 +152,7 @@ TEST(Snapshot, EachViewAloneAndItsMistakes)
     int32_t height = 0;
     EXPECT_EQ(snapshot_pixels(group, 0, &none, &width, &height), -1);
 
-    folder scratch("snapshot_wrong");
+    support::scratch_folder scratch("snapshot_wrong");
     const std::string file = (scratch.path / "x.png").string();
     for (const std::string &argument :
          {std::string(""), std::string("map"), std::string("maps ") + file, std::string("side ") + file}) {
@@ -200,7 +181,7 @@ TEST(Snapshot, EachViewAloneAndItsMistakes)
 // the next drawing starts from the fine heights the last one found.
 TEST(Snapshot, TheSameWorldGivesTheSamePictureEveryTime)
 {
-    folder scratch("snapshot_again");
+    support::scratch_folder scratch("snapshot_again");
     Simulation *group = support::new_world(42);
     console_mode_set(group, true);
     command_run(group, "2 hours", capture);

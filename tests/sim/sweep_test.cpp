@@ -4,45 +4,36 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
+#include "support/files.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace sweep_test {
 
-namespace {
-
 namespace fs = std::filesystem;
 
-std::string contents_of(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
+using support::contents_of;
 
 TEST(Sweep, GnuParallelOverSeedsThenOneTable)
 {
-    const fs::path out = fs::temp_directory_path() / ("quillmoor_sweep_" + std::to_string(getpid()));
-    fs::remove_all(out);
+    const support::scratch_folder sweep("sweep");
+    // The script makes the folder of the runs itself.
+    const fs::path out = sweep.path / "out";
+    const std::string log = sweep.file("out.log");
+    const std::string table_file = sweep.file("out.table");
     const std::string source = QUILLMOOR_SOURCE_DIR;
     const std::string run = "SEEDS='3 5 8' SPAN='2 hours' JOBS=3 OUT='" + out.string() + "' CONSOLE='" +
                             std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-console' sh '" + source +
-                            "/sweep/parallel.sh' > '" + out.string() + ".log' 2>&1";
-    ASSERT_EQ(std::system(run.c_str()), 0) << contents_of(out.string() + ".log");
-    const std::string table =
-        "python3 '" + source + "/sweep/table.py' '" + out.string() + "' > '" + out.string() + ".table'";
+                            "/sweep/parallel.sh' > '" + log + "' 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << contents_of(log);
+    const std::string table = "python3 '" + source + "/sweep/table.py' '" + out.string() + "' > '" + table_file + "'";
     ASSERT_EQ(std::system(table.c_str()), 0);
 
     // One line per seed in seed order, its population the one the run's own sim printed.
-    std::istringstream lines(contents_of(out.string() + ".table"));
+    std::istringstream lines(contents_of(table_file));
     std::string line;
     std::getline(lines, line);
     EXPECT_EQ(line, "seed,rows,date,time,population,births,deaths,energy_mean");
@@ -68,9 +59,6 @@ TEST(Sweep, GnuParallelOverSeedsThenOneTable)
         EXPECT_NE(printed.find("World file " + (out / (seed + ".qmw")).string() + " saved"), std::string::npos);
     }
     EXPECT_EQ(order, "3 5 8 ");
-    fs::remove_all(out);
-    fs::remove(out.string() + ".log");
-    fs::remove(out.string() + ".table");
 }
 
 } // namespace sweep_test

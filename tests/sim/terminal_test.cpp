@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <poll.h>
@@ -17,12 +15,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "support/files.h"
+
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace terminal_test {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+using support::contents_of;
 
 const std::string program = std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-console";
 
@@ -113,16 +115,6 @@ class terminal {
     pid_t child = -1;
 };
 
-struct scratch {
-    fs::path path;
-    explicit scratch(const char *name) : path(fs::temp_directory_path() / (name + std::to_string(getpid())))
-    {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~scratch() { fs::remove_all(path); }
-};
-
 // What --version prints after the program's name.
 std::string version()
 {
@@ -137,21 +129,13 @@ std::string version()
     return space == std::string::npos ? "" : text.substr(space + 1, text.find('\n') - space - 1);
 }
 
-std::string contents_of(const fs::path &path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 } // namespace
 
 // A greeting, Tab completion, commands in any case, Ctrl-D with a line
 // break, and a history that the next start reads back.
 TEST(Terminal, GreetingCompletionHistoryAndCtrlD)
 {
-    scratch state("quillmoor_terminal_a");
+    support::scratch_folder state("terminal_a");
     {
         terminal t("'" + program + "' --seed 5; echo status $?", state.path);
         ASSERT_TRUE(t.started());
@@ -189,7 +173,7 @@ TEST(Terminal, GreetingCompletionHistoryAndCtrlD)
 // During a run, stop is read between cycles; another line waits for the run to end.
 TEST(Terminal, StopTypedDuringARun)
 {
-    scratch state("quillmoor_terminal_b");
+    support::scratch_folder state("terminal_b");
     terminal t("'" + program + "' --seed 5; echo status $?", state.path);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.at_prompt_type("run forever\r"));
@@ -214,8 +198,8 @@ TEST(Terminal, CtrlCUnderMakeStopsTheRunOnly)
 {
     if (std::system("make --version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "make is not installed";
-    scratch state("quillmoor_terminal_c");
-    std::ofstream(state.path / "Makefile") << "run:\n\t@'" << program << "' --seed 5\n";
+    support::scratch_folder state("terminal_c");
+    support::write_text(state.path / "Makefile", "run:\n\t@'" + program + "' --seed 5\n");
     terminal t("make -s -C '" + state.path.string() + "' run; echo make status $?", state.path);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.at_prompt_type("run forever\r"));

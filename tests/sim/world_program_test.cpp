@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include <unistd.h>
 
 #include "land/time.h"
+#include "support/files.h"
 #include "support/world.h"
 #include "toolkit/file.h"
 #include "universe/sim.h"
@@ -48,28 +48,14 @@ const std::string HOURS = "3 hours";
 constexpr const char *SCRIPT = "function(being){ turn = random; if (turn < 16384) { facing = facing + 9; } "
                                "speed = 12; if (turn < 60) { energy_delta = 0 - 4000; } }\n";
 
-std::string contents_of(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct folder {
-    fs::path path;
-    explicit folder(const std::string &name) : path(fs::temp_directory_path() / (name + "_" + std::to_string(getpid())))
-    {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~folder() { fs::remove_all(path); }
-};
+using support::contents_of;
+using support::occurrences;
+using support::write_text;
 
 // Runs the console in where with commands on its input, on threads threads; its output.
 std::string console(const fs::path &where, uint32_t seed, const std::string &commands, uint32_t threads = 1)
 {
-    std::ofstream(where / "commands.txt") << commands;
+    write_text(where / "commands.txt", commands);
     const std::string line = "cd '" + where.string() + "' && '" + program + "' --seed " + std::to_string(seed) +
                              " --threads " + std::to_string(threads) + " < commands.txt > out.txt 2> err.txt";
     const int status = std::system(line.c_str());
@@ -86,14 +72,6 @@ std::string from_run(const std::string &text, int run)
     return at == std::string::npos ? "" : text.substr(at);
 }
 
-size_t occurrences(const std::string &text, const std::string &word)
-{
-    size_t count = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-        count++;
-    return count;
-}
-
 struct scenario {
     const char *name;
     uint32_t seed;
@@ -107,13 +85,13 @@ class WorldProgram : public ::testing::TestWithParam<scenario> {};
 TEST_P(WorldProgram, ResumedInANewProcessAsIfNeverStopped)
 {
     const scenario &s = GetParam();
-    folder whole("quillmoor_world_whole");
-    folder resumed("quillmoor_world_resumed");
+    support::scratch_folder whole("world_whole");
+    support::scratch_folder resumed("world_resumed");
     const std::string watching = "interval " + (s.script ? std::string("20 mins") : INTERVAL) + "\nwatch graph\n";
     const std::string ending = "stats\nepisodic\nbraincode\nprobes\nsave end.json\n";
     std::string start;
     if (s.script) {
-        std::ofstream(whole.path / "s.qs") << SCRIPT;
+        write_text(whole.path / "s.qs", SCRIPT);
         start = "run " + HOURS + "\nscript s.qs\n";
     }
     const std::string span = s.script ? HOURS : DAY;
@@ -185,8 +163,8 @@ void world_of_events(const fs::path &path)
 
 TEST(RecordProgram, TheHistoryAddsUpAndRepeats)
 {
-    folder first("quillmoor_record_a");
-    folder second("quillmoor_record_b");
+    support::scratch_folder first("record_a");
+    support::scratch_folder second("record_b");
     world_of_events(first.path / "w.qmw");
     fs::copy_file(first.path / "w.qmw", second.path / "w.qmw");
 #ifdef QUILLMOOR_SANITIZED
@@ -201,11 +179,11 @@ TEST(RecordProgram, TheHistoryAddsUpAndRepeats)
     EXPECT_EQ(contents_of(second.path / "h.csv"), csv);
 
     // An independent reader: Python's csv module.
-    std::ofstream(first.path / "read.py")
-        << "import csv\n"
-           "rows = list(csv.DictReader(open('h.csv', newline='')))\n"
-           "print(len(rows), rows[-1]['population'], sum(int(r['births']) for r in rows),\n"
-           "      sum(int(r['deaths']) for r in rows), rows[-1]['date'], rows[-1]['time'])\n";
+    write_text(first.path / "read.py",
+               "import csv\n"
+               "rows = list(csv.DictReader(open('h.csv', newline='')))\n"
+               "print(len(rows), rows[-1]['population'], sum(int(r['births']) for r in rows),\n"
+               "      sum(int(r['deaths']) for r in rows), rows[-1]['date'], rows[-1]['time'])\n");
     const std::string line = "cd '" + first.path.string() + "' && python3 read.py > read.txt";
     ASSERT_EQ(std::system(line.c_str()), 0);
     std::istringstream read(contents_of(first.path / "read.txt"));
@@ -233,7 +211,7 @@ TEST(RecordProgram, TheHistoryAddsUpAndRepeats)
 // resumes, holds exactly what history writes; no temporary is left behind.
 TEST(RecordProgram, AKilledRunResumesItsRecording)
 {
-    folder f("quillmoor_record_killed");
+    support::scratch_folder f("record_killed");
     const fs::path csv = f.path / "h.csv";
     const std::string start = "cd '" + f.path.string() + "' && exec '" + program +
                               "' --seed 42 --threads 2 -e 'interval 1 mins' -e 'autosave 1 hours w.qmw' "

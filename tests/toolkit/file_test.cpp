@@ -13,26 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "toolkit/file.h"
+#include "support/files.h"
 #include "support/reports.h"
+#include "toolkit/file.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace file_test {
 
 namespace {
-
-std::string temp_path(const char *name)
-{
-    return ::testing::TempDir() + "quillmoor_file_test_" + name;
-}
-
-void write_raw(const std::string &path, const std::string &bytes)
-{
-    FILE *file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
 
 // A buffer holding exactly the given bytes, as a read file would after compaction.
 file_buffer *buffer_of(const std::string &bytes)
@@ -119,7 +107,8 @@ TEST(FileBuffer, TextAndNumbers)
 TEST(FileDisk, WriteThenReadBack)
 {
     error_log log{};
-    const std::string path = temp_path("round");
+    const support::scratch_folder folder("file_disk");
+    const std::string path = folder.file("round");
     file_buffer *buffer = file_buffer_new();
     ASSERT_EQ(file_put_text(buffer, "landd{dated=35;};", false), 0);
     ASSERT_EQ(file_write(&log, buffer, path.c_str()), 0);
@@ -134,15 +123,14 @@ TEST(FileDisk, WriteThenReadBack)
         EXPECT_EQ(read->data[i], 0);
     file_buffer_free(read);
     file_buffer_free(buffer);
-    std::remove(path.c_str());
 }
 
 TEST(FileDisk, FailuresReportAndKeepTheBuffer)
 {
     error_log log{};
     reports_clear(&log);
-    const std::string missing = temp_path("missing_never_made");
-    std::remove(missing.c_str());
+    const support::scratch_folder folder("file_disk");
+    const std::string missing = folder.file("missing_never_made");
     EXPECT_EQ(file_exists(missing.c_str()), 0);
     EXPECT_EQ(error_log_count(&log), 0);
 
@@ -151,23 +139,21 @@ TEST(FileDisk, FailuresReportAndKeepTheBuffer)
     EXPECT_EQ(file_read(&log, buffer, missing.c_str()), -1);
     EXPECT_EQ(last_report(&log), "File does not exist");
 
-    const std::string empty = temp_path("empty");
-    write_raw(empty, "");
+    const std::string empty = folder.file("empty");
+    support::write_text(empty, "");
     EXPECT_EQ(file_read(&log, buffer, empty.c_str()), -1);
     EXPECT_EQ(last_report(&log), "File is empty");
     EXPECT_EQ(buffer->location, 4u);
     EXPECT_EQ(std::memcmp(buffer->data, "kept", 4), 0);
-    std::remove(empty.c_str());
 
-    const std::string nowhere = ::testing::TempDir() + "no_such_dir/x/y";
+    const std::string nowhere = folder.file("no_such_dir/x/y");
     EXPECT_EQ(file_write(&log, buffer, nowhere.c_str()), -1);
     EXPECT_EQ(last_report(&log), "Cannot write " + nowhere + ": no such folder");
 
     file_buffer nothing{0, 0, nullptr};
-    const std::string target = temp_path("nothing");
+    const std::string target = folder.file("nothing");
     EXPECT_EQ(file_write(&log, &nothing, target.c_str()), -1);
     EXPECT_EQ(last_report(&log), "No data in file to be written");
-    std::remove(target.c_str());
     file_buffer_free(buffer);
 }
 
@@ -176,12 +162,12 @@ TEST(FileDisk, FailuresReportAndKeepTheBuffer)
 TEST(FileDisk, ReadRefusalsNameTheirCause)
 {
     error_log log{};
-    const std::string folder = temp_path("causes");
-    std::filesystem::remove_all(folder);
+    const support::scratch_folder causes("file_causes");
+    const std::string folder = causes.path.string();
     std::filesystem::create_directories(folder + "/a_directory");
     chmod(folder.c_str(), 0755);
-    write_raw(folder + "/empty", "");
-    write_raw(folder + "/secret", "landd{dated=1;};");
+    support::write_text(folder + "/empty", "");
+    support::write_text(folder + "/secret", "landd{dated=1;};");
     chmod((folder + "/secret").c_str(), 0000); // not even its owner, unless root
     struct row {
         std::string name;
@@ -224,22 +210,20 @@ TEST(FileDisk, ReadRefusalsNameTheirCause)
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
         EXPECT_EQ(std::string(report, got > 0 ? static_cast<size_t>(got) : 0), r.message);
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(FileDisk, RefusesAFileWhoseDoubledSizeWouldNotFitThirtyTwoBits)
 {
     error_log log{};
     // A sparse file costs no disk: its length alone is past what a buffer can double.
-    const std::string huge = temp_path("huge");
+    const support::scratch_folder folder("file_disk");
+    const std::string huge = folder.file("huge");
     FILE *file = std::fopen(huge.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     const bool sized = std::fseek(file, 2147483648L - 1, SEEK_SET) == 0 && std::fputc(0, file) != EOF;
     std::fclose(file);
-    if (!sized) {
-        std::remove(huge.c_str());
+    if (!sized)
         GTEST_SKIP() << "no room for a sparse file here";
-    }
     reports_clear(&log);
     file_buffer *buffer = file_buffer_new();
     ASSERT_EQ(file_put_text(buffer, "kept", false), 0);
@@ -247,7 +231,6 @@ TEST(FileDisk, RefusesAFileWhoseDoubledSizeWouldNotFitThirtyTwoBits)
     EXPECT_EQ(last_report(&log), "File too large to be read");
     EXPECT_EQ(buffer->location, 4u);
     EXPECT_EQ(buffer->size, 4096u);
-    std::remove(huge.c_str());
     file_buffer_free(buffer);
 }
 

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/files.h"
 #include "support/reports.h"
 #include "toolkit/write.h"
 
@@ -49,15 +49,12 @@ std::span<const uint8_t> bytes_of(const std::string &text)
     return {reinterpret_cast<const uint8_t *>(text.data()), text.size()};
 }
 
-std::string read_text(const std::string &name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using support::contents_of;
 
+// A fixture file with the mode a case needs.
 void write_text(const std::string &name, const std::string &text, mode_t mode = 0644)
 {
-    std::ofstream(name, std::ios::binary) << text;
+    support::write_text(name, text);
     chmod(name.c_str(), mode);
 }
 
@@ -120,8 +117,8 @@ child_write record_in_child(const std::string &name, const std::string &text)
 {
     const auto record = [&](int &code) {
         write_record recording{};
-        const bool done =
-            write_record_open(&recording, &write_log(), name.c_str(), bytes_of(text)) == 0 && write_record_close(&recording) == 0;
+        const bool done = write_record_open(&recording, &write_log(), name.c_str(), bytes_of(text)) == 0 &&
+                          write_record_close(&recording) == 0;
         code = done ? 0 : 1;
         return last_report(&write_log());
     };
@@ -143,18 +140,15 @@ class WriteFile : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "quillmoor_write_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         // Open to everyone, so that an unprivileged child could always replace a file here by renaming.
         chmod(folder.c_str(), 0777);
         reports_clear(&write_log());
     }
+    // The scratch folder cannot empty a folder its owner may not write.
     void TearDown() override
     {
         std::error_code ignored;
         fs::permissions(folder / "closed", fs::perms::owner_all, ignored);
-        fs::remove_all(folder, ignored);
     }
 
     std::string path(const std::string &name) const { return (folder / name).string(); }
@@ -169,7 +163,8 @@ class WriteFile : public ::testing::Test {
         return names;
     }
 
-    fs::path folder;
+    const support::scratch_folder scratch{"write"};
+    const fs::path &folder = scratch.path;
 };
 
 const std::string NEW_TEXT = "{\"information\":{\"signature\":20813}}";
@@ -195,7 +190,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          [] {},
          nullptr,
          [&] {
-             EXPECT_EQ(read_text(path("target")), NEW_TEXT);
+             EXPECT_EQ(contents_of(path("target")), NEW_TEXT);
              EXPECT_EQ(status_of(path("target")).st_mode & 07777, 0666 & ~umask_now);
          },
          {"target"}},
@@ -203,7 +198,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          [&] { write_text(path("target"), OLD_TEXT, 0640); },
          nullptr,
          [&] {
-             EXPECT_EQ(read_text(path("target")), NEW_TEXT);
+             EXPECT_EQ(contents_of(path("target")), NEW_TEXT);
              EXPECT_EQ(status_of(path("target")).st_mode & 07777, 0640u);
          },
          {"target"}},
@@ -216,7 +211,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          [&] {
              EXPECT_TRUE(fs::is_symlink(path("target")));
              EXPECT_EQ(fs::read_symlink(path("target")), "real.json");
-             EXPECT_EQ(read_text(path("real.json")), NEW_TEXT);
+             EXPECT_EQ(contents_of(path("real.json")), NEW_TEXT);
              EXPECT_EQ(status_of(path("real.json")).st_mode & 07777, 0604u);
          },
          {"real.json", "target"}},
@@ -231,7 +226,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          [&] {
              EXPECT_TRUE(fs::is_symlink(path("target")));
              EXPECT_TRUE(fs::is_symlink(path("inner/hop")));
-             EXPECT_EQ(read_text(path("inner/real.json")), NEW_TEXT);
+             EXPECT_EQ(contents_of(path("inner/real.json")), NEW_TEXT);
              EXPECT_EQ(entries("inner"), (std::vector<std::string>{"hop", "real.json"}));
          },
          {"inner", "target"}},
@@ -240,7 +235,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          nullptr,
          [&] {
              EXPECT_TRUE(fs::is_symlink(path("target")));
-             EXPECT_EQ(read_text(path("made.json")), NEW_TEXT);
+             EXPECT_EQ(contents_of(path("made.json")), NEW_TEXT);
          },
          {"made.json", "target"}},
         {"a loop of links is refused",
@@ -258,8 +253,8 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          },
          nullptr,
          [&] {
-             EXPECT_EQ(read_text(path("target")), NEW_TEXT);
-             EXPECT_EQ(read_text(path("twin")), NEW_TEXT);
+             EXPECT_EQ(contents_of(path("target")), NEW_TEXT);
+             EXPECT_EQ(contents_of(path("twin")), NEW_TEXT);
              EXPECT_EQ(status_of(path("target")).st_nlink, 2u);
              EXPECT_EQ(status_of(path("target")).st_ino, status_of(path("twin")).st_ino);
              EXPECT_EQ(status_of(path("twin")).st_mode & 07777, 0620u);
@@ -271,7 +266,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
              fs::create_hard_link(path("target"), path("twin"));
          },
          nullptr,
-         [&] { EXPECT_EQ(read_text(path("twin")), NEW_TEXT); },
+         [&] { EXPECT_EQ(contents_of(path("twin")), NEW_TEXT); },
          {"target", "twin"}},
         {"a directory is refused",
          [&] {
@@ -281,7 +276,7 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
          "it is a folder",
          [&] {
              EXPECT_TRUE(fs::is_directory(path("target")));
-             EXPECT_EQ(read_text(path("target/inside")), OLD_TEXT);
+             EXPECT_EQ(contents_of(path("target/inside")), OLD_TEXT);
              EXPECT_EQ(entries("target"), std::vector<std::string>{"inside"});
          },
          {"target"}},
@@ -310,7 +305,8 @@ TEST_F(WriteFile, EachKindOfTargetGetsItsOwnOutcome)
         c.make();
         reports_clear(&write_log());
         EXPECT_EQ(write_file(&write_log(), path("target").c_str(), bytes_of(NEW_TEXT)), c.cause == nullptr ? 0 : -1);
-        EXPECT_EQ(last_report(&write_log()), c.cause == nullptr ? "" : "Cannot write " + path("target") + ": " + c.cause);
+        EXPECT_EQ(last_report(&write_log()),
+                  c.cause == nullptr ? "" : "Cannot write " + path("target") + ": " + c.cause);
         c.check();
         EXPECT_EQ(entries(), c.entries);
     }
@@ -352,7 +348,7 @@ TEST_F(WriteFile, NamesThatCannotBeWrittenAreRefused)
     EXPECT_EQ(write_file(&write_log(), nullptr, bytes_of(NEW_TEXT)), -1);
     EXPECT_EQ(last_report(&write_log()), "Cannot write a file without a name");
     EXPECT_EQ(entries(), (std::vector<std::string>{"loop_a", "loop_b", "plain"}));
-    EXPECT_EQ(read_text(path("plain")), OLD_TEXT);
+    EXPECT_EQ(contents_of(path("plain")), OLD_TEXT);
 }
 
 // The device-node case made in the scratch folder: never the machine's own /dev/null.
@@ -466,7 +462,7 @@ TEST_F(WriteFile, UnprivilegedUserIsRefusedWhatItMayNotWrite)
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.report, "Cannot write " + path(c.name) + ": " + c.cause);
         if (c.mode != 0) {
-            EXPECT_EQ(read_text(path(c.name)), OLD_TEXT);
+            EXPECT_EQ(contents_of(path(c.name)), OLD_TEXT);
             EXPECT_EQ(status_of(path(c.name)).st_mode & 07777, c.mode);
         }
     }
@@ -490,7 +486,7 @@ TEST_F(WriteFile, OwnerIsKept)
     EXPECT_EQ(status_of(path("nobodys.json")).st_uid, nobody->pw_uid);
     EXPECT_EQ(status_of(path("nobodys.json")).st_gid, nobody->pw_gid);
     EXPECT_EQ(status_of(path("nobodys.json")).st_mode & 07777, 0640u);
-    EXPECT_EQ(read_text(path("nobodys.json")), NEW_TEXT);
+    EXPECT_EQ(contents_of(path("nobodys.json")), NEW_TEXT);
 
     write_text(path("shared.json"), OLD_TEXT, 0666);
     const child_write outcome = write_in_child(path("shared.json"), NEW_TEXT, drop_to_nobody);
@@ -498,7 +494,7 @@ TEST_F(WriteFile, OwnerIsKept)
     EXPECT_EQ(outcome.status, 0) << outcome.report;
     EXPECT_EQ(status_of(path("shared.json")).st_uid, 0u);
     EXPECT_EQ(status_of(path("shared.json")).st_mode & 07777, 0666u);
-    EXPECT_EQ(read_text(path("shared.json")), NEW_TEXT);
+    EXPECT_EQ(contents_of(path("shared.json")), NEW_TEXT);
     EXPECT_EQ(entries(), (std::vector<std::string>{"nobodys.json", "shared.json"}));
 }
 
@@ -508,7 +504,7 @@ TEST_F(WriteFile, ReadOnlyFileIsWrittenByRootWithItsModeKept)
         GTEST_SKIP() << "the unprivileged case is UnprivilegedUserIsRefusedWhatItMayNotWrite";
     write_text(path("readonly.json"), OLD_TEXT, 0444);
     EXPECT_EQ(write_file(&write_log(), path("readonly.json").c_str(), bytes_of(NEW_TEXT)), 0);
-    EXPECT_EQ(read_text(path("readonly.json")), NEW_TEXT);
+    EXPECT_EQ(contents_of(path("readonly.json")), NEW_TEXT);
     EXPECT_EQ(status_of(path("readonly.json")).st_mode & 07777, 0444u);
 }
 
@@ -552,7 +548,7 @@ TEST_F(WriteFile, FailedWriteLeavesTheOldFileAndNoTemporary)
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.report, "Cannot write " + path("target") + ": file too large");
         for (const std::string &name : c.names) {
-            EXPECT_EQ(read_text(path(name)), OLD_TEXT) << name;
+            EXPECT_EQ(contents_of(path(name)), OLD_TEXT) << name;
             EXPECT_EQ(status_of(path(name)).st_size, static_cast<off_t>(OLD_TEXT.size())) << name;
         }
         EXPECT_EQ(entries(), before);
@@ -591,8 +587,8 @@ TEST_F(WriteFile, FullOrReadOnlyFileSystemIsNamedAndKeepsTheOldFile)
         const std::vector<std::string> before = entries("small");
         std::string said;
         const auto state = [&] {
-            const bool kept = read_text(in_small("old")) == OLD_TEXT && read_text(in_small("linked")) == OLD_TEXT &&
-                              read_text(in_small("twin")) == OLD_TEXT && read_text(in_small("rec")) == header;
+            const bool kept = contents_of(in_small("old")) == OLD_TEXT && contents_of(in_small("linked")) == OLD_TEXT &&
+                              contents_of(in_small("twin")) == OLD_TEXT && contents_of(in_small("rec")) == header;
             return std::string(kept ? "kept" : "changed") + (entries("small") == before ? "" : " with new names");
         };
         const auto note = [&](int32_t result) {
@@ -646,7 +642,7 @@ TEST_F(WriteFile, LeftoversOfKilledWritesNeverBlockAndAreCleared)
     ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
 
     EXPECT_EQ(write_file(&write_log(), target.c_str(), bytes_of(NEW_TEXT)), 0) << last_report(&write_log());
-    EXPECT_EQ(read_text(target), NEW_TEXT);
+    EXPECT_EQ(contents_of(target), NEW_TEXT);
     std::vector<std::string> left = theirs;
     left.push_back("w.qmw");
     left.push_back("w.qmw.partial-0000abcd");
@@ -679,7 +675,7 @@ TEST_F(WriteFile, LeftoversOfKilledWritesNeverBlockAndAreCleared)
     int status = 0;
     waitpid(writer, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    const std::string after = read_text(target);
+    const std::string after = contents_of(target);
     EXPECT_TRUE(after == OLD_TEXT || after == large) << "a file written whole or not at all";
     // Where a file can be made without a name, only a complete one ever gets
     // one: a leftover (killed between naming and renaming) is whole.
@@ -722,7 +718,7 @@ TEST_F(WriteFile, WritesOfOneNameAtOnceAllLand)
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const std::string final_text = read_text(target);
+    const std::string final_text = contents_of(target);
     EXPECT_TRUE(final_text == std::string(3000, 'a') || final_text == std::string(3000, 'b'));
     EXPECT_EQ(entries(), std::vector<std::string>{"shared.json"});
 }
@@ -737,7 +733,8 @@ TEST_F(WriteRecord, GrowsByAppendingToTheSameFile)
 {
     const std::string name = path("h.csv");
     write_record record{};
-    ASSERT_EQ(write_record_open(&record, &write_log(), name.c_str(), bytes_of(HEADER + "1,128\n")), 0) << last_report(&write_log());
+    ASSERT_EQ(write_record_open(&record, &write_log(), name.c_str(), bytes_of(HEADER + "1,128\n")), 0)
+        << last_report(&write_log());
     const ino_t inode = status_of(name).st_ino;
     std::string expected = HEADER + "1,128\n";
     for (int row = 2; row < 50; row++) {
@@ -745,14 +742,14 @@ TEST_F(WriteRecord, GrowsByAppendingToTheSameFile)
         ASSERT_EQ(write_record_append(&record, bytes_of(line)), 0);
         expected += line;
         // Readers see every row at once, and the file is never replaced.
-        ASSERT_EQ(read_text(name), expected);
+        ASSERT_EQ(contents_of(name), expected);
         ASSERT_EQ(status_of(name).st_ino, inode);
     }
     EXPECT_EQ(write_record_close(&record), 0);
     EXPECT_FALSE(record.open);
     EXPECT_EQ(write_record_close(&record), 0);
     EXPECT_EQ(write_record_append(&record, bytes_of("late\n")), -1);
-    EXPECT_EQ(read_text(name), expected);
+    EXPECT_EQ(contents_of(name), expected);
     EXPECT_EQ(entries(), std::vector<std::string>{"h.csv"});
 }
 
@@ -789,15 +786,16 @@ TEST_F(WriteRecord, OpeningKeepsTheWholeLinesInCommon)
             inode = status_of(name).st_ino;
         }
         write_record record{};
-        ASSERT_EQ(write_record_open(&record, &write_log(), name.c_str(), bytes_of(content)), 0) << last_report(&write_log());
-        EXPECT_EQ(read_text(name), content);
+        ASSERT_EQ(write_record_open(&record, &write_log(), name.c_str(), bytes_of(content)), 0)
+            << last_report(&write_log());
+        EXPECT_EQ(contents_of(name), content);
         if (c.before != nullptr) {
             EXPECT_EQ(status_of(name).st_ino == inode, c.in_place);
             EXPECT_EQ(status_of(name).st_mode & 07777, 0640u);
         }
         ASSERT_EQ(write_record_append(&record, bytes_of("4,126\n")), 0);
         EXPECT_EQ(write_record_close(&record), 0);
-        EXPECT_EQ(read_text(name), content + "4,126\n");
+        EXPECT_EQ(contents_of(name), content + "4,126\n");
         EXPECT_EQ(entries(), std::vector<std::string>{"h.csv"});
     }
 }
@@ -810,11 +808,11 @@ TEST_F(WriteRecord, ResetKeepsTheLinesInCommonAndRewritesTheRest)
     const ino_t inode = status_of(name).st_ino;
     for (const std::string &text : {HEADER + "9,64\n", HEADER, HEADER + "9,64\n8,63\n7,62\n"}) {
         ASSERT_EQ(write_record_reset(&record, bytes_of(text)), 0);
-        EXPECT_EQ(read_text(name), text);
+        EXPECT_EQ(contents_of(name), text);
         EXPECT_EQ(status_of(name).st_ino, inode);
     }
     ASSERT_EQ(write_record_append(&record, bytes_of("6,61\n")), 0);
-    EXPECT_EQ(read_text(name), HEADER + "9,64\n8,63\n7,62\n6,61\n");
+    EXPECT_EQ(contents_of(name), HEADER + "9,64\n8,63\n7,62\n6,61\n");
     EXPECT_EQ(write_record_close(&record), 0);
 }
 
@@ -840,13 +838,13 @@ TEST_F(WriteRecord, SecondRecorderAndWritesOverTheFileAreRefused)
         EXPECT_EQ(last_report(&write_log()), "Cannot write " + other + ": a recording is being kept in it");
     }
     ASSERT_EQ(write_record_append(&first, bytes_of("1,128\n")), 0);
-    EXPECT_EQ(read_text(name), HEADER + "1,128\n");
+    EXPECT_EQ(contents_of(name), HEADER + "1,128\n");
     EXPECT_EQ(write_record_close(&first), 0);
 
     // Once closed, the file is free again.
     const child_write child = record_in_child(name, HEADER + "1,128\n2,127\n");
     EXPECT_EQ(child.status, 0) << child.report;
-    EXPECT_EQ(read_text(name), HEADER + "1,128\n2,127\n");
+    EXPECT_EQ(contents_of(name), HEADER + "1,128\n2,127\n");
     EXPECT_EQ(write_file(&write_log(), name.c_str(), bytes_of(NEW_TEXT)), 0);
 }
 
@@ -878,7 +876,7 @@ TEST_F(WriteRecord, FailedAppendCutsBackToWholeLines)
     std::string lines;
     for (int i = 0; i < rows; i++)
         lines += std::string(99, 'r') + "\n";
-    EXPECT_EQ(read_text(name), HEADER + lines);
+    EXPECT_EQ(contents_of(name), HEADER + lines);
 }
 
 // A pipe is written into: the text, the rows, a text that starts over whole.
@@ -889,7 +887,8 @@ TEST_F(WriteRecord, PipeReceivesTheRecordingAsAStream)
     fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK);
     const std::string through = "/proc/self/fd/" + std::to_string(pipe_ends[1]);
     write_record record{};
-    ASSERT_EQ(write_record_open(&record, &write_log(), through.c_str(), bytes_of(HEADER + "1,128\n")), 0) << last_report(&write_log());
+    ASSERT_EQ(write_record_open(&record, &write_log(), through.c_str(), bytes_of(HEADER + "1,128\n")), 0)
+        << last_report(&write_log());
     ASSERT_EQ(write_record_append(&record, bytes_of("2,127\n")), 0);
     ASSERT_EQ(write_record_reset(&record, bytes_of(HEADER + "9,64\n")), 0);
     EXPECT_EQ(write_record_close(&record), 0);

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "support/world.h"
 #include "entity/speak.h"
 #include "land/land.h"
 #include "land/time.h"
+#include "support/files.h"
+#include "support/world.h"
 #include "universe/command_info.h"
 #include "universe/console_world.h"
 #include "universe/sim.h"
@@ -249,11 +249,9 @@ TEST(CommandSound, AlphaAndSpeakWriteMonoSixteenBitFiles)
     if (!sox_present())
         GTEST_SKIP() << "sox is not installed";
     Simulation *group = small_world(3);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quillmoor_sound_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string alpha = (folder / "alpha.aiff").string();
-    const std::string speech = (folder / "speech.aiff").string();
+    const support::scratch_folder folder("sound");
+    const std::string alpha = folder.file("alpha.aiff");
+    const std::string speech = folder.file("speech.aiff");
     ASSERT_EQ(command_alpha(group, alpha.c_str(), capture), 0);
     ASSERT_EQ(command_speak(group, speech.c_str(), capture), 0);
     for (const std::string &file : {alpha, speech}) {
@@ -272,11 +270,10 @@ TEST(CommandSound, AlphaAndSpeakWriteMonoSixteenBitFiles)
     // No file name: nothing written; no watched being: reported.
     ASSERT_EQ(command_speak(group, nullptr, capture), 0);
     group->selected = nullptr;
-    const std::string none = (folder / "none.aiff").string();
+    const std::string none = folder.file("none.aiff");
     ASSERT_EQ(command_speak(group, none.c_str(), capture), 0);
     EXPECT_EQ(last_report(&group->errors), "No being was specified");
     EXPECT_FALSE(std::filesystem::exists(none));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(CommandDebugAndFile, PrintOnStandardOutput)

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "support/world.h"
 #include "land/land.h"
 #include "land/time.h"
+#include "support/files.h"
+#include "support/world.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
 #include "universe/sim.h"
@@ -92,7 +92,7 @@ TEST(CommandScript, LoadsAProgramOrSaysWhatIsLeft)
         {"good, one awake at night", false, good, 100, 2, {}, true, after::replaced},
     };
     Simulation *group = world_at(720);
-    temporary_folder folder;
+    support::scratch_folder folder("command_script");
     for (const load_case &c : cases) {
         SCOPED_TRACE(c.name);
         sim_script_free(group);
@@ -105,7 +105,7 @@ TEST(CommandScript, LoadsAProgramOrSaysWhatIsLeft)
         const compiled_script *before = group->interpreter;
         const std::string path = folder.file(std::string(c.name) + ".qs");
         if (c.file_text != nullptr)
-            write_file(path, c.file_text);
+            support::write_text(path, c.file_text);
         command_fresh(group);
         const bool refused = c.file_text == bad;
         const bool missing = c.file_text == nullptr;
@@ -115,7 +115,8 @@ TEST(CommandScript, LoadsAProgramOrSaysWhatIsLeft)
             expected.push_back("Quillscript file " + path + " open\n");
         expected.insert(expected.end(), c.notes.begin(), c.notes.end());
         EXPECT_EQ(written, expected);
-        EXPECT_EQ(!report_messages(group).empty() && report_messages(group).back() == "Failed to interpret file", refused);
+        EXPECT_EQ(!report_messages(group).empty() && report_messages(group).back() == "Failed to interpret file",
+                  refused);
         EXPECT_EQ(!report_messages(group).empty() && report_messages(group).back() == "File does not exist", missing);
         switch (c.script) {
         case after::none: EXPECT_EQ(group->interpreter, nullptr); break;

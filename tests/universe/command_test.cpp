@@ -2,14 +2,13 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/world.h"
 #include "land/land.h"
 #include "land/time.h"
+#include "support/files.h"
+#include "support/world.h"
 #include "toolkit/math.h"
 #include "transfer_support.h"
 #include "universe/command.h"
@@ -22,23 +21,14 @@ namespace command_test {
 
 using namespace transfer_support;
 
-namespace {
-
-std::string contents_of(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
+using support::contents_of;
+using support::write_text;
 
 TEST(CommandOpen, MissingFileThenAGoodOne)
 {
     Simulation *group = group_with_beings(started_group(), 4);
     command_fresh(group);
-    temporary_folder folder;
+    support::scratch_folder folder("command_open");
     const fingerprint before = container_fingerprint(group);
     EXPECT_EQ(command_open(group, folder.file("nothing.txt").c_str(), capture), -1);
     EXPECT_EQ(written, std::vector<std::string>{"Simulation stopped"});
@@ -48,7 +38,7 @@ TEST(CommandOpen, MissingFileThenAGoodOne)
     EXPECT_EQ(container_fingerprint(group), before);
 
     const std::string path = folder.file("two.txt");
-    write_file(path, signature_section() + being_section("honor=5;") + being_section("honor=6;"));
+    write_text(path, signature_section() + being_section("honor=5;") + being_section("honor=6;"));
     written.clear();
     EXPECT_EQ(command_open(group, path.c_str(), capture), 0);
     EXPECT_EQ(written, (std::vector<std::string>{"Simulation stopped", "Simulation file " + path + " open\n"}));
@@ -76,7 +66,7 @@ TEST(CommandSave, FileNameIsShownWithControlBytesEscaped)
     Simulation *group = started_group();
     group_with_beings(group, 0);
     command_fresh(group);
-    temporary_folder folder;
+    support::scratch_folder folder("command_save");
     const std::string path = folder.file("odd\x1b[2J\rname.json");
     EXPECT_EQ(command_save(group, path.c_str(), capture), 0);
     EXPECT_EQ(written,
@@ -93,7 +83,7 @@ TEST(CommandSave, FileNameIsShownWithControlBytesEscaped)
 TEST(CommandOpen, RefusedFilesLeaveTheSimulationAsItWas)
 {
     Simulation *group = group_with_beings(started_group(), 6);
-    temporary_folder folder;
+    support::scratch_folder folder("command_open");
     struct refused {
         std::string name;
         std::string text; // the file's contents; a directory when "/"
@@ -113,7 +103,7 @@ TEST(CommandOpen, RefusedFilesLeaveTheSimulationAsItWas)
         if (text == "/")
             std::filesystem::create_directory(path);
         else
-            write_file(path, text);
+            write_text(path, text);
         const fingerprint before = container_fingerprint(group);
         const int32_t mode = sim_pending_mode(group);
         EXPECT_EQ(command_open(group, path.c_str(), capture), -1);
@@ -187,9 +177,9 @@ TEST(CommandReinitialise, TheNextCommandSeesTheNewWorld)
         {"open", true, true, 2, 0, 0},
         {"open from the menu", true, false, 2, 0, 0},
     };
-    temporary_folder folder;
+    support::scratch_folder folder("command_reinitialise");
     const std::string packed = folder.file("two.txt");
-    write_file(packed,
+    write_text(packed,
                signature_section() + being_section("honor=5;energ=3000;") + being_section("honor=6;energ=3000;"));
     for (const reinit_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,7 +228,7 @@ TEST(CommandSave, WritesTheDocumentAndStaysStopped)
     group->beings[0].constant.genetics[0] = SEX_FEMALE;
     group->being_count = 1;
     command_fresh(group);
-    temporary_folder folder;
+    support::scratch_folder folder("command_save");
     const std::string path = folder.file("saved.json");
     EXPECT_EQ(command_save(group, path.c_str(), capture), 0);
     EXPECT_EQ(written, (std::vector<std::string>{"Simulation stopped", "Simulation file " + path + " saved\n"}));
@@ -254,12 +244,12 @@ TEST(CommandSave, WritesTheDocumentAndStaysStopped)
 TEST(CommandSave, FailedSaveKeepsTheExistingFile)
 {
     Simulation *group = group_with_beings(started_group(), 0);
-    temporary_folder folder;
+    support::scratch_folder folder("command_save");
     const std::string kept = folder.file("kept.json");
-    write_file(kept, "previous save");
+    write_text(kept, "previous save");
     const std::string directory = folder.file("folder.json");
     std::filesystem::create_directory(directory);
-    write_file(directory + "/inside", "untouched");
+    write_text(directory + "/inside", "untouched");
     const std::vector<std::string> targets = {folder.file("missing/kept.json"), directory};
     for (const std::string &target : targets) {
         SCOPED_TRACE(target);
@@ -281,7 +271,7 @@ TEST(CommandFiles, OneFileOperationAtATime)
 {
     Simulation *group = group_with_beings(started_group(), 3);
     command_fresh(group);
-    temporary_folder folder;
+    support::scratch_folder folder("command_files");
     const std::string path = folder.file("x.json");
     command_state_get(group)->file_in_use = 1;
     const fingerprint before = container_fingerprint(group);

@@ -13,9 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/world.h"
 #include "console_world.h"
 #include "land/time.h"
+#include "support/files.h"
+#include "support/world.h"
 #include "toolkit/error.h"
 #include "toolkit/file.h"
 #include "toolkit/write.h"
@@ -34,24 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct scratch {
-    fs::path path = fs::temp_directory_path() / ("quillmoor_command_world_" + std::to_string(getpid()));
-    scratch()
-    {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~scratch() { fs::remove_all(path); }
-    std::string file(const char *name) const { return (path / name).string(); }
-};
-
-std::string contents_of(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using support::contents_of;
 
 ino_t inode_of(const std::string &path)
 {
@@ -87,7 +71,7 @@ class CommandWorld : public ::testing::Test {
     }
     void TearDown() override { command_record(group, "off", nullptr); }
     Simulation *group = nullptr;
-    scratch folder;
+    support::scratch_folder folder{"command_world"};
 };
 
 } // namespace
@@ -191,7 +175,8 @@ TEST_F(CommandWorld, AutosaveWritesOnTheIntervalOfTheClock)
         EXPECT_EQ(all_written(), s.said) << (s.argument ? s.argument : "none");
         if (s.said[0] == 0) {
             ASSERT_EQ(report_messages(&group->errors).size(), 1u) << s.argument;
-            EXPECT_EQ(report_messages(&group->errors)[0], "Autosave needs a time and a file: autosave 2 days world.qmw, or autosave off");
+            EXPECT_EQ(report_messages(&group->errors)[0],
+                      "Autosave needs a time and a file: autosave 2 days world.qmw, or autosave off");
         }
     }
     fresh(group);
@@ -330,7 +315,8 @@ TEST_F(CommandWorld, RecordHoldsItsFileAndStopsWhenItCannotWrite)
     write_record other{};
     ASSERT_EQ(write_record_open(&other, &group->errors, path.c_str(), {}), 0);
     command_record(group, path.c_str(), capture);
-    EXPECT_EQ(report_messages(&group->errors), std::vector<std::string>{"Cannot record " + path + ": another program is recording into it"});
+    EXPECT_EQ(report_messages(&group->errors),
+              std::vector<std::string>{"Cannot record " + path + ": another program is recording into it"});
     EXPECT_EQ(history_record_path(group), nullptr);
     EXPECT_EQ(write_record_close(&other), 0);
 
@@ -345,7 +331,8 @@ TEST_F(CommandWorld, RecordHoldsItsFileAndStopsWhenItCannotWrite)
         close(said[0]);
         fresh(group);
         command_record(group, path.c_str(), capture);
-        const std::string report = report_messages(&group->errors).empty() ? "" : report_messages(&group->errors).front();
+        const std::string report =
+            report_messages(&group->errors).empty() ? "" : report_messages(&group->errors).front();
         const ssize_t sent = write(said[1], report.data(), report.size());
         _exit(sent < 0 ? 2 : 0);
     }
@@ -358,7 +345,8 @@ TEST_F(CommandWorld, RecordHoldsItsFileAndStopsWhenItCannotWrite)
     EXPECT_EQ(report, "Cannot record " + path + ": another program is recording into it");
     fresh(group);
     command_history(group, path.c_str(), capture);
-    EXPECT_EQ(report_messages(&group->errors), std::vector<std::string>{"Cannot write " + path + ": a recording is being kept in it"});
+    EXPECT_EQ(report_messages(&group->errors),
+              std::vector<std::string>{"Cannot write " + path + ": a recording is being kept in it"});
     for (int i = 0; i < 60; i++)
         sim_cycle(group);
     EXPECT_EQ(lines_of(contents_of(path)).size(), 1u + history_count(group));
@@ -379,8 +367,9 @@ TEST_F(CommandWorld, RecordHoldsItsFileAndStopsWhenItCannotWrite)
     close(reader);
     for (int i = 0; i < 60; i++)
         sim_cycle(group);
-    EXPECT_EQ(report_messages(&group->errors), (std::vector<std::string>{"Cannot write " + fifo + ": the reader went away",
-                                                   "Recording stopped: the history file could not be written"}));
+    EXPECT_EQ(report_messages(&group->errors),
+              (std::vector<std::string>{"Cannot write " + fifo + ": the reader went away",
+                                        "Recording stopped: the history file could not be written"}));
     EXPECT_EQ(history_record_path(group), nullptr);
 }
 

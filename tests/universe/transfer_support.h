@@ -5,20 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "entity/being.h"
 #include "land/land.h"
+#include "support/reports.h"
+#include "support/world.h"
 #include "toolkit/error.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
-#include "support/reports.h"
-#include "support/world.h"
 #include "universe/command.h"
 #include "universe/sim.h"
 
@@ -86,36 +82,12 @@ inline std::string being_section(const std::string &fields)
     return "being{" + fields + "};";
 }
 
-// A temporary folder of this test, removed with the object.
-struct temporary_folder {
-    std::filesystem::path path;
-    temporary_folder()
-    {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() / ("quillmoor_" + std::string(info->test_suite_name()) + "_" +
-                                                         info->name() + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~temporary_folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string file(const std::string &name) const { return (path / name).string(); }
-};
-
 // The lines a command wrote, in order.
 inline std::vector<std::string> written;
 
 inline void capture(const char *text)
 {
     written.push_back(text);
-}
-
-inline void write_file(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // Every command test starts with a running state and no file operation open.

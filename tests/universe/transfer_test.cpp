@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/world.h"
 #include "entity/being.h"
 #include "land/land.h"
 #include "land/time.h"
+#include "support/files.h"
+#include "support/world.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
 #include "transfer_support.h"
@@ -187,7 +187,7 @@ TEST(TransferLoad, OmittedFieldsKeepTheEarlierSectionsValues)
 {
     Simulation *group = group_with_beings(started_group(), 0);
     ASSERT_EQ(load_text(group, signature_section() + being_section("energ=100;") + being_section("honor=9;energ=200;") +
-                        being_section("energ=300;")),
+                                   being_section("energ=300;")),
               0);
     ASSERT_EQ(group->being_count, 3u);
     EXPECT_EQ(group->beings[0].delta.honor, 0);
@@ -231,8 +231,9 @@ TEST(TransferLoad, LandSectionChangesNothingInTheLand)
     land_set_date(&group->land, 77);
     land_set_time(&group->land, 500);
     const uint32_t before = hash_bytes(reinterpret_cast<const uint8_t *>(land), sizeof(land_record));
-    ASSERT_EQ(load_text(group, signature_section() + "landd{dated=35;timed=600;landg=12,34;};" + being_section("honor=1;")),
-              0);
+    ASSERT_EQ(
+        load_text(group, signature_section() + "landd{dated=35;timed=600;landg=12,34;};" + being_section("honor=1;")),
+        0);
     EXPECT_EQ(hash_bytes(reinterpret_cast<const uint8_t *>(land), sizeof(land_record)), before);
     EXPECT_EQ(land_date(&group->land), 77u);
     EXPECT_EQ(land_time(&group->land), 500);
@@ -507,7 +508,7 @@ TEST(TransferSave, SavedFileIsStandardJsonInTheDescribedOrder)
         group->beings[i].constant.first_name = static_cast<uint16_t>(i);
     }
     group->being_count = 4;
-    temporary_folder folder;
+    support::scratch_folder folder("transfer_save");
     const std::string path = folder.file("saved.json");
     file_buffer *buffer = simulation_save_contents(group);
     ASSERT_NE(buffer, nullptr);
@@ -527,23 +528,23 @@ TEST(TransferSave, SavedFileIsStandardJsonInTheDescribedOrder)
         "assert list(b['constant'])==['date_of_birth','genetics','generation_range']\n"
         "assert b['constant']['genetics'][0]<0\n";
     const std::string script_path = folder.file("check.py");
-    std::ofstream(script_path) << script;
+    support::write_text(script_path, script);
     EXPECT_EQ(std::system(("python3 " + script_path + " " + path).c_str()), 0);
 }
 
 TEST(TransferSave, FailedWriteKeepsTheOldFile)
 {
     Simulation *group = started_group();
-    temporary_folder folder;
+    support::scratch_folder folder("transfer_save");
     const std::string path = folder.file("kept.json");
-    std::ofstream(path) << "old contents";
+    support::write_text(path, "old contents");
     file_buffer *buffer = simulation_save_contents(group);
     ASSERT_NE(buffer, nullptr);
 
     // A directory in the way: written aside, then the rename fails.
     const std::string directory = folder.file("a_directory");
     std::filesystem::create_directory(directory);
-    std::ofstream(directory + "/inside") << "x";
+    support::write_text(directory + "/inside", "x");
     reports_clear(&group->errors);
     EXPECT_EQ(file_write(&group->errors, buffer, directory.c_str()), -1);
     EXPECT_FALSE(report_messages(group).empty());
@@ -556,10 +557,7 @@ TEST(TransferSave, FailedWriteKeepsTheOldFile)
     lying.location = lying.size + 10;
     EXPECT_EQ(file_write(&group->errors, &lying, path.c_str()), -1);
 
-    std::ifstream in(path);
-    std::stringstream contents;
-    contents << in.rdbuf();
-    EXPECT_EQ(contents.str(), "old contents");
+    EXPECT_EQ(support::contents_of(path), "old contents");
     // No temporary file is left behind.
     size_t entries = 0;
     for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path))
@@ -568,10 +566,7 @@ TEST(TransferSave, FailedWriteKeepsTheOldFile)
 
     // And a good write replaces the file.
     EXPECT_EQ(file_write(&group->errors, buffer, path.c_str()), 0);
-    std::ifstream again(path);
-    std::stringstream replaced;
-    replaced << again.rdbuf();
-    EXPECT_EQ(replaced.str(), std::string(reinterpret_cast<const char *>(buffer->data), buffer->location));
+    EXPECT_EQ(support::contents_of(path), std::string(reinterpret_cast<const char *>(buffer->data), buffer->location));
     file_buffer_free(buffer);
 }
 
