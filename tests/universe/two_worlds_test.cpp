@@ -3,13 +3,12 @@
 // for cycle, though they run side by side on thread counts of their own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "entity/being.h"
 #include "land/time.h"
+#include "support/files.h"
 #include "support/reports.h"
 #include "support/world.h"
 #include "toolkit/file.h"
@@ -24,8 +23,6 @@
 namespace two_worlds_test {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A script runs in place of a being's own life, so only the second world has one: the file drops it.
 constexpr const char *OTHER = "function(being){ speed = 3; }";
@@ -50,29 +47,12 @@ std::vector<uint8_t> bytes_of(file_buffer *buffer)
     return bytes;
 }
 
-struct folder {
-    fs::path path;
-    folder()
-    {
-        std::string name = (fs::temp_directory_path() / "quillmoor_two_worlds_XXXXXX").string();
-        if (mkdtemp(name.data()) != nullptr)
-            path = name;
-    }
-    ~folder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            fs::remove_all(path, ignored);
-    }
-};
-
 } // namespace
 
 TEST(TwoWorlds, OneCheckpointedAndOpenedInTheOtherRunOnAsOne)
 {
-    folder scratch;
-    ASSERT_FALSE(scratch.path.empty());
-    const std::string file = (scratch.path / "first.qmw").string();
+    support::scratch_folder scratch("two_worlds");
+    const std::string file = scratch.file("first.qmw");
 
     Simulation *first = support::new_world(42);
     Simulation *second = support::new_world(7);
