@@ -236,8 +236,8 @@ void value_label(char *text, size_t size, double v, double step)
 // A line through every point; past three points a unit across, each run of
 // points in one column of the picture becomes its lowest, highest and last,
 // which draws the same and keeps a long history as quick as a short one.
-void series_path(cairo_t *cr, const plot_box &box, const time_axis &t, const value_axis &v,
-                 const plot_source &source, const std::vector<double> &values)
+void series_path(cairo_t *cr, const plot_box &box, const time_axis &t, const value_axis &v, const plot_source &source,
+                 const std::vector<double> &values)
 {
     const bool fold = source.count > static_cast<uint32_t>(3 * std::max(box.width, 1.0));
     double column = 0;
@@ -437,8 +437,8 @@ void draw_page(cairo_t *cr, const plot_source &source, int32_t page, double widt
     for (uint32_t i = 0; i < count; i++)
         draw_panel(cr, source, boxes[i], panels[i], t, i + 1 == count);
     const char *time_name = t.step % TIME_DAY_MINUTES == 0 ? "time (days)" : "time (day and hour)";
-    text_at(cr, time_name, MARGIN_LEFT + (width - MARGIN_LEFT - MARGIN_RIGHT) / 2, height - 12, TEXT_SIZE,
-            ALIGN_CENTRE, false, MUTED);
+    text_at(cr, time_name, MARGIN_LEFT + (width - MARGIN_LEFT - MARGIN_RIGHT) / 2, height - 12, TEXT_SIZE, ALIGN_CENTRE,
+            false, MUTED);
 }
 
 } // namespace

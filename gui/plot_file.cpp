@@ -35,7 +35,8 @@ cairo_surface_t *surface_for(int32_t format, std::vector<uint8_t> *out)
 {
     switch (format) {
     case PLOT_PNG:
-        return cairo_image_surface_create(CAIRO_FORMAT_RGB24, PLOT_WIDTH * PLOT_PNG_SCALE, PLOT_HEIGHT * PLOT_PNG_SCALE);
+        return cairo_image_surface_create(CAIRO_FORMAT_RGB24, PLOT_WIDTH * PLOT_PNG_SCALE,
+                                          PLOT_HEIGHT * PLOT_PNG_SCALE);
     case PLOT_SVG: {
         cairo_surface_t *surface = cairo_svg_surface_create_for_stream(plot_append, out, PLOT_WIDTH, PLOT_HEIGHT);
         cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
@@ -164,7 +165,8 @@ int32_t command_plot(Simulation *group, const char *argument, command_output out
 {
     error_log *log = &group->errors;
     if (argument == nullptr || argument[0] == 0) {
-        error_report(log, "A plot needs a file name: plot FILE.png, FILE.svg or FILE.pdf", plot_file::PLOT_UNIT, __LINE__);
+        error_report(log, "A plot needs a file name: plot FILE.png, FILE.svg or FILE.pdf", plot_file::PLOT_UNIT,
+                     __LINE__);
         return 0;
     }
     const int32_t format = plot_format_of(argument);
@@ -177,8 +179,8 @@ int32_t command_plot(Simulation *group, const char *argument, command_output out
     }
     const plot_source source = plot_source_of(group);
     if (source.count < 2) {
-        error_report(log, "Nothing to plot yet: the history has fewer than two rows; run the world first", plot_file::PLOT_UNIT,
-                     __LINE__);
+        error_report(log, "Nothing to plot yet: the history has fewer than two rows; run the world first",
+                     plot_file::PLOT_UNIT, __LINE__);
         return 0;
     }
     std::vector<uint8_t> bytes;

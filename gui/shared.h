@@ -115,6 +115,7 @@ void shared_clock(gui_context *context, uint64_t milliseconds);
 struct shared_rates {
     double paints;
     double cycles;
+    uint64_t cycles_run; // all the paints have run
 };
 shared_rates shared_rates_now(const gui_context *context);
 

@@ -54,6 +54,7 @@ uint32_t shared_pace_cycles(gui_context *context)
         if (owed - run > pace->speed / 4)
             pace_restart(pace);
     }
+    pace->cycles_run += run;
     pace_count(pace, run);
     return run;
 }
@@ -87,5 +88,5 @@ void shared_clock(gui_context *context, uint64_t milliseconds)
 shared_rates shared_rates_now(const gui_context *context)
 {
     const shared_pace &pace = context->shared.pace;
-    return {pace.paints_per_second, pace.cycles_per_second};
+    return {pace.paints_per_second, pace.cycles_per_second, pace.cycles_run};
 }

@@ -35,6 +35,7 @@ struct shared_pace {
     uint32_t second_cycles;
     double paints_per_second; // of the last whole second
     double cycles_per_second;
+    uint64_t cycles_run; // by the control window's steps since the context was made
 };
 
 // More presses than this between two paints are dropped.

@@ -205,8 +205,7 @@ TEST(Plot, EachPanelShowsItsSeriesWhereItsScaleSaysSo)
     EXPECT_LT(at_right.first, at_left.first);
     // Text: the title above the panels, the tick labels and axis names left of them.
     EXPECT_GT(dark_in(p, 0, 0, PLOT_WIDTH, 40), 200u);
-    EXPECT_GT(dark_in(p, 0, static_cast<int32_t>(p.boxes[0].y), static_cast<int32_t>(p.boxes[0].x), PLOT_HEIGHT),
-              200u);
+    EXPECT_GT(dark_in(p, 0, static_cast<int32_t>(p.boxes[0].y), static_cast<int32_t>(p.boxes[0].x), PLOT_HEIGHT), 200u);
     // The drives have a page of their own, one line each.
     const picture drives = draw(source_of(rows), PLOT_PAGE_DRIVES);
     ASSERT_EQ(drives.panels, 1u);
@@ -359,9 +358,16 @@ TEST(Plot, TheFormatFollowsTheExtension)
         int32_t format;
     };
     constexpr name_case cases[] = {
-        {"history.png", PLOT_PNG}, {"out/HISTORY.PNG", PLOT_PNG}, {"h.Svg", PLOT_SVG}, {"h.pdf", PLOT_PDF},
-        {"h.png.txt", -1},         {"hpng", -1},                  {".pdf", -1},        {"h.", -1},
-        {"", -1},                  {nullptr, -1},
+        {"history.png", PLOT_PNG},
+        {"out/HISTORY.PNG", PLOT_PNG},
+        {"h.Svg", PLOT_SVG},
+        {"h.pdf", PLOT_PDF},
+        {"h.png.txt", -1},
+        {"hpng", -1},
+        {".pdf", -1},
+        {"h.", -1},
+        {"", -1},
+        {nullptr, -1},
     };
     for (const name_case &c : cases)
         EXPECT_EQ(plot_format_of(c.name), c.format) << (c.name != nullptr ? c.name : "null");
@@ -430,9 +436,9 @@ TEST(Plot, CommandWritesEachFormatThatItsReaderOpens)
     EXPECT_EQ(info.out.find("CreationDate"), std::string::npos) << "a date of the real clock";
     // The words, as a reader of the PDF finds them: title, run, panels, axes with their units.
     const tool_run text = run_tool("pdftotext '" + pdf + "' -");
-    for (const char *words : {"Population history, seed 42", "Quillmoor " QUILLMOOR_VERSION_TEXT, "Day 30 to day 30",
-                              "3 rows", "population (beings)", "Births so far", "Deaths so far", "energy (units)",
-                              "time (day and hour)"})
+    for (const char *words :
+         {"Population history, seed 42", "Quillmoor " QUILLMOOR_VERSION_TEXT, "Day 30 to day 30", "3 rows",
+          "population (beings)", "Births so far", "Deaths so far", "energy (units)", "time (day and hour)"})
         EXPECT_NE(text.out.find(words), std::string::npos) << words << "\n" << text.out;
     const tool_run fonts = run_tool("pdffonts '" + pdf + "'");
     EXPECT_NE(fonts.out.find("yes yes"), std::string::npos) << "a real font, embedded:\n" << fonts.out;
