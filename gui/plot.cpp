@@ -350,8 +350,7 @@ void draw_panel(cairo_t *cr, const plot_source &source, const plot_box &box, con
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
     cairo_clip(cr);
     cairo_set_line_width(cr, LINE_WIDTH);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
     for (uint32_t s = 0; s < p.used; s++) {
         series_path(cr, box, t, v, source, p.lines[s].values);
         colour_set(cr, p.lines[s].colour);

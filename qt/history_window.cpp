@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -63,10 +64,16 @@ struct history_window_widget : QWidget {
     void showEvent(QShowEvent *) override { QTimer::singleShot(0, history_window_refresh); }
 };
 
+// A long history takes longer to draw: the next drawing waits this many
+// times as long as the last took, so the window never takes more than a
+// small share of the thread the world runs on.
+constexpr int64_t HISTORY_WINDOW_PAUSE_FACTOR = 20;
+
 struct history_window_state {
     history_window_widget *window;
     QTabWidget *tabs;
     std::array<history_page_widget *, PLOT_PAGES> pages;
+    std::chrono::steady_clock::time_point next_draw;
 };
 
 history_window_state history{};
@@ -127,9 +134,14 @@ void history_window_refresh()
     const history_key key = key_of(source, world->world_serial, width, height);
     if (widget->drawn && widget->key == key)
         return;
+    const auto start = std::chrono::steady_clock::now();
+    if (start < history.next_draw)
+        return;
     std::vector<uint32_t> pixels;
     if (plot_image(source, page, width, height, &pixels) != 0)
         return;
+    const auto end = std::chrono::steady_clock::now();
+    history.next_draw = end + (end - start) * HISTORY_WINDOW_PAUSE_FACTOR;
     QImage image(width, height, QImage::Format_RGB32);
     for (int row = 0; row < height; row++)
         std::memcpy(image.scanLine(row), pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(width),

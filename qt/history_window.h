@@ -1,9 +1,10 @@
 // The History window: the population's history of the world the shell
 // shows, drawn by the plot's own code (gui/plot.h), one tab a page: the
 // population, births and deaths, and mean energy; the drives. It redraws the
-// tab in view at most HISTORY_WINDOW_REFRESH_MS apart and only when the
-// history has grown (or the world or the size changed), so it never holds
-// the simulation back. Closing it only hides it. One per shell.
+// tab in view at most HISTORY_WINDOW_REFRESH_MS apart, only when the
+// history has grown (or the world or the size changed), and after a drawing
+// waits twenty times as long as it took, so it never holds the simulation
+// back (a year of rows takes about 16 ms). Closing it only hides it. One per shell.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The desktop shell: three top-level windows (Map, Terrain, Control) over the
+// The desktop shell: three top-level windows of views (Map, Terrain, Control),
+// and the History window (qt/history_window.h), over the
 // shared interface layer. It turns window-system events into the layer's
 // operations on the context it was started with (gui/context.h) and shows the
 // pixels that come back; it knows nothing else of the simulation. One

@@ -26,6 +26,13 @@
 #include "universe/sim.h"
 #include "universe/world.h"
 
+// fontconfig keeps the fonts it found for the whole process, in blocks
+// LeakSanitizer cannot see it still holds; they are not the program's.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
 namespace plot_test {
 

@@ -33,6 +33,15 @@ std::vector<QRgb> panel_pixels(const QImage &image, int32_t page)
     return pixels;
 }
 
+// Runs the event loop for ms: the window's timer refreshes it meanwhile.
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents();
+}
+
 void wait_for_draw(int page, uint64_t draws)
 {
     QElapsedTimer timer;
@@ -75,7 +84,7 @@ TEST_F(ShellTest, ClosingTheHistoryWindowHidesItAndTheMenuShowsItAgain)
     const uint64_t draws = history_window_draws(PLOT_PAGE_POPULATION);
     for (int i = 0; i < 120; i++)
         sim_cycle(world());
-    history_window_refresh();
+    settle(1000);
     EXPECT_EQ(history_window_draws(PLOT_PAGE_POPULATION), draws);
 
     shell_action(SHELL_HISTORY_WINDOW)->trigger();
@@ -98,16 +107,16 @@ TEST_F(ShellTest, TheHistoryPictureGrowsWithTheHistoryAndIsTheSameAsThePlot)
     shell_action(SHELL_PAUSE)->trigger();
     for (int i = 0; i < 180; i++)
         sim_cycle(world());
-    history_window_refresh();
+    wait_for_draw(PLOT_PAGE_POPULATION, history_window_draws(PLOT_PAGE_POPULATION));
     const QImage early = *history_window_image(PLOT_PAGE_POPULATION);
     const uint64_t draws = history_window_draws(PLOT_PAGE_POPULATION);
     // Nothing new in the history: nothing is drawn again.
-    history_window_refresh();
+    settle(1000);
     EXPECT_EQ(history_window_draws(PLOT_PAGE_POPULATION), draws);
 
     for (int i = 0; i < 6 * 60; i++)
         sim_cycle(world());
-    history_window_refresh();
+    wait_for_draw(PLOT_PAGE_POPULATION, draws);
     EXPECT_EQ(history_window_draws(PLOT_PAGE_POPULATION), draws + 1);
     const QImage later = *history_window_image(PLOT_PAGE_POPULATION);
     ASSERT_EQ(later.size(), early.size());
@@ -124,7 +133,7 @@ TEST_F(ShellTest, TheHistoryPictureGrowsWithTheHistoryAndIsTheSameAsThePlot)
 
     // The drives tab draws its own page when it comes into view.
     history_window_tabs()->setCurrentIndex(PLOT_PAGE_DRIVES);
-    history_window_refresh();
+    wait_for_draw(PLOT_PAGE_DRIVES, 0);
     const QImage *drives = history_window_image(PLOT_PAGE_DRIVES);
     ASSERT_NE(drives, nullptr);
     EXPECT_NE(panel_pixels(*drives, PLOT_PAGE_DRIVES), panel_pixels(later, PLOT_PAGE_DRIVES));
