@@ -259,12 +259,15 @@ int32_t shared_cycle(gui_context *context, uint32_t seconds, uint8_t kind)
     // The last step of a paint: what is left belongs to a window that has no step.
     layer->press_count = 0;
     sim_set_real_time(group, ticks);
-    if (layer->paused == 0) {
+    const uint32_t cycles = shared_pace_cycles(context);
+    for (uint32_t i = 0; i < cycles; i++)
         sim_cycle(group);
+    if (cycles > 0) {
         shared_watch_refresh(context);
     } else if (group->selected != layer->described) {
-        // Paused, the text of the watched being stays as it was, but another
-        // being watched is described at once: a name clicked shows its being.
+        // Paused (or between two cycles of a slow speed), the text of the
+        // watched being stays as it was, but another being watched is
+        // described at once: a name clicked shows its being.
         shared_watch_refresh(context);
     }
     const script_trace *trace = &group->script.trace;

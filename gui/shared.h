@@ -93,6 +93,32 @@ int32_t shared_save(gui_context *context, const char *name);
 // Shows the about text over the terrain view until the next click there.
 void shared_about(gui_context *context, const char *platform);
 
+// ---- speed ----
+// Simulated minutes a real second; SHARED_SPEED_FASTEST, the start, runs one
+// cycle at every paint, as fast as painting goes.
+constexpr uint32_t SHARED_SPEED_FASTEST = 0;
+constexpr uint32_t SHARED_SPEED_MOST = 1440; // a day a second
+// At a set speed a paint runs at most this many cycles, so a speed the
+// machine cannot keep slows the views by no more than that; a world more
+// than a quarter of a second behind lets the rest go.
+constexpr uint32_t SHARED_PACE_CYCLES_MOST = 4;
+
+// Sets the speed (0 to SHARED_SPEED_MOST): 0, or -1 for another, which changes nothing.
+int32_t shared_speed_set(gui_context *context, uint32_t minutes_per_second);
+uint32_t shared_speed(const gui_context *context);
+// The shell's monotonic clock in milliseconds, handed before each paint's
+// cycles. A set speed counts from it; without it every paint runs a cycle.
+void shared_clock(gui_context *context, uint64_t milliseconds);
+
+// Paints (control window cycles) and simulation cycles a second over the
+// last whole second of the shell's clock; 0 before one has passed.
+struct shared_rates {
+    double paints;
+    double cycles;
+    uint64_t cycles_run; // all the paints have run
+};
+shared_rates shared_rates_now(const gui_context *context);
+
 // ---- state, for shells and tests ----
 int32_t shared_paused(const gui_context *context);
 // Rewrites the watch text of the world's selected being (when switched on;

@@ -23,6 +23,21 @@ struct shared_press {
     int32_t acted; // a paint of the window acted on the press while it was down
 };
 
+// The speed of the world against the shell's clock, and the rates it saw.
+struct shared_pace {
+    uint32_t speed; // simulated minutes a real second; SHARED_SPEED_FASTEST: a cycle at every paint
+    bool clock_given; // the shell hands the layer its clock
+    uint64_t now; // the shell's clock, milliseconds, as last given
+    uint64_t anchor; // when the count of cycles owed began
+    uint64_t done; // cycles run since the anchor
+    uint64_t second_start; // the rates' second began
+    uint32_t second_paints;
+    uint32_t second_cycles;
+    double paints_per_second; // of the last whole second
+    double cycles_per_second;
+    uint64_t cycles_run; // by the control window's steps since the context was made
+};
+
 // More presses than this between two paints are dropped.
 constexpr int32_t SHARED_PRESSES = 32;
 
@@ -44,10 +59,15 @@ struct shared_state {
     const being *described; // the being the watch text was last written for
     std::array<shared_press, SHARED_PRESSES> presses; // in the order they were let go
     int32_t press_count;
+    shared_pace pace;
 };
 
 // The state of a new context.
-constexpr shared_state SHARED_STATE_START = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, nullptr, {}, 0};
+constexpr shared_state SHARED_STATE_START = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, nullptr, {}, 0, {}};
+
+// The cycles this paint of the control window runs (none while paused), as
+// the speed and the shell's clock say; counts the paint and them for the rates.
+uint32_t shared_pace_cycles(gui_context *context);
 
 // The key action of a held key in window kind (also the menu's previous and next).
 void shared_key_action(gui_context *context, uint8_t kind, uint16_t key);

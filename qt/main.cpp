@@ -20,10 +20,12 @@
 namespace {
 
 constexpr const char *USAGE =
-    "Usage: quillmoor [--seed N] [--threads N] [--help] [--version] [Qt options]\n"
+    "Usage: quillmoor [--seed N] [--threads N] [--speed N] [--help] [--version] [Qt options]\n"
     "  --seed N      start seed, 0-4294967295 (default: from the system clock)\n"
     "  --threads N   threads the simulation runs on, 1-64 (default: the cores this program may use,\n"
     "                at most as many as still help); every count gives the same world\n"
+    "  --speed N     simulated minutes a second: 1, 10, 60 or 600, or 0 for as fast as\n"
+    "                possible (the default); the Control menu's Speed changes it\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
     "Qt's own options, such as -platform offscreen, are also understood.\n"
@@ -36,7 +38,14 @@ constexpr int OPTIONS_WRONG = 2; // the exit status for a wrong command line
 struct options {
     uint32_t seed;
     uint32_t threads;
+    uint32_t speed;
 };
+
+// The speeds the Speed menu offers.
+bool speed_offered(uint32_t speed)
+{
+    return speed == 0 || speed == 1 || speed == 10 || speed == 60 || speed == 600;
+}
 
 bool parse_number(const char *text, uint32_t *number)
 {
@@ -68,6 +77,17 @@ int read_options(int argc, char **argv, options *out, bool unknown_is_wrong)
             std::printf("quillmoor %s\n", QUILLMOOR_VERSION_TEXT);
             return OPTIONS_DONE;
         }
+        if (std::strcmp(option, "--speed") == 0) {
+            const char *value = i + 1 < argc ? argv[++i] : nullptr;
+            uint32_t number = 0;
+            if (!parse_number(value, &number) || !speed_offered(number)) {
+                std::fprintf(stderr, "quillmoor: --speed needs 1, 10, 60, 600 or 0, not '%s'\n%s",
+                             value != nullptr ? value : "", USAGE);
+                return OPTIONS_WRONG;
+            }
+            out->speed = number;
+            continue;
+        }
         const bool seed = std::strcmp(option, "--seed") == 0;
         if (seed || std::strcmp(option, "--threads") == 0) {
             const char *value = i + 1 < argc ? argv[++i] : nullptr;
@@ -97,7 +117,7 @@ int read_options(int argc, char **argv, options *out, bool unknown_is_wrong)
 
 int main(int argc, char **argv)
 {
-    options chosen{shell_clock_seed(), sim_threads_default(pool_usable_cores())};
+    options chosen{shell_clock_seed(), sim_threads_default(pool_usable_cores()), 0};
     const int early = read_options(argc, argv, &chosen, false);
     if (early != OPTIONS_GO_ON)
         return early == OPTIONS_DONE ? 0 : early;
@@ -123,6 +143,7 @@ int main(int argc, char **argv)
     }
 
     shell_start(context, chosen.seed);
+    shell_speed_choose(chosen.speed);
     const int result = application.exec();
     shell_finish();
     shell_stop();

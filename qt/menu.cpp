@@ -3,12 +3,17 @@
 #include "qt/menu.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <array>
 #include <map>
+#include <span>
 #include <string>
 
 #include "gui/shared.h"
@@ -20,6 +25,9 @@ namespace {
 constexpr uint8_t ITEM_CHECKABLE = 1;
 constexpr uint8_t ITEM_CHECKED = 2 | ITEM_CHECKABLE;
 constexpr uint8_t ITEM_DISABLED = 4;
+// In the popup's Speed submenu, one of a group of which one is checked.
+constexpr uint8_t ITEM_SPEED = 8;
+constexpr const char *MENU_SPEED_SUBMENU = "&Speed";
 
 using menu_act = void (*)(QAction *action);
 
@@ -38,7 +46,19 @@ struct menu_state {
     std::map<int32_t, QAction *> actions;
     QWidget *owner;
     std::string path; // shared by the open and save dialogs: the last name chosen
+    std::string script; // the last script chosen
 };
+
+// The speed each Speed item sets, by its command.
+struct menu_speed {
+    int32_t command;
+    uint32_t minutes_per_second;
+};
+constexpr std::array<menu_speed, 5> MENU_SPEEDS = {{{SHELL_SPEED_1, 1},
+                                                    {SHELL_SPEED_10, 10},
+                                                    {SHELL_SPEED_60, 60},
+                                                    {SHELL_SPEED_600, 600},
+                                                    {SHELL_SPEED_FASTEST, SHARED_SPEED_FASTEST}}};
 
 menu_state menu{};
 
@@ -50,10 +70,12 @@ void menu_toggle(QAction *action, int32_t code)
 
 void menu_open(bool script)
 {
-    const std::string name = shell_dialogs_get().choose_open(menu.owner, "Quillmoor File Open...", menu.path);
+    // A script dialog starts among the examples until a script has been chosen.
+    const std::string initial = !script ? menu.path : (menu.script.empty() ? menu_script_folder() : menu.script);
+    const std::string name = shell_dialogs_get().choose_open(menu.owner, "Quillmoor File Open...", initial);
     if (name.empty())
         return;
-    menu.path = name;
+    (script ? menu.script : menu.path) = name;
     if (shell_layer_get().open(shell_context(), name.c_str(), script ? 1 : 0) == 0)
         shell_dialogs_get().message(menu.owner, "File processing failed", "Quillmoor File Error");
 }
@@ -78,6 +100,13 @@ void menu_save_with(const char *title, int32_t (*save)(gui_context *context, con
     menu.path = name;
     if (save(shell_context(), name.c_str()) == 0)
         shell_dialogs_get().message(menu.owner, "Unable to save file", "Quillmoor File Error");
+}
+
+void menu_speed_chosen(int32_t command)
+{
+    for (const menu_speed &speed : MENU_SPEEDS)
+        if (speed.command == command)
+            shell_speed_choose(speed.minutes_per_second);
 }
 
 void menu_about(QAction *)
@@ -114,6 +143,15 @@ constexpr menu_item MENU_ITEMS[] = {
     {1, SHELL_CLEAR, "C&lear", ITEM_DISABLED, nullptr, nullptr},
 
     {2, SHELL_PAUSE, "&Pause", ITEM_CHECKABLE, "Space", [](QAction *a) { menu_toggle(a, MENU_PAUSE); }},
+    {2, SHELL_SPEED_1, "&1 Minute a Second", ITEM_SPEED, nullptr, [](QAction *) { menu_speed_chosen(SHELL_SPEED_1); }},
+    {2, SHELL_SPEED_10, "1&0 Minutes a Second", ITEM_SPEED, nullptr,
+     [](QAction *) { menu_speed_chosen(SHELL_SPEED_10); }},
+    {2, SHELL_SPEED_60, "&60 Minutes a Second", ITEM_SPEED, nullptr,
+     [](QAction *) { menu_speed_chosen(SHELL_SPEED_60); }},
+    {2, SHELL_SPEED_600, "6&00 Minutes a Second", ITEM_SPEED, nullptr,
+     [](QAction *) { menu_speed_chosen(SHELL_SPEED_600); }},
+    {2, SHELL_SPEED_FASTEST, "&As Fast as Possible", ITEM_SPEED | ITEM_CHECKED, nullptr,
+     [](QAction *) { menu_speed_chosen(SHELL_SPEED_FASTEST); }},
     {2, 0, nullptr, 0, nullptr, nullptr},
     {2, SHELL_PREVIOUS_APE, "P&revious Ape", 0, nullptr,
      [](QAction *) { shared_menu(shell_context(), MENU_PREVIOUS); }},
@@ -130,6 +168,8 @@ constexpr menu_item MENU_ITEMS[] = {
      [](QAction *a) { menu_toggle(a, MENU_TERRITORY); }},
     {2, SHELL_DRAW_DAYLIGHT_TIDES, "Draw Daylight Tides", ITEM_CHECKABLE, nullptr,
      [](QAction *a) { menu_toggle(a, MENU_TIDES); }},
+    {2, 0, nullptr, 0, nullptr, nullptr},
+    {2, SHELL_HISTORY_WINDOW, "&History Window", 0, "Ctrl+H", [](QAction *) { shell_history_show(); }},
 
     {3, SHELL_ABOUT, "&About Quillmoor...", 0, nullptr, menu_about},
 };
@@ -151,10 +191,20 @@ QMenuBar *menu_build(QWidget *owner)
     menu.owner = owner;
     auto *bar = new QMenuBar(owner);
     std::array<QMenu *, MENU_POPUPS.size()> popups{};
+    std::array<QMenu *, MENU_POPUPS.size()> speeds{};
     for (size_t i = 0; i < MENU_POPUPS.size(); i++)
         popups[i] = bar->addMenu(QString::fromUtf8(MENU_POPUPS[i]));
+    QActionGroup *speed_group = nullptr;
     for (const menu_item &item : MENU_ITEMS) {
         QMenu *popup = popups[item.popup];
+        if ((item.flags & ITEM_SPEED) != 0) {
+            if (speeds[item.popup] == nullptr) {
+                speeds[item.popup] = popup->addMenu(QString::fromUtf8(MENU_SPEED_SUBMENU));
+                speed_group = new QActionGroup(speeds[item.popup]);
+                speed_group->setExclusive(true);
+            }
+            popup = speeds[item.popup];
+        }
         if (item.command == 0) {
             popup->addSeparator();
             continue;
@@ -163,6 +213,10 @@ QMenuBar *menu_build(QWidget *owner)
         action->setCheckable((item.flags & ITEM_CHECKABLE) != 0);
         action->setChecked((item.flags & ITEM_CHECKED) == ITEM_CHECKED);
         action->setEnabled((item.flags & ITEM_DISABLED) == 0);
+        if ((item.flags & ITEM_SPEED) != 0) {
+            action->setCheckable(true);
+            speed_group->addAction(action);
+        }
         if (item.shortcut != nullptr) {
             action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
             // Any of the three windows takes the shortcuts, not only the one with the menu.
@@ -190,4 +244,31 @@ void menu_reset()
     menu.actions.clear();
     menu.owner = nullptr;
     menu.path.clear();
+    menu.script.clear();
+}
+
+void menu_speed_mark(uint32_t minutes_per_second)
+{
+    for (const menu_speed &speed : MENU_SPEEDS) {
+        QAction *action = menu_action(speed.command);
+        if (action != nullptr)
+            action->setChecked(speed.minutes_per_second == minutes_per_second);
+    }
+}
+
+std::string menu_folder_among(std::span<const std::string> candidates)
+{
+    for (const std::string &folder : candidates)
+        if (!folder.empty() && QFileInfo(QFile::decodeName(folder.c_str())).isDir())
+            return QFile::encodeName(QDir::cleanPath(QFile::decodeName(folder.c_str()))).toStdString();
+    return QFile::encodeName(QDir::currentPath()).toStdString();
+}
+
+std::string menu_script_folder()
+{
+    const std::string installed = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() +
+                                  "/../share/quillmoor/examples/quillscript";
+    const std::array<std::string, 2> candidates = {installed,
+                                                   std::string(QUILLMOOR_SOURCE_DIR) + "/examples/quillscript"};
+    return menu_folder_among(candidates);
 }

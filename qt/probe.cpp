@@ -3,18 +3,23 @@
 // clock and its freeze.
 #include "qt/probe.h"
 
+#include <QImage>
 #include <QSocketNotifier>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <unistd.h>
 
 #include "gui/context.h"
+#include "gui/shared.h"
+#include "qt/history_window.h"
 #include "qt/shell.h"
 #include "toolkit/write.h"
 #include "universe/sim.h"
@@ -56,12 +61,15 @@ void probe_report()
     const double screen = profile.painting - profile.simulation - profile.drawing;
     const double rest = wall - profile.painting;
     auto share = [wall](double part) { return wall > 0 ? 100.0 * part / wall : 0.0; };
+    const shared_rates rates = shared_rates_now(shell_context());
+    const uint32_t speed = shared_speed(shell_context());
     std::fprintf(stderr,
                  "%llu paints in %.2f s: %.1f per second on %u threads; simulation %.1f%%, drawing %.1f%%, "
-                 "screen %.1f%%, rest %.1f%%\n",
+                 "screen %.1f%%, rest %.1f%%; %llu cycles, %.1f per second, at speed %u\n",
                  static_cast<unsigned long long>(profile.frames), wall, wall > 0 ? profile.frames / wall : 0.0,
                  static_cast<unsigned>(sim_threads(gui_context_world(shell_context()))), share(profile.simulation),
-                 share(profile.drawing), share(screen), share(rest));
+                 share(profile.drawing), share(screen), share(rest), static_cast<unsigned long long>(rates.cycles_run),
+                 wall > 0 ? rates.cycles_run / wall : 0.0, static_cast<unsigned>(speed));
     std::fflush(stderr);
     shell_finish();
 }
@@ -93,6 +101,29 @@ void probe_dump()
     }
     probe_write(probe.folder + "/" + PROBE_WINDOWS_FILE, reinterpret_cast<const uint8_t *>(windows.data()),
                 windows.size());
+    // The History window's picture as it was drawn, and where it sits.
+    QWidget *history = shell_history_window();
+    const QImage *image = history_window_image(history_window_tabs()->currentIndex());
+    if (history != nullptr && history->isVisible() && image != nullptr) {
+        const QWidget *page = history_window_tabs()->currentWidget();
+        const QPoint origin = page->mapTo(history, QPoint(0, 0));
+        char line[128];
+        std::snprintf(line, sizeof(line), "%llu %d %d %d %d\n", static_cast<unsigned long long>(history->winId()),
+                      origin.x(), origin.y(), image->width(), image->height());
+        probe_write(probe.folder + "/" + PROBE_HISTORY_FILE, reinterpret_cast<const uint8_t *>(line),
+                    std::strlen(line));
+        std::string rgb;
+        rgb.reserve(static_cast<size_t>(image->width()) * static_cast<size_t>(image->height()) * 3);
+        for (int y = 0; y < image->height(); y++)
+            for (int x = 0; x < image->width(); x++) {
+                const QRgb pixel = image->pixel(x, y);
+                rgb.push_back(static_cast<char>(qRed(pixel)));
+                rgb.push_back(static_cast<char>(qGreen(pixel)));
+                rgb.push_back(static_cast<char>(qBlue(pixel)));
+            }
+        probe_write(probe.folder + "/" + PROBE_HISTORY_PIXELS, reinterpret_cast<const uint8_t *>(rgb.data()),
+                    rgb.size());
+    }
     probe_write(probe.folder + "/" + PROBE_READY_FILE, reinterpret_cast<const uint8_t *>(""), 0);
 
     // Standard input's end says the screenshots are taken.
@@ -113,8 +144,11 @@ void probe_still()
     int32_t width = 0;
     int32_t height = 0;
     shell_view_size(&width, &height);
-    for (int i = 1; shell_window(i) != nullptr; i++)
+    int i = 1;
+    for (; shell_window(i) != nullptr; i++)
         shell_window(i)->move(i * (width + 20), shell_window(i)->y());
+    if (shell_history_window() != nullptr)
+        shell_history_window()->move(i * (width + 20), shell_window(0)->y());
     QTimer::singleShot(PROBE_SETTLE_MS, probe_dump);
 }
 

@@ -5,7 +5,8 @@
 //                             standard error and end the program
 //   QUILLMOOR_FREEZE_AFTER=S  after S seconds stop at a frame shown in every
 //   QUILLMOOR_FREEZE_DIR=DIR  window, set the windows side by side, write each
-//                             window's layer pixels and its place into DIR,
+//                             window's layer pixels and its place (and the
+//                             History window's picture and place) into DIR,
 //                             then end at the end of standard input
 #pragma once
 
@@ -22,3 +23,7 @@ constexpr const char *PROBE_READY_FILE = "ready";
 // its view sits in it and the view's size.
 constexpr const char *PROBE_WINDOWS_FILE = "windows.txt";
 constexpr const char *PROBE_VIEW_FILE = "view-%d.raw"; // width x height palette indices, rows top first
+// "id x y width height" of the History window and its picture in it; the
+// picture as RGB bytes, rows top first. Only while the window is shown.
+constexpr const char *PROBE_HISTORY_FILE = "history.txt";
+constexpr const char *PROBE_HISTORY_PIXELS = "history.rgb";

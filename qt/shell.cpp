@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -20,12 +21,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "gui/context.h"
 #include "gui/palette.h"
 #include "gui/shared.h"
+#include "qt/history_window.h"
 #include "qt/menu.h"
 #include "toolkit/pool.h"
 #include "universe/sim.h"
@@ -57,6 +60,9 @@ struct shell_state {
     bool frozen;
     void (*still)();
     double (*clock)();
+    uint64_t (*pace_clock)(); // milliseconds; null: the steady clock
+    QLabel *status; // under the Map: the speed and the rates
+    QWidget *history;
     shell_profile profile;
 };
 
@@ -75,6 +81,23 @@ shell_dialogs dialogs = shell_dialogs_default();
 double shell_now()
 {
     return shell.clock != nullptr ? shell.clock() : 0.0;
+}
+
+uint64_t shell_pace_now()
+{
+    if (shell.pace_clock != nullptr)
+        return shell.pace_clock();
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+constexpr int SHELL_STATUS_MS = 500;
+
+void shell_status_update()
+{
+    if (shell.status != nullptr && !shell.finished)
+        shell.status->setText(QString::fromStdString(shell_status_text()));
 }
 
 // Qt would convert each indexed image on every paint into a fresh one; one
@@ -130,6 +153,7 @@ void shell_colour(const std::array<const uint8_t *, SHELL_WINDOWS> &drawn)
 void shell_frame()
 {
     const uint32_t seconds = static_cast<uint32_t>(std::time(nullptr));
+    shared_clock(shell.context, shell_pace_now());
     const double start = shell_now();
     shared_cycle(shell.context, seconds, WINDOW_MAP);
     if (shell.count > 1)
@@ -344,6 +368,10 @@ void shell_start(gui_context *context, uint32_t seed)
         if (i == 0) {
             if (shell.menu != 0)
                 layout->setMenuBar(menu_build(window));
+            shell.status = new QLabel(window);
+            shell.status->setContentsMargins(6, 3, 6, 3);
+            shell.status->setFixedWidth(shell.width);
+            layout->addWidget(shell.status);
             window->setWindowTitle(QString::fromUtf8(shell.menu != 0 ? titles[0] : "Fennick"));
             window->move(0, shell.height - 235);
         } else {
@@ -361,6 +389,13 @@ void shell_start(gui_context *context, uint32_t seed)
         shell.kinds[i] = shared_init(context, static_cast<uint8_t>(i), seed);
         shell.windows[i]->show();
     }
+    // Beside Terrain and Control, which share a place.
+    shell.history = history_window_create(2 * (shell.width + 20), shell.height - 235);
+    shell.history->show();
+    shell_status_update();
+    auto *status_timer = new QTimer(shell.windows[0]);
+    QObject::connect(status_timer, &QTimer::timeout, shell.windows[0], shell_status_update);
+    status_timer->start(SHELL_STATUS_MS);
     // Terrain and Control share a place; Control stays on top.
     shell.windows[shell.count - 1]->raise();
     shell.windows[shell.count - 1]->activateWindow();
@@ -381,6 +416,7 @@ void shell_finish()
 void shell_stop()
 {
     menu_reset();
+    history_window_destroy();
     for (int i = 0; i < shell.count; i++)
         delete shell.windows[i];
     shell = shell_fresh();
@@ -468,4 +504,49 @@ void shell_view_size(int32_t *width, int32_t *height)
 {
     *width = shell.width;
     *height = shell.height;
+}
+
+void shell_pace_clock_set(uint64_t (*clock)())
+{
+    shell.pace_clock = clock;
+}
+
+QWidget *shell_history_window()
+{
+    return shell.history;
+}
+
+void shell_history_show()
+{
+    if (shell.history == nullptr || shell.finished)
+        return;
+    shell.history->show();
+    shell.history->raise();
+    shell.history->activateWindow();
+}
+
+int32_t shell_speed_choose(uint32_t minutes_per_second)
+{
+    if (shell.context == nullptr || shared_speed_set(shell.context, minutes_per_second) != 0)
+        return -1;
+    menu_speed_mark(minutes_per_second);
+    shell_status_update();
+    return 0;
+}
+
+std::string shell_status_text()
+{
+    if (shell.context == nullptr)
+        return "";
+    const uint32_t speed = shared_speed(shell.context);
+    const shared_rates rates = shared_rates_now(shell.context);
+    char text[160];
+    const char *paused = shared_paused(shell.context) != 0 ? "Paused; speed " : "Speed ";
+    if (speed == SHARED_SPEED_FASTEST)
+        std::snprintf(text, sizeof text, "%sas fast as possible: %.0f cycles and %.0f paints a second", paused,
+                      rates.cycles, rates.paints);
+    else
+        std::snprintf(text, sizeof text, "%s%u minute%s a second: %.0f cycles and %.0f paints a second", paused, speed,
+                      speed == 1 ? "" : "s", rates.cycles, rates.paints);
+    return text;
 }

@@ -1,4 +1,5 @@
-// The desktop shell: three top-level windows (Map, Terrain, Control) over the
+// The desktop shell: three top-level windows of views (Map, Terrain, Control),
+// and the History window (qt/history_window.h), over the
 // shared interface layer. It turns window-system events into the layer's
 // operations on the context it was started with (gui/context.h) and shows the
 // pixels that come back; it knows nothing else of the simulation. One
@@ -34,6 +35,12 @@ enum shell_command : int32_t {
     SHELL_EXIT = 40106,
     SHELL_SAVE_WORLD = 40107,
     SHELL_SAVE_HISTORY = 40108,
+    SHELL_SPEED_1 = 40030,
+    SHELL_SPEED_10 = 40031,
+    SHELL_SPEED_60 = 40032,
+    SHELL_SPEED_600 = 40033,
+    SHELL_SPEED_FASTEST = 40034,
+    SHELL_HISTORY_WINDOW = 40035,
     SHELL_ABOUT = 40254,
     SHELL_UNDO = 40256,
     SHELL_CUT = 40257,
@@ -110,6 +117,21 @@ struct shell_profile {
 const shell_profile &shell_profile_get();
 // A monotonic clock in seconds switches the profile on; null (the default) leaves it off.
 void shell_profile_clock_set(double (*clock)());
+
+// The clock the speed is kept by, in milliseconds (tests set their own);
+// null, the default, is the steady clock.
+void shell_pace_clock_set(uint64_t (*clock)());
+// Sets the speed in simulated minutes a second (SHARED_SPEED_FASTEST: as fast
+// as possible) with its check mark in the Speed menu: 0, or -1 for a speed
+// the layer refuses.
+int32_t shell_speed_choose(uint32_t minutes_per_second);
+// The line under the Map: the speed chosen, and the cycles and paints of the last second.
+std::string shell_status_text();
+
+// The History window (qt/history_window.h), shown at start; closing it only
+// hides it, and the Control menu's History Window item shows it again.
+QWidget *shell_history_window();
+void shell_history_show();
 
 // Stops new frames once every window shows the current one, then calls still
 // (once). Later paints show that frame again.

@@ -140,9 +140,10 @@ constexpr auto commands = std::to_array<command_row>({
     {command_history, "history", "[file]", "Save the population's history so far as CSV",
      "   Writes the rows of the population's history so far as CSV, once.\n"
      "   Example: history history.csv"},
-    {command_plot, "plot", "[file]", "Draw the population's history as a PNG picture",
-     "   Draws the history so far as a 960 x 600 PNG picture: population, births and\n"
-     "   deaths, and mean energy over the days. Example: plot history.png"},
+    {command_plot, "plot", "[file]", "Draw the population's history as a PNG, SVG or PDF picture",
+     "   Draws the history so far by the name's extension: .png (1920 x 1200 pixels),\n"
+     "   .svg or .pdf (960 x 600 points). Population, births and deaths, and mean\n"
+     "   energy over the days, titled with the seed. Example: plot history.pdf"},
     {nullptr, nullptr, nullptr, nullptr},
 });
 

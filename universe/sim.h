@@ -105,6 +105,10 @@ struct Simulation {
     bool watch_output_busy;
     sim_tally tally;
     uint32_t world_serial; // grows at every sim_init: a new world is on its way
+    // The seed the island and population were made from; a population loaded
+    // from a file brings none, so pictures and tables can say it is not known.
+    uint32_t start_seed;
+    bool start_seed_known;
     sim_cycle_hook cycle_hook;
     error_log errors;
     pool *workers; // the threads the cycle (and the drawing of this world) runs on
@@ -126,7 +130,8 @@ Simulation *sim_create();
 void sim_destroy(Simulation *group);
 
 // Prepares the next cycle to initialise in mode: MODE_START and MODE_NEW a new
-// island and population from seed, MODE_FILE a loaded population. 0.
+// island and population from seed (kept as start_seed), MODE_FILE a loaded
+// population (its start seed not known). 0.
 int32_t sim_init(Simulation *group, int32_t mode, uint32_t seed);
 // One minute of the world; does nothing before sim_init. Its steps and their
 // profile are those of universe/cycle.

@@ -405,6 +405,9 @@ void world_commit(Simulation *group, world_staging &s, command_output events)
     group->cycles = s.sim.statistics[5];
     group->population_end_reported = s.sim.population_end_reported;
     group->tally = s.sim.tally;
+    // A world file carries no start seed.
+    group->start_seed = 0;
+    group->start_seed_known = false;
 
     if (s.has_script) {
         group->script.names = s.names;

@@ -17,6 +17,13 @@
 #include "sim/console.h"
 #include "universe/command_info.h"
 
+// fontconfig, behind the plot's text, keeps the fonts it found for the whole
+// process in blocks LeakSanitizer cannot see it still holds; not the program's.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 constexpr size_t INPUT_LIMIT = 4096;

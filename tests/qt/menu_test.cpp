@@ -1,5 +1,6 @@
 // The Map window's menu, its file dialogs and the ways the program ends.
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -7,8 +8,10 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 
 #include "gui/shared.h"
+#include "qt/menu.h"
 #include "qt/shell.h"
 #include "shell_support.h"
 #include "support/files.h"
@@ -32,9 +35,21 @@ std::vector<strings> menu_listing()
         return popups;
     for (const QAction *popup : bar->actions()) {
         strings items{popup->text().toStdString()};
+        std::vector<std::pair<const QAction *, std::string>> entries;
         for (const QAction *item : popup->menu()->actions()) {
+            entries.emplace_back(item, "");
+            // A submenu's items follow it, marked with its name.
+            if (item->menu() != nullptr)
+                for (const QAction *inner : item->menu()->actions())
+                    entries.emplace_back(inner, item->text().toStdString() + ">");
+        }
+        for (const auto &[item, within] : entries) {
             if (item->isSeparator()) {
-                items.push_back("-");
+                items.push_back(within + "-");
+                continue;
+            }
+            if (item->menu() != nullptr) {
+                items.push_back(item->text().toStdString() + ">");
                 continue;
             }
             std::string marks;
@@ -44,7 +59,8 @@ std::vector<strings> menu_listing()
                 marks += "x";
             if (!item->isEnabled())
                 marks += "d";
-            items.push_back(item->text().toStdString() + "|" + item->shortcut().toString().toStdString() + "|" + marks);
+            items.push_back(within + item->text().toStdString() + "|" + item->shortcut().toString().toStdString() +
+                            "|" + marks);
         }
         popups.push_back(items);
     }
@@ -58,8 +74,27 @@ TEST_F(ShellTest, TheMenuHasItsItemsMarksAndShortcuts)
          "&Save As...|Ctrl+S|", "Save &World...||", "Save &History...||", "-", "E&xit|Ctrl+Q|"},
         // Nothing can be edited: shown, but not offered.
         {"&Edit", "&Undo||d", "-", "Cu&t||d", "&Copy||d", "&Paste||d", "C&lear||d"},
-        {"&Control", "&Pause|Space|c", "-", "P&revious Ape||", "&Next Ape||", "-", "Clear Errors||", "-",
-         "Draw &Weather||cx", "Draw Brain||cx", "Draw Brain Code||c", "Draw Territory||c", "Draw Daylight Tides||c"},
+        {"&Control",
+         "&Pause|Space|c",
+         "&Speed>",
+         "&Speed>&1 Minute a Second||c",
+         "&Speed>1&0 Minutes a Second||c",
+         "&Speed>&60 Minutes a Second||c",
+         "&Speed>6&00 Minutes a Second||c",
+         "&Speed>&As Fast as Possible||cx",
+         "-",
+         "P&revious Ape||",
+         "&Next Ape||",
+         "-",
+         "Clear Errors||",
+         "-",
+         "Draw &Weather||cx",
+         "Draw Brain||cx",
+         "Draw Brain Code||c",
+         "Draw Territory||c",
+         "Draw Daylight Tides||c",
+         "-",
+         "&History Window|Ctrl+H|"},
         {"&Help", "&About Quillmoor...||"},
     };
     EXPECT_EQ(menu_listing(), expected);
@@ -222,10 +257,99 @@ TEST_F(ShellTest, OpenLoadsAValidFileAndPausesAndReportsABrokenOne)
     EXPECT_EQ(calls, (strings{"open " + valid + " 0", "open " + broken + " 0", "open " + bad_script + " 1",
                               "open " + good_script + " 1"}));
     // The last name chosen is where each dialog starts.
-    EXPECT_EQ(
-        dialog.asked,
-        (strings{"Quillmoor File Open... []", "Quillmoor File Open... []", "Quillmoor File Open... [" + valid + "]",
-                 "Quillmoor File Open... [" + broken + "]", "Quillmoor File Open... [" + bad_script + "]"}));
+    EXPECT_EQ(dialog.asked, (strings{"Quillmoor File Open... []", "Quillmoor File Open... []",
+                                     "Quillmoor File Open... [" + valid + "]",
+                                     "Quillmoor File Open... [" + menu_script_folder() + "]",
+                                     "Quillmoor File Open... [" + bad_script + "]"}));
+}
+
+// Open Script starts among the example scripts: beside an installed program,
+// else in the source tree, else in the current folder.
+TEST_F(ShellTest, OpenScriptStartsInTheExamplesFolder)
+{
+    const std::filesystem::path examples = std::filesystem::path(QUILLMOOR_SOURCE_DIR) / "examples" / "quillscript";
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(menu_script_folder(), std::filesystem::is_directory(examples) ? examples.string() : here);
+    dialog.names = {""};
+    shell_action(SHELL_OPEN_SCRIPT)->trigger();
+    EXPECT_EQ(dialog.asked, strings{"Quillmoor File Open... [" + menu_script_folder() + "]"});
+
+    support::scratch_folder folder("menu");
+    std::filesystem::create_directories(folder.path / "share" / "examples");
+    const std::string missing = (folder.path / "missing").string();
+    const std::string found = (folder.path / "share" / "examples").string();
+    struct folder_case {
+        std::vector<std::string> candidates;
+        std::string chosen;
+    };
+    const std::vector<folder_case> cases = {
+        {{found, here}, found},
+        {{missing, found}, found},
+        {{(folder.path / "share" / "." / "examples").string()}, found},
+        {{missing, folder.file("plain.txt")}, here},
+        {{}, here},
+    };
+    support::write_text(folder.file("plain.txt"), "not a folder");
+    for (const folder_case &c : cases)
+        EXPECT_EQ(menu_folder_among(c.candidates), c.chosen) << c.candidates.size();
+}
+
+uint64_t ticks = 0;
+
+// A clock that moves on 10 ms each time a frame reads it: a frame every 10 ms.
+uint64_t ticking_clock()
+{
+    return ticks += 10;
+}
+
+TEST_F(ShellTest, EachSpeedItemSetsTheSpeedWithTheOneMark)
+{
+    ticks = 1000000;
+    shell_pace_clock_set(ticking_clock);
+    ASSERT_TRUE(paint(1));
+    struct speed_case {
+        int32_t command;
+        uint32_t speed;
+        uint64_t minutes_in_100_frames; // a second of the clock
+        const char *status;
+    };
+    constexpr speed_case cases[] = {
+        {SHELL_SPEED_60, 60, 60, "Speed 60 minutes a second"},
+        {SHELL_SPEED_1, 1, 1, "Speed 1 minute a second"},
+        {SHELL_SPEED_10, 10, 10, "Speed 10 minutes a second"},
+        // Six owed a frame, four run: the views keep their rate.
+        {SHELL_SPEED_600, 600, 400, "Speed 600 minutes a second"},
+        {SHELL_SPEED_FASTEST, SHARED_SPEED_FASTEST, 100, "Speed as fast as possible"},
+    };
+    for (const speed_case &c : cases) {
+        SCOPED_TRACE(c.speed);
+        shell_action(c.command)->trigger();
+        EXPECT_EQ(shared_speed(ui()), c.speed);
+        for (const speed_case &other : cases)
+            EXPECT_EQ(shell_action(other.command)->isChecked(), other.command == c.command) << other.speed;
+        const uint64_t before = world_minutes();
+        ASSERT_TRUE(paint(100));
+        EXPECT_EQ(world_minutes() - before, c.minutes_in_100_frames);
+        EXPECT_EQ(shell_status_text().rfind(c.status, 0), 0u) << shell_status_text();
+    }
+    // The line under the Map says what was chosen and what the last second saw.
+    shell_action(SHELL_SPEED_60)->trigger();
+    ASSERT_TRUE(paint(100));
+    EXPECT_EQ(shell_status_text(), "Speed 60 minutes a second: 60 cycles and 100 paints a second");
+    const QLabel *status = shell_window(0)->findChild<QLabel *>();
+    ASSERT_NE(status, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    while (status->text().toStdString() != shell_status_text() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(status->text().toStdString(), shell_status_text());
+    // Paused, the speed stays chosen and no cycle runs.
+    shell_action(SHELL_PAUSE)->trigger();
+    const uint64_t paused_at = world_minutes();
+    ASSERT_TRUE(paint(100));
+    EXPECT_EQ(world_minutes(), paused_at);
+    EXPECT_EQ(shell_status_text().rfind("Paused; speed 60 minutes a second", 0), 0u) << shell_status_text();
+    shell_pace_clock_set(nullptr);
 }
 
 TEST_F(ShellTest, SaveWritesTheSimulationAndReportsAFailure)

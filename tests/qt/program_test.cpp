@@ -33,7 +33,9 @@ TEST(ProgramTest, TheCommandLineIsCheckedBeforeADisplayIsNeeded)
         {{"--seed", "42", "--threads"}, 2, "--threads needs a whole number from 1 to 64"},
         {{"--seed", "4294967296"}, 2, "the seed must be a whole number from 0 to 4294967295, not '4294967296'"},
         {{"--seed"}, 2, "the seed must be a whole number from 0 to 4294967295, not ''"},
-        {{"--help"}, 0, "Usage: quillmoor [--seed N] [--threads N]"},
+        {{"--speed", "61"}, 2, "--speed needs 1, 10, 60, 600 or 0, not '61'"},
+        {{"--speed"}, 2, "--speed needs 1, 10, 60, 600 or 0, not ''"},
+        {{"--help"}, 0, "Usage: quillmoor [--seed N] [--threads N] [--speed N]"},
         {{"--version"}, 0, "quillmoor "},
         // Unknown words are Qt's to take first, so this one needs a platform.
         {{"-platform", "offscreen", "--colour"}, 2, "unknown option '--colour'"},
@@ -161,30 +163,37 @@ TEST(ProgramTest, EveryProgramShowsTheProjectsOneVersion)
         EXPECT_EQ(c.shown, c.expected) << c.where;
 }
 
-TEST(ProgramTest, PaintTimesReportTheFiguresOnTheChosenThreadsAndEnd)
+TEST(ProgramTest, PaintTimesReportTheFiguresOnTheChosenThreadsAndSpeedAndEnd)
 {
     support::scratch_folder folder("program");
-    const program_run run = run_program({"-platform", "offscreen", "--seed", "42", "--threads", "3"},
+    const program_run run = run_program({"-platform", "offscreen", "--seed", "42", "--threads", "3", "--speed", "60"},
                                         {"QUILLMOOR_PAINT_TIMES=1", "QT_QPA_PLATFORM"}, folder.path.string(), 120);
     EXPECT_EQ(run.status, 0) << run.err;
     unsigned long long paints = 0;
-    double seconds = 0, rate = 0, simulation = 0, drawing = 0, screen = 0, rest = 0;
+    unsigned long long cycles = 0;
+    double seconds = 0, rate = 0, simulation = 0, drawing = 0, screen = 0, rest = 0, cycle_rate = 0;
     unsigned threads = 0;
+    unsigned speed = 0;
     const size_t line = run.err.find(" paints in ");
     ASSERT_NE(line, std::string::npos) << run.err;
     const size_t start = run.err.rfind('\n', line);
     const std::string figures = run.err.substr(start == std::string::npos ? 0 : start + 1);
     ASSERT_EQ(std::sscanf(figures.c_str(),
                           "%llu paints in %lf s: %lf per second on %u threads; simulation %lf%%, drawing %lf%%, "
-                          "screen %lf%%, rest %lf%%",
-                          &paints, &seconds, &rate, &threads, &simulation, &drawing, &screen, &rest),
-              8)
+                          "screen %lf%%, rest %lf%%; %llu cycles, %lf per second, at speed %u",
+                          &paints, &seconds, &rate, &threads, &simulation, &drawing, &screen, &rest, &cycles,
+                          &cycle_rate, &speed),
+              11)
         << figures;
     EXPECT_EQ(threads, 3u);
+    EXPECT_EQ(speed, 60u);
     EXPECT_GE(seconds, 1.0);
     EXPECT_GT(paints, 0u);
     // Both printed rounded: the rate to 0.1, the seconds to 0.01.
     EXPECT_NEAR(rate, paints / seconds, 0.05 + paints / seconds * 0.01);
+    EXPECT_NEAR(cycle_rate, cycles / seconds, 0.05 + cycles / seconds * 0.01);
+    // The speed is kept by the clock: however fast the machine, never more cycles than it owes.
+    EXPECT_LE(cycles, static_cast<unsigned long long>(60 * seconds) + 1);
     // The four shares are parts of one whole.
     EXPECT_NEAR(simulation + drawing + screen + rest, 100.0, 0.5);
     EXPECT_GT(simulation, 0.0);

@@ -53,7 +53,7 @@ struct x_server {
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2400x1300x24", "-nolisten", "tcp",
                    static_cast<char *>(nullptr));
             _exit(127);
         }
@@ -77,6 +77,16 @@ struct x_server {
     }
 };
 
+// A command that writes the window titled "Quillmoor: History" to png, and
+// fails at once when there is none (import alone would wait for a click).
+std::string history_window_import(const std::string &display, const std::string &png)
+{
+    return "id=$(xwininfo -display " + display +
+           " -name 'Quillmoor: History' 2>/dev/null | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p') && "
+           "[ -n \"$id\" ] && import -display " +
+           display + " -window \"$id\" '" + png + "'";
+}
+
 struct window_place {
     int index;
     unsigned long long id;
@@ -88,8 +98,8 @@ struct window_place {
 
 TEST(ScreenTest, EachWindowShowsTheLayersPixelsThroughThePalette)
 {
-    for (const char *tool : {"Xvfb", "import", "convert"})
-        ASSERT_TRUE(tool_found(tool)) << tool << " is missing: make test installs xvfb and imagemagick";
+    for (const char *tool : {"Xvfb", "import", "convert", "xwininfo"})
+        ASSERT_TRUE(tool_found(tool)) << tool << " is missing: make test installs xvfb, imagemagick and x11-utils";
     support::scratch_folder folder("screen");
     const std::string dir = folder.path.string();
     x_server server;
@@ -191,9 +201,79 @@ TEST(ScreenTest, EachWindowShowsTheLayersPixelsThroughThePalette)
                              picture + "'";
     EXPECT_EQ(std::system(join.c_str()), 0) << join;
 
+    // The History window, found on the screen by its title, shows the picture it drew.
+    std::istringstream history(contents_of(dir + "/" + PROBE_HISTORY_FILE));
+    window_place place_of_history{};
+    ASSERT_TRUE(history >> place_of_history.id >> place_of_history.x >> place_of_history.y >> place_of_history.width >>
+                place_of_history.height)
+        << "no History window shown";
+    const std::string history_shot = picture.substr(0, picture.rfind('.')) + "-history.png";
+    const std::string history_rgb = dir + "/history-screen.rgb";
+    const std::string take = history_window_import(server.display, history_shot) + " && convert '" + history_shot +
+                             "' -crop " + std::to_string(place_of_history.width) + "x" +
+                             std::to_string(place_of_history.height) + "+" + std::to_string(place_of_history.x) + "+" +
+                             std::to_string(place_of_history.y) + " +repage -depth 8 'rgb:" + history_rgb + "'";
+    ASSERT_EQ(std::system(take.c_str()), 0) << take;
+    const std::string drawn = contents_of(dir + "/" + PROBE_HISTORY_PIXELS);
+    const std::string shown = contents_of(history_rgb);
+    ASSERT_EQ(drawn.size(), static_cast<size_t>(place_of_history.width) * place_of_history.height * 3);
+    EXPECT_TRUE(drawn == shown) << "the History window's picture is not what the screen shows";
+
     // The end of standard input ends the program, cleanly.
     close(input[1]);
     EXPECT_EQ(wait_for(program, 60), 0) << contents_of(dir + "/log.txt");
+}
+
+// Two screenshots of the History window a few seconds apart: its panels
+// have grown in between, and the world was never frozen for it.
+TEST(ScreenTest, TheHistoryWindowGrowsAsDaysPass)
+{
+    for (const char *tool : {"Xvfb", "import", "convert", "xwininfo"})
+        ASSERT_TRUE(tool_found(tool)) << tool << " is missing: make test installs xvfb, imagemagick and x11-utils";
+    support::scratch_folder folder("history_window");
+    const std::string dir = folder.path.string();
+    x_server server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    const pid_t program = fork();
+    if (program == 0) {
+        const int log = open((dir + "/log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+        setenv("DISPLAY", server.display.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+        execl(QUILLMOOR_DESKTOP_PROGRAM, QUILLMOOR_DESKTOP_PROGRAM, "--seed", "42", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    // The inside of the picture, well within the panels of a window of any likely size.
+    auto shot = [&](const std::string &name) {
+        const std::string png = dir + "/" + name + ".png";
+        const std::string rgb = dir + "/" + name + ".rgb";
+        const std::string take = history_window_import(server.display, png) + " && convert '" + png +
+                                 "' -gravity center -crop 70%x55%+20+30 +repage -depth 8 'rgb:" + rgb + "'";
+        return std::system(take.c_str()) == 0 ? contents_of(rgb) : std::string();
+    };
+    std::string early;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // The first rows come at once; a picture of the panels has more than the paper's white.
+    while (std::chrono::steady_clock::now() < give_up) {
+        early = shot("early");
+        if (std::set<char>(early.begin(), early.end()).size() > 4)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    ASSERT_FALSE(early.empty()) << "no window titled Quillmoor: History\n" << contents_of(dir + "/log.txt");
+    std::string later;
+    while (std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        later = shot("later");
+        if (later.size() == early.size() && later != early)
+            break;
+    }
+    EXPECT_EQ(later.size(), early.size());
+    EXPECT_NE(later, early) << "the History window did not change in a minute";
+    kill(program, SIGTERM);
+    EXPECT_EQ(wait_for(program, 30), 128 + SIGTERM);
 }
 
 } // namespace

@@ -38,13 +38,18 @@ TEST_F(ShellTest, WindowsAreTitledPlacedAndShowTheLayersPixels)
         EXPECT_EQ(window->pos(), QPoint(windows[i].x, windows[i].y));
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(shell_view(i)->size(), QSize(512, 512));
-        // The view is the whole window but for the Map's menu bar above it.
+        // The view is the whole window but for the Map's menu bar above it and its status line below.
         int32_t x = -1;
         int32_t y = -1;
         shell_view_origin(i, &x, &y);
         EXPECT_EQ(x, 0);
         EXPECT_EQ(y > 0, i == 0);
-        EXPECT_EQ(window->size(), QSize(512, 512 + y));
+        EXPECT_EQ(window->width(), 512);
+        if (i == 0) {
+            EXPECT_GT(window->height(), 512 + y + 10);
+        } else {
+            EXPECT_EQ(window->height(), 512);
+        }
         // The brain spins on every draw, so only the other views are still the layer's.
         ASSERT_NE(shell_pixels(i), nullptr);
         if (i != WINDOW_TERRAIN) {

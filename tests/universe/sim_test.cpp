@@ -93,6 +93,23 @@ TEST(SimCycle, SameSeedSameWorldAfterAnHour)
     EXPECT_EQ(population_hash(group), first);
 }
 
+// The world keeps the seed it was made from; a population from a file brings none.
+TEST(SimCycle, TheWorldKeepsItsStartSeed)
+{
+    struct seed_case {
+        int32_t mode;
+        uint32_t seed;
+        bool known;
+    };
+    constexpr seed_case cases[] = {{MODE_START, 42, true}, {MODE_NEW, 4000000000u, true}, {MODE_FILE, 9, false}};
+    for (const seed_case &c : cases) {
+        Simulation *group = support::new_world(1);
+        sim_init(group, c.mode, c.seed);
+        EXPECT_EQ(group->start_seed_known, c.known) << c.mode;
+        EXPECT_EQ(group->start_seed, c.known ? c.seed : 0u) << c.mode;
+    }
+}
+
 TEST(SimCycle, FileModeSetsUpTheWeatherOfTheRegeneratedLand)
 {
     Simulation *group = started(9);
