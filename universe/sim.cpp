@@ -226,6 +226,8 @@ int32_t sim_init(Simulation *group, int32_t mode, uint32_t seed)
     random_next3(pair);
     if (mode != MODE_FILE)
         land_seed(&group->land, pair);
+    group->seed = mode != MODE_FILE ? seed : 0;
+    group->seed_known = mode != MODE_FILE;
     group->recent_deaths.count = 0;
     group->recent_deaths.next = 0;
     group->pending_mode = mode;

@@ -105,6 +105,11 @@ struct Simulation {
     bool watch_output_busy;
     sim_tally tally;
     uint32_t world_serial; // grows at every sim_init: a new world is on its way
+    // The start seed this world grew from (sim_init with MODE_START or
+    // MODE_NEW), so its data can say how to make it again. A packed file's
+    // world, or one from a world file of format 2 or older, has none.
+    uint32_t seed;
+    bool seed_known;
     sim_cycle_hook cycle_hook;
     error_log errors;
     pool *workers; // the threads the cycle (and the drawing of this world) runs on
