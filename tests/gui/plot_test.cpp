@@ -175,8 +175,8 @@ TEST(Plot, CommandWritesAPictureOrSaysThereIsNothing)
     scratch folder;
     Simulation *group = support::new_world(42);
     reports_clear(&group->errors);
-    // A new world has only its first row.
-    ASSERT_EQ(history_count(group), 1u);
+    // A new world has no row until the clock reaches the hour.
+    ASSERT_EQ(history_count(group), 0u);
     const std::string nothing = folder.file("nothing.png");
     said.clear();
     command_plot(group, nothing.c_str(), hear);
@@ -190,7 +190,7 @@ TEST(Plot, CommandWritesAPictureOrSaysThereIsNothing)
     const std::string picture = folder.file("history.png");
     command_plot(group, picture.c_str(), hear);
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], "Plot of 3 rows written to " + picture);
+    EXPECT_EQ(said[0], "Plot of 2 rows written to " + picture);
     // An independent reader: pngcheck, and the size from the header as Python reads it.
     ASSERT_EQ(std::system(("pngcheck -q '" + picture + "' > /dev/null").c_str()), 0);
     const std::string bytes = contents_of(picture);
@@ -224,7 +224,7 @@ TEST(SharedWorld, SaveWorldAndSaveHistory)
     EXPECT_EQ(shared_save_history(ui, nullptr), 0);
 
     const std::string csv = contents_of(history_path);
-    EXPECT_EQ(csv.rfind("date,time,population,", 0), 0u);
+    EXPECT_EQ(csv.rfind("seed,version,date,time,population,", 0), 0u);
     EXPECT_EQ(static_cast<uint32_t>(std::count(csv.begin(), csv.end(), '\n')), 1u + history_count(group));
     // The file opens in another world, which then holds the saved one.
     Simulation *other = support::idle_world();

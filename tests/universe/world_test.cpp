@@ -633,18 +633,20 @@ TEST_F(WorldFile, AWorldWrittenBeforeItsFirstCycleCarriesNoRowsOfTheLast)
     // The history still holds the last world's rows, dated past the new world's clock.
     group = world(42);
     cycles(group, 90);
-    ASSERT_GT(history_count(group), 1u);
+    ASSERT_GT(history_count(group), 0u);
     open_packed(group, "700");
     const std::vector<uint8_t> file = saved(group);
-    sim_cycle(group);
+    // The new world's first row comes on the hour.
+    cycles(group, 60);
     ASSERT_EQ(history_count(group), 1u);
     const history_row first = history_rows(group)[0];
     EXPECT_EQ(first.date, 0u);
+    EXPECT_EQ(first.time, 60u);
 
     ASSERT_EQ(world_load(group, file), 0) << last_report(&group->errors);
     EXPECT_EQ(history_count(group), 0u);
-    // The first cycle takes the new world's first row, as it would have without the file.
-    sim_cycle(group);
+    // From the file the same row, as it would have been without it.
+    cycles(group, 60);
     ASSERT_EQ(history_count(group), 1u);
     EXPECT_EQ(std::memcmp(&history_rows(group)[0], &first, sizeof first), 0);
 }
