@@ -67,6 +67,16 @@ struct sim_autosave {
     char path[COMMAND_FILE_NAME_SIZE];
 };
 
+// Work a front end plugs into a world (the console's animation): cycle runs
+// after every cycle of the world, after the history and the cycle hook, and
+// finish once when the world goes. Data is the front end's own record; the
+// world never looks into it and never writes it into a world file.
+struct sim_attachment {
+    void (*cycle)(Simulation *group, void *data);
+    void (*finish)(Simulation *group, void *data);
+    void *data;
+};
+
 // The loaded script's source, kept for world files, with the names and the
 // trace its runs use.
 struct sim_script_state {
@@ -120,6 +130,7 @@ struct Simulation {
     command_info_state info;
     command_progress progress; // told after every cycle of run and step (null: nothing)
     sim_autosave autosave;
+    sim_attachment attachment; // none: all null
     std::array<watch_list, 2> watch_lists; // friends and enemies as the last watch text named them
 };
 
@@ -173,6 +184,9 @@ void sim_event_output_set(Simulation *group, void (*printer)(const char *line), 
 
 // Called at the end of every cycle of group (null: nothing); one at a time.
 void sim_cycle_hook_set(Simulation *group, sim_cycle_hook hook);
+// Plugs a front end's work into group in place of any before it, whose
+// finish the caller has seen to; a zeroed attachment removes it.
+void sim_attach(Simulation *group, sim_attachment attachment);
 // A world restored whole (from a world file) runs on from the next cycle
 // without an initialisation step.
 void sim_resume(Simulation *group);

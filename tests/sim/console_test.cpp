@@ -52,8 +52,8 @@ TEST(ConsoleTable, RowsInOrderWithAliases)
         "interval", "event",  "logging",  "log",      "simulation", "sim",         "watch",  "monitor",   "idea",
         "ape",      "pwd",    "pathogen", "friends",  "social",     "socialgraph", "graph",  "braincode", "speech",
         "episodic", "probes", "stats",    "status",   "appearance", "physical",    "genome", "genetics",  "list",
-        "ls",       "dir",    "next",     "previous", "prev",       "debug",       "memory", "snapshot",  "checkpoint",
-        "autosave", "record", "history",  "plot"};
+        "ls",       "dir",    "next",     "previous", "prev",       "debug",       "memory", "snapshot",  "animate",
+        "checkpoint", "autosave", "record", "history",  "plot"};
     const command_row *table = console_commands();
     std::vector<std::string> found;
     uint32_t listed = 0;
