@@ -42,7 +42,8 @@ constexpr auto commands = std::to_array<command_row>({
     {command_open, "load", "", ""},
     {command_script, "script", "[file]", "Load a Quillscript simulation file",
      "   Reads a Quillscript program; from the next cycle on it runs for every awake\n"
-     "   being in place of the being's own behaviour. Example: script program.qs"},
+     "   being in place of the being's own behaviour (docs/quillscript.md explains\n"
+     "   the language). Example: script examples/quillscript/rest_at_noon.qs"},
     {command_save, "save", "[file]", "Save a simulation file",
      "   Writes the simulation as one line of JSON, whole or not at all. A link is\n"
      "   followed; an existing file keeps its mode; a file you may not write is\n"

@@ -114,7 +114,7 @@ TEST(ConsoleHelp, OneCommandWithItsDetails)
          "M or months (28 days), y or years"},
         {"STOP", " stop                        Stop the simulation during step or run", "Ctrl-C"},
         {"Save", " save [file]                 Save a simulation file", "Example: save island.json"},
-        {"script", " script [file]               Load a Quillscript simulation file", "Example: script program.qs"},
+        {"script", " script [file]               Load a Quillscript simulation file", "Example: script examples/quillscript/rest_at_noon.qs"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.argument);
