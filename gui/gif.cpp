@@ -132,9 +132,9 @@ int32_t gif_movie_frame(gif_movie *movie, const uint8_t *pixels)
     control.TransparentColor = clear >= 0 ? clear : NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&control, extension);
-    bool written = EGifPutExtension(movie->file, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
-                       GIF_ERROR &&
-                   EGifPutImageDesc(movie->file, 0, 0, movie->width, movie->height, false, nullptr) != GIF_ERROR;
+    bool written =
+        EGifPutExtension(movie->file, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_ERROR &&
+        EGifPutImageDesc(movie->file, 0, 0, movie->width, movie->height, false, nullptr) != GIF_ERROR;
     for (size_t y = 0; y < static_cast<size_t>(movie->height) && written; y++) {
         const uint8_t *row = pixels + y * width;
         for (size_t x = 0; x < width; x++) {

@@ -92,9 +92,9 @@ int32_t animate_check_place(error_log *log, const std::string &file)
     const size_t slash = file.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
     if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return error_report(log,
-                            ("Cannot animate into " + animate_shown(file.c_str()) + ": its folder does not exist").c_str(),
-                            ANIMATE_UNIT, __LINE__);
+        return error_report(
+            log, ("Cannot animate into " + animate_shown(file.c_str()) + ": its folder does not exist").c_str(),
+            ANIMATE_UNIT, __LINE__);
     return 0;
 }
 

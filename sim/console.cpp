@@ -156,8 +156,8 @@ constexpr auto commands = std::to_array<command_row>({
 // The commands whose argument is a file name, so that Tab completes file names
 // after them. A new command that reads or writes a file belongs here.
 constexpr std::array<command_operation, 12> file_commands = {
-    command_open,       command_script,   command_save,    command_speak, command_alpha,   command_snapshot,
-    command_checkpoint, command_autosave, command_record,  command_history, command_plot, command_animate,
+    command_open,       command_script,   command_save,   command_speak,   command_alpha, command_snapshot,
+    command_checkpoint, command_autosave, command_record, command_history, command_plot,  command_animate,
 };
 
 constexpr bool row_listed(const command_row &row)

@@ -218,8 +218,8 @@ void history_csv_line(const Simulation *group, const history_row &row, char *tex
         std::snprintf(seed, sizeof seed, "%u", group->seed);
     const auto &d = row.drive_mean;
     std::snprintf(text, size,
-                  "%s,%s,%u,%02u:%02u,%u,%u,%u,%u,%u,%u,%u,%u,%u.%02u,%u,%u.%02u,%u.%02u,%u.%02u,%u.%02u,%u.%u,%u", seed,
-                  QUILLMOOR_VERSION_TEXT, row.date, row.time / 60, row.time % 60, row.population, row.adults,
+                  "%s,%s,%u,%02u:%02u,%u,%u,%u,%u,%u,%u,%u,%u,%u.%02u,%u,%u.%02u,%u.%02u,%u.%02u,%u.%02u,%u.%u,%u",
+                  seed, QUILLMOOR_VERSION_TEXT, row.date, row.time / 60, row.time % 60, row.population, row.adults,
                   row.juveniles, row.females, row.males, row.births, row.deaths, row.pregnancies, row.energy_mean / 100,
                   row.energy_mean % 100, row.energy_min, d[0] / 100, d[0] % 100, d[1] / 100, d[1] % 100, d[2] / 100,
                   d[2] % 100, d[3] / 100, d[3] % 100, row.awake / 10, row.awake % 10, row.generation_max);

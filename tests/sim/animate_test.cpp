@@ -46,8 +46,7 @@ std::string contents_of(const fs::path &path)
 
 struct folder {
     fs::path path;
-    explicit folder(const std::string &name)
-        : path(fs::temp_directory_path() / (name + "_" + std::to_string(getpid())))
+    explicit folder(const std::string &name) : path(fs::temp_directory_path() / (name + "_" + std::to_string(getpid())))
     {
         fs::remove_all(path);
         fs::create_directories(path);
@@ -119,8 +118,8 @@ TEST(AnimateProgram, AnHourlyMapOfADayIsTwentyFourFrames)
     const size_t frames = 24;
 #endif
     std::string out;
-    ASSERT_EQ(run_in(scratch.path, program + " --seed 42 -e 'animate map a.gif every 1 hour' -e 'run " + span + "'", &out),
-              0)
+    ASSERT_EQ(
+        run_in(scratch.path, program + " --seed 42 -e 'animate map a.gif every 1 hour' -e 'run " + span + "'", &out), 0)
         << out;
     EXPECT_NE(out.find("Animating map into a.gif every 1 hours\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Animation of " + std::to_string(frames) + " frames written to a.gif\n"), std::string::npos)
@@ -176,8 +175,9 @@ TEST(AnimateProgram, AFailedWriteLeavesNoHalfFile)
     folder scratch("animate_failed");
     std::ofstream(scratch.path / "a.gif") << "the old picture";
     std::string out;
-    const int status = run_in(scratch.path, "sh -c \"trap '' XFSZ; ulimit -f 16; exec " + program +
-                                                " --seed 42 -e 'animate all a.gif every 1 hour' -e 'run 2 hours'\"",
+    const int status = run_in(scratch.path,
+                              "sh -c \"trap '' XFSZ; ulimit -f 16; exec " + program +
+                                  " --seed 42 -e 'animate all a.gif every 1 hour' -e 'run 2 hours'\"",
                               &out);
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find("Cannot write a.gif: file too large\n"), std::string::npos) << out;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "support/world.h"
 #include "land/land.h"
 #include "land/time.h"
+#include "support/world.h"
 #include "toolkit/error.h"
 #include "toolkit/file.h"
 #include "universe/command.h"
@@ -143,7 +143,6 @@ void expect_all_alive(const Simulation *group, const char *name)
     EXPECT_EQ(group->tally.deaths, 0u) << name;
     EXPECT_NE(group->interpreter, nullptr) << name << " was dropped";
 }
-
 
 // Under the sanitizers a day of the world takes several seconds: the runs
 // stop once the effect has shown, and the day is run out elsewhere.
