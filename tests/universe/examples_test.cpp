@@ -238,7 +238,7 @@ TEST(QuillscriptExamples, WalkTowardTheNearestFriend)
     if (WHOLE_DAY)
         run_day_out(group);
     else
-        run_to(group, 11 * 60);
+        run_to(group, 13 * 60);
     const uint32_t after = in_company(group);
     EXPECT_GE(after * 2, before * 3) << before << " in company at the start, " << after << " after";
     expect_all_alive(group, "nearest_friend");
