@@ -251,8 +251,8 @@ TEST(Animate, SaysWhatItDoesAndRefusesWhatCouldNeverBeWritten)
 
 // Drawing frames leaves the world's future exactly as it was: the same world
 // file and history as a world that was never drawn; the same commands give
-// the same GIF byte for byte; and the last frame, as a viewer shows it, is
-// the snapshot of that moment.
+// the same GIF byte for byte, on one thread or four; and the last frame, as a
+// viewer shows it, is the snapshot of that moment.
 TEST(Animate, FramesLeaveTheWorldAsItWasAndRepeat)
 {
     folder scratch("animate_same");
@@ -266,6 +266,10 @@ TEST(Animate, FramesLeaveTheWorldAsItWasAndRepeat)
     std::vector<std::string> pictures;
     for (int i = 0; i < 3; i++) {
         Simulation *group = support::new_world(42);
+        // The third on four threads: the same world and the same picture on any count.
+        if (i == 2) {
+            ASSERT_EQ(sim_threads_set(group, 4), 0);
+        }
         console_mode_set(group, true);
         const std::string gif = scratch.file("run" + std::to_string(i) + ".gif");
         if (i > 0)
