@@ -3,23 +3,23 @@
 // it, and one small generated world that every input starts from afresh.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 
 #include "entity/being.h"
 #include "entity/episodic.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "script/interpret.h"
+#include "universe/history.h"
 #include "toolkit/error.h"
 #include "toolkit/file.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
-#include "universe/history.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
 
