@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= 1
 # A harness that runs fewer inputs than this in its time fails `make fuzz`.
 FUZZ_MIN_RUNS ?= 0
-PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck \
+PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev libgif-dev pkg-config sox python3 pngcheck \
               qt6-base-dev qt6-wayland xvfb xauth imagemagick libzstd-dev parallel libcairo2-dev fonts-dejavu-core \
               libxml2-utils poppler-utils x11-utils
 # Only `make fuzz` needs these: clang and its libFuzzer runtime.

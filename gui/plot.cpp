@@ -445,7 +445,7 @@ void draw_page(cairo_t *cr, const plot_source &source, int32_t page, double widt
 
 plot_source plot_source_of(const Simulation *group)
 {
-    return {history_rows(group), history_count(group), group->start_seed, group->start_seed_known};
+    return {history_rows(group), history_count(group), group->seed, group->seed_known};
 }
 
 uint32_t plot_panels(int32_t page, double width, double height, std::array<plot_box, PLOT_PANELS_MOST> *boxes)

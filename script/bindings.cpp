@@ -1,5 +1,7 @@
 #include "script/bindings.h"
 
+#include <cstdint>
+
 #include "entity/being.h"
 #include "entity/universal.h"
 #include "land/land.h"
@@ -272,8 +274,10 @@ void script_after_run(script_run_state *state, being *local)
     const int32_t speed = slot(state, SCRIPT_SPEED);
     local->delta.velocity[0] = static_cast<uint8_t>(speed < 0 ? 0 : (speed > SPEED_MAX ? SPEED_MAX : speed));
 
+    // A gift past the field's top keeps the being full: wrapping round would leave it all but dead.
     const int64_t energy = static_cast<int64_t>(local->delta.stored_energy) + slot(state, SCRIPT_ENERGY_DELTA);
-    local->delta.stored_energy = energy < 0 ? 0 : static_cast<uint16_t>(energy);
+    local->delta.stored_energy =
+        energy < 0 ? 0 : (energy > UINT16_MAX ? static_cast<uint16_t>(UINT16_MAX) : static_cast<uint16_t>(energy));
 
     local->delta.height = static_cast<uint16_t>(slot(state, SCRIPT_HEIGHT));
 

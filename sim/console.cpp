@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gui/plot.h"
+#include "sim/animate.h"
 #include "sim/snapshot.h"
 #include "toolkit/error.h"
 #include "toolkit/io.h"
@@ -41,7 +42,8 @@ constexpr auto commands = std::to_array<command_row>({
     {command_open, "load", "", ""},
     {command_script, "script", "[file]", "Load a Quillscript simulation file",
      "   Reads a Quillscript program; from the next cycle on it runs for every awake\n"
-     "   being in place of the being's own behaviour. Example: script program.qs"},
+     "   being in place of the being's own behaviour (docs/quillscript.md explains\n"
+     "   the language). Example: script examples/quillscript/rest_at_noon.qs"},
     {command_save, "save", "[file]", "Save a simulation file",
      "   Writes the simulation as one line of JSON, whole or not at all. A link is\n"
      "   followed; an existing file keeps its mode; a file you may not write is\n"
@@ -123,6 +125,11 @@ constexpr auto commands = std::to_array<command_row>({
     {command_snapshot, "snapshot", "(view) [file]", "Write a picture of the views as a PNG file",
      "   The view is map, terrain, control, or all for the three side by side.\n"
      "   Example: snapshot all island.png"},
+    {command_animate, "animate", "(view) [file]|off", "Write a view as an animated GIF during runs",
+     "   animate VIEW FILE.gif every TIME: the view, as for snapshot, drawn whenever\n"
+     "   the clock reaches a whole multiple of TIME (units as for run); the frames\n"
+     "   are written as one GIF when it ends: animate off, quit or the program's end.\n"
+     "   Without an argument, shows it. Example: animate map island.gif every 1 hour"},
     {command_checkpoint, "checkpoint", "[file]", "Save the whole world, to resume it with open",
      "   Writes the whole world: every being, the land's seeds and clock, the weather,\n"
      "   the loaded Quillscript program and the history. open resumes it exactly where\n"
@@ -149,9 +156,9 @@ constexpr auto commands = std::to_array<command_row>({
 
 // The commands whose argument is a file name, so that Tab completes file names
 // after them. A new command that reads or writes a file belongs here.
-constexpr std::array<command_operation, 11> file_commands = {
+constexpr std::array<command_operation, 12> file_commands = {
     command_open,       command_script,   command_save,   command_speak,   command_alpha, command_snapshot,
-    command_checkpoint, command_autosave, command_record, command_history, command_plot,
+    command_checkpoint, command_autosave, command_record, command_history, command_plot,  command_animate,
 };
 
 constexpr bool row_listed(const command_row &row)

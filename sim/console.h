@@ -65,5 +65,5 @@ int32_t console_execute_bytes(Simulation *group, const char *line, size_t length
 const char *console_complete(const char *prefix, int32_t *state);
 // Whether the command that line begins with takes a file name (open, load,
 // script, save, speak, alpha, snapshot, checkpoint, autosave, record, history,
-// plot), so that Tab completes file names after it.
+// plot, animate), so that Tab completes file names after it.
 bool console_takes_file(const char *line);

@@ -23,6 +23,7 @@
 
 #include "entity/pregnancy.h"
 #include "land/time.h"
+#include "sim/animate.h"
 #include "sim/console.h"
 #include "sim/recall.h"
 #include "sim/typeahead.h"
@@ -54,6 +55,8 @@ constexpr const char *USAGE =
     "reported an error, 0 otherwise.\n";
 
 volatile std::sig_atomic_t interrupted = 0;
+// The signal that asked a batch job to end (Ctrl-C, or a job runner's SIGTERM), or 0.
+volatile std::sig_atomic_t ending_signal = 0;
 
 struct progress_state {
     bool shown;
@@ -87,6 +90,14 @@ Simulation *world = nullptr;
 
 void on_interrupt(int)
 {
+    interrupted = 1;
+}
+
+// A batch job asked to end stops its run as Ctrl-C does at a terminal, then
+// ends as at the end of its input: the animation and the recording are finished.
+void on_end_signal(int signal)
+{
+    ending_signal = signal;
     interrupted = 1;
 }
 
@@ -246,7 +257,7 @@ void read_pipe()
     size_t size = 0;
     for (;;) {
         const ssize_t length = getline(&buffer, &size, stdin);
-        if (length < 0 || run_line(std::string(buffer, static_cast<size_t>(length))) == 1)
+        if (length < 0 || run_line(std::string(buffer, static_cast<size_t>(length))) == 1 || ending_signal != 0)
             break;
     }
     std::free(buffer);
@@ -472,24 +483,36 @@ int main(int argc, char **argv)
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         sigaction(SIGINT, &action, nullptr);
+    } else {
+        struct sigaction action {};
+        action.sa_handler = on_end_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
     }
 
     // A batch job learns from its exit status whether any command reported an error.
     const uint32_t reports_before = error_report_total(sim_errors(world));
     if (from_options) {
         for (const char *command : commands)
-            if (run_line(command) == 1)
+            if (run_line(command) == 1 || ending_signal != 0)
                 break;
     } else if (interactive) {
         read_terminal();
     } else {
         read_pipe();
     }
-    // A recording whose last rows could not be synced is a failure too.
+    // An animation is written now, and a recording whose last rows could not
+    // be synced is a failure too.
+    (void)animate_finish(world, console_print);
     (void)history_record_stop(world);
     const bool failed = error_report_total(sim_errors(world)) != reports_before;
     sim_destroy(world);
     world = nullptr;
     terminal_give_back();
+    // A job ended by a signal says so, as one killed by it would.
+    if (ending_signal != 0)
+        return 128 + ending_signal;
     return !interactive && failed ? 1 : 0;
 }

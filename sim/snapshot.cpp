@@ -26,8 +26,9 @@ constexpr view_word words[] = {
     {"all", SNAPSHOT_ALL},
 };
 
-// The views named by the first word of argument (any case), or 0; *file is what follows the space or tab.
-int32_t snapshot_parse(const char *argument, const char **file)
+} // namespace
+
+int32_t snapshot_views(const char *argument, const char **file)
 {
     *file = nullptr;
     if (argument == nullptr)
@@ -51,6 +52,8 @@ int32_t snapshot_parse(const char *argument, const char **file)
     }
     return 0;
 }
+
+namespace {
 
 void snapshot_copy(std::vector<uint8_t> *out, int32_t out_width, int32_t left, const uint8_t *view, int32_t width,
                    int32_t height)
@@ -113,7 +116,7 @@ int32_t command_snapshot(Simulation *group, const char *argument, command_output
 {
     error_log *log = &group->errors;
     const char *file = nullptr;
-    const int32_t views = snapshot_parse(argument, &file);
+    const int32_t views = snapshot_views(argument, &file);
     if (views == 0 || file == nullptr) {
         error_report(log, USAGE, SNAPSHOT_UNIT, __LINE__);
         return 0;

@@ -20,6 +20,11 @@ constexpr int32_t SNAPSHOT_ALL = 7;
 // by side, in window order); the control view shows the watched being's description.
 int32_t command_snapshot(Simulation *group, const char *argument, command_output output);
 
+// The views named by the first word of argument (map, terrain, control or
+// all, in any case), or 0; *file becomes what follows the space or tab after
+// it, or null when nothing does.
+int32_t snapshot_views(const char *argument, const char **file);
+
 // Draws the views of group and copies the picture of views (SNAPSHOT_*)
 // into pixels, rows top first; *width and *height receive its size. 0, or
 // -1 after a report when views names none or no memory could be had.

@@ -9,9 +9,9 @@ import os
 import sys
 
 
-def value(text):
-    """Counts as int, means as float, the time of day as it is."""
-    if ":" in text:
+def value(key, text):
+    """Counts as int, means as float; the time of day, the version and an empty seed as they are."""
+    if key == "version" or ":" in text or text == "":
         return text
     return float(text) if "." in text else int(text)
 
@@ -23,7 +23,7 @@ def read(folder):
     for name in sorted(names, key=lambda n: int(n[:-4])):
         with open(os.path.join(folder, name), newline="") as f:
             for row in csv.DictReader(f):
-                rows.append({"seed": int(name[:-4]), **{k: value(v) for k, v in row.items()}})
+                rows.append({"seed": int(name[:-4]), **{k: value(k, v) for k, v in row.items()}})
     return rows
 
 

@@ -12,6 +12,10 @@
 #include "universe/command_info.h"
 #include "universe/sim.h"
 
+#ifndef QUILLMOOR_VERSION_TEXT
+#define QUILLMOOR_VERSION_TEXT "0"
+#endif
+
 namespace {
 
 constexpr const char *HISTORY_UNIT = "universe/history";
@@ -69,7 +73,7 @@ void record_write(Simulation *group)
     int32_t result = 0;
     if (state.record_rows != RECORD_ROWS_UNKNOWN && state.record_rows + 1 == state.count) {
         char line[HISTORY_LINE_SIZE + 1];
-        history_csv_line(state.rows[state.count - 1], line, HISTORY_LINE_SIZE);
+        history_csv_line(group, state.rows[state.count - 1], line, HISTORY_LINE_SIZE);
         size_t length = std::strlen(line);
         line[length++] = '\n';
         result = write_record_append(&state.record, {reinterpret_cast<const uint8_t *>(line), length});
@@ -156,19 +160,20 @@ void history_cycle(Simulation *group)
     history_state &state = group->history;
     const sim_tally *tally = &group->tally;
     if (!state.started || state.serial != group->world_serial) {
-        // A new world: its first cycle's births and deaths belong to its first row.
+        // A new world: what its first cycles see belongs to its first row,
+        // and a recording holds the header alone until that row comes.
         state.count = 0;
         state.record_rows = RECORD_ROWS_UNKNOWN;
         state.serial = group->world_serial;
         state.started = true;
         state.births_seen = state.births_before;
         state.deaths_seen = state.deaths_before;
-        history_take_row(group);
-    } else {
-        const uint64_t minutes = uint64_t{land_date(&group->land)} * TIME_DAY_MINUTES + land_time(&group->land);
-        if (minutes % state.interval == 0)
-            history_take_row(group);
+        record_write(group);
     }
+    // Every row on the grid, the first too: a world starts at any minute.
+    const uint64_t minutes = uint64_t{land_date(&group->land)} * TIME_DAY_MINUTES + land_time(&group->land);
+    if (minutes % state.interval == 0)
+        history_take_row(group);
     state.births_before = tally->births;
     state.deaths_before = tally->deaths;
 }
@@ -200,20 +205,24 @@ const history_row *history_rows(const Simulation *group)
 void history_csv_header(char *text, size_t size)
 {
     std::snprintf(text, size,
-                  "date,time,population,adults,juveniles,females,males,births,deaths,pregnancies,"
+                  "seed,version,date,time,population,adults,juveniles,females,males,births,deaths,pregnancies,"
                   "energy_mean,energy_min,hunger_mean,social_mean,fatigue_mean,sex_mean,awake_percent,"
                   "generation_max");
 }
 
-void history_csv_line(const history_row &row, char *text, size_t size)
+void history_csv_line(const Simulation *group, const history_row &row, char *text, size_t size)
 {
+    // A world without a start seed leaves its field empty: a made-up number would be taken for one.
+    char seed[16] = "";
+    if (group->seed_known)
+        std::snprintf(seed, sizeof seed, "%u", group->seed);
     const auto &d = row.drive_mean;
     std::snprintf(text, size,
-                  "%u,%02u:%02u,%u,%u,%u,%u,%u,%u,%u,%u,%u.%02u,%u,%u.%02u,%u.%02u,%u.%02u,%u.%02u,%u.%u,%u", row.date,
-                  row.time / 60, row.time % 60, row.population, row.adults, row.juveniles, row.females, row.males,
-                  row.births, row.deaths, row.pregnancies, row.energy_mean / 100, row.energy_mean % 100, row.energy_min,
-                  d[0] / 100, d[0] % 100, d[1] / 100, d[1] % 100, d[2] / 100, d[2] % 100, d[3] / 100, d[3] % 100,
-                  row.awake / 10, row.awake % 10, row.generation_max);
+                  "%s,%s,%u,%02u:%02u,%u,%u,%u,%u,%u,%u,%u,%u,%u.%02u,%u,%u.%02u,%u.%02u,%u.%02u,%u.%02u,%u.%u,%u",
+                  seed, QUILLMOOR_VERSION_TEXT, row.date, row.time / 60, row.time % 60, row.population, row.adults,
+                  row.juveniles, row.females, row.males, row.births, row.deaths, row.pregnancies, row.energy_mean / 100,
+                  row.energy_mean % 100, row.energy_min, d[0] / 100, d[0] % 100, d[1] / 100, d[1] % 100, d[2] / 100,
+                  d[2] % 100, d[3] / 100, d[3] % 100, row.awake / 10, row.awake % 10, row.generation_max);
 }
 
 file_buffer *history_csv(const Simulation *group)
@@ -226,7 +235,7 @@ file_buffer *history_csv(const Simulation *group)
     history_csv_header(line, sizeof line);
     int32_t result = file_put_text(buffer, line, false) | file_put_byte(buffer, '\n');
     for (uint32_t i = 0; i < state.count && result == 0; i++) {
-        history_csv_line(state.rows[i], line, sizeof line);
+        history_csv_line(group, state.rows[i], line, sizeof line);
         result = file_put_text(buffer, line, false) | file_put_byte(buffer, '\n');
     }
     if (result != 0) {
@@ -337,8 +346,12 @@ void history_put(const Simulation *group, world_writer &w)
     const history_state &state = group->history;
     const uint32_t count = rows_of_this_world(group);
     world_put_u32(w, count);
-    world_put_u64(w, state.births_seen);
-    world_put_u64(w, state.deaths_seen);
+    // The tallies the next row counts from: until the world's first cycle
+    // those kept are the last world's, and the next row counts from now.
+    const bool begun = state.started && state.serial == group->world_serial;
+    const sim_tally *tally = &group->tally;
+    world_put_u64(w, begun ? state.births_seen : tally->births);
+    world_put_u64(w, begun ? state.deaths_seen : tally->deaths);
     for (uint32_t i = 0; i < count; i++)
         visit_row([&w](uint32_t v) { world_put_u32(w, v); }, state.rows[i]);
 }
@@ -401,8 +414,9 @@ void history_adopt(Simulation *group, history_staging *staging)
     state.count = staging->count;
     state.room = staging->count;
     state.serial = group->world_serial;
-    // A world written before its first cycle takes its first row at the next one, as it would have.
-    state.started = staging->count > 0;
+    // The rows go on from the file's: even a world written before its first
+    // row (or its first cycle) counts the next row's births from the file's tallies.
+    state.started = true;
     state.births_seen = staging->births_seen;
     state.deaths_seen = staging->deaths_seen;
     const sim_tally *tally = &group->tally;

@@ -1,8 +1,9 @@
 // The population's history: one row of counts and means at every logging
-// interval of the clock (and one when a world begins), kept in memory for the
-// whole run, written as CSV and drawn by the plot. Rows fall on whole
-// multiples of the interval counted from minute 0 of day 0, so a run split
-// into pieces, or stopped and resumed from a world file, gives the same rows.
+// interval of the clock, kept in memory for the whole run, written as CSV and
+// drawn by the plot. Every row, the first of a world too, falls on a whole
+// multiple of the interval counted from minute 0 of day 0, so a run split
+// into pieces, or stopped and resumed from a world file, gives the same rows,
+// and the rows of two worlds fall on the same minutes.
 #pragma once
 
 #include <array>
@@ -64,8 +65,8 @@ void history_reset(history_state *history);
 void history_release(history_state *history);
 
 // After every cycle (called by the cycle itself): a new world clears the
-// history and takes its first row; otherwise a row when the clock is on the
-// interval. Keeps the recording file up to date.
+// history (its first row counts the births and deaths from its start); a row
+// when the clock is on the interval. Keeps the recording file up to date.
 void history_cycle(Simulation *group);
 // Minutes between rows (1 or more); follows the console's `interval`.
 void history_interval_set(Simulation *group, uint32_t minutes);
@@ -76,9 +77,12 @@ const history_row *history_rows(const Simulation *group);
 // The row of the world as it is now (births and deaths since the last row).
 history_row history_measure(const Simulation *group);
 
-// The column names, and one row, as CSV lines without the line end.
+// The column names, and one row of group's history, as CSV lines without the
+// line end. Every line begins with the world's start seed (empty for a world
+// without one) and the program's version, so a file, or rows gathered from
+// many, says what made it.
 void history_csv_header(char *text, size_t size);
-void history_csv_line(const history_row &row, char *text, size_t size);
+void history_csv_line(const Simulation *group, const history_row &row, char *text, size_t size);
 // Every row as CSV text (header first, LF line ends) in a new buffer with
 // location at its end; null when it cannot be made. The caller frees it.
 file_buffer *history_csv(const Simulation *group);

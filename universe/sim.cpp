@@ -191,6 +191,11 @@ void sim_destroy(Simulation *group)
 {
     if (group == nullptr)
         return;
+    // A front end's work ends while the world it reads is whole.
+    const sim_attachment attached = group->attachment;
+    group->attachment = sim_attachment{};
+    if (attached.finish != nullptr)
+        attached.finish(group, attached.data);
     // The recording's last rows are made durable before the world goes.
     history_record_stop(group);
     sim_script_free(group);
@@ -226,8 +231,8 @@ int32_t sim_init(Simulation *group, int32_t mode, uint32_t seed)
     random_next3(pair);
     if (mode != MODE_FILE)
         land_seed(&group->land, pair);
-    group->start_seed = mode != MODE_FILE ? seed : 0;
-    group->start_seed_known = mode != MODE_FILE;
+    group->seed = mode != MODE_FILE ? seed : 0;
+    group->seed_known = mode != MODE_FILE;
     group->recent_deaths.count = 0;
     group->recent_deaths.next = 0;
     group->pending_mode = mode;
@@ -254,6 +259,9 @@ void sim_cycle(Simulation *group)
     history_cycle(group);
     if (group->cycle_hook != nullptr)
         group->cycle_hook(group);
+    const sim_attachment &attached = group->attachment;
+    if (attached.cycle != nullptr)
+        attached.cycle(group, attached.data);
 }
 
 static_assert(SIM_THREADS_MAX == POOL_THREADS_MAX);
@@ -313,6 +321,11 @@ void sim_statistics(const Simulation *group, uint32_t *window_being_cycles, uint
 void sim_cycle_hook_set(Simulation *group, sim_cycle_hook hook)
 {
     group->cycle_hook = hook;
+}
+
+void sim_attach(Simulation *group, sim_attachment attachment)
+{
+    group->attachment = attachment;
 }
 
 void sim_resume(Simulation *group)

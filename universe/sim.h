@@ -67,6 +67,16 @@ struct sim_autosave {
     char path[COMMAND_FILE_NAME_SIZE];
 };
 
+// Work a front end plugs into a world (the console's animation): cycle runs
+// after every cycle of the world, after the history and the cycle hook, and
+// finish once when the world goes. Data is the front end's own record; the
+// world never looks into it and never writes it into a world file.
+struct sim_attachment {
+    void (*cycle)(Simulation *group, void *data);
+    void (*finish)(Simulation *group, void *data);
+    void *data;
+};
+
 // The loaded script's source, kept for world files, with the names and the
 // trace its runs use.
 struct sim_script_state {
@@ -105,10 +115,11 @@ struct Simulation {
     bool watch_output_busy;
     sim_tally tally;
     uint32_t world_serial; // grows at every sim_init: a new world is on its way
-    // The seed the island and population were made from; a population loaded
-    // from a file brings none, so pictures and tables can say it is not known.
-    uint32_t start_seed;
-    bool start_seed_known;
+    // The start seed this world grew from (sim_init with MODE_START or
+    // MODE_NEW), so its data can say how to make it again. A packed file's
+    // world, or one from a world file of format 2 or older, has none.
+    uint32_t seed;
+    bool seed_known;
     sim_cycle_hook cycle_hook;
     error_log errors;
     pool *workers; // the threads the cycle (and the drawing of this world) runs on
@@ -119,6 +130,7 @@ struct Simulation {
     command_info_state info;
     command_progress progress; // told after every cycle of run and step (null: nothing)
     sim_autosave autosave;
+    sim_attachment attachment; // none: all null
     std::array<watch_list, 2> watch_lists; // friends and enemies as the last watch text named them
 };
 
@@ -130,8 +142,8 @@ Simulation *sim_create();
 void sim_destroy(Simulation *group);
 
 // Prepares the next cycle to initialise in mode: MODE_START and MODE_NEW a new
-// island and population from seed (kept as start_seed), MODE_FILE a loaded
-// population (its start seed not known). 0.
+// island and population from seed (kept as the world's seed), MODE_FILE a
+// loaded population (its seed not known). 0.
 int32_t sim_init(Simulation *group, int32_t mode, uint32_t seed);
 // One minute of the world; does nothing before sim_init. Its steps and their
 // profile are those of universe/cycle.
@@ -173,6 +185,9 @@ void sim_event_output_set(Simulation *group, void (*printer)(const char *line), 
 
 // Called at the end of every cycle of group (null: nothing); one at a time.
 void sim_cycle_hook_set(Simulation *group, sim_cycle_hook hook);
+// Plugs a front end's work into group in place of any before it, whose
+// finish the caller has seen to; a zeroed attachment removes it.
+void sim_attach(Simulation *group, sim_attachment attachment);
 // A world restored whole (from a world file) runs on from the next cycle
 // without an initialisation step.
 void sim_resume(Simulation *group);

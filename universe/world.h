@@ -21,9 +21,12 @@
 //         and none later than LAND's clock
 //   SETS  what shapes the output of a resumed run: the logging interval in
 //         minutes, the watch kind (0-9), the event output (0 off, 1 all,
-//         2 social only); the watched being is SIMU's selection
+//         2 social only); the watched being is SIMU's selection. From
+//         format 3 on, then the world's start seed and 1 when it has one
+//         (0: a packed file's world), which its history files carry
 // Format 1 ends with HIST; such a file opens with the settings a new
-// process starts with (1 hour, nothing watched, no event output).
+// process starts with (1 hour, nothing watched, no event output). A file of
+// format 1 or 2 opens with no start seed.
 #pragma once
 
 #include <array>
@@ -37,7 +40,7 @@ struct file_buffer;
 
 constexpr std::array<uint8_t, 8> WORLD_MAGIC = {0x89, 'Q', 'M', 'W', '\r', '\n', 0x1A, '\n'};
 // The newest format this build writes and reads.
-constexpr uint32_t WORLD_FORMAT_VERSION = 2;
+constexpr uint32_t WORLD_FORMAT_VERSION = 3;
 constexpr size_t WORLD_HEADER_SIZE = 36;
 constexpr size_t WORLD_SECTION_HEADER_SIZE = 20;
 constexpr uint32_t WORLD_SECTIONS = 7;

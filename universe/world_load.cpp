@@ -57,6 +57,8 @@ struct settings_staging {
     uint32_t interval; // minutes, 1 or more
     int32_t watch_kind;
     uint32_t events; // WORLD_EVENTS_OFF ...
+    uint32_t seed;
+    bool seed_known;
 };
 
 struct world_staging {
@@ -331,13 +333,29 @@ int32_t decode_settings(world_staging &s)
 {
     settings_staging &t = s.settings;
     if (s.version == 1) {
-        t = {COMMAND_LOG_INTERVAL, WATCH_NONE, WORLD_EVENTS_OFF};
+        t = {COMMAND_LOG_INTERVAL, WATCH_NONE, WORLD_EVENTS_OFF, 0, false};
         return 0;
     }
+    // Each format has one length: a format 2 file ends its settings before the seed.
+    const size_t length = s.version == 2 ? WORLD_SETTINGS_BYTES_V2 : WORLD_SETTINGS_BYTES;
+    if (s.sizes[WORLD_SETTINGS] != length)
+        return refuse(s.log, "World file has a section of an impossible length", __LINE__);
     world_reader r = body_reader(s, WORLD_SETTINGS);
     t.interval = world_get_u32(r);
     const uint32_t kind = world_get_u32(r);
     t.events = world_get_u32(r);
+    t.seed = 0;
+    t.seed_known = false;
+    if (s.version >= 3) {
+        t.seed = world_get_u32(r);
+        const uint32_t known = world_get_u32(r);
+        if (known > 1)
+            return refuse(s.log, "World file holds an unknown seed flag", __LINE__);
+        t.seed_known = known == 1;
+        // A world without a start seed writes 0 for it.
+        if (!t.seed_known && t.seed != 0)
+            return refuse(s.log, "World file holds a seed for a world without one", __LINE__);
+    }
     // The interval command sets 1 minute or more.
     if (t.interval == 0)
         return refuse(s.log, "World file holds a logging interval of 0 minutes", __LINE__);
@@ -405,9 +423,6 @@ void world_commit(Simulation *group, world_staging &s, command_output events)
     group->cycles = s.sim.statistics[5];
     group->population_end_reported = s.sim.population_end_reported;
     group->tally = s.sim.tally;
-    // A world file carries no start seed.
-    group->start_seed = 0;
-    group->start_seed_known = false;
 
     if (s.has_script) {
         group->script.names = s.names;
@@ -418,6 +433,9 @@ void world_commit(Simulation *group, world_staging &s, command_output events)
     } else {
         sim_script_free(group);
     }
+    // Before the history: a recording brought in line with it writes the seed.
+    group->seed = s.settings.seed;
+    group->seed_known = s.settings.seed_known;
     history_adopt(group, &s.history);
     settings_commit(group, s.settings, events);
     sim_resume(group);

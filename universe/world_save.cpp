@@ -134,6 +134,8 @@ void put_settings(world_writer &w, const Simulation *group)
     const bool events = group->events.write != nullptr;
     const bool social_only = group->events.social_only;
     world_put_u32(w, !events ? WORLD_EVENTS_OFF : (social_only ? WORLD_EVENTS_SOCIAL : WORLD_EVENTS_ALL));
+    world_put_u32(w, group->seed);
+    world_put_u32(w, group->seed_known ? 1u : 0u);
 }
 
 size_t body_size(uint32_t index, const Simulation *group)

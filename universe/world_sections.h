@@ -37,8 +37,10 @@ constexpr size_t WORLD_WEATHER_BYTES = WORLD_WEATHER_SCALARS + size_t{LAND_TILES
 // Selection; recent deaths (ten places, count, next); six statistics; the
 // end-of-population flag; the birth and death tallies.
 constexpr size_t WORLD_SIM_BYTES = 4 + (SIM_RECENT_DEATHS * 4 + 4) + 6 * 4 + 4 + 2 * 8;
-// The logging interval, the watch kind, the event output.
-constexpr size_t WORLD_SETTINGS_BYTES = 3 * 4;
+// The logging interval, the watch kind, the event output; from format 3 on
+// the start seed and whether the world has one.
+constexpr size_t WORLD_SETTINGS_BYTES_V2 = 3 * 4;
+constexpr size_t WORLD_SETTINGS_BYTES = 5 * 4;
 
 // The event output as the settings section holds it.
 constexpr uint32_t WORLD_EVENTS_OFF = 0;
@@ -59,5 +61,5 @@ constexpr std::array<world_section_kind, WORLD_SECTIONS> WORLD_SECTION_KINDS = {
     {{'S', 'I', 'M', 'U'}, 0, WORLD_SIM_BYTES, WORLD_SIM_BYTES},
     {{'S', 'C', 'R', 'P'}, 0, 4, 4 + size_t{WORLD_SCRIPT_MAX}},
     {{'H', 'I', 'S', 'T'}, WORLD_FLAG_COMPRESSED, 20, 20 + size_t{HISTORY_MAX_ROWS} * HISTORY_ROW_BYTES},
-    {{'S', 'E', 'T', 'S'}, 0, WORLD_SETTINGS_BYTES, WORLD_SETTINGS_BYTES},
+    {{'S', 'E', 'T', 'S'}, 0, WORLD_SETTINGS_BYTES_V2, WORLD_SETTINGS_BYTES},
 }};

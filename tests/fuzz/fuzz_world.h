@@ -176,8 +176,8 @@ inline void build(Simulation *group)
 // world whatever the inputs before it did. A new island (reset, open, a
 // world file) is rebuilt whole; otherwise the beings, the clock, the weather,
 // the settings and the command state are copied back, and what an input may
-// have attached (a script, its trace, event output, progress, history rows,
-// reports) is let go.
+// have attached (a script, its trace, an animation, event output, progress,
+// history rows, reports) is let go.
 inline Simulation *restore()
 {
     if (world() == nullptr) {
@@ -187,6 +187,11 @@ inline Simulation *restore()
     }
     Simulation *group = world();
     sim_script_free(group);
+    // An animation an input started ends with it (its file, if any, stays in the folder).
+    const sim_attachment attached = group->attachment;
+    sim_attach(group, sim_attachment{});
+    if (attached.finish != nullptr)
+        attached.finish(group, attached.data);
     world_snapshot &snapshot = saved();
     if (replaced() || sim_pending_mode(group) != MODE_RUNNING || group->land.genetics[0] != snapshot.land_seed[0] ||
         group->land.genetics[1] != snapshot.land_seed[1]) {

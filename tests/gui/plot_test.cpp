@@ -392,8 +392,8 @@ TEST(Plot, CommandWritesEachFormatThatItsReaderOpens)
     support::scratch_folder folder("plot");
     Simulation *group = support::new_world(42);
     reports_clear(&group->errors);
-    // A new world has only its first row.
-    ASSERT_EQ(history_count(group), 1u);
+    // A new world has no row until the clock reaches the hour.
+    ASSERT_EQ(history_count(group), 0u);
     const std::string nothing = folder.file("nothing.png");
     said.clear();
     command_plot(group, nothing.c_str(), hear);
@@ -409,8 +409,8 @@ TEST(Plot, CommandWritesEachFormatThatItsReaderOpens)
     said.clear();
     for (const std::string &name : {png, svg, pdf})
         command_plot(group, name.c_str(), hear);
-    ASSERT_EQ(said, (std::vector<std::string>{"Plot of 3 rows written to " + png, "Plot of 3 rows written to " + svg,
-                                              "Plot of 3 rows written to " + pdf}));
+    ASSERT_EQ(said, (std::vector<std::string>{"Plot of 2 rows written to " + png, "Plot of 2 rows written to " + svg,
+                                              "Plot of 2 rows written to " + pdf}));
 
     const tool_run png_check = run_tool("pngcheck '" + png + "'");
     EXPECT_EQ(png_check.status, 0) << png_check.out;
@@ -428,7 +428,7 @@ TEST(Plot, CommandWritesEachFormatThatItsReaderOpens)
     // The words, as a reader of the PDF finds them: title, run, panels, axes with their units.
     const tool_run text = run_tool("pdftotext '" + pdf + "' -");
     for (const char *words :
-         {"Population history, seed 42", "Quillmoor " QUILLMOOR_VERSION_TEXT, "Day 30 to day 30", "3 rows",
+         {"Population history, seed 42", "Quillmoor " QUILLMOOR_VERSION_TEXT, "Day 30 to day 30", "2 rows",
           "population (beings)", "Births so far", "Deaths so far", "energy (units)", "time (day and hour)"})
         EXPECT_NE(text.out.find(words), std::string::npos) << words << "\n" << text.out;
     const tool_run fonts = run_tool("pdffonts '" + pdf + "'");
@@ -504,7 +504,7 @@ TEST(SharedWorld, SaveWorldAndSaveHistory)
     EXPECT_EQ(shared_save_history(ui, nullptr), 0);
 
     const std::string csv = contents_of(history_path);
-    EXPECT_EQ(csv.rfind("date,time,population,", 0), 0u);
+    EXPECT_EQ(csv.rfind("seed,version,date,time,population,", 0), 0u);
     EXPECT_EQ(static_cast<uint32_t>(std::count(csv.begin(), csv.end(), '\n')), 1u + history_count(group));
     // The file opens in another world, which then holds the saved one.
     Simulation *other = support::idle_world();

@@ -397,7 +397,7 @@ TEST_F(ShellTest, SaveWorldAndSaveHistoryWriteTheirFilesAndReportAFailure)
     std::ifstream csv(history, std::ios::binary);
     std::string header;
     std::getline(csv, header);
-    EXPECT_EQ(header.rfind("date,time,population,", 0), 0u);
+    EXPECT_EQ(header.rfind("seed,version,date,time,population,", 0), 0u);
 
     shell_action(SHELL_SAVE_WORLD)->trigger();
     EXPECT_EQ(dialog.messages, strings{"Quillmoor File Error: Unable to save file"});

@@ -98,15 +98,17 @@ TEST_F(ScriptBindings, AfterRunWritesBack)
         EXPECT_EQ(ape(0).delta.direction_facing, c.facing) << c.value;
     }
 
-    // Energy never goes below 0 and keeps its low 16 bits above.
+    // Energy never goes below 0, nor past the top of its field: a gift there keeps it full.
     ASSERT_EQ(run("function(being){ energy_delta = 0 - 5000; }"), 0);
     EXPECT_EQ(ape(0).delta.stored_energy, 0);
     ape(0).delta.stored_energy = 65530;
+    ASSERT_EQ(run("function(being){ energy_delta = 5; }"), 0);
+    EXPECT_EQ(ape(0).delta.stored_energy, 65535);
     ASSERT_EQ(run("function(being){ energy_delta = 10; }"), 0);
-    EXPECT_EQ(ape(0).delta.stored_energy, 4);
+    EXPECT_EQ(ape(0).delta.stored_energy, 65535);
     ape(0).delta.stored_energy = 100;
     ASSERT_EQ(run("function(being){ energy_delta = 2147483647; }"), 0);
-    EXPECT_EQ(ape(0).delta.stored_energy, static_cast<uint16_t>(2147483647LL + 100));
+    EXPECT_EQ(ape(0).delta.stored_energy, 65535);
 }
 
 TEST_F(ScriptBindings, SelectedBeingReadsNeedSight)

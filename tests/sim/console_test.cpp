@@ -47,13 +47,13 @@ int32_t keep_argument(Simulation *, const char *argument, command_output)
 TEST(ConsoleTable, RowsInOrderWithAliases)
 {
     const std::vector<std::string> names = {
-        "help",     "reset",  "clear",    "open",     "load",       "script",      "save",   "quit",      "exit",
-        "close",    "stop",   "speak",    "alpha",    "file",       "run",         "step",   "top",       "epic",
-        "interval", "event",  "logging",  "log",      "simulation", "sim",         "watch",  "monitor",   "idea",
-        "ape",      "pwd",    "pathogen", "friends",  "social",     "socialgraph", "graph",  "braincode", "speech",
-        "episodic", "probes", "stats",    "status",   "appearance", "physical",    "genome", "genetics",  "list",
-        "ls",       "dir",    "next",     "previous", "prev",       "debug",       "memory", "snapshot",  "checkpoint",
-        "autosave", "record", "history",  "plot"};
+        "help",       "reset",    "clear",    "open",     "load",       "script",      "save",   "quit",      "exit",
+        "close",      "stop",     "speak",    "alpha",    "file",       "run",         "step",   "top",       "epic",
+        "interval",   "event",    "logging",  "log",      "simulation", "sim",         "watch",  "monitor",   "idea",
+        "ape",        "pwd",      "pathogen", "friends",  "social",     "socialgraph", "graph",  "braincode", "speech",
+        "episodic",   "probes",   "stats",    "status",   "appearance", "physical",    "genome", "genetics",  "list",
+        "ls",         "dir",      "next",     "previous", "prev",       "debug",       "memory", "snapshot",  "animate",
+        "checkpoint", "autosave", "record",   "history",  "plot"};
     const command_row *table = console_commands();
     std::vector<std::string> found;
     uint32_t listed = 0;
@@ -114,7 +114,8 @@ TEST(ConsoleHelp, OneCommandWithItsDetails)
          "M or months (28 days), y or years"},
         {"STOP", " stop                        Stop the simulation during step or run", "Ctrl-C"},
         {"Save", " save [file]                 Save a simulation file", "Example: save island.json"},
-        {"script", " script [file]               Load a Quillscript simulation file", "Example: script program.qs"},
+        {"script", " script [file]               Load a Quillscript simulation file",
+         "Example: script examples/quillscript/rest_at_noon.qs"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.argument);

@@ -52,7 +52,7 @@ TEST(Sweep, GnuParallelOverSeedsThenOneTable)
         std::getline(fields, time, ',');
         std::getline(fields, population, ',');
         order += seed + " ";
-        EXPECT_EQ(rows, "3") << line; // the first row, 06:00 and 07:00
+        EXPECT_EQ(rows, "2") << line; // 06:00 and 07:00
         EXPECT_EQ(time, "07:00") << line;
         const std::string printed = contents_of(out / (seed + ".txt"));
         EXPECT_NE(printed.find("Population: " + population + "\r\n"), std::string::npos) << seed;

@@ -194,8 +194,8 @@ TEST(RecordProgram, TheHistoryAddsUpAndRepeats)
     std::string date;
     std::string time;
     read >> rows >> population >> births >> deaths >> date >> time;
-    // The world's first row, the one it was written at and one an hour after it.
-    EXPECT_EQ(rows, 2u + hours);
+    // The row of the hour it was written at, and one an hour after it.
+    EXPECT_EQ(rows, 1u + hours);
     char last[8];
     std::snprintf(last, sizeof last, "%02u:00", 6 + hours);
     EXPECT_EQ(time, last);

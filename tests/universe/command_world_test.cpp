@@ -215,30 +215,31 @@ TEST_F(CommandWorld, RecordKeepsTheFileUpToDate)
     written().clear();
     ASSERT_EQ(command_record(group, path.c_str(), capture), 0);
     EXPECT_EQ(all_written(), "Recording the history to " + path);
-    // The world's first row is there at once.
+    // A world's rows fall on the interval's grid: none yet at 05:01, only the header.
     std::vector<std::string> lines = lines_of(contents_of(path));
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 1u);
     // Rows are appended to this file from now on, never written as a new one.
     const ino_t inode = inode_of(path);
-    EXPECT_EQ(lines[0], "date,time,population,adults,juveniles,females,males,births,deaths,pregnancies,energy_mean,"
-                        "energy_min,hunger_mean,social_mean,fatigue_mean,sex_mean,awake_percent,generation_max");
-    EXPECT_EQ(lines[1].rfind("30,05:01,128,128,0,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[0], "seed,version,date,time,population,adults,juveniles,females,males,births,deaths,pregnancies,"
+                        "energy_mean,energy_min,hunger_mean,social_mean,fatigue_mean,sex_mean,awake_percent,"
+                        "generation_max");
 
     // A row at every whole interval of the clock: the hour at start, then as the console's follows.
     for (int i = 0; i < 59; i++)
         sim_cycle(group);
     lines = lines_of(contents_of(path));
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[2].rfind("30,06:00,", 0), 0u) << lines[2];
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind(std::string("42,") + QUILLMOOR_VERSION_TEXT + ",30,06:00,128,128,0,", 0), 0u)
+        << lines[1];
     command_interval(group, "10 mins", nullptr);
     EXPECT_EQ(history_interval(group), 10u);
     for (int i = 0; i < 20; i++)
         sim_cycle(group);
     lines = lines_of(contents_of(path));
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[3].rfind("30,06:10,", 0), 0u) << lines[3];
-    EXPECT_EQ(lines[4].rfind("30,06:20,", 0), 0u) << lines[4];
-    EXPECT_EQ(history_count(group), 4u);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[2].find(",30,06:10,"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find(",30,06:20,"), std::string::npos) << lines[3];
+    EXPECT_EQ(history_count(group), 3u);
     EXPECT_EQ(inode_of(path), inode);
 
     written().clear();
@@ -248,7 +249,7 @@ TEST_F(CommandWorld, RecordKeepsTheFileUpToDate)
     for (int i = 0; i < 11; i++)
         sim_cycle(group);
     EXPECT_EQ(contents_of(path), stopped);
-    EXPECT_EQ(history_count(group), 5u);
+    EXPECT_EQ(history_count(group), 4u);
     command_interval(group, "1 hours", nullptr);
 
     // The history command writes the rows so far once.
@@ -285,7 +286,7 @@ TEST_F(CommandWorld, RecordResumesAndAlwaysHoldsTheHistory)
 
     // Killed in the middle of a row, long after the world file was written.
     command_record(group, "off", nullptr);
-    std::ofstream(path, std::ios::binary | std::ios::app) << "30,07:1";
+    std::ofstream(path, std::ios::binary | std::ios::app) << "42," QUILLMOOR_VERSION_TEXT ",30,07:1";
     ASSERT_EQ(command_open(group, world_file.c_str(), nullptr), 0);
     command_interval(group, "10 mins", nullptr);
     ASSERT_EQ(command_record(group, path.c_str(), capture), 0);
@@ -301,8 +302,9 @@ TEST_F(CommandWorld, RecordResumesAndAlwaysHoldsTheHistory)
     EXPECT_EQ(contents_of(path), at_checkpoint);
     sim_init(group, MODE_NEW, 7);
     sim_cycle(group);
+    // Its first row is an hour away: the file holds the header alone.
     EXPECT_EQ(contents_of(path), history_now());
-    EXPECT_EQ(lines_of(contents_of(path)).size(), 2u);
+    EXPECT_EQ(lines_of(contents_of(path)).size(), 1u);
     EXPECT_EQ(inode_of(path), inode);
     EXPECT_TRUE(report_messages(&group->errors).empty());
 }
@@ -373,6 +375,33 @@ TEST_F(CommandWorld, RecordHoldsItsFileAndStopsWhenItCannotWrite)
     EXPECT_EQ(history_record_path(group), nullptr);
 }
 
+// The first row of a world sits on the interval's grid like the rest, and
+// counts every death since the world began.
+TEST_F(CommandWorld, EveryRowFallsOnTheIntervalsGridTheFirstToo)
+{
+    for (uint32_t interval : {7u, 45u, 100u}) {
+        history_interval_set(group, interval);
+        const uint64_t deaths_before = group->tally.deaths;
+        sim_init(group, MODE_NEW, 42);
+        sim_cycle(group);
+        // One dies at 05:02, before any row.
+        group->beings[3].delta.stored_energy = 0;
+        // On until a row has just been taken, past two of them.
+        const auto now = [&] { return uint64_t{land_date(&group->land)} * TIME_DAY_MINUTES + land_time(&group->land); };
+        for (uint32_t i = 0; i < 2 * interval || now() % interval != 0; i++)
+            sim_cycle(group);
+        ASSERT_GE(history_count(group), 2u) << interval;
+        uint64_t deaths = 0;
+        for (uint32_t r = 0; r < history_count(group); r++) {
+            const history_row &row = history_rows(group)[r];
+            EXPECT_EQ((uint64_t{row.date} * TIME_DAY_MINUTES + row.time) % interval, 0u) << interval << " row " << r;
+            deaths += row.deaths;
+        }
+        EXPECT_GE(history_rows(group)[0].deaths, 1u) << interval;
+        EXPECT_EQ(deaths, group->tally.deaths - deaths_before) << interval;
+    }
+}
+
 TEST_F(CommandWorld, HistoryRowsCountAndAverage)
 {
     group->being_count = 3;
@@ -388,12 +417,17 @@ TEST_F(CommandWorld, HistoryRowsCountAndAverage)
     group->beings[2].constant.generation_max = 7;
     const history_row row = history_measure(group);
     char line[HISTORY_LINE_SIZE];
-    history_csv_line(row, line, sizeof line);
+    history_csv_line(group, row, line, sizeof line);
+    // Each row says what made it: the world's start seed and the program's version, then when it was taken.
+    const std::string made = std::string("42,") + QUILLMOOR_VERSION_TEXT + ",30,05:01,";
     // 1000, 1001 and 1002 average to 1001.00; hunger 0, 1, 2 to 1.00; two of three awake is 66.6 %.
-    EXPECT_EQ(std::string(line).substr(9), "3,1,2,2,1,0,0,1,1001.00,1000,1.00,10.00,20.00,255.00,66.6,7");
+    EXPECT_EQ(std::string(line), made + "3,1,2,2,1,0,0,1,1001.00,1000,1.00,10.00,20.00,255.00,66.6,7");
+    // A world without a start seed leaves the field empty.
     group->being_count = 0;
-    history_csv_line(history_measure(group), line, sizeof line);
-    EXPECT_EQ(std::string(line).substr(9), "0,0,0,0,0,0,0,0,0.00,0,0.00,0.00,0.00,0.00,0.0,0");
+    group->seed_known = false;
+    group->seed = 0;
+    history_csv_line(group, history_measure(group), line, sizeof line);
+    EXPECT_EQ(std::string(line), made.substr(2) + "0,0,0,0,0,0,0,0,0.00,0,0.00,0.00,0.00,0.00,0.0,0");
 }
 
 } // namespace command_world_test

@@ -105,8 +105,8 @@ TEST(SimCycle, TheWorldKeepsItsStartSeed)
     for (const seed_case &c : cases) {
         Simulation *group = support::new_world(1);
         sim_init(group, c.mode, c.seed);
-        EXPECT_EQ(group->start_seed_known, c.known) << c.mode;
-        EXPECT_EQ(group->start_seed, c.known ? c.seed : 0u) << c.mode;
+        EXPECT_EQ(group->seed_known, c.known) << c.mode;
+        EXPECT_EQ(group->seed, c.known ? c.seed : 0u) << c.mode;
     }
 }
 

@@ -633,18 +633,20 @@ TEST_F(WorldFile, AWorldWrittenBeforeItsFirstCycleCarriesNoRowsOfTheLast)
     // The history still holds the last world's rows, dated past the new world's clock.
     group = world(42);
     cycles(group, 90);
-    ASSERT_GT(history_count(group), 1u);
+    ASSERT_GT(history_count(group), 0u);
     open_packed(group, "700");
     const std::vector<uint8_t> file = saved(group);
-    sim_cycle(group);
+    // The new world's first row comes on the hour.
+    cycles(group, 60);
     ASSERT_EQ(history_count(group), 1u);
     const history_row first = history_rows(group)[0];
     EXPECT_EQ(first.date, 0u);
+    EXPECT_EQ(first.time, 60u);
 
     ASSERT_EQ(world_load(group, file), 0) << last_report(&group->errors);
     EXPECT_EQ(history_count(group), 0u);
-    // The first cycle takes the new world's first row, as it would have without the file.
-    sim_cycle(group);
+    // From the file the same row, as it would have been without it.
+    cycles(group, 60);
     ASSERT_EQ(history_count(group), 1u);
     EXPECT_EQ(std::memcmp(&history_rows(group)[0], &first, sizeof first), 0);
 }
@@ -758,9 +760,58 @@ TEST_F(WorldFile, AFileOfTheFirstFormatOpensWithTheSettingsOfANewProcess)
     }
 }
 
+// The start seed travels with the world; a packed file's world has none,
+// and so has a world from a file of a format before the seed was written.
+TEST_F(WorldFile, TheStartSeedComesBackWithTheWorld)
+{
+    Simulation *group = nullptr;
+    group = world(42);
+    EXPECT_EQ(group->seed, 42u);
+    EXPECT_TRUE(group->seed_known);
+    cycles(group, 3);
+    const std::vector<uint8_t> file = saved(group);
+    const world_pieces before = world_state(group);
+    group = world(7);
+    ASSERT_EQ(world_load(group, file), 0) << last_report(&group->errors);
+    EXPECT_EQ(group->seed, 42u);
+    EXPECT_TRUE(group->seed_known);
+
+    // Format 2: the settings end before the seed, and all else is as it was.
+    std::vector<uint8_t> old = with_section(file, WORLD_SETTINGS, [](std::vector<uint8_t> &body) {
+        body.resize(WORLD_SETTINGS_BYTES_V2);
+    });
+    u32_put(old, 8, 2);
+    reseal(old);
+    group = world(7);
+    ASSERT_EQ(world_load(group, old), 0) << last_report(&group->errors);
+    EXPECT_EQ(world_state(group), before);
+    EXPECT_FALSE(group->seed_known);
+    EXPECT_EQ(group->seed, 0u);
+    // Each format has its own length of settings.
+    std::vector<uint8_t> short_new = old;
+    u32_put(short_new, 8, WORLD_FORMAT_VERSION);
+    reseal(short_new);
+    std::vector<uint8_t> long_old = file;
+    u32_put(long_old, 8, 2);
+    reseal(long_old);
+    for (const std::vector<uint8_t> &bytes : {short_new, long_old}) {
+        reports_clear(&group->errors);
+        EXPECT_EQ(world_load(group, bytes), -1);
+        EXPECT_EQ(last_report(&group->errors), "World file has a section of an impossible length");
+    }
+
+    open_packed(group, "700");
+    EXPECT_FALSE(group->seed_known);
+    cycles(group, 1);
+    const std::vector<uint8_t> packed = saved(group);
+    group = world(7);
+    ASSERT_EQ(world_load(group, packed), 0) << last_report(&group->errors);
+    EXPECT_FALSE(group->seed_known);
+}
+
 TEST_F(WorldDamage, SettingsNoRunCouldHaveAreRefused)
 {
-    // The settings section: interval, watch kind, event output.
+    // The settings section: interval, watch kind, event output, seed, whether there is one.
     struct setting_case {
         const char *what;
         size_t at;
@@ -774,6 +825,9 @@ TEST_F(WorldDamage, SettingsNoRunCouldHaveAreRefused)
         {"a watch kind past them", 4, WATCH_STATES + 1, "World file holds an unknown watch kind"},
         {"social events", 8, WORLD_EVENTS_SOCIAL, nullptr},
         {"an event output past them", 8, WORLD_EVENTS_SOCIAL + 1, "World file holds an unknown event output"},
+        {"another seed", 12, 7, nullptr},
+        {"a seed flag past 1", 16, 2, "World file holds an unknown seed flag"},
+        {"no seed, yet a seed", 16, 0, "World file holds a seed for a world without one"},
     };
     for (const setting_case &c : cases) {
         const std::vector<uint8_t> bytes =
