@@ -23,6 +23,7 @@
 #include "support/world.h"
 #include "toolkit/error.h"
 #include "toolkit/file.h"
+#include "universe/command.h"
 #include "universe/history.h"
 #include "universe/sim.h"
 #include "universe/world.h"
@@ -439,7 +440,7 @@ TEST(Plot, CommandRefusesWhatItCannotWrite)
 {
     support::scratch_folder folder("plot");
     Simulation *group = support::new_world(42);
-    for (int i = 0; i < 60; i++)
+    for (int i = 0; i < 120; i++)
         sim_cycle(group);
     struct refusal_case {
         std::string name;
@@ -462,28 +463,42 @@ TEST(Plot, CommandRefusesWhatItCannotWrite)
     EXPECT_TRUE(fs::is_empty(folder.path));
 }
 
-// A world opened from a world file has no start seed to name.
-TEST(Plot, AWorldFromAFileSaysItsSeedIsNotKnown)
+// A world file carries the seed its world grew from, so the title still
+// names it; a population loaded from a packed file has none to name.
+TEST(Plot, TheTitleNamesTheSeedAWorldCarries)
 {
     tools_needed();
     support::scratch_folder folder("plot");
     Simulation *group = support::new_world(42);
     EXPECT_TRUE(plot_source_of(group).seed_known);
     EXPECT_EQ(plot_source_of(group).seed, 42u);
-    for (int i = 0; i < 60; i++)
+    for (int i = 0; i < 120; i++)
         sim_cycle(group);
     const std::string world_path = folder.file("w.qmw");
     ASSERT_EQ(world_save_file(group, world_path.c_str()), 0);
-    Simulation *other = support::new_world(7);
-    EXPECT_EQ(plot_source_of(other).seed, 7u);
+    Simulation *opened = support::new_world(7);
+    EXPECT_EQ(plot_source_of(opened).seed, 7u);
     file_buffer *buffer = file_buffer_new();
-    ASSERT_EQ(file_read(&other->errors, buffer, world_path.c_str()), 0);
-    ASSERT_EQ(world_load(other, {buffer->data, buffer->location}), 0);
+    ASSERT_EQ(file_read(&opened->errors, buffer, world_path.c_str()), 0);
+    ASSERT_EQ(world_load(opened, {buffer->data, buffer->location}), 0);
     file_buffer_free(buffer);
-    EXPECT_FALSE(plot_source_of(other).seed_known);
-    const std::string pdf = folder.file("opened.pdf");
-    command_plot(other, pdf.c_str(), hear);
-    EXPECT_NE(run_tool("pdftotext '" + pdf + "' -").out.find("seed not known"), std::string::npos);
+    EXPECT_TRUE(plot_source_of(opened).seed_known);
+    EXPECT_EQ(plot_source_of(opened).seed, 42u);
+    const std::string opened_pdf = folder.file("opened.pdf");
+    command_plot(opened, opened_pdf.c_str(), hear);
+    EXPECT_NE(run_tool("pdftotext '" + opened_pdf + "' -").out.find("seed 42"), std::string::npos);
+
+    const std::string packed = folder.file("two.txt");
+    support::write_text(packed, "simul{signa=20813;verio=701;};landd{dated=12;timed=300;landg=4660,22136;};"
+                                "being{locat=1000,2000;energ=2000;datob=3;rando=17,29;genet=1,2,3,4,5,6,7,8;};");
+    Simulation *loaded = support::new_world(7);
+    ASSERT_EQ(command_open(loaded, packed.c_str(), hear), 0) << last_report(&loaded->errors);
+    for (int i = 0; i < 120; i++)
+        sim_cycle(loaded);
+    EXPECT_FALSE(plot_source_of(loaded).seed_known);
+    const std::string loaded_pdf = folder.file("loaded.pdf");
+    command_plot(loaded, loaded_pdf.c_str(), hear);
+    EXPECT_NE(run_tool("pdftotext '" + loaded_pdf + "' -").out.find("seed not known"), std::string::npos);
 }
 
 TEST(SharedWorld, SaveWorldAndSaveHistory)
