@@ -14,7 +14,8 @@ FUZZ_JOBS    ?= 1
 # A harness that runs fewer inputs than this in its time fails `make fuzz`.
 FUZZ_MIN_RUNS ?= 0
 PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev pkg-config sox python3 pngcheck \
-              qt6-base-dev qt6-wayland xvfb xauth imagemagick libzstd-dev parallel
+              qt6-base-dev qt6-wayland xvfb xauth imagemagick libzstd-dev parallel \
+              pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas python3-matplotlib
 # Only `make fuzz` needs these: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
