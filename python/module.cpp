@@ -250,15 +250,15 @@ void bind_world(py::module_ &m)
     world.def("__enter__", open_world, py::return_value_policy::reference);
     world.def("__exit__", [](python_world &w, py::args) { python_world_close(&w); });
     world.def_property_readonly(
-        "date", [](python_world &w) { return python_world_status(&w).date; }, "The day count of the world's clock.");
+        "date", [](python_world &w) { return python_world_status(&w).date; }, "The day count of the world's clock: a new world begins on day 30 at 05:00.");
     world.def_property_readonly(
         "time", [](python_world &w) { return python_world_status(&w).time; },
-        "The minute of the day of the world's clock (0-1439).");
+        "The minute of the day of the world's clock, 0-1439 (05:01 is 301).");
     world.def_property_readonly(
-        "population", [](python_world &w) { return python_world_status(&w).population; }, "The living beings.");
+        "population", [](python_world &w) { return python_world_status(&w).population; }, "The beings alive now, as many as beings() has rows (at most 255).");
     world.def_property_readonly(
         "threads", [](python_world &w) { return python_world_status(&w).threads; },
-        "The threads the world's cycle runs on.");
+        "The threads the world's cycle runs on; every count gives the same world.");
     world.def_property_readonly(
         "seed",
         [](python_world &w) -> py::object {
