@@ -9,6 +9,10 @@ import pytest
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 
 
+def pytest_configure(config):
+    config.addinivalue_line("markers", "long: runs a world for days; left out under the sanitizers")
+
+
 def console_program():
     path = os.environ.get("QUILLMOOR_CONSOLE")
     return pathlib.Path(path) if path else SOURCE / "build" / "quillmoor-console"

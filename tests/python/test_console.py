@@ -21,6 +21,7 @@ def python_folder(tmp_path, monkeypatch):
     return folder
 
 
+@pytest.mark.long
 def test_a_day_from_seed_42_prints_and_saves_what_the_console_does(console, tmp_path, python_folder):
     commands = ["run 1 day", "top", "save world.json", "run 1 day", "save later.json"]
     printed = console(*commands, seed=42, threads=4)
@@ -34,6 +35,7 @@ def test_a_day_from_seed_42_prints_and_saves_what_the_console_does(console, tmp_
         assert (python_folder / name).read_bytes() == (tmp_path / name).read_bytes(), name
 
 
+@pytest.mark.long
 def test_a_checkpoint_goes_on_identically_in_the_other_program(console, tmp_path, python_folder):
     # Written from Python, opened by the console.
     world = quillmoor.World(seed=7, threads=2)

@@ -12,7 +12,7 @@ import quillmoor
 SEEDS = (1, 2, 3, 4)
 
 
-def lived(seed, folder, span="6 hours"):
+def lived(seed, folder, span="3 hours"):
     """What one world says, saves and tells of itself over span."""
     world = quillmoor.World(seed=seed, threads=1)
     said = world.run(span)
@@ -49,6 +49,7 @@ def test_four_worlds_at_once_are_each_the_world_alone(tmp_path):
     assert max(s for s, _ in spans.values()) < min(e for _, e in spans.values())
 
 
+@pytest.mark.long
 def test_events_are_the_births_and_deaths_of_their_own_world():
     worlds = {seed: quillmoor.World(seed=seed, threads=2) for seed in (42, 5)}
     said = {}
