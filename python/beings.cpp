@@ -40,62 +40,72 @@ void parent_text(const being *local, uint8_t relationship, char *out, size_t siz
 }
 
 constexpr auto columns = std::to_array<being_column>({
-    {{"name", COLUMN_TEXT}, nullptr,
+    {{"name", COLUMN_TEXT},
+     nullptr,
      [](const Simulation *, const being *b, char *out, size_t size) { being_name_text(b, out, size); }},
     {{"slot", COLUMN_U32}, [](const Simulation *, const being *, uint32_t slot) { return double(slot); }, nullptr},
-    {{"sex", COLUMN_TEXT}, nullptr,
+    {{"sex", COLUMN_TEXT},
+     nullptr,
      [](const Simulation *, const being *b, char *out, size_t size) {
          std::snprintf(out, size, "%s", being_female(b) ? "female" : "male");
      }},
-    {{"age", COLUMN_U32}, [](const Simulation *g, const being *b, uint32_t) { return double(age_days(g, b)); },
+    {{"age", COLUMN_U32},
+     [](const Simulation *g, const being *b, uint32_t) { return double(age_days(g, b)); },
      nullptr},
-    {{"generation", COLUMN_U16}, [](const Simulation *, const being *b, uint32_t) {
-         return double(b->constant.generation_max);
-     }, nullptr},
-    {{"generation_min", COLUMN_U16}, [](const Simulation *, const being *b, uint32_t) {
-         return double(b->constant.generation_min);
-     }, nullptr},
-    {{"x", COLUMN_F64}, [](const Simulation *, const being *b, uint32_t) { return b->delta.location[0] / 64.0; },
+    {{"generation", COLUMN_U16},
+     [](const Simulation *, const being *b, uint32_t) { return double(b->constant.generation_max); },
      nullptr},
-    {{"y", COLUMN_F64}, [](const Simulation *, const being *b, uint32_t) { return b->delta.location[1] / 64.0; },
+    {{"generation_min", COLUMN_U16},
+     [](const Simulation *, const being *b, uint32_t) { return double(b->constant.generation_min); },
      nullptr},
-    {{"facing", COLUMN_U8}, [](const Simulation *, const being *b, uint32_t) { return double(being_facing(b)); },
+    {{"x", COLUMN_F64},
+     [](const Simulation *, const being *b, uint32_t) { return b->delta.location[0] / 64.0; },
      nullptr},
-    {{"speed", COLUMN_U8}, [](const Simulation *, const being *b, uint32_t) { return double(being_speed(b)); },
+    {{"y", COLUMN_F64},
+     [](const Simulation *, const being *b, uint32_t) { return b->delta.location[1] / 64.0; },
      nullptr},
-    {{"energy", COLUMN_U16}, [](const Simulation *, const being *b, uint32_t) { return double(being_energy(b)); },
+    {{"facing", COLUMN_U8},
+     [](const Simulation *, const being *b, uint32_t) { return double(being_facing(b)); },
      nullptr},
-    {{"honor", COLUMN_U8}, [](const Simulation *, const being *b, uint32_t) { return double(being_honor(b)); },
+    {{"speed", COLUMN_U8},
+     [](const Simulation *, const being *b, uint32_t) { return double(being_speed(b)); },
      nullptr},
-    {{"height", COLUMN_U16}, [](const Simulation *, const being *b, uint32_t) { return double(being_height(b)); },
+    {{"energy", COLUMN_U16},
+     [](const Simulation *, const being *b, uint32_t) { return double(being_energy(b)); },
      nullptr},
-    {{"mass", COLUMN_U16}, [](const Simulation *, const being *b, uint32_t) { return double(b->delta.mass); },
+    {{"honor", COLUMN_U8},
+     [](const Simulation *, const being *b, uint32_t) { return double(being_honor(b)); },
      nullptr},
-    {{"drive_hunger", COLUMN_U8}, [](const Simulation *, const being *b, uint32_t) {
-         return double(b->changes.drives[DRIVE_HUNGER]);
-     }, nullptr},
-    {{"drive_social", COLUMN_U8}, [](const Simulation *, const being *b, uint32_t) {
-         return double(b->changes.drives[DRIVE_SOCIAL]);
-     }, nullptr},
-    {{"drive_fatigue", COLUMN_U8}, [](const Simulation *, const being *b, uint32_t) {
-         return double(b->changes.drives[DRIVE_FATIGUE]);
-     }, nullptr},
-    {{"drive_sex", COLUMN_U8}, [](const Simulation *, const being *b, uint32_t) {
-         return double(b->changes.drives[DRIVE_SEX]);
-     }, nullptr},
-    {{"awake", COLUMN_BOOL}, [](const Simulation *, const being *b, uint32_t) { return double(b->delta.awake != 0); },
+    {{"height", COLUMN_U16},
+     [](const Simulation *, const being *b, uint32_t) { return double(being_height(b)); },
      nullptr},
-    {{"pregnant", COLUMN_BOOL}, [](const Simulation *, const being *b, uint32_t) {
-         return double(being_conception(b) != 0);
-     }, nullptr},
-    {{"mother", COLUMN_TEXT}, nullptr,
-     [](const Simulation *, const being *b, char *out, size_t size) {
-         parent_text(b, RELATIONSHIP_MOTHER, out, size);
-     }},
-    {{"father", COLUMN_TEXT}, nullptr,
-     [](const Simulation *, const being *b, char *out, size_t size) {
-         parent_text(b, RELATIONSHIP_FATHER, out, size);
-     }},
+    {{"mass", COLUMN_U16}, [](const Simulation *, const being *b, uint32_t) { return double(b->delta.mass); }, nullptr},
+    {{"drive_hunger", COLUMN_U8},
+     [](const Simulation *, const being *b, uint32_t) { return double(b->changes.drives[DRIVE_HUNGER]); },
+     nullptr},
+    {{"drive_social", COLUMN_U8},
+     [](const Simulation *, const being *b, uint32_t) { return double(b->changes.drives[DRIVE_SOCIAL]); },
+     nullptr},
+    {{"drive_fatigue", COLUMN_U8},
+     [](const Simulation *, const being *b, uint32_t) { return double(b->changes.drives[DRIVE_FATIGUE]); },
+     nullptr},
+    {{"drive_sex", COLUMN_U8},
+     [](const Simulation *, const being *b, uint32_t) { return double(b->changes.drives[DRIVE_SEX]); },
+     nullptr},
+    {{"awake", COLUMN_BOOL},
+     [](const Simulation *, const being *b, uint32_t) { return double(b->delta.awake != 0); },
+     nullptr},
+    {{"pregnant", COLUMN_BOOL},
+     [](const Simulation *, const being *b, uint32_t) { return double(being_conception(b) != 0); },
+     nullptr},
+    {{"mother", COLUMN_TEXT},
+     nullptr,
+     [](const Simulation *, const being *b, char *out,
+        size_t size) { parent_text(b, RELATIONSHIP_MOTHER, out, size); }},
+    {{"father", COLUMN_TEXT},
+     nullptr,
+     [](const Simulation *, const being *b, char *out,
+        size_t size) { parent_text(b, RELATIONSHIP_FATHER, out, size); }},
 });
 
 void gather(Simulation *group, void *data)

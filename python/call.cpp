@@ -71,8 +71,7 @@ void python_call_birth(being *child, being *mother)
                          sizeof event.father);
     // The line the console prints for a birth, in the order it happened.
     char line[4 * BEING_NAME_SIZE];
-    std::snprintf(line, sizeof line, "*** Born: %s (Mother: %s Father: %s)\n", event.name, event.mother,
-                  event.father);
+    std::snprintf(line, sizeof line, "*** Born: %s (Mother: %s Father: %s)\n", event.name, event.mother, event.father);
     current->output += line;
     python_world_event(current->world, event);
 }

@@ -181,10 +181,10 @@ void bind_types(py::module_ &m)
     error_type.attr("output") = "";
     m.attr("Error") = error_type;
 
-    py::object event = py::module_::import("collections")
-                           .attr("namedtuple")("Event", py::make_tuple("kind", "date", "time", "name", "mother",
-                                                                       "father"),
-                                               "module"_a = "quillmoor");
+    py::object event =
+        py::module_::import("collections")
+            .attr("namedtuple")("Event", py::make_tuple("kind", "date", "time", "name", "mother", "father"),
+                                "module"_a = "quillmoor");
     event.attr("__doc__") = EVENT_DOC;
     m.attr("Event") = event;
 }
@@ -193,9 +193,9 @@ void bind_world(py::module_ &m)
 {
     py::class_<python_world> world(m, "World", py::is_final(), WORLD_DOC);
     world.def(py::init([](py::object seed, py::object threads) {
-                  const uint32_t chosen = seed.is_none() ? static_cast<uint32_t>(std::time(nullptr))
-                                                         : static_cast<uint32_t>(python_whole(seed, "seed", 0,
-                                                                                              UINT32_MAX));
+                  const uint32_t chosen = seed.is_none()
+                                              ? static_cast<uint32_t>(std::time(nullptr))
+                                              : static_cast<uint32_t>(python_whole(seed, "seed", 0, UINT32_MAX));
                   return python_world_new(chosen, threads_from(threads));
               }),
               "seed"_a = py::none(), "threads"_a = py::none());
@@ -238,9 +238,8 @@ void bind_world(py::module_ &m)
         },
         "source"_a = py::none(), py::kw_only(), "file"_a = py::none(), SCRIPT_DOC);
     world.def(
-        "checkpoint",
-        [](python_world &w, py::object path) { python_world_checkpoint(&w, python_path(path, "path")); }, "path"_a,
-        CHECKPOINT_DOC);
+        "checkpoint", [](python_world &w, py::object path) { python_world_checkpoint(&w, python_path(path, "path")); },
+        "path"_a, CHECKPOINT_DOC);
     world.def(
         "events", [](python_world &w) { return python_world_events(&w); }, EVENTS_DOC);
     world.def(
@@ -250,12 +249,14 @@ void bind_world(py::module_ &m)
     world.def("__enter__", open_world, py::return_value_policy::reference);
     world.def("__exit__", [](python_world &w, py::args) { python_world_close(&w); });
     world.def_property_readonly(
-        "date", [](python_world &w) { return python_world_status(&w).date; }, "The day count of the world's clock: a new world begins on day 30 at 05:00.");
+        "date", [](python_world &w) { return python_world_status(&w).date; },
+        "The day count of the world's clock: a new world begins on day 30 at 05:00.");
     world.def_property_readonly(
         "time", [](python_world &w) { return python_world_status(&w).time; },
         "The minute of the day of the world's clock, 0-1439 (05:01 is 301).");
     world.def_property_readonly(
-        "population", [](python_world &w) { return python_world_status(&w).population; }, "The beings alive now, as many as beings() has rows (at most 255).");
+        "population", [](python_world &w) { return python_world_status(&w).population; },
+        "The beings alive now, as many as beings() has rows (at most 255).");
     world.def_property_readonly(
         "threads", [](python_world &w) { return python_world_status(&w).threads; },
         "The threads the world's cycle runs on; every count gives the same world.");

@@ -8,8 +8,7 @@ namespace py = pybind11;
 
 namespace {
 
-template <typename T>
-py::array numbers_array(const python_table &table, size_t column)
+template <typename T> py::array numbers_array(const python_table &table, size_t column)
 {
     py::array_t<T> made(static_cast<py::ssize_t>(table.rows));
     T *out = made.mutable_data();
@@ -57,8 +56,7 @@ py::object python_table_frame(const py::dict &arrays)
     } catch (py::error_already_set &error) {
         if (!error.matches(PyExc_ImportError))
             throw;
-        PyErr_SetString(PyExc_ImportError,
-                        "pandas is not installed: the same columns come as numpy arrays without it");
+        PyErr_SetString(PyExc_ImportError, "pandas is not installed: the same columns come as numpy arrays without it");
         throw py::error_already_set();
     }
     return pandas.attr("DataFrame")(arrays);

@@ -108,8 +108,8 @@ python_outcome python_world_call(python_world *world, python_work work, void *da
     }
     if (closed)
         python_raise_error("The world is closed");
-    return python_outcome{std::move(call.output), std::move(errors), call.interrupted, call.error_type,
-                          call.error_value, call.error_trace};
+    return python_outcome{std::move(call.output), std::move(errors), call.interrupted,
+                          call.error_type,        call.error_value,  call.error_trace};
 }
 
 void python_outcome_raise(python_outcome &outcome)
