@@ -12,6 +12,7 @@ import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
+from matplotlib.ticker import MaxNLocator  # noqa: E402
 
 import quillmoor  # noqa: E402
 
@@ -55,6 +56,7 @@ def main():
         print(f"{label}: {history['population'][-1]} beings, mean energy {history['energy_mean'][-1]:.0f}, "
               f"{history['births'].sum()} births, {history['deaths'].sum()} deaths")
     top.set_ylabel("beings alive")
+    top.yaxis.set_major_locator(MaxNLocator(integer=True))
     middle.set_ylabel("mean energy")
     bottom.set_ylabel("awake, %")
     bottom.set_xlabel("day")
