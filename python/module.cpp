@@ -74,7 +74,7 @@ population died out, a script failed), its output kept on the error.)";
 
 constexpr const char *COMMAND_DOC = R"(command(text) -> str
 
-Runs one console command ("top", "stats", "watch NAME", "save w.json",
+Runs one console command ("top", "stats", "watch NAME", "save world_of(self)->json",
 "record h.csv", ...; `help` lists them) and returns its output as the
 console prints it. Raises quillmoor.Error with the console's message when the
 command reported one. The commands debug and file print on standard output,
@@ -160,9 +160,19 @@ constexpr const char *EVENT_DOC = R"(Event(kind, date, time, name, mother, fathe
 kind is "birth" or "death"; date is in days and time the minute of the day;
 mother and father name the parents of a birth ("" for a death).)";
 
-python_world &open_world(python_world &world)
+// The world record of self: TypeError for anything but a World, and for a
+// World whose __init__ never ran (World.__new__ alone makes one), whose
+// record pybind11 would hand over unmade.
+python_world *world_of(py::handle self)
 {
-    return world;
+    if (!py::isinstance<python_world>(self))
+        throw py::type_error("a World's method needs a World, not " +
+                             std::string(py::str(py::type::handle_of(self).attr("__name__"))));
+    auto *made = reinterpret_cast<py::detail::instance *>(self.ptr());
+    py::detail::value_and_holder record = made->get_value_and_holder(py::detail::get_type_info(typeid(python_world)));
+    if (!record.holder_constructed())
+        throw py::type_error("This World was never made: make one with World(...) or World.open(...)");
+    return record.value_ptr<python_world>();
 }
 
 uint32_t threads_from(py::handle threads)
@@ -192,6 +202,7 @@ void bind_types(py::module_ &m)
 void bind_world(py::module_ &m)
 {
     py::class_<python_world> world(m, "World", py::is_final(), WORLD_DOC);
+    // pybind11 ignores a second __init__ of the same World.
     world.def(py::init([](py::object seed, py::object threads) {
                   const uint32_t chosen = seed.is_none()
                                               ? static_cast<uint32_t>(std::time(nullptr))
@@ -207,71 +218,77 @@ void bind_world(py::module_ &m)
         "path"_a, "threads"_a = py::none(), OPEN_DOC);
     world.def(
         "run",
-        [](python_world &w, py::object time, py::object minutes) {
-            return python_str(python_world_run(&w, python_run_time(time, minutes)));
+        [](py::handle self, py::object time, py::object minutes) {
+            return python_str(python_world_run(world_of(self), python_run_time(time, minutes)));
         },
         "time"_a = py::none(), py::kw_only(), "minutes"_a = py::none(), RUN_DOC);
     world.def(
         "command",
-        [](python_world &w, py::object text) {
-            return python_str(python_world_command(&w, python_text(text, "command")));
+        [](py::handle self, py::object text) {
+            return python_str(python_world_command(world_of(self), python_text(text, "command")));
         },
         "text"_a, COMMAND_DOC);
     world.def(
-        "beings", [](python_world &w) { return python_beings(&w); }, BEINGS_DOC);
+        "beings", [](py::handle self) { return python_beings(world_of(self)); }, BEINGS_DOC);
     world.def(
-        "beings_frame", [](python_world &w) { return python_table_frame(python_beings(&w)); }, BEINGS_FRAME_DOC);
+        "beings_frame", [](py::handle self) { return python_table_frame(python_beings(world_of(self))); },
+        BEINGS_FRAME_DOC);
     world.def(
-        "history", [](python_world &w) { return python_history(&w); }, HISTORY_DOC);
+        "history", [](py::handle self) { return python_history(world_of(self)); }, HISTORY_DOC);
     world.def(
-        "history_frame", [](python_world &w) { return python_table_frame(python_history(&w)); }, HISTORY_FRAME_DOC);
+        "history_frame", [](py::handle self) { return python_table_frame(python_history(world_of(self))); },
+        HISTORY_FRAME_DOC);
     world.def(
-        "view", [](python_world &w, py::object name) { return python_view(&w, name); }, "name"_a, VIEW_DOC);
+        "view", [](py::handle self, py::object name) { return python_view(world_of(self), name); }, "name"_a, VIEW_DOC);
     world.def(
         "script",
-        [](python_world &w, py::object source, py::object file) {
+        [](py::handle self, py::object source, py::object file) {
             if (source.is_none() == file.is_none())
                 throw py::type_error("script takes a program's text or file=, one of them");
             if (!file.is_none())
-                return python_str(python_world_script_file(&w, python_path(file, "file")));
-            return python_str(python_world_script_text(&w, python_text(source, "source", true)));
+                return python_str(python_world_script_file(world_of(self), python_path(file, "file")));
+            return python_str(python_world_script_text(world_of(self), python_text(source, "source", true)));
         },
         "source"_a = py::none(), py::kw_only(), "file"_a = py::none(), SCRIPT_DOC);
     world.def(
-        "checkpoint", [](python_world &w, py::object path) { python_world_checkpoint(&w, python_path(path, "path")); },
+        "checkpoint",
+        [](py::handle self, py::object path) { python_world_checkpoint(world_of(self), python_path(path, "path")); },
         "path"_a, CHECKPOINT_DOC);
     world.def(
-        "events", [](python_world &w) { return python_world_events(&w); }, EVENTS_DOC);
+        "events", [](py::handle self) { return python_world_events(world_of(self)); }, EVENTS_DOC);
     world.def(
-        "stop", [](python_world &w) { w.stop_asked.store(true); }, STOP_DOC);
+        "stop", [](py::handle self) { world_of(self)->stop_asked.store(true); }, STOP_DOC);
     world.def(
-        "close", [](python_world &w) { python_world_close(&w); }, CLOSE_DOC);
-    world.def("__enter__", open_world, py::return_value_policy::reference);
-    world.def("__exit__", [](python_world &w, py::args) { python_world_close(&w); });
+        "close", [](py::handle self) { python_world_close(world_of(self)); }, CLOSE_DOC);
+    world.def("__enter__", [](py::handle self) {
+        world_of(self);
+        return py::reinterpret_borrow<py::object>(self);
+    });
+    world.def("__exit__", [](py::handle self, py::args) { python_world_close(world_of(self)); });
     world.def_property_readonly(
-        "date", [](python_world &w) { return python_world_status(&w).date; },
+        "date", [](py::handle self) { return python_world_status(world_of(self)).date; },
         "The day count of the world's clock: a new world begins on day 30 at 05:00.");
     world.def_property_readonly(
-        "time", [](python_world &w) { return python_world_status(&w).time; },
+        "time", [](py::handle self) { return python_world_status(world_of(self)).time; },
         "The minute of the day of the world's clock, 0-1439 (05:01 is 301).");
     world.def_property_readonly(
-        "population", [](python_world &w) { return python_world_status(&w).population; },
+        "population", [](py::handle self) { return python_world_status(world_of(self)).population; },
         "The beings alive now, as many as beings() has rows (at most 255).");
     world.def_property_readonly(
-        "threads", [](python_world &w) { return python_world_status(&w).threads; },
+        "threads", [](py::handle self) { return python_world_status(world_of(self)).threads; },
         "The threads the world's cycle runs on; every count gives the same world.");
     world.def_property_readonly(
         "seed",
-        [](python_world &w) -> py::object {
-            if (!python_world_status(&w).same_island)
+        [](py::handle self) -> py::object {
+            if (!python_world_status(world_of(self)).same_island)
                 return py::none();
-            return py::int_(w.seed);
+            return py::int_(world_of(self)->seed);
         },
         "The seed the world was made from; None for a world opened from a file or replaced by the console's reset.");
-    world.def("__repr__", [](python_world &w) {
-        if (w.closed.load())
+    world.def("__repr__", [](py::handle self) {
+        if (world_of(self)->closed.load())
             return std::string("<quillmoor.World, closed>");
-        const python_status s = python_world_status(&w);
+        const python_status s = python_world_status(world_of(self));
         char text[160];
         std::snprintf(text, sizeof text, "<quillmoor.World day %u %02u:%02u, %u beings>", s.date, s.time / 60,
                       s.time % 60, s.population);

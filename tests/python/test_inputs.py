@@ -77,6 +77,10 @@ CASES = [
     (lambda w, f: quillmoor.World.open(f / "broken.qs"), quillmoor.Error, "Failed to read in file"),
     (lambda w, f: quillmoor.World.open(42), TypeError, "path must be a path"),
     (lambda w, f: quillmoor.World.open(f / "missing.qmw", threads=-2), ValueError, "threads"),
+    # A World made by __new__ alone has no world behind it.
+    (lambda w, f: quillmoor.World.__new__(quillmoor.World).run("1 m"), TypeError, "This World was never made"),
+    (lambda w, f: quillmoor.World.__new__(quillmoor.World).population, TypeError, "never made"),
+    (lambda w, f: quillmoor.World.beings(7), TypeError, "a World's method needs a World, not int"),
 ]
 
 
@@ -105,6 +109,11 @@ def test_a_broken_script_leaves_no_script_and_the_world_runs_on(world, tmp_path)
         world.script(BROKEN_SCRIPT)
     assert raised.value.output == "No script is loaded; the apes keep their own behaviour\n"
     assert world.run("10 m") == "Running for 10 mins\n"
+
+
+def test_a_second_init_leaves_the_world_as_it_was(world):
+    world.__init__(seed=6)
+    assert world.seed == 5 and world.population == 128
 
 
 def test_a_closed_world_refuses_every_call(tmp_path):
