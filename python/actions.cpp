@@ -21,7 +21,7 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr const char *PYTHON_UNIT = "python/actions";
+constexpr const char *ACTIONS_UNIT = "python/actions";
 constexpr uint32_t SCRIPT_LONGEST = UINT32_MAX / 2; // as file_read takes a script file
 
 // The argument of a call and what it made.
@@ -65,14 +65,14 @@ void script_text(Simulation *group, void *data)
         put = file_put_byte(buffer, static_cast<uint8_t>(source[i]));
     if (put != 0) {
         file_buffer_free(buffer);
-        error_report(sim_errors(group), "File data could not be allocated", PYTHON_UNIT, __LINE__);
+        error_report(sim_errors(group), "File data could not be allocated", ACTIONS_UNIT, __LINE__);
         return;
     }
     const bool replaced = group->interpreter != nullptr;
     // A script loaded while a run goes on takes over from the next cycle, as the console's does.
     command_state_get(group)->running = 0;
     if (sim_script_load_text(group, buffer) != 0) {
-        error_report(sim_errors(group), "Failed to interpret file", PYTHON_UNIT, __LINE__);
+        error_report(sim_errors(group), "Failed to interpret file", ACTIONS_UNIT, __LINE__);
         python_call_output(replaced ? "The script was dropped; the apes' own behaviour resumes"
                                     : "No script is loaded; the apes keep their own behaviour");
     } else if (every_ape_asleep(group)) {

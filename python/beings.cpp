@@ -39,7 +39,7 @@ void parent_text(const being *local, uint8_t relationship, char *out, size_t siz
     name_text_from_codes(entry.first_name[1], entry.family_name[1], out, size);
 }
 
-constexpr auto columns = std::to_array<being_column>({
+constexpr auto being_columns = std::to_array<being_column>({
     {{"name", COLUMN_TEXT},
      nullptr,
      [](const Simulation *, const being *b, char *out, size_t size) { being_name_text(b, out, size); }},
@@ -108,29 +108,29 @@ constexpr auto columns = std::to_array<being_column>({
         size_t size) { parent_text(b, RELATIONSHIP_FATHER, out, size); }},
 });
 
-void gather(Simulation *group, void *data)
+void beings_gather(Simulation *group, void *data)
 {
     python_table &table = *static_cast<python_table *>(data);
     const uint32_t rows = group->being_count;
     table.rows = rows;
-    table.numbers.assign(columns.size() * rows, 0.0);
+    table.numbers.assign(being_columns.size() * rows, 0.0);
     size_t text_columns = 0;
-    for (const being_column &c : columns)
+    for (const being_column &c : being_columns)
         text_columns += c.text != nullptr ? 1 : 0;
     table.texts.assign(text_columns * rows, std::string());
     size_t text_column = 0;
-    for (size_t c = 0; c < columns.size(); c++) {
+    for (size_t c = 0; c < being_columns.size(); c++) {
         for (uint32_t slot = 0; slot < rows; slot++) {
             const being *local = &group->beings[slot];
-            if (columns[c].number != nullptr) {
-                table.numbers[c * rows + slot] = columns[c].number(group, local, slot);
+            if (being_columns[c].number != nullptr) {
+                table.numbers[c * rows + slot] = being_columns[c].number(group, local, slot);
             } else {
                 char text[BEING_NAME_SIZE];
-                columns[c].text(group, local, text, sizeof text);
+                being_columns[c].text(group, local, text, sizeof text);
                 table.texts[text_column * rows + slot] = text;
             }
         }
-        text_column += columns[c].text != nullptr ? 1 : 0;
+        text_column += being_columns[c].text != nullptr ? 1 : 0;
     }
 }
 
@@ -139,10 +139,10 @@ void gather(Simulation *group, void *data)
 pybind11::dict python_beings(python_world *world)
 {
     python_table table{};
-    python_outcome outcome = python_world_call(world, gather, &table);
+    python_outcome outcome = python_world_call(world, beings_gather, &table);
     python_outcome_raise(outcome);
-    std::array<python_column, columns.size()> named{};
-    for (size_t c = 0; c < columns.size(); c++)
-        named[c] = columns[c].column;
+    std::array<python_column, being_columns.size()> named{};
+    for (size_t c = 0; c < being_columns.size(); c++)
+        named[c] = being_columns[c].column;
     return python_table_arrays(named, table);
 }

@@ -14,8 +14,8 @@ struct history_column {
     double (*value)(const history_row &row);
 };
 
-// The CSV's columns; its hundredths and tenths become the numbers they print as.
-constexpr auto columns = std::to_array<history_column>({
+// The CSV's history_columns; its hundredths and tenths become the numbers they print as.
+constexpr auto history_columns = std::to_array<history_column>({
     {{"date", COLUMN_U32}, [](const history_row &r) { return double(r.date); }},
     {{"time", COLUMN_U32}, [](const history_row &r) { return double(r.time); }},
     {{"population", COLUMN_U32}, [](const history_row &r) { return double(r.population); }},
@@ -36,16 +36,16 @@ constexpr auto columns = std::to_array<history_column>({
     {{"generation_max", COLUMN_U32}, [](const history_row &r) { return double(r.generation_max); }},
 });
 
-void gather(Simulation *group, void *data)
+void history_gather(Simulation *group, void *data)
 {
     python_table &table = *static_cast<python_table *>(data);
     const uint32_t rows = history_count(group);
     const history_row *kept = history_rows(group);
     table.rows = rows;
-    table.numbers.assign(columns.size() * rows, 0.0);
-    for (size_t c = 0; c < columns.size(); c++)
+    table.numbers.assign(history_columns.size() * rows, 0.0);
+    for (size_t c = 0; c < history_columns.size(); c++)
         for (uint32_t r = 0; r < rows; r++)
-            table.numbers[c * rows + r] = columns[c].value(kept[r]);
+            table.numbers[c * rows + r] = history_columns[c].value(kept[r]);
 }
 
 } // namespace
@@ -53,10 +53,10 @@ void gather(Simulation *group, void *data)
 pybind11::dict python_history(python_world *world)
 {
     python_table table{};
-    python_outcome outcome = python_world_call(world, gather, &table);
+    python_outcome outcome = python_world_call(world, history_gather, &table);
     python_outcome_raise(outcome);
-    std::array<python_column, columns.size()> named{};
-    for (size_t c = 0; c < columns.size(); c++)
-        named[c] = columns[c].column;
+    std::array<python_column, history_columns.size()> named{};
+    for (size_t c = 0; c < history_columns.size(); c++)
+        named[c] = history_columns[c].column;
     return python_table_arrays(named, table);
 }

@@ -20,7 +20,7 @@ struct view_name {
     int32_t views; // SNAPSHOT_*
 };
 
-constexpr std::array<view_name, 3> names = {{
+constexpr std::array<view_name, 3> view_names = {{
     {"map", SNAPSHOT_MAP},
     {"terrain", SNAPSHOT_TERRAIN},
     {"control", SNAPSHOT_CONTROL},
@@ -34,7 +34,7 @@ struct picture {
 };
 
 // The same drawing as the snapshot command's, on a context made for the one call.
-void draw(Simulation *group, void *data)
+void view_draw(Simulation *group, void *data)
 {
     picture &p = *static_cast<picture *>(data);
     if (snapshot_pixels(group, p.views, &p.pixels, &p.width, &p.height) != 0)
@@ -47,12 +47,12 @@ py::object python_view(python_world *world, py::handle name)
 {
     const std::string wanted = python_text(name, "view name");
     picture p{};
-    for (const view_name &n : names)
+    for (const view_name &n : view_names)
         if (wanted == n.name)
             p.views = n.views;
     if (p.views == 0)
         throw py::value_error("view name must be map, terrain or control, not '" + wanted + "'");
-    python_outcome outcome = python_world_call(world, draw, &p);
+    python_outcome outcome = python_world_call(world, view_draw, &p);
     python_outcome_raise(outcome);
     if (p.pixels.size() != static_cast<size_t>(p.width) * static_cast<size_t>(p.height) || p.pixels.empty())
         throw std::bad_alloc(); // snapshot_pixels reports only a failed allocation

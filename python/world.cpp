@@ -12,7 +12,7 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr const char *PYTHON_UNIT = "python/world";
+constexpr const char *WORLD_UNIT = "python/world";
 
 bool on_main_thread()
 {
@@ -99,7 +99,7 @@ python_outcome python_world_call(python_world *world, python_work work, void *da
             world->stop_asked.store(false);
             python_call_scope scope(&call);
             Simulation *group = world->sim;
-            error_report(sim_errors(group), nullptr, PYTHON_UNIT, __LINE__);
+            error_report(sim_errors(group), nullptr, WORLD_UNIT, __LINE__);
             const uint32_t before = error_report_total(sim_errors(group));
             python_call_hooks(group);
             work(group, data);
