@@ -74,7 +74,7 @@ population died out, a script failed), its output kept on the error.)";
 
 constexpr const char *COMMAND_DOC = R"(command(text) -> str
 
-Runs one console command ("top", "stats", "watch NAME", "save world_of(self)->json",
+Runs one console command ("top", "stats", "watch NAME", "save w.json",
 "record h.csv", ...; `help` lists them) and returns its output as the
 console prints it. Raises quillmoor.Error with the console's message when the
 command reported one. The commands debug and file print on standard output,
@@ -260,11 +260,16 @@ void bind_world(py::module_ &m)
         "stop", [](py::handle self) { world_of(self)->stop_asked.store(true); }, STOP_DOC);
     world.def(
         "close", [](py::handle self) { python_world_close(world_of(self)); }, CLOSE_DOC);
-    world.def("__enter__", [](py::handle self) {
-        world_of(self);
-        return py::reinterpret_borrow<py::object>(self);
-    });
-    world.def("__exit__", [](py::handle self, py::args) { python_world_close(world_of(self)); });
+    world.def(
+        "__enter__",
+        [](py::handle self) {
+            world_of(self);
+            return py::reinterpret_borrow<py::object>(self);
+        },
+        "The world itself, for a with block, which closes it at the end.");
+    world.def(
+        "__exit__", [](py::handle self, py::args) { python_world_close(world_of(self)); },
+        "Closes the world at the end of a with block.");
     world.def_property_readonly(
         "date", [](py::handle self) { return python_world_status(world_of(self)).date; },
         "The day count of the world's clock: a new world begins on day 30 at 05:00.");
