@@ -50,13 +50,18 @@ void open_file(Simulation *group, void *data)
 std::unique_ptr<python_world> made(uint32_t threads)
 {
     auto world = std::make_unique<python_world>();
-    world->sim = sim_create();
+    int32_t threaded = 0;
+    {
+        // Tens of megabytes to clear: worlds made on several threads at once make them side by side.
+        py::gil_scoped_release released;
+        world->sim = sim_create();
+        if (world->sim != nullptr)
+            threaded = sim_threads_set(world->sim, threads);
+    }
     if (world->sim == nullptr)
         throw std::bad_alloc();
-    if (sim_threads_set(world->sim, threads) != 0) {
-        const std::string lines = reported_lines(world->sim, 0);
-        python_raise_error(lines);
-    }
+    if (threaded != 0)
+        python_raise_error(reported_lines(world->sim, 0));
     return world;
 }
 
@@ -64,6 +69,10 @@ std::unique_ptr<python_world> made(uint32_t threads)
 
 python_world::~python_world()
 {
+    if (sim == nullptr)
+        return;
+    // Nothing else can reach a world that goes (its object is gone): other threads run on meanwhile.
+    py::gil_scoped_release released;
     sim_destroy(sim);
 }
 
@@ -149,6 +158,10 @@ std::unique_ptr<python_world> python_world_open(const std::string &path, uint32_
 
 void python_world_close(python_world *world)
 {
+    python_call *current = python_call_current();
+    if (current != nullptr && current->world == world)
+        python_raise_error("The world is in the middle of a call on this thread (a signal handler may not close the "
+                           "world it interrupted)");
     py::gil_scoped_release released;
     std::lock_guard<std::mutex> held(world->lock);
     sim_destroy(world->sim);
