@@ -1,6 +1,9 @@
 """Whatever a caller passes raises an exception that says what is wrong, and
 the world it was passed to goes on whole."""
-import pathlib
+import os
+import signal
+import threading
+import time
 
 import pytest
 
@@ -96,10 +99,9 @@ def test_a_bad_argument_raises_and_says_what_is_wrong(world, files, call, kind, 
 def test_an_error_keeps_the_world_s_clock_and_what_was_written_before_it(world):
     with pytest.raises(quillmoor.Error) as raised:
         world.command("open missing.qmw")
-    date, time = world.date, world.time
-    # The console's line: the world's clock, then the message.
-    assert str(raised.value).endswith(" File does not exist")
-    assert str(raised.value)[:5] == f"{time // 60:02}:{time % 60:02}"
+    # The console's line: the world's clock as `sim` shows it, then the message.
+    clock = world.command("sim").splitlines()[-1].replace(" Simulation not running", "")
+    assert str(raised.value) == clock + " File does not exist"
     assert raised.value.output == "Simulation stopped\n"
     assert isinstance(raised.value, Exception) and quillmoor.Error.output == ""
 
@@ -131,10 +133,6 @@ def test_a_closed_world_refuses_every_call(tmp_path):
 
 
 def test_a_signal_handler_that_calls_the_world_it_interrupted_raises():
-    import os
-    import signal
-    import threading
-
     world = quillmoor.World(seed=2, threads=1)
     seen = []
 
@@ -145,13 +143,23 @@ def test_a_signal_handler_that_calls_the_world_it_interrupted_raises():
             seen.append(str(error))
         world.stop()
 
+    running = threading.Event()
+    running.set()
+
+    def signals():
+        # Until the run is over: one that comes before it began finds the world free.
+        while running.is_set():
+            time.sleep(0.1)
+            os.kill(os.getpid(), signal.SIGUSR1)
+
     before = signal.signal(signal.SIGUSR1, handler)
+    sender = threading.Thread(target=signals)
     try:
-        timer = threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGUSR1))
-        timer.start()
+        sender.start()
         said = world.run("forever")
-        timer.join()
     finally:
+        running.clear()
+        sender.join()
         signal.signal(signal.SIGUSR1, before)
     assert seen and "in the middle of a call on this thread" in seen[0]
     assert said.endswith("Simulation stopped\n")

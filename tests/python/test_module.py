@@ -1,7 +1,6 @@
 """The module as a reader meets it: its stub and its help say what it has, a
 script from text is the script from a file, and looking never changes a world."""
 import ast
-import pathlib
 
 import numpy as np
 

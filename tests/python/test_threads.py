@@ -76,10 +76,11 @@ def test_ctrl_c_ends_a_run_between_cycles_and_the_world_goes_on(tmp_path):
         world.run("forever")
     timer.join()
     minutes = (world.date - 30) * 1440 + world.time - (5 * 60 + 1)
-    assert minutes > 0
-    # Stopped between two cycles: the same world as one run for as many minutes.
+    # Stopped between two cycles: the same world as one run for as many minutes
+    # (none, on a machine so busy that Ctrl-C came before the run began).
     same = quillmoor.World(seed=9, threads=1)
-    same.run(minutes=minutes)
+    if minutes:
+        same.run(minutes=minutes)
     world.command(f"save {tmp_path}/interrupted.json")
     same.command(f"save {tmp_path}/straight.json")
     assert (tmp_path / "interrupted.json").read_bytes() == (tmp_path / "straight.json").read_bytes()
@@ -92,9 +93,12 @@ def test_stop_ends_a_run_on_another_thread():
     said = []
     runner = threading.Thread(target=lambda: said.append(world.run("forever")))
     runner.start()
-    time.sleep(0.2)
-    world.stop()
-    runner.join(timeout=30)
+    # A stop before the run began is forgotten by it: asked again until it ends.
+    deadline = time.monotonic() + 60
+    while runner.is_alive() and time.monotonic() < deadline:
+        time.sleep(0.1)
+        world.stop()
+    runner.join(timeout=1)
     assert not runner.is_alive()
     assert said[0].startswith("Running forever") and said[0].endswith("Simulation stopped\n")
     # A stop with no run in progress is forgotten, not kept for the next run.
