@@ -56,6 +56,32 @@ def test_a_checkpoint_goes_on_identically_in_the_other_program(console, tmp_path
     assert (python_folder / "python_all.json").read_bytes() == (tmp_path / "console_all.json").read_bytes()
 
 
+def test_a_packed_file_opens_as_in_the_console_and_an_ended_population_raises(console, tmp_path, python_folder):
+    # A packed file brings beings alone: they go onto the island of the world they are opened into.
+    packed = SOURCE / "tests" / "fuzz" / "corpus" / "load" / "two_beings.txt"
+    printed = console(f"open {packed}", "run 2 hours", "save ended.json", seed=3, status=1)
+    world = quillmoor.World(seed=3, threads=1)
+    said = world.command(f"open {packed}")
+    assert world.population == 2
+    with pytest.raises(quillmoor.Error) as raised:
+        world.run("2 hours")
+    # The run's output is kept on the error, the end of the population being its error line.
+    assert str(raised.value).endswith(" No Apes remain start new run")
+    said += raised.value.output
+    assert said.count("*** Dead: ") == 2 and world.population == 0 and world.events()[-1].kind == "death"
+    said += world.command("save ended.json")
+    # The console prints the error line as it happens, after the last death.
+    assert printed == said.replace("*** Dead: Aaron Abbott-Abbott\n",
+                                   "*** Dead: Aaron Abbott-Abbott\n" + str(raised.value) + "\n")
+    assert (python_folder / "ended.json").read_bytes() == (tmp_path / "ended.json").read_bytes()
+    # World.open puts them on the island of a world that had none: the same island every time.
+    opened = [quillmoor.World.open(packed, threads=1) for _ in range(2)]
+    for world in opened:
+        assert world.seed is None and world.population == 2
+        world.run("20 m")
+    assert np.array_equal(opened[0].view("map"), opened[1].view("map"))
+
+
 def png_palette_and_pixels(path, scratch):
     """The picture read back by the tests' own independent PNG reader."""
     spec = importlib.util.spec_from_file_location("png_read", SOURCE / "tests" / "sim" / "png_read.py")
