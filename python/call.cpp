@@ -96,7 +96,7 @@ void python_call_progress(Simulation *group, uint64_t done, uint64_t total)
     python_call *call = call_in_progress;
     if (call == nullptr || call->world == nullptr)
         return;
-    if (call->world->stop_asked.exchange(false)) {
+    if (call->world->stop_asked.load(std::memory_order_relaxed) && call->world->stop_asked.exchange(false)) {
         command_stop(group, nullptr, python_call_output);
         return;
     }
