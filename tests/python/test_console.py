@@ -2,8 +2,8 @@
 the same text, files and pictures, and each reading agrees with the command
 that shows the same thing."""
 import csv
-import importlib.util
 import re
+import runpy
 
 import numpy as np
 import pytest
@@ -84,11 +84,9 @@ def test_a_packed_file_opens_as_in_the_console_and_an_ended_population_raises(co
 
 def png_palette_and_pixels(path, scratch):
     """The picture read back by the tests' own independent PNG reader."""
-    spec = importlib.util.spec_from_file_location("png_read", SOURCE / "tests" / "sim" / "png_read.py")
-    reader = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(reader)
+    reader = runpy.run_path(str(SOURCE / "tests" / "sim" / "png_read.py"))
     raw = scratch / (path.name + ".raw")
-    reader.main(str(path), str(raw))
+    reader["main"](str(path), str(raw))
     data = path.read_bytes()
     start = data.index(b"PLTE")
     length = int.from_bytes(data[start - 4:start], "big")
