@@ -291,9 +291,21 @@ void bind_world(py::module_ &m)
         },
         "The seed the world was made from; None for a world opened from a file or replaced by the console's reset.");
     world.def("__repr__", [](py::handle self) {
-        if (world_of(self)->closed.load())
+        // A repr never raises: tracebacks and debuggers show one of every object.
+        python_world *made = nullptr;
+        try {
+            made = world_of(self);
+        } catch (py::type_error &) {
+            return std::string("<quillmoor.World, never made>");
+        }
+        if (made->closed.load())
             return std::string("<quillmoor.World, closed>");
-        const python_status s = python_world_status(world_of(self));
+        python_status s{};
+        try {
+            s = python_world_status(made);
+        } catch (py::error_already_set &) {
+            return std::string("<quillmoor.World, in a call on this thread>"); // a signal handler's look
+        }
         char text[160];
         std::snprintf(text, sizeof text, "<quillmoor.World day %u %02u:%02u, %u beings>", s.date, s.time / 60,
                       s.time % 60, s.population);

@@ -116,6 +116,7 @@ def test_a_broken_script_leaves_no_script_and_the_world_runs_on(world, tmp_path)
 def test_a_second_init_leaves_the_world_as_it_was(world):
     world.__init__(seed=6)
     assert world.seed == 5 and world.population == 128
+    assert repr(quillmoor.World.__new__(quillmoor.World)) == "<quillmoor.World, never made>"
 
 
 def test_a_closed_world_refuses_every_call(tmp_path):
