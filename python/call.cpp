@@ -106,6 +106,14 @@ void python_call_progress(Simulation *group, uint64_t done, uint64_t total)
     if (now - call->signals_checked < SIGNAL_CHECK_EVERY)
         return;
     call->signals_checked = now;
+    if (python_call_signalled(call))
+        command_stop(group, nullptr, python_call_output);
+}
+
+bool python_call_signalled(python_call *call)
+{
+    if (!call->main_thread || call->interrupted)
+        return call->interrupted;
     const PyGILState_STATE held = PyGILState_Ensure();
     if (PyErr_CheckSignals() != 0) {
         // Raised again once the call has the GIL back for good.
@@ -113,6 +121,5 @@ void python_call_progress(Simulation *group, uint64_t done, uint64_t total)
         call->interrupted = true;
     }
     PyGILState_Release(held);
-    if (call->interrupted)
-        command_stop(group, nullptr, python_call_output);
+    return call->interrupted;
 }

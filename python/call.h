@@ -50,3 +50,6 @@ void python_call_death(being *local, Simulation *group);
 // Between cycles of run and step: stops the loop after stop() or, on the main
 // thread, after a signal handler raised (checked at most every 20 ms, with the GIL taken).
 void python_call_progress(Simulation *group, uint64_t done, uint64_t total);
+// On the main thread, with the GIL let go: runs the signal handlers, and true
+// (the error kept in call) when one raised. Always false on another thread.
+bool python_call_signalled(python_call *call);

@@ -51,7 +51,7 @@ this process may use, up to the 16 that still help); every count gives the
 same world. World.open(path) reads one from a file instead.
 
 One call at a time reaches a world: a call from another thread waits for the
-one in progress (stop() does not). A world that is done with can be closed
+one in progress (stop() does not; Ctrl-C ends the wait on the main thread). A world that is done with can be closed
 (close(), or a with block) to free its memory at once.)";
 
 constexpr const char *OPEN_DOC = R"(open(path, threads=None) -> World

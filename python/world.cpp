@@ -2,6 +2,9 @@
 
 #include <pybind11/pybind11.h>
 
+#include <chrono>
+#include <mutex>
+
 #include "python/call.h"
 #include "python/errors.h"
 #include "toolkit/error.h"
@@ -65,6 +68,17 @@ std::unique_ptr<python_world> made(uint32_t threads)
     return world;
 }
 
+// Takes the world's lock for call, GIL let go; a wait on the main thread
+// looks for Ctrl-C meanwhile, and false when a signal handler raised.
+bool hold(python_world *world, python_call *call)
+{
+    constexpr auto LOOK_EVERY = std::chrono::milliseconds(50);
+    while (!world->lock.try_lock_for(LOOK_EVERY))
+        if (python_call_signalled(call))
+            return false;
+    return true;
+}
+
 } // namespace
 
 python_world::~python_world()
@@ -100,7 +114,9 @@ python_outcome python_world_call(python_world *world, python_work work, void *da
     std::string errors;
     {
         py::gil_scoped_release released;
-        std::lock_guard<std::mutex> held(world->lock);
+        if (!hold(world, &call))
+            return python_outcome{{}, {}, true, call.error_type, call.error_value, call.error_trace};
+        std::lock_guard<std::timed_mutex> held(world->lock, std::adopt_lock);
         if (world->sim == nullptr) {
             closed = true;
         } else {
@@ -162,9 +178,17 @@ void python_world_close(python_world *world)
     if (current != nullptr && current->world == world)
         python_raise_error("The world is in the middle of a call on this thread (a signal handler may not close the "
                            "world it interrupted)");
-    py::gil_scoped_release released;
-    std::lock_guard<std::mutex> held(world->lock);
-    sim_destroy(world->sim);
-    world->sim = nullptr;
-    world->closed.store(true);
+    python_call call{};
+    call.main_thread = on_main_thread();
+    {
+        py::gil_scoped_release released;
+        if (hold(world, &call)) {
+            std::lock_guard<std::timed_mutex> held(world->lock, std::adopt_lock);
+            sim_destroy(world->sim);
+            world->sim = nullptr;
+            world->closed.store(true);
+        }
+    }
+    python_outcome outcome{{}, {}, call.interrupted, call.error_type, call.error_value, call.error_trace};
+    python_outcome_raise(outcome);
 }

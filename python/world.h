@@ -34,7 +34,7 @@ struct python_event {
 
 struct python_world {
     Simulation *sim; // null once closed
-    std::mutex lock; // held by the call that reaches sim
+    std::timed_mutex lock; // held by the call that reaches sim
     std::atomic<bool> stop_asked; // stop(): the run in progress ends after its cycle
     std::atomic<bool> closed; // set by close(), read without the lock
     std::vector<python_event> events;

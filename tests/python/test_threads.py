@@ -104,3 +104,30 @@ def test_stop_ends_a_run_on_another_thread():
     # A stop with no run in progress is forgotten, not kept for the next run.
     world.stop()
     assert world.run("30 m").endswith("Running for 30 mins\n")
+
+
+def test_ctrl_c_ends_a_wait_for_a_world_another_thread_runs():
+    world = quillmoor.World(seed=4, threads=1)
+    started = threading.Event()
+
+    def run():
+        started.set()
+        world.run("forever")
+
+    runner = threading.Thread(target=run)
+    runner.start()
+    started.wait()
+    time.sleep(0.2)  # the run holds the world from a few microseconds after it started
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    waited = time.monotonic()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            world.population  # waits for the run, which never ends by itself
+    finally:
+        timer.join()
+        while runner.is_alive():
+            world.stop()
+            runner.join(timeout=0.1)
+    assert time.monotonic() - waited < 30
+    assert world.population > 0 and world.date * 1440 + world.time > 30 * 1440 + 301
