@@ -15,7 +15,8 @@ FUZZ_JOBS    ?= 1
 FUZZ_MIN_RUNS ?= 0
 PACKAGES   := cmake g++ make libgtest-dev libbenchmark-dev libedit-dev libpng-dev libgif-dev pkg-config sox python3 pngcheck \
               qt6-base-dev qt6-wayland xvfb xauth imagemagick libzstd-dev parallel libcairo2-dev fonts-dejavu-core \
-              libxml2-utils poppler-utils x11-utils
+              libxml2-utils poppler-utils x11-utils \
+              pybind11-dev python3-dev python3-numpy python3-pytest python3-pandas python3-matplotlib
 # Only `make fuzz` needs these: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
