@@ -126,8 +126,14 @@ def test_history_is_the_csv_that_record_keeps(python_folder):
     world.run("90 m")
     header, rows = read_csv(python_folder / "kept.csv")
     history = world.history()
+    # The CSV's first two columns name the world (its seed) and the program; the rest are the rows'.
+    assert header[:2] == ["seed", "version"]
+    assert all(row[:2] == [str(world.seed), quillmoor.__version__] for row in rows)
+    header = header[2:]
+    rows = [row[2:] for row in rows]
     assert list(history) == header
-    assert len(rows) == len(history["date"]) == 1 + 10 + 90 // 20
+    # A row on every hour from 06:00, then every 20 minutes.
+    assert len(rows) == len(history["date"]) == 10 + 90 // 20
     for c, name in enumerate(header):
         column = history[name]
         for r, row in enumerate(rows):
