@@ -24,9 +24,8 @@
 #include "universe/sim_script.h"
 
 constexpr uint32_t CYCLE_NAME_SIZE = 4096;
-// A part a thread, at most two parts of one being each a thread, and the
-// parts of a step that fills.
-constexpr uint32_t REGION_PARTS_MAX = 3 * POOL_THREADS_MAX + WEATHER_CHUNKS_MAX;
+// A part a thread and the parts of a step that fills.
+constexpr uint32_t REGION_PARTS_MAX = POOL_THREADS_MAX + WEATHER_CHUNKS_MAX;
 
 // What the steps of one cycle share. Parallel steps write only the slot of
 // their own part in the per-part arrays.
@@ -237,7 +236,9 @@ void step_statistics(cycle_state &state, uint32_t, uint32_t, uint32_t)
 
 constexpr cycle_access ORDERED = CYCLE_ORDERED;
 constexpr cycle_access OWN = CYCLE_OWN;
-constexpr uint32_t TOGETHER_MAX = 8; // the most beings a step takes at a time
+constexpr uint32_t TOGETHER_MAX = 8; // the most beings a step asks a part to take
+// A brain alone in its part would run the plain update: two at least run in lanes.
+constexpr uint8_t BRAINS_TOGETHER = 2;
 
 // The chunk sizes of the ordered loops only group the beings; births made in
 // the universal cycle are visited by the chunks after them.
@@ -251,7 +252,7 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, beings_range<immune_beings>},
     // Split as the two before it, so a being's brain follows its own awake
     // state and probes in the same part.
-    {"brain", OWN, 0, 0, brains_early, beings_at_start, step_brain, BRAIN_BATCH},
+    {"brain", OWN, 0, 0, brains_early, beings_at_start, step_brain, BRAINS_TOGETHER},
     {"weather finish", ORDERED, 0, 0, nullptr, nullptr, step_weather_finish},
     {"weather settle", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather_settle},
     {"script", ORDERED, 0, 0, with_script, nullptr, step_script},
@@ -260,7 +261,7 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach},
     {"universal", ORDERED, 0, 0, without_script, nullptr, step_universal},
     {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, view_range<drives_beings>},
-    {"brain late", OWN, 0, 0, brains_late, brains_late_count, step_brain_late, BRAIN_BATCH},
+    {"brain late", OWN, 0, 0, brains_late, brains_late_count, step_brain_late, BRAINS_TOGETHER},
     {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>},
     {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy},
     {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, beings_range<social_coordinates_beings>},
@@ -355,60 +356,36 @@ void region_part(void *context, uint32_t part, uint32_t parts)
     }
 }
 
-// The beings of a region whose step wants them in groups: a part a thread
-// with whole groups, as many each, and the beings left over one a part, which
-// the threads free first take; so no thread does a group more than the rest,
-// and a core that runs slower holds up a region by less. When that would
-// leave more than two single beings a thread, equal shares by slot instead.
-// Returns the beings of the threads' parts.
-uint32_t region_grouped(uint32_t items, uint32_t threads, uint32_t together)
-{
-    if (together <= 1 || threads == 1)
-        return items;
-    const uint32_t groups = items / together;
-    const uint32_t each = groups / threads;
-    const uint32_t kept = (each == 0 ? groups : each * threads) * together;
-    return items - kept <= 2 * threads ? kept : items;
-}
-
-// Every step by slot over one part a thread, in equal shares or in whole
-// groups; then a part for each single being; then a step that fills has a
-// part for each of its items. Fixed by the counts alone, never by timing.
+// Every step but one that fills over the same parts a thread, in equal
+// shares by slot (so a being's later steps follow its earlier ones in the
+// same part); fewer parts when a step asks for more items a part than equal
+// shares would give; then a step that fills has a part for each of its
+// items. Fixed by the counts alone, never by timing.
 uint32_t region_split(cycle_region &r, uint32_t threads)
 {
     r.filler = r.count;
-    uint32_t together = 1;
+    uint32_t shares = threads;
     for (uint32_t k = 0; k < r.count; k++) {
         const cycle_step &step = steps[r.step[k]];
-        if (step.fills)
+        if (step.fills) {
             r.filler = k;
-        if (step.together > together)
-            together = step.together;
-    }
-    std::array<uint32_t, CYCLE_STEPS> shared{}; // items of the threads' parts
-    uint32_t singles = 0;
-    for (uint32_t k = 0; k < r.count; k++) {
-        if (k == r.filler)
             continue;
-        shared[k] = region_grouped(r.items[k], threads, together);
-        if (r.items[k] - shared[k] > singles)
-            singles = r.items[k] - shared[k];
+        }
+        if (step.together > 1) {
+            const uint32_t most = r.items[k] / step.together;
+            shares = most < 1 ? 1 : most < shares ? most : shares;
+        }
     }
-    const uint32_t fill_first = threads + singles;
-    r.fill_first = fill_first;
-    const uint32_t parts = fill_first + (r.filler < r.count ? r.items[r.filler] : 0);
+    r.fill_first = shares;
+    const uint32_t parts = shares + (r.filler < r.count ? r.items[r.filler] : 0);
     for (uint32_t k = 0; k < r.count; k++) {
         std::array<uint32_t, REGION_PARTS_MAX + 1> &bound = r.bound[k];
-        const uint32_t items = r.items[k];
-        const uint64_t grouped = shared[k] < items ? together : 1; // whole groups, or any share
-        const uint64_t units = shared[k] / grouped;
+        const uint64_t items = r.items[k];
         for (uint32_t part = 0; part <= parts; part++) {
             if (k == r.filler)
-                bound[part] = part > fill_first ? part - fill_first : 0;
-            else if (part <= threads)
-                bound[part] = static_cast<uint32_t>(units * part / threads * grouped);
+                bound[part] = part > shares ? part - shares : 0;
             else
-                bound[part] = shared[k] + part - threads < items ? shared[k] + part - threads : items;
+                bound[part] = static_cast<uint32_t>(items * (part < shares ? part : shares) / shares);
         }
     }
     return parts;

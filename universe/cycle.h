@@ -42,9 +42,8 @@ struct cycle_step {
     uint32_t (*items)(const cycle_state &state); // parallel steps: beings or rows to split
     // Items first .. end - 1 (parallel steps) on behalf of part; ordered steps get 0, 0, 0.
     void (*run)(cycle_state &state, uint32_t first, uint32_t end, uint32_t part);
-    // Items best taken this many at a time (the brain's lanes), 0 or 1 for
-    // none: then every being step of its region splits in whole groups, and
-    // the beings left over are parts of one being each.
+    // The fewest items a part should take (the brains, which run in lanes),
+    // 0 or 1 for any: its region then splits into fewer parts if need be.
     uint8_t together;
     // Its items (any grouping gives the same result) are parts of their own,
     // one item each, after the parts of the region's other steps: whichever
