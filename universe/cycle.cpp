@@ -19,6 +19,7 @@
 #include "land/time.h"
 #include "land/weather.h"
 #include "toolkit/pool.h"
+#include "universe/cycle_universal.h"
 #include "universe/loop.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
@@ -46,6 +47,9 @@ struct cycle_state {
     // (the region's list for its step and part); otherwise to the world's.
     bool capturing;
     std::array<population_events, REGION_PARTS_MAX> part_events;
+    universal_plan *plan; // the universal cycle's schedule
+    uint32_t universal_side_by_side;
+    uint32_t universal_depth;
 };
 
 namespace {
@@ -191,9 +195,15 @@ void step_sight_reach(cycle_state &state, uint32_t first, uint32_t end, uint32_t
                             state.reach_sizes.data());
 }
 
+// In chunks of eight as ever (they decide which births are visited), the
+// beings side by side as far as what they touch allows.
 void step_universal(cycle_state &state, uint32_t, uint32_t, uint32_t)
 {
-    group_loop_population(state.group, cycle_view(state, 0), universal_cycle_pass, 8, &state.reach);
+    const population view = cycle_view(state, 0);
+    universal_run(state.plan, state.group, view, state.reach, state.group->workers, 8);
+    const universal_last last = universal_plan_last(state.plan);
+    state.universal_side_by_side = last.parallel;
+    state.universal_depth = last.depth;
 }
 
 void step_brain(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
@@ -442,11 +452,20 @@ const std::array<cycle_step, CYCLE_STEPS> &cycle_table()
 cycle_work *cycle_work_create()
 {
     cycle_work *work = new (std::nothrow) cycle_work{};
+    if (work == nullptr)
+        return nullptr;
+    work->state.plan = universal_plan_create();
+    if (work->state.plan == nullptr) {
+        delete work;
+        return nullptr;
+    }
     return work;
 }
 
 void cycle_work_destroy(cycle_work *work)
 {
+    if (work != nullptr)
+        universal_plan_destroy(work->state.plan);
     delete work;
 }
 
@@ -474,6 +493,8 @@ void cycle_run(Simulation *group)
     state.selected_died = false;
     state.alive_at_start = alive;
     state.capturing = false;
+    state.universal_side_by_side = 0;
+    state.universal_depth = 0;
     profile = cycle_profile{};
     const uint64_t cycle_started = clock_now(work);
     // The regions of a cycle follow each other closely: the workers wait
@@ -507,6 +528,8 @@ void cycle_run(Simulation *group)
     region_flush(work);
     pool_hold(workers, false);
     profile.total = clock_now(work) - cycle_started;
+    profile.universal_side_by_side = state.universal_side_by_side;
+    profile.universal_depth = state.universal_depth;
 }
 
 void cycle_clock_set(Simulation *group, cycle_clock clock)

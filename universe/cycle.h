@@ -64,6 +64,8 @@ struct cycle_profile {
     uint64_t parallel; // the parallel regions, wall time
     uint64_t total; // the whole cycle, wall time
     uint32_t regions; // parallel regions run
+    uint32_t universal_side_by_side; // awake beings of the universal cycle scheduled to run side by side
+    uint32_t universal_depth; // the longest chain of them that waited for one another
 };
 
 // A monotonic clock, in any unit (nanoseconds in the benchmarks); it may be
