@@ -10,6 +10,7 @@
 #include "toolkit/error.h"
 #include "toolkit/io.h"
 #include "universe/command_info.h"
+#include "universe/command_profile.h"
 #include "universe/command_world.h"
 #include "universe/sim.h"
 
@@ -117,6 +118,10 @@ constexpr auto commands = std::to_array<command_row>({
     {select_previous, "previous", "", "Previous ape", "   Watches the being before, before the first the last."},
     {select_previous, "prev", "", ""},
     {command_debug, "debug", "", "Run debug check", "   Prints the byte offset of every field of the being record."},
+    {command_profile, "profile", "on|off", "Time each step of the cycle",
+     "   on times every cycle from then on, off stops; alone, shows the time each\n"
+     "   step took over the last 60 cycles timed, in microseconds a cycle and as a\n"
+     "   share. Only the profile itself shows timing. Example: profile on, run 1 h, profile"},
     {command_memory, "memory", "", "Memory information for the simulation",
      "   The memory the simulation may use, the memory it uses, and the most\n"
      "   beings it holds."},

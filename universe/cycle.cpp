@@ -246,9 +246,13 @@ void step_statistics(cycle_state &state, uint32_t, uint32_t, uint32_t)
 
 constexpr cycle_access ORDERED = CYCLE_ORDERED;
 constexpr cycle_access OWN = CYCLE_OWN;
-constexpr uint32_t TOGETHER_MAX = 8; // the most beings a step asks a part to take
-// A brain alone in its part would run the plain update: two at least run in lanes.
+// The fewest beings a part takes, by how long a being's step lasts: a part
+// of a few microseconds costs more in waking a thread than it saves. A
+// brain alone in its part would run the plain update: two at least run in lanes.
 constexpr uint8_t BRAINS_TOGETHER = 2;
+constexpr uint8_t HEAVY = 8; // tens of microseconds a being
+constexpr uint8_t MODEST = 16;
+constexpr uint8_t LIGHT = 32; // well under a microsecond a being
 
 // The chunk sizes of the ordered loops only group the beings; births made in
 // the universal cycle are visited by the chunks after them.
@@ -258,28 +262,28 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     // A chunk reads rows of its neighbours' old map, but the drift of those
     // rows waits for the finish: the chunks do not touch each other.
     {"weather", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather, 0, true},
-    {"awake", OWN, 0, 0, nullptr, beings_alive, each_being<universal_awake_pass>},
-    {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, beings_range<immune_beings>},
+    {"awake", OWN, 0, 0, nullptr, beings_alive, each_being<universal_awake_pass>, LIGHT},
+    {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, beings_range<immune_beings>, MODEST},
     // Split as the two before it, so a being's brain follows its own awake
     // state and probes in the same part.
     {"brain", OWN, 0, 0, brains_early, beings_at_start, step_brain, BRAINS_TOGETHER},
     {"weather finish", ORDERED, 0, 0, nullptr, nullptr, step_weather_finish},
     {"weather settle", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather_settle},
     {"script", ORDERED, 0, 0, with_script, nullptr, step_script},
-    {"listening", OWN, TOUCH_VOICE | TOUCH_LOCATION, 0, without_script, beings_alive, each_being<social_listen>},
-    {"episodic", OWN, 0, 0, without_script, beings_alive, each_being<episodic_cycle>},
-    {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach},
+    {"listening", OWN, TOUCH_VOICE | TOUCH_LOCATION, 0, without_script, beings_alive, each_being<social_listen>, LIGHT},
+    {"episodic", OWN, 0, 0, without_script, beings_alive, each_being<episodic_cycle>, LIGHT},
+    {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach, MODEST},
     {"universal", ORDERED, 0, 0, without_script, nullptr, step_universal},
-    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, view_range<drives_beings>},
+    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, view_range<drives_beings>, MODEST},
     {"brain late", OWN, 0, 0, brains_late, brains_late_count, step_brain_late, BRAINS_TOGETHER},
-    {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>},
-    {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy},
-    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, beings_range<social_coordinates_beings>},
-    {"honor decay", OWN, TOUCH_HONOR_FLAG, 0, honor_asked, beings_alive, each_being<social_honor_decay>},
-    {"coordinate copy", OWN, 0, TOUCH_SOCIAL_COORD, nullptr, beings_alive, each_being<social_coordinates_copy>},
+    {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>, HEAVY},
+    {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy, LIGHT},
+    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, beings_range<social_coordinates_beings>, MODEST},
+    {"honor decay", OWN, TOUCH_HONOR_FLAG, 0, honor_asked, beings_alive, each_being<social_honor_decay>, LIGHT},
+    {"coordinate copy", OWN, 0, TOUCH_SOCIAL_COORD, nullptr, beings_alive, each_being<social_coordinates_copy>, LIGHT},
     // Before the removal, in the region of the copy: the dead leave with
     // their history shifted too, which no one reads any more.
-    {"velocity", OWN, 0, 0, nullptr, beings_alive, each_being<universal_velocity_pass>},
+    {"velocity", OWN, 0, 0, nullptr, beings_alive, each_being<universal_velocity_pass>, LIGHT},
     {"removal", ORDERED, 0, 0, nullptr, nullptr, step_removal},
     {"selection", ORDERED, 0, 0, nullptr, nullptr, step_selection},
     {"statistics", ORDERED, 0, 0, nullptr, nullptr, step_statistics},
@@ -294,8 +298,6 @@ constexpr bool steps_split_cleanly()
         if (step.access == CYCLE_OWN && ((step.reads & step.writes) != 0 || step.items == nullptr))
             return false;
         if ((step.fills || step.together > 1) && step.access != CYCLE_OWN)
-            return false;
-        if (step.together > TOGETHER_MAX)
             return false;
         filling += step.fills ? 1 : 0;
     }
@@ -330,6 +332,9 @@ struct cycle_work {
     cycle_region region;
     cycle_profile profile;
     cycle_clock clock;
+    std::array<cycle_profile, CYCLE_PROFILE_WINDOW> recent; // the last cycles timed, oldest overwritten
+    uint32_t recent_count;
+    uint32_t recent_next;
 };
 
 namespace {
@@ -366,26 +371,27 @@ void region_part(void *context, uint32_t part, uint32_t parts)
     }
 }
 
-// Every step but one that fills over the same parts a thread, in equal
-// shares by slot (so a being's later steps follow its earlier ones in the
-// same part); fewer parts when a step asks for more items a part than equal
-// shares would give; then a step that fills has a part for each of its
-// items. Fixed by the counts alone, never by timing.
+// Every step but one that fills over the same parts, in equal shares by
+// slot (so a being's later steps follow its earlier ones in the same part):
+// a part a thread, or fewer when no step of the region has work for that
+// many (each asks for its fewest items a part); then a step that fills has a
+// part for each of its items. Fixed by the counts alone, never by timing.
 uint32_t region_split(cycle_region &r, uint32_t threads)
 {
     r.filler = r.count;
-    uint32_t shares = threads;
+    uint32_t wanted = 1;
     for (uint32_t k = 0; k < r.count; k++) {
         const cycle_step &step = steps[r.step[k]];
         if (step.fills) {
             r.filler = k;
             continue;
         }
-        if (step.together > 1) {
-            const uint32_t most = r.items[k] / step.together;
-            shares = most < 1 ? 1 : most < shares ? most : shares;
-        }
+        const uint32_t least = step.together > 1 ? step.together : 1;
+        const uint32_t parts = r.items[k] / least;
+        if (parts > wanted)
+            wanted = parts;
     }
+    const uint32_t shares = wanted < threads ? wanted : threads;
     r.fill_first = shares;
     const uint32_t parts = shares + (r.filler < r.count ? r.items[r.filler] : 0);
     for (uint32_t k = 0; k < r.count; k++) {
@@ -419,7 +425,8 @@ void region_flush(cycle_work &work)
         state.capturing = true;
     }
     const uint64_t started = clock_now(work);
-    pool_run(workers, region_part, &work, parts);
+    // Threads beyond the shares are woken only for a step that fills.
+    pool_run_some(workers, region_part, &work, parts, r.filler < r.count ? threads : r.fill_first);
     cycle_profile &profile = work.profile;
     profile.parallel += clock_now(work) - started;
     if (r.filler < r.count) {
@@ -530,11 +537,45 @@ void cycle_run(Simulation *group)
     profile.total = clock_now(work) - cycle_started;
     profile.universal_side_by_side = state.universal_side_by_side;
     profile.universal_depth = state.universal_depth;
+    if (work.clock != nullptr) {
+        work.recent[work.recent_next] = profile;
+        work.recent_next = (work.recent_next + 1) % CYCLE_PROFILE_WINDOW;
+        if (work.recent_count < CYCLE_PROFILE_WINDOW)
+            work.recent_count++;
+    }
 }
 
 void cycle_clock_set(Simulation *group, cycle_clock clock)
 {
     group->cycle->clock = clock;
+    group->cycle->recent_count = 0;
+    group->cycle->recent_next = 0;
+}
+
+cycle_clock cycle_clock_get(const Simulation *group)
+{
+    return group->cycle->clock;
+}
+
+cycle_profile_recent cycle_profile_window(const Simulation *group)
+{
+    const cycle_work &work = *group->cycle;
+    cycle_profile_recent recent{};
+    for (uint32_t i = 0; i < work.recent_count; i++) {
+        const cycle_profile &one = work.recent[i];
+        for (uint32_t k = 0; k < CYCLE_STEPS; k++)
+            recent.sum.step[k] += one.step[k];
+        recent.sum.ordered += one.ordered;
+        recent.sum.parallel += one.parallel;
+        recent.sum.total += one.total;
+        recent.sum.regions += one.regions;
+        recent.sum.universal_side_by_side += one.universal_side_by_side;
+        recent.sum.universal_depth += one.universal_depth;
+        if (one.total > recent.longest)
+            recent.longest = one.total;
+    }
+    recent.cycles = work.recent_count;
+    return recent;
 }
 
 const cycle_profile &cycle_profile_last(const Simulation *group)

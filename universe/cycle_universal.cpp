@@ -22,6 +22,9 @@ constexpr uint16_t NO_TASK = 0xFFFF;
 // A waiting being looks this often before it lets another thread have its
 // core: the being it waits for takes about a microsecond.
 constexpr uint32_t SPINS_BEFORE_YIELD = 256;
+// A being's step takes about a microsecond and the waits chain them: more
+// threads than this find little to do.
+constexpr uint32_t UNIVERSAL_THREADS = 6;
 
 } // namespace
 
@@ -210,7 +213,7 @@ void universal_run(universal_plan *plan, Simulation *group, const population &vi
             p.events[t] = population_events{keep_line, &p.lines[t], view.events->social_only};
         }
     }
-    pool_run(workers, task_run, plan, p.tasks);
+    pool_run_some(workers, task_run, plan, p.tasks, UNIVERSAL_THREADS);
     if (p.capture) {
         for (uint32_t t = 0; t < p.tasks; t++) {
             for (const std::string &line : p.lines[t])
