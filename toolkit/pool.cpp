@@ -55,6 +55,7 @@ struct pool {
     std::atomic<uint32_t> caller_asleep{0};
     std::atomic<bool> stopping{false};
     std::atomic<bool> held{false};
+    bool launched = false; // a job runs beside the caller until pool_join
 };
 
 namespace {
@@ -207,6 +208,7 @@ int32_t pool_start(pool *workers, error_log *log, uint32_t threads)
 void pool_stop(pool *workers)
 {
     pool &pool = *workers;
+    pool_join(workers);
     if (!pool.workers.empty()) {
         pool.stopping.store(true);
         pool.generation.fetch_add(1);
@@ -245,6 +247,33 @@ void pool_run(pool *workers, pool_job job, void *context, uint32_t parts)
     pool_run_some(workers, job, context, parts, POOL_THREADS_MAX);
 }
 
+namespace {
+
+// Announces parts of job to at most most threads and wakes the sleepers it has room for.
+void pool_announce(pool &pool, pool_job job, void *context, uint32_t parts, uint32_t most, uint32_t caller)
+{
+    pool.job = job;
+    pool.context = context;
+    pool.done.store(0);
+    pool.takers_most = most < parts + caller ? most : parts + caller;
+    pool.takers.store(caller);
+    const uint32_t generation = pool.generation.load() + 1;
+    pool.claim.store((static_cast<uint64_t>(generation) << 32) | (static_cast<uint64_t>(parts) << 16));
+    pool.generation.store(generation);
+    pool_wake(pool.generation, pool.workers_asleep, pool.takers_most - caller);
+}
+
+// The caller takes what parts are left, then waits for the rest.
+void pool_finish(pool &pool, uint32_t parts)
+{
+    pool_take_parts(pool, pool.generation.load(), true);
+    for (uint32_t finished = pool.done.load(std::memory_order_acquire); finished != parts;
+         finished = pool.done.load(std::memory_order_acquire))
+        pool_await(pool, pool.done, finished, pool.caller_asleep);
+}
+
+} // namespace
+
 void pool_run_some(pool *workers, pool_job job, void *context, uint32_t parts, uint32_t threads)
 {
     pool &pool = *workers;
@@ -252,22 +281,40 @@ void pool_run_some(pool *workers, pool_job job, void *context, uint32_t parts, u
         return;
     assert(parts <= POOL_PARTS_MAX);
     const uint32_t most = threads < pool.threads ? threads : pool.threads;
-    if (pool.workers.empty() || parts == 1 || most <= 1) {
+    // While a launched job runs, the caller's own jobs run on the caller.
+    if (pool.workers.empty() || parts == 1 || most <= 1 || pool.launched) {
         for (uint32_t part = 0; part < parts; part++)
             job(context, part, parts);
         return;
     }
-    pool.job = job;
-    pool.context = context;
-    pool.done.store(0);
-    pool.takers_most = most < parts ? most : parts;
-    pool.takers.store(1); // the caller's place
-    const uint32_t generation = pool.generation.load() + 1;
-    pool.claim.store((static_cast<uint64_t>(generation) << 32) | (static_cast<uint64_t>(parts) << 16));
-    pool.generation.store(generation);
-    pool_wake(pool.generation, pool.workers_asleep, pool.takers_most - 1);
-    pool_take_parts(pool, generation, true);
-    for (uint32_t finished = pool.done.load(std::memory_order_acquire); finished != parts;
-         finished = pool.done.load(std::memory_order_acquire))
-        pool_await(pool, pool.done, finished, pool.caller_asleep);
+    pool_announce(pool, job, context, parts, most, 1);
+    pool_finish(pool, parts);
+}
+
+void pool_launch(pool *workers, pool_job job, void *context, uint32_t parts)
+{
+    pool &pool = *workers;
+    assert(!pool.launched && parts <= POOL_PARTS_MAX);
+    if (pool.workers.empty() || parts == 0) {
+        for (uint32_t part = 0; part < parts; part++)
+            job(context, part, parts);
+        return;
+    }
+    pool_announce(pool, job, context, parts, pool.threads - 1, 0);
+    pool.launched = true;
+}
+
+void pool_join(pool *workers)
+{
+    pool &pool = *workers;
+    if (!pool.launched)
+        return;
+    const uint64_t claim = pool.claim.load(std::memory_order_acquire);
+    pool_finish(pool, static_cast<uint32_t>(claim >> 16) & 0xFFFF);
+    pool.launched = false;
+}
+
+bool pool_busy(const pool *workers)
+{
+    return workers->launched;
 }
