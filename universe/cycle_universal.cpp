@@ -25,6 +25,7 @@ constexpr uint32_t SPINS_BEFORE_YIELD = 256;
 // A being's step takes about a microsecond and the waits chain them: more
 // threads than this find little to do.
 constexpr uint32_t UNIVERSAL_THREADS = 6;
+constexpr uint32_t TASKS_A_PART = 4;
 
 } // namespace
 
@@ -36,7 +37,12 @@ struct universal_plan {
     std::vector<uint16_t> deps;
     std::array<uint16_t, BEING_MAX> last; // by being: the latest task whose set holds it
     std::array<uint16_t, BEING_MAX> level; // by task: its place in the longest chain of waits
-    std::array<std::atomic<uint32_t>, BEING_MAX> done;
+    std::array<uint16_t, BEING_MAX> order; // the tasks by level, then slot: the order they are taken in
+    // One line each: a thread waiting on one does not slow the threads setting its neighbours.
+    struct alignas(64) done_flag {
+        std::atomic<uint32_t> value;
+    };
+    std::array<done_flag, BEING_MAX> done;
     std::array<population_events, BEING_MAX> events; // by task, while its lines are kept
     std::array<std::vector<std::string>, BEING_MAX> lines;
     uint32_t tasks;
@@ -139,17 +145,38 @@ void task_wait(const std::atomic<uint32_t> &flag)
     }
 }
 
-void task_run(void *context, uint32_t task, uint32_t)
+// The tasks level by level: every task is taken after all it waits for, so
+// a thread seldom waits, and never for a task no thread has taken.
+void plan_order(universal_plan &plan, uint32_t depth)
 {
-    universal_plan &plan = *static_cast<universal_plan *>(context);
+    std::array<uint16_t, BEING_MAX + 1> start{};
+    for (uint32_t t = 0; t < plan.tasks; t++)
+        start[plan.level[t] + 1u]++;
+    for (uint32_t level = 1; level <= depth; level++)
+        start[level] = static_cast<uint16_t>(start[level] + start[level - 1]);
+    for (uint32_t t = 0; t < plan.tasks; t++)
+        plan.order[start[plan.level[t]]++] = static_cast<uint16_t>(t);
+}
+
+void task_one(universal_plan &plan, uint32_t task)
+{
     for (uint32_t d = plan.dep_first[task]; d < plan.dep_first[task + 1]; d++)
-        task_wait(plan.done[plan.deps[d]]);
+        task_wait(plan.done[plan.deps[d]].value);
     population pop = view_now(plan.group, *plan.view);
     if (plan.capture)
         pop.events = &plan.events[task];
     being *local = &plan.group->beings[plan.slot[task]];
     universal_cycle_pass(pop, local, const_cast<sight_reach *>(plan.reach));
-    plan.done[task].store(1, std::memory_order_release);
+    plan.done[task].value.store(1, std::memory_order_release);
+}
+
+// A few tasks running next in the order: fewer claims for the threads to contend over.
+void task_run(void *context, uint32_t part, uint32_t)
+{
+    universal_plan &plan = *static_cast<universal_plan *>(context);
+    const uint32_t first = part * TASKS_A_PART;
+    for (uint32_t k = first; k < first + TASKS_A_PART && k < plan.tasks; k++)
+        task_one(plan, plan.order[k]);
 }
 
 } // namespace
@@ -199,10 +226,11 @@ void universal_run(universal_plan *plan, Simulation *group, const population &vi
     const uint32_t serial_from = plan_make(p, group, reach);
     uint32_t depth = 0;
     for (uint32_t t = 0; t < p.tasks; t++) {
-        p.done[t].store(0, std::memory_order_relaxed);
+        p.done[t].value.store(0, std::memory_order_relaxed);
         if (p.level[t] + 1u > depth)
             depth = p.level[t] + 1u;
     }
+    plan_order(p, depth);
     p.group = group;
     p.view = &view;
     p.reach = &reach;
@@ -213,7 +241,7 @@ void universal_run(universal_plan *plan, Simulation *group, const population &vi
             p.events[t] = population_events{keep_line, &p.lines[t], view.events->social_only};
         }
     }
-    pool_run_some(workers, task_run, plan, p.tasks, UNIVERSAL_THREADS);
+    pool_run_some(workers, task_run, plan, (p.tasks + TASKS_A_PART - 1) / TASKS_A_PART, UNIVERSAL_THREADS);
     if (p.capture) {
         for (uint32_t t = 0; t < p.tasks; t++) {
             for (const std::string &line : p.lines[t])
