@@ -49,9 +49,8 @@ void fresh_population(Simulation *group, uint32_t beings = 128)
     group->death_report = quiet_death;
     if (beings != group->being_count) {
         random_seed pair = group->land.genetics;
-        group->being_count = population_create(&group->errors, &group->land,
-                                               std::span<being>(group->beings.data(), BEING_MAX), pair, beings,
-                                               BEING_MAX);
+        group->being_count = population_create(
+            &group->errors, &group->land, std::span<being>(group->beings.data(), BEING_MAX), pair, beings, BEING_MAX);
         group->selected = group->being_count > 0 ? &group->beings[0] : nullptr;
     }
 }

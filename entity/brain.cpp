@@ -57,12 +57,9 @@ brain_form brain_form_resolved(brain_form form)
     switch (form) {
     case BRAIN_FORM_FASTEST:
         return brain_runs_avx512() ? BRAIN_FORM_AVX512 : brain_runs_avx2() ? BRAIN_FORM_AVX2 : BRAIN_FORM_PLAIN;
-    case BRAIN_FORM_AVX2:
-        return brain_runs_avx2() ? form : BRAIN_FORM_PLAIN;
-    case BRAIN_FORM_AVX512:
-        return brain_runs_avx512() ? form : BRAIN_FORM_PLAIN;
-    case BRAIN_FORM_PLAIN:
-        break;
+    case BRAIN_FORM_AVX2: return brain_runs_avx2() ? form : BRAIN_FORM_PLAIN;
+    case BRAIN_FORM_AVX512: return brain_runs_avx512() ? form : BRAIN_FORM_PLAIN;
+    case BRAIN_FORM_PLAIN: break;
     }
     return BRAIN_FORM_PLAIN;
 }
@@ -183,12 +180,9 @@ bool brain_form_runs(brain_form form)
 uint32_t brain_form_lanes(brain_form form)
 {
     switch (brain_form_resolved(form)) {
-    case BRAIN_FORM_AVX512:
-        return 32;
-    case BRAIN_FORM_AVX2:
-        return 16;
-    default:
-        return 1;
+    case BRAIN_FORM_AVX512: return 32;
+    case BRAIN_FORM_AVX2: return 16;
+    default: return 1;
     }
 }
 

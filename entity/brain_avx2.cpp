@@ -16,7 +16,10 @@ struct avx2_ops {
     using vec = __m256i;
     static vec load(const uint16_t *at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)); }
     static void store(uint16_t *at, vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(at), v); }
-    static vec widen(const uint8_t *at) { return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at))); }
+    static vec widen(const uint8_t *at)
+    {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)));
+    }
     static vec add(vec x, vec y) { return _mm256_add_epi16(x, y); }
     static vec sub(vec x, vec y) { return _mm256_sub_epi16(x, y); }
     static vec mul(vec x, vec y) { return _mm256_mullo_epi16(x, y); }
@@ -32,7 +35,10 @@ struct avx2_narrow_ops {
     using vec = __m128i;
     static vec load(const uint16_t *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); }
     static void store(uint16_t *at, vec v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(at), v); }
-    static vec widen(const uint8_t *at) { return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(at))); }
+    static vec widen(const uint8_t *at)
+    {
+        return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(at)));
+    }
     static vec add(vec x, vec y) { return _mm_add_epi16(x, y); }
     static vec sub(vec x, vec y) { return _mm_sub_epi16(x, y); }
     static vec mul(vec x, vec y) { return _mm_mullo_epi16(x, y); }

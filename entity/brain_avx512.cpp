@@ -20,7 +20,10 @@ struct avx512_ops {
     using vec = __m512i;
     static vec load(const uint16_t *at) { return _mm512_loadu_si512(at); }
     static void store(uint16_t *at, vec v) { _mm512_storeu_si512(at, v); }
-    static vec widen(const uint8_t *at) { return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at))); }
+    static vec widen(const uint8_t *at)
+    {
+        return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)));
+    }
     static vec add(vec x, vec y) { return _mm512_add_epi16(x, y); }
     static vec sub(vec x, vec y) { return _mm512_sub_epi16(x, y); }
     static vec mul(vec x, vec y) { return _mm512_mullo_epi16(x, y); }

@@ -285,9 +285,10 @@ template <typename OPS> struct brain_kernel {
                         reinterpret_cast<const char *>(lanes[lane].previous + ((r * KERNEL_ROW + 512) & KERNEL_MASK)),
                         _MM_HINT_T0);
                 if (line < KERNEL_PLANE)
-                    _mm_prefetch(reinterpret_cast<const char *>(
-                                     lanes[lane].current + (((r / KERNEL_ROW + 2) * KERNEL_PLANE + line) & KERNEL_MASK)),
-                                 _MM_HINT_T0);
+                    _mm_prefetch(
+                        reinterpret_cast<const char *>(lanes[lane].current +
+                                                       (((r / KERNEL_ROW + 2) * KERNEL_PLANE + line) & KERNEL_MASK)),
+                        _MM_HINT_T0);
             }
             gather_bytes(lanes, count, r * KERNEL_ROW, previous);
             const row_view row = row_of(p, previous, r);

@@ -280,7 +280,8 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"brain late", OWN, 0, 0, brains_late, brains_late_count, step_brain_late, BRAINS_TOGETHER},
     {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>, HEAVY},
     {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy, LIGHT},
-    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, beings_range<social_coordinates_beings>, MODEST},
+    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, beings_range<social_coordinates_beings>,
+     MODEST},
     {"honor decay", OWN, TOUCH_HONOR_FLAG, 0, honor_asked, beings_alive, each_being<social_honor_decay>, LIGHT},
     {"coordinate copy", OWN, 0, TOUCH_SOCIAL_COORD, nullptr, beings_alive, each_being<social_coordinates_copy>, LIGHT},
     // Before the removal, in the region of the copy: the dead leave with

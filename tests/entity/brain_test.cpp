@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "support/land.h"
 #include "entity/being.h"
 #include "entity/brain.h"
+#include "support/land.h"
 #include "toolkit/math.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
@@ -184,7 +184,7 @@ TEST(BrainCycle, BeingsTogetherMatchTheLiteralRuleOneByOne)
             uint32_t skipped; // this being has the skip triple for its state; count when none
             bool small; // every weight fits the 15-bit form
         };
-        const group_case cases[] = {{11, 11, false}, {10, 4, false}, {1, 1, false}, {2, 2, false}, {11, 11, true},
+        const group_case cases[] = {{11, 11, false}, {10, 4, false}, {1, 1, false},  {2, 2, false},  {11, 11, true},
                                     {9, 3, true},    {2, 2, true},   {17, 5, false}, {34, 34, false}};
         for (const group_case &c : cases) {
             SCOPED_TRACE(testing::Message()

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
-#include <algorithm>
 
 #include <sched.h>
 
@@ -109,7 +109,8 @@ TEST_F(PoolTest, SleepingThreadsWakeForTheNextRegion)
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         part_log log;
         log.expected_parts = 6;
-        pool_run(workers, 
+        pool_run(
+            workers,
             [](void *context, uint32_t part, uint32_t parts) {
                 if (part == 5)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -12,11 +12,11 @@
 #include <tuple>
 #include <vector>
 
-#include "support/world.h"
 #include "entity/being.h"
 #include "entity/episodic.h"
 #include "land/land.h"
 #include "land/time.h"
+#include "support/world.h"
 #include "toolkit/file.h"
 #include "universe/command_info.h"
 #include "universe/sim.h"
@@ -194,7 +194,8 @@ TEST_P(Determinism, SameWorldOnEveryThreadCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndThreads, Determinism,
-                         ::testing::Combine(::testing::Values(42u, 7u), ::testing::Values(1u, 2u, 3u, 4u, 5u, 8u, 13u, 15u, 16u)),
+                         ::testing::Combine(::testing::Values(42u, 7u),
+                                            ::testing::Values(1u, 2u, 3u, 4u, 5u, 8u, 13u, 15u, 16u)),
                          [](const auto &test) {
                              return "seed" + std::to_string(std::get<0>(test.param)) + "_threads" +
                                     std::to_string(std::get<1>(test.param));
@@ -219,7 +220,9 @@ struct world_case {
 void load_script(Simulation *group)
 {
     file_buffer *text = file_buffer_new();
-    ASSERT_EQ(file_put_text(text, "function(being){ turn = random; if (turn < 16384) { facing = facing + 9; } speed = 12; }", false),
+    ASSERT_EQ(file_put_text(text,
+                            "function(being){ turn = random; if (turn < 16384) { facing = facing + 9; } speed = 12; }",
+                            false),
               0);
     EXPECT_EQ(sim_script_load_text(group, text), 0);
     file_buffer_free(text);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/world.h"
 #include "entity/being.h"
+#include "support/world.h"
 #include "toolkit/file.h"
 #include "universe/cycle.h"
 #include "universe/sim.h"
