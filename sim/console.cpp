@@ -118,10 +118,6 @@ constexpr auto commands = std::to_array<command_row>({
     {select_previous, "previous", "", "Previous ape", "   Watches the being before, before the first the last."},
     {select_previous, "prev", "", ""},
     {command_debug, "debug", "", "Run debug check", "   Prints the byte offset of every field of the being record."},
-    {command_profile, "profile", "on|off", "Time each step of the cycle",
-     "   on times every cycle from then on, off stops; alone, shows the time each\n"
-     "   step took over the last 60 cycles timed, in microseconds a cycle and as a\n"
-     "   share. Only the profile itself shows timing. Example: profile on, run 1 h, profile"},
     {command_memory, "memory", "", "Memory information for the simulation",
      "   The memory the simulation may use, the memory it uses, and the most\n"
      "   beings it holds."},
@@ -148,6 +144,10 @@ constexpr auto commands = std::to_array<command_row>({
     {command_plot, "plot", "[file]", "Draw the population's history as a PNG picture",
      "   Draws the history so far as a 960 x 600 PNG picture: population, births and\n"
      "   deaths, and mean energy over the days. Example: plot history.png"},
+    {command_profile, "profile", "on|off", "Time each step of the cycle",
+     "   on times every cycle from then on, off stops; alone, shows the time each\n"
+     "   step took over the last 60 cycles timed, in microseconds a cycle and as a\n"
+     "   share. Nothing else shows timing. Example: profile on, run 1 h, profile"},
     {nullptr, nullptr, nullptr, nullptr},
 });
 
