@@ -55,7 +55,6 @@ struct pool {
     std::atomic<uint32_t> caller_asleep{0};
     std::atomic<bool> stopping{false};
     std::atomic<bool> held{false};
-    bool launched = false; // a job runs beside the caller until pool_join
 };
 
 namespace {
@@ -208,7 +207,6 @@ int32_t pool_start(pool *workers, error_log *log, uint32_t threads)
 void pool_stop(pool *workers)
 {
     pool &pool = *workers;
-    pool_join(workers);
     if (!pool.workers.empty()) {
         pool.stopping.store(true);
         pool.generation.fetch_add(1);
@@ -249,13 +247,15 @@ void pool_run(pool *workers, pool_job job, void *context, uint32_t parts)
 
 namespace {
 
-// Announces parts of job to at most most threads and wakes the sleepers it has room for.
-void pool_announce(pool &pool, pool_job job, void *context, uint32_t parts, uint32_t most, uint32_t caller)
+// Announces parts of job to at most most threads, the caller counted, and
+// wakes the sleepers it has room for.
+void pool_announce(pool &pool, pool_job job, void *context, uint32_t parts, uint32_t most)
 {
+    constexpr uint32_t caller = 1;
     pool.job = job;
     pool.context = context;
     pool.done.store(0);
-    pool.takers_most = most < parts + caller ? most : parts + caller;
+    pool.takers_most = most < parts ? most : parts;
     pool.takers.store(caller);
     const uint32_t generation = pool.generation.load() + 1;
     pool.claim.store((static_cast<uint64_t>(generation) << 32) | (static_cast<uint64_t>(parts) << 16));
@@ -281,40 +281,11 @@ void pool_run_some(pool *workers, pool_job job, void *context, uint32_t parts, u
         return;
     assert(parts <= POOL_PARTS_MAX);
     const uint32_t most = threads < pool.threads ? threads : pool.threads;
-    // While a launched job runs, the caller's own jobs run on the caller.
-    if (pool.workers.empty() || parts == 1 || most <= 1 || pool.launched) {
+    if (pool.workers.empty() || parts == 1 || most <= 1) {
         for (uint32_t part = 0; part < parts; part++)
             job(context, part, parts);
         return;
     }
-    pool_announce(pool, job, context, parts, most, 1);
+    pool_announce(pool, job, context, parts, most);
     pool_finish(pool, parts);
-}
-
-void pool_launch(pool *workers, pool_job job, void *context, uint32_t parts)
-{
-    pool &pool = *workers;
-    assert(!pool.launched && parts <= POOL_PARTS_MAX);
-    if (pool.workers.empty() || parts == 0) {
-        for (uint32_t part = 0; part < parts; part++)
-            job(context, part, parts);
-        return;
-    }
-    pool_announce(pool, job, context, parts, pool.threads - 1, 0);
-    pool.launched = true;
-}
-
-void pool_join(pool *workers)
-{
-    pool &pool = *workers;
-    if (!pool.launched)
-        return;
-    const uint64_t claim = pool.claim.load(std::memory_order_acquire);
-    pool_finish(pool, static_cast<uint32_t>(claim >> 16) & 0xFFFF);
-    pool.launched = false;
-}
-
-bool pool_busy(const pool *workers)
-{
-    return workers->launched;
 }

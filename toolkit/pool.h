@@ -46,13 +46,3 @@ void pool_run(pool *workers, pool_job job, void *context, uint32_t parts);
 // pool_run on at most threads threads, the caller included: for a job too
 // small to be worth waking the rest. The parts and their results are the same.
 void pool_run_some(pool *workers, pool_job job, void *context, uint32_t parts, uint32_t threads);
-// Hands parts 0 .. parts - 1 of job to the workers and returns at once, so
-// the caller goes on with work of its own beside them; until pool_join its
-// pool_run calls run on the caller alone. Without workers the parts run
-// here and now. One launched job at a time.
-void pool_launch(pool *workers, pool_job job, void *context, uint32_t parts);
-// Takes what parts of the launched job no worker has taken yet, then waits
-// for the rest; nothing when none was launched.
-void pool_join(pool *workers);
-// Whether a launched job has not been joined yet.
-bool pool_busy(const pool *workers);

@@ -246,7 +246,6 @@ void step_statistics(cycle_state &state, uint32_t, uint32_t, uint32_t)
 
 constexpr cycle_access ORDERED = CYCLE_ORDERED;
 constexpr cycle_access OWN = CYCLE_OWN;
-constexpr cycle_access BESIDE = CYCLE_BESIDE;
 // The fewest beings a part takes, by how long a being's step lasts: a part
 // of a few microseconds costs more in waking a thread than it saves. A
 // brain alone in its part would run the plain update: two at least run in lanes.
@@ -265,10 +264,12 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     {"weather", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather, 0, true},
     {"awake", OWN, 0, 0, nullptr, beings_alive, each_being<universal_awake_pass>, LIGHT},
     {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, beings_range<immune_beings>, MODEST},
-    // After the awake state and the probes it depends on, beside every step
-    // up to the removal, none of which reads a brain or its weights, nor the
-    // awake state; births take slots after the beings it updates.
-    {"brain", BESIDE, 0, TOUCH_BRAIN, brains_early, beings_at_start, step_brain, BRAINS_TOGETHER},
+    // Split as the two before it, so a being's brain follows its own awake
+    // state and probes in the same part. (Run beside the steps after it, up
+    // to the removal, the day took longer: those steps then ran on one thread
+    // while the brains took the rest, and each found the other's records
+    // out of its caches.)
+    {"brain", OWN, 0, 0, brains_early, beings_at_start, step_brain, BRAINS_TOGETHER},
     {"weather finish", ORDERED, 0, 0, nullptr, nullptr, step_weather_finish},
     {"weather settle", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather_settle},
     {"script", ORDERED, 0, 0, with_script, nullptr, step_script},
@@ -287,8 +288,7 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     // Before the removal, in the region of the copy: the dead leave with
     // their history shifted too, which no one reads any more.
     {"velocity", OWN, 0, 0, nullptr, beings_alive, each_being<universal_velocity_pass>, LIGHT},
-    // Copies whole records, brains and all.
-    {"removal", ORDERED, TOUCH_BRAIN, 0, nullptr, nullptr, step_removal},
+    {"removal", ORDERED, 0, 0, nullptr, nullptr, step_removal},
     {"selection", ORDERED, 0, 0, nullptr, nullptr, step_selection},
     {"statistics", ORDERED, 0, 0, nullptr, nullptr, step_statistics},
 }};
@@ -299,10 +299,9 @@ constexpr bool steps_split_cleanly()
 {
     uint32_t filling = 0;
     for (const cycle_step &step : steps) {
-        const bool split = step.access != CYCLE_ORDERED;
-        if (split && ((step.reads & step.writes) != 0 || step.items == nullptr))
+        if (step.access == CYCLE_OWN && ((step.reads & step.writes) != 0 || step.items == nullptr))
             return false;
-        if ((step.fills && step.access != CYCLE_OWN) || (step.together > 1 && !split))
+        if ((step.fills || step.together > 1) && step.access != CYCLE_OWN)
             return false;
         filling += step.fills ? 1 : 0;
     }
@@ -337,11 +336,6 @@ struct cycle_work {
     cycle_region region;
     cycle_profile profile;
     cycle_clock clock;
-    // The step running beside the calling thread (CYCLE_STEPS when none),
-    // what it writes, and its parts' bounds.
-    uint32_t beside;
-    uint32_t beside_writes;
-    std::array<uint32_t, POOL_THREADS_MAX + 1> beside_bound;
     std::array<cycle_profile, CYCLE_PROFILE_WINDOW> recent; // the last cycles timed, oldest overwritten
     uint32_t recent_count;
     uint32_t recent_next;
@@ -459,43 +453,6 @@ void region_flush(cycle_work &work)
     r.writes = 0;
 }
 
-void beside_part(void *context, uint32_t part, uint32_t)
-{
-    cycle_work &work = *static_cast<cycle_work *>(context);
-    const uint32_t first = work.beside_bound[part];
-    const uint32_t end = work.beside_bound[part + 1];
-    if (first == end)
-        return;
-    const uint64_t started = part == 0 ? clock_now(work) : 0;
-    steps[work.beside].run(work.state, first, end, part);
-    if (part == 0)
-        work.profile.step[work.beside] += clock_now(work) - started;
-}
-
-// In equal shares by slot, a part for each together items, a thread at most.
-void beside_launch(cycle_work &work, uint32_t index)
-{
-    const cycle_step &step = steps[index];
-    pool *workers = work.state.group->workers;
-    const uint32_t items = step.items(work.state);
-    const uint32_t least = step.together > 1 ? step.together : 1;
-    const uint32_t threads = pool_threads(workers);
-    uint32_t parts = (items + least - 1) / least;
-    parts = parts < 1 ? 1 : parts > threads ? threads : parts;
-    for (uint32_t part = 0; part <= parts; part++)
-        work.beside_bound[part] = static_cast<uint32_t>(static_cast<uint64_t>(items) * part / parts);
-    work.beside = index;
-    work.beside_writes = step.writes;
-    pool_launch(workers, beside_part, &work, parts);
-}
-
-void beside_join(cycle_work &work)
-{
-    pool_join(work.state.group->workers);
-    work.beside = CYCLE_STEPS;
-    work.beside_writes = 0;
-}
-
 } // namespace
 
 const std::array<cycle_step, CYCLE_STEPS> &cycle_table()
@@ -555,25 +512,13 @@ void cycle_run(Simulation *group)
     // through the ordered steps between them, and rest after the last.
     pool_hold(workers, true);
 
-    work.beside = CYCLE_STEPS;
-    work.beside_writes = 0;
     for (uint32_t index = 0; index < CYCLE_STEPS; index++) {
         const cycle_step &step = steps[index];
         // A condition may read what the region before it writes.
         if ((step.reads & region.writes) != 0)
             region_flush(work);
-        if ((step.reads & work.beside_writes) != 0) {
-            region_flush(work);
-            beside_join(work);
-        }
         if (step.when != nullptr && !step.when(state))
             continue;
-        if (step.access == CYCLE_BESIDE) {
-            region_flush(work);
-            beside_join(work);
-            beside_launch(work, index);
-            continue;
-        }
         if (step.access == CYCLE_ORDERED) {
             region_flush(work);
             const uint64_t started = clock_now(work);
@@ -592,7 +537,6 @@ void cycle_run(Simulation *group)
         region.writes |= step.writes;
     }
     region_flush(work);
-    beside_join(work);
     pool_hold(workers, false);
     profile.total = clock_now(work) - cycle_started;
     profile.universal_side_by_side = state.universal_side_by_side;

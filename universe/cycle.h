@@ -22,7 +22,6 @@ enum cycle_touch : uint32_t {
     TOUCH_SOCIAL_COORD = 1u << 2, // delta.social_coord_x and _y
     TOUCH_HONOR_FLAG = 1u << 3, // the cycle's flag that asks for honor decay
     TOUCH_PRESSURE = 1u << 4, // the weather's pressure maps
-    TOUCH_BRAIN = 1u << 5, // the brain's cells (and any copy of a whole record)
 };
 
 enum cycle_access : uint8_t {
@@ -32,11 +31,6 @@ enum cycle_access : uint8_t {
     // Each item only its own record or row, and state no step of its region
     // writes: the items are split into fixed parts that run in parallel.
     CYCLE_OWN,
-    // As CYCLE_OWN, and nothing it touches is touched by the steps after it
-    // until one reads what it writes: its parts run on the workers beside
-    // those steps (which run on the calling thread meanwhile), and that step
-    // waits for them.
-    CYCLE_BESIDE,
 };
 
 struct cycle_step {

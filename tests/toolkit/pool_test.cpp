@@ -170,64 +170,6 @@ TEST_F(PoolTest, RunSomeKeepsToItsThreads)
     }
 }
 
-namespace {
-
-struct beside_job {
-    std::atomic<uint32_t> started{0};
-    std::atomic<bool> caller_done{false};
-    std::atomic<uint32_t> waited_for_caller{0};
-    part_log log;
-};
-
-// Each part of the launched job waits a while for the caller's own work, so
-// a pool that ran the job before returning from pool_launch is caught.
-void beside_part(void *context, uint32_t part, uint32_t parts)
-{
-    auto *job = static_cast<beside_job *>(context);
-    job->started.fetch_add(1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!job->caller_done.load() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    if (job->caller_done.load())
-        job->waited_for_caller.fetch_add(1);
-    log_part(&job->log, part, parts);
-}
-
-} // namespace
-
-// A launched job runs on the workers while the caller goes on: jobs the
-// caller runs meanwhile run on the caller alone, and the join returns once
-// every part has run exactly once. Without workers the launch runs the parts itself.
-TEST_F(PoolTest, LaunchedJobRunsBesideTheCaller)
-{
-    ASSERT_EQ(pool_start(workers, &errors, 4), 0);
-    for (int round = 0; round < 50; round++) {
-        beside_job job;
-        job.log.expected_parts = 3;
-        pool_launch(workers, beside_part, &job, 3);
-        EXPECT_TRUE(pool_busy(workers));
-        thread_census inline_census;
-        pool_run(workers, count_thread, &inline_census, 4);
-        EXPECT_EQ(inline_census.runs.load(), 4u);
-        for (uint32_t part = 0; part < 4; part++)
-            EXPECT_EQ(inline_census.ran_on[part].load(), std::this_thread::get_id());
-        job.caller_done.store(true);
-        pool_join(workers);
-        EXPECT_FALSE(pool_busy(workers));
-        for (uint32_t part = 0; part < 3; part++)
-            ASSERT_EQ(job.log.runs[part].load(), 1u) << "round " << round << " part " << part;
-        EXPECT_EQ(job.waited_for_caller.load(), 3u);
-    }
-    pool_join(workers); // nothing launched: returns at once
-    pool_stop(workers);
-    part_log alone;
-    alone.expected_parts = 5;
-    pool_launch(workers, log_part, &alone, 5);
-    EXPECT_FALSE(pool_busy(workers));
-    for (uint32_t part = 0; part < 5; part++)
-        EXPECT_EQ(alone.runs[part].load(), 1u);
-}
-
 TEST_F(PoolTest, StartRefusesCountsOutOfRangeAndStopLeavesTheCallerAlone)
 {
     reports_clear(&errors);
