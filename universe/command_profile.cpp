@@ -41,9 +41,10 @@ void profile_table(Simulation *group, command_output output)
     const uint32_t n = recent.cycles;
     std::string text;
     char line[160];
-    std::snprintf(line, sizeof line, "Last %u cycles on %u threads: %.1f us a cycle, the longest %.1f us\n", n,
-                  static_cast<unsigned>(sim_threads(group)), per_cycle_us(sum.total, n),
-                  1e-3 * static_cast<double>(recent.longest));
+    std::snprintf(line, sizeof line,
+                  "Last %u cycles on %u threads (%u in use now): %.1f us a cycle, the longest %.1f us\n", n,
+                  static_cast<unsigned>(sim_threads(group)), static_cast<unsigned>(cycle_threads_used(group)),
+                  per_cycle_us(sum.total, n), 1e-3 * static_cast<double>(recent.longest));
     text += line;
     std::snprintf(line, sizeof line, "%-20s %10s %7s\n", "step", "us/cycle", "share");
     text += line;

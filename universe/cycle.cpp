@@ -1,5 +1,6 @@
 #include "universe/cycle.h"
 
+#include <chrono>
 #include <new>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@
 #include "land/time.h"
 #include "land/weather.h"
 #include "toolkit/pool.h"
+#include "universe/cycle_adapt.h"
 #include "universe/cycle_universal.h"
 #include "universe/loop.h"
 #include "universe/sim.h"
@@ -47,6 +49,7 @@ struct cycle_state {
     // (the region's list for its step and part); otherwise to the world's.
     bool capturing;
     std::array<population_events, REGION_PARTS_MAX> part_events;
+    uint32_t threads; // the threads this cycle splits its work over
     universal_plan *plan; // the universal cycle's schedule
     uint32_t universal_side_by_side;
     uint32_t universal_depth;
@@ -200,7 +203,7 @@ void step_sight_reach(cycle_state &state, uint32_t first, uint32_t end, uint32_t
 void step_universal(cycle_state &state, uint32_t, uint32_t, uint32_t)
 {
     const population view = cycle_view(state, 0);
-    universal_run(state.plan, state.group, view, state.reach, state.group->workers, 8);
+    universal_run(state.plan, state.group, view, state.reach, state.group->workers, state.threads, 8);
     const universal_last last = universal_plan_last(state.plan);
     state.universal_side_by_side = last.parallel;
     state.universal_depth = last.depth;
@@ -336,6 +339,12 @@ struct cycle_work {
     cycle_region region;
     cycle_profile profile;
     cycle_clock clock;
+    // Left to choose its thread count (cycle_threads_adapt), the cycle times
+    // itself a window at a time; otherwise it uses every thread.
+    bool adapting;
+    cycle_adapt adapt;
+    std::chrono::steady_clock::time_point window_started;
+    uint32_t window_cycles;
     std::array<cycle_profile, CYCLE_PROFILE_WINDOW> recent; // the last cycles timed, oldest overwritten
     uint32_t recent_count;
     uint32_t recent_next;
@@ -418,7 +427,7 @@ void region_flush(cycle_work &work)
         return;
     cycle_state &state = work.state;
     pool *workers = state.group->workers;
-    const uint32_t threads = pool_threads(workers);
+    const uint32_t threads = state.threads;
     const uint32_t parts = region_split(r, threads);
     const population_events receiver = state.group->events;
     r.capture = receiver.write != nullptr && parts > 1;
@@ -491,7 +500,17 @@ void cycle_run(Simulation *group)
     state.ops = sim_population_ops(group);
     state.scripted = group->interpreter != nullptr;
     state.honor_decay.fill(0);
-    state.weather_chunks = weather_chunks(pool_threads(workers));
+    state.threads = pool_threads(workers);
+    if (work.adapting) {
+        if (work.adapt.most != state.threads) {
+            work.adapt = cycle_adapt_start(state.threads);
+            work.window_cycles = 0;
+        }
+        if (work.window_cycles == 0)
+            work.window_started = std::chrono::steady_clock::now();
+        state.threads = work.adapt.trying;
+    }
+    state.weather_chunks = weather_chunks(state.threads);
     state.pressure.fill(weather_rows_sum{0, INT32_MAX, INT32_MIN});
     // Lists for the beings alive now: births come only in the universal cycle.
     const uint32_t alive = group->being_count;
@@ -539,6 +558,11 @@ void cycle_run(Simulation *group)
     region_flush(work);
     pool_hold(workers, false);
     profile.total = clock_now(work) - cycle_started;
+    if (work.adapting && ++work.window_cycles == ADAPT_WINDOW) {
+        const auto spent = std::chrono::steady_clock::now() - work.window_started;
+        cycle_adapt_window(work.adapt, static_cast<uint64_t>(std::chrono::nanoseconds(spent).count()));
+        work.window_cycles = 0;
+    }
     profile.universal_side_by_side = state.universal_side_by_side;
     profile.universal_depth = state.universal_depth;
     if (work.clock != nullptr) {
@@ -554,6 +578,21 @@ void cycle_clock_set(Simulation *group, cycle_clock clock)
     group->cycle->clock = clock;
     group->cycle->recent_count = 0;
     group->cycle->recent_next = 0;
+}
+
+void cycle_threads_adapt(Simulation *group, bool on)
+{
+    cycle_work &work = *group->cycle;
+    work.adapting = on;
+    work.adapt = cycle_adapt_start(pool_threads(group->workers));
+    work.window_cycles = 0;
+}
+
+uint32_t cycle_threads_used(const Simulation *group)
+{
+    const cycle_work &work = *group->cycle;
+    const uint32_t all = pool_threads(group->workers);
+    return work.adapting && work.adapt.most == all ? work.adapt.trying : all;
 }
 
 cycle_clock cycle_clock_get(const Simulation *group)

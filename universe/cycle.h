@@ -95,5 +95,11 @@ struct cycle_profile_recent {
     uint32_t cycles; // how many are summed
 };
 cycle_profile_recent cycle_profile_window(const Simulation *group);
+// Whether group's cycle chooses how many of its threads to use (at most all
+// of them) by timing itself, as universe/cycle_adapt.h tells; off, it uses
+// all. Either way the result is the same; only the time differs.
+void cycle_threads_adapt(Simulation *group, bool on);
+// The threads the next cycle splits its work over.
+uint32_t cycle_threads_used(const Simulation *group);
 // The clock the cycle times with, null when none.
 cycle_clock cycle_clock_get(const Simulation *group);

@@ -214,9 +214,9 @@ void universal_run_serial(Simulation *group, const population &view, const sight
 }
 
 void universal_run(universal_plan *plan, Simulation *group, const population &view, const sight_reach &reach,
-                   pool *workers, uint32_t chunk)
+                   pool *workers, uint32_t threads, uint32_t chunk)
 {
-    if (plan == nullptr || pool_threads(workers) == 1) {
+    if (plan == nullptr || threads <= 1 || pool_threads(workers) == 1) {
         universal_run_serial(group, view, reach, 0, chunk);
         if (plan != nullptr)
             plan->last_run = universal_last{0, 0, 0};
@@ -241,7 +241,8 @@ void universal_run(universal_plan *plan, Simulation *group, const population &vi
             p.events[t] = population_events{keep_line, &p.lines[t], view.events->social_only};
         }
     }
-    pool_run_some(workers, task_run, plan, (p.tasks + TASKS_A_PART - 1) / TASKS_A_PART, UNIVERSAL_THREADS);
+    pool_run_some(workers, task_run, plan, (p.tasks + TASKS_A_PART - 1) / TASKS_A_PART,
+                  threads < UNIVERSAL_THREADS ? threads : UNIVERSAL_THREADS);
     if (p.capture) {
         for (uint32_t t = 0; t < p.tasks; t++) {
             for (const std::string &line : p.lines[t])

@@ -25,10 +25,10 @@ void universal_plan_destroy(universal_plan *plan);
 // The universal cycle of group's awake beings in the order of
 // group_loop_population with chunks of chunk: view as the plain loop gets
 // it (its events are where the lines go), reach the lists for the beings
-// alive now, on the threads of workers. The same bytes as the plain loop on
-// every thread count.
+// alive now, on at most threads threads of workers. The same bytes as the
+// plain loop on every thread count.
 void universal_run(universal_plan *plan, Simulation *group, const population &view, const sight_reach &reach,
-                   pool *workers, uint32_t chunk);
+                   pool *workers, uint32_t threads, uint32_t chunk);
 
 // The plain loop itself, from slot first on (the beings before it done),
 // births visited as group_loop_population visits them.

@@ -45,7 +45,7 @@ TEST(CommandProfile, TimesOnlyWhenAskedAndShowsTheLastCycles)
     ASSERT_EQ(command_profile(group, nullptr, capture), 0);
     ASSERT_EQ(written.size(), 1u);
     const std::string &table = written[0];
-    EXPECT_EQ(table.rfind("Last 60 cycles on 3 threads: ", 0), 0u) << table;
+    EXPECT_EQ(table.rfind("Last 60 cycles on 3 threads (3 in use now): ", 0), 0u) << table;
     for (const char *step : {"brain", "universal", "braincode", "weather", "(parallel regions)", "side by side"})
         EXPECT_NE(table.find(step), std::string::npos) << step << " missing from\n" << table;
 
