@@ -50,7 +50,9 @@ struct pool {
     // Threads that have joined the running region, the caller counted from
     // the start, and the most it may have.
     std::atomic<uint32_t> takers{0};
-    uint32_t takers_most = 1;
+    // Written before a region is announced; a worker still leaving the last
+    // region may read it meanwhile, so it is atomic too.
+    std::atomic<uint32_t> takers_most{1};
     std::atomic<uint32_t> workers_asleep{0};
     std::atomic<uint32_t> caller_asleep{0};
     std::atomic<bool> stopping{false};
@@ -134,7 +136,7 @@ void pool_take_parts(pool &pool, uint32_t generation, bool caller)
     if (!caller) {
         if (static_cast<uint32_t>(seen >> 32) != generation)
             return;
-        if (pool.takers.fetch_add(1, std::memory_order_acq_rel) >= pool.takers_most)
+        if (pool.takers.fetch_add(1, std::memory_order_acq_rel) >= pool.takers_most.load(std::memory_order_relaxed))
             return;
         seen = pool.claim.load(std::memory_order_acquire);
     }
@@ -255,12 +257,13 @@ void pool_announce(pool &pool, pool_job job, void *context, uint32_t parts, uint
     pool.job = job;
     pool.context = context;
     pool.done.store(0);
-    pool.takers_most = most < parts ? most : parts;
+    const uint32_t takers_most = most < parts ? most : parts;
+    pool.takers_most.store(takers_most, std::memory_order_relaxed);
     pool.takers.store(caller);
     const uint32_t generation = pool.generation.load() + 1;
     pool.claim.store((static_cast<uint64_t>(generation) << 32) | (static_cast<uint64_t>(parts) << 16));
     pool.generation.store(generation);
-    pool_wake(pool.generation, pool.workers_asleep, pool.takers_most - caller);
+    pool_wake(pool.generation, pool.workers_asleep, takers_most - caller);
 }
 
 // The caller takes what parts are left, then waits for the rest.

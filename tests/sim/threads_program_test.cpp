@@ -23,8 +23,10 @@ const std::string program = std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-cons
 
 #ifdef QUILLMOOR_SANITIZED
 const std::string SPAN = "3 hours";
+constexpr bool BIRTHS_DUE = false;
 #else
 const std::string SPAN = "12 days";
+constexpr bool BIRTHS_DUE = true;
 #endif
 
 std::string contents_of(const fs::path &path)
@@ -64,7 +66,9 @@ TEST(ThreadsProgram, OneThreadAndFifteenPrintAndSaveTheSameBytes)
                 EXPECT_FALSE(a.empty()) << file << " is empty";
             }
         }
-        EXPECT_NE(contents_of(one / "out.txt").find("*** Born"), std::string::npos) << "no birth in the span";
+        if (BIRTHS_DUE) {
+            EXPECT_NE(contents_of(one / "out.txt").find("*** Born"), std::string::npos) << "no birth in the span";
+        }
     }
     fs::remove_all(root);
 }
