@@ -3,22 +3,27 @@
 // (a thread the machine takes away holds up every region it has a part of).
 // The cycle is timed a window of cycles at a time; now and then a window
 // runs on the next count down or up, and the count moves there when that
-// window ran faster than the one before it. The count changes only how the
-// work is split, never the result, so timing decides nothing but speed.
+// window ran faster than the one before it. A direction that lost waits
+// twice as long before it is tried again, so a quiet machine pays for few
+// tries. The count changes only how the work is split, never the result,
+// so timing decides nothing but speed.
 #pragma once
 
 #include <cstdint>
 
 constexpr uint32_t ADAPT_WINDOW = 32; // cycles timed together: as many odd minutes as even
-constexpr uint32_t ADAPT_PROBE_EVERY = 4; // one window in this many tries another count
+constexpr uint32_t ADAPT_WAIT_FIRST = 4; // windows before a direction is tried
+constexpr uint32_t ADAPT_WAIT_MOST = 64;
 
 struct cycle_adapt {
     uint32_t most; // the threads the world has
     uint32_t count; // the count that did best so far
     uint32_t trying; // the count of the window being timed
-    uint32_t windows; // windows timed since the start
     uint64_t last_best; // the time of the last window on count
-    bool probe_up; // the next probe tries more threads (else fewer)
+    uint32_t wait_down; // windows on count before fewer threads are tried, and its length
+    uint32_t wait_up;
+    uint32_t wait_down_length;
+    uint32_t wait_up_length;
 };
 
 // Starts on all of most threads.

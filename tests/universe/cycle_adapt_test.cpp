@@ -1,6 +1,7 @@
 // The cycle's choice of thread count: it tries fewer and more threads now
-// and then, keeps a count that ran clearly faster, and goes back when the
-// machine frees up. Fed window times made up for each count.
+// and then (less often after each try that lost), keeps a count that ran
+// clearly faster, and goes back when the machine frees up. Fed window times
+// made up for each count.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -47,16 +48,17 @@ TEST(CycleAdapt, KeepsTheFastestCountAndFollowsTheMachine)
     cycle_adapt adapt = cycle_adapt_start(15);
     std::vector<uint32_t> counts = run_windows(adapt, 40, [](uint32_t n) { return 1000000 / n + 20000; });
     EXPECT_EQ(adapt.count, 15u);
-    EXPECT_GE(share_on(counts, 0, 15), 28u) << "the probes took more than one window in four";
+    EXPECT_GE(share_on(counts, 0, 15), 36u) << "tries that lost were not spaced out";
     EXPECT_GT(share_on(counts, 0, 8), 0u) << "fewer threads were never tried";
+    EXPECT_EQ(share_on(counts, 20, 8), 1u) << "after two lost tries, one in the next twenty windows";
 
     // Busy: 15 threads take twice as long as 8, and 4 longer again; it settles on 8.
-    counts = run_windows(adapt, 40, [](uint32_t n) { return n == 15 ? 400000u : n == 8 ? 200000u : 260000u; });
+    counts = run_windows(adapt, 80, [](uint32_t n) { return n == 15 ? 400000u : n == 8 ? 200000u : 260000u; });
     EXPECT_EQ(adapt.count, 8u);
-    EXPECT_GE(share_on(counts, 20, 8), 14u);
+    EXPECT_GE(share_on(counts, 40, 8), 34u);
 
-    // Quiet again: it climbs back to all the threads.
-    counts = run_windows(adapt, 40, [](uint32_t n) { return 1000000 / n + 20000; });
+    // Quiet again: it climbs back to all the threads within a long wait.
+    counts = run_windows(adapt, 2 * ADAPT_WAIT_MOST + 8, [](uint32_t n) { return 1000000 / n + 20000; });
     EXPECT_EQ(adapt.count, 15u);
 
     // A difference within the noise moves nothing.
