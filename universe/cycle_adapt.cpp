@@ -25,7 +25,9 @@ uint32_t longer(uint32_t length)
 cycle_adapt cycle_adapt_start(uint32_t most)
 {
     const uint32_t all = most > 0 ? most : 1;
-    return cycle_adapt{all, all, all, 0, ADAPT_WAIT_FIRST, ADAPT_WAIT_FIRST, ADAPT_WAIT_FIRST, ADAPT_WAIT_FIRST};
+    // Fewer threads are tried after the first window already: a busy machine
+    // is best found early, and a quiet one loses one window.
+    return cycle_adapt{all, all, all, 0, 1, ADAPT_WAIT_FIRST, ADAPT_WAIT_FIRST, ADAPT_WAIT_FIRST};
 }
 
 uint32_t cycle_adapt_window(cycle_adapt &adapt, uint64_t time)
