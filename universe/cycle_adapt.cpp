@@ -36,7 +36,7 @@ uint32_t cycle_adapt_window(cycle_adapt &adapt, uint64_t time)
         const bool was_up = adapt.trying > adapt.count;
         // Kept when it beat the window before it by a margin, so noise alone
         // does not move the count.
-        if (time + time / 16 < adapt.last_best) {
+        if (time + time / 8 < adapt.last_best) {
             adapt.count = adapt.trying;
             adapt.last_best = time;
             adapt.wait_down_length = ADAPT_WAIT_FIRST;

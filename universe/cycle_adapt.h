@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-constexpr uint32_t ADAPT_WINDOW = 32; // cycles timed together: as many odd minutes as even
+constexpr uint32_t ADAPT_WINDOW = 64; // cycles timed together: as many odd minutes as even
 constexpr uint32_t ADAPT_WAIT_FIRST = 4; // windows before a direction is tried
 constexpr uint32_t ADAPT_WAIT_MOST = 64;
 
