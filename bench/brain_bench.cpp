@@ -96,10 +96,17 @@ void BM_BrainPlainLoop(benchmark::State &state)
     }
 }
 
-// A group of beings through the batched form; items are brains.
+// A group of beings through the batched form (range 1: the brain_form,
+// skipped where the machine lacks it); items are brains.
 void BM_BrainCycleBeings(benchmark::State &state)
 {
     const auto count = static_cast<uint32_t>(state.range(0));
+    const auto form = static_cast<brain_form>(state.range(1));
+    if (!brain_form_runs(form)) {
+        state.SkipWithError("this machine does not run the form");
+        return;
+    }
+    state.counters["lanes"] = brain_form_lanes(form);
     std::vector<being> group(count);
     for (uint32_t i = 0; i < count; i++) {
         auto one = bench_being();
@@ -108,7 +115,7 @@ void BM_BrainCycleBeings(benchmark::State &state)
     }
     // The batched form must agree with the plain loop on every being first.
     std::vector<being> check = group;
-    brain_cycle_beings(check.data(), count, BRAIN_FORM_FASTEST);
+    brain_cycle_beings(check.data(), count, form);
     for (uint32_t i = 0; i < count; i++) {
         being plain = group[i];
         const uint16_t *w = plain.braindata.brain_state.data() + (plain.delta.awake ? 3 : 0);
@@ -121,7 +128,7 @@ void BM_BrainCycleBeings(benchmark::State &state)
     const uint64_t ticks_before = time_stamp();
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        brain_cycle_beings(group.data(), count, BRAIN_FORM_FASTEST);
+        brain_cycle_beings(group.data(), count, form);
         benchmark::DoNotOptimize(group[0].braindata.brain[0]);
         benchmark::ClobberMemory();
     }
@@ -138,7 +145,9 @@ void BM_BrainCycleBeings(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_BrainCycle);
-BENCHMARK(BM_BrainCycleBeings)->Arg(16)->Arg(128);
+BENCHMARK(BM_BrainCycleBeings)
+    ->ArgNames({"beings", "form"})
+    ->ArgsProduct({{8, 16, 32, 128}, {BRAIN_FORM_FASTEST, BRAIN_FORM_AVX2, BRAIN_FORM_AVX512}});
 BENCHMARK(BM_BrainPlainLoop);
 
 } // namespace brain_bench

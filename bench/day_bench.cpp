@@ -1,5 +1,6 @@
 // One simulated day (1440 cycles) of the first population from seed 42 on
-// 1, 2, 4 and 8 threads and on every core of the machine. The cycle times its
+// 1, 2, 4 and 8 threads and on every core of the machine, and of a world of
+// 255 beings made by the same creation on one thread and on every core. The cycle times its
 // own steps into its profile (the clock hook is set only here), so the
 // shares below come from the real cycle and its real order of steps.
 // BM_DayEndlessScript runs the day with a script no being ever finishes.
@@ -10,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "entity/create.h"
+#include "land/time.h"
 #include "script/trace.h"
 #include "support.h"
 #include "toolkit/file.h"
@@ -35,13 +38,21 @@ uint64_t steady_nanoseconds()
             .count());
 }
 
-// The island and the first 128 beings of the seed, the same for every iteration.
-void fresh_population(Simulation *group)
+// The island and the first 128 beings of the seed, the same for every
+// iteration; for another count, that many made in their place by the
+// population's own creation.
+void fresh_population(Simulation *group, uint32_t beings = 128)
 {
     sim_init(group, MODE_START, SEED);
     sim_cycle(group);
     group->birth_report = quiet_birth;
     group->death_report = quiet_death;
+    if (beings != group->being_count) {
+        random_seed pair = group->land.genetics;
+        group->being_count = population_create(
+            &group->errors, &group->land, std::span<being>(group->beings.data(), BEING_MAX), pair, beings, BEING_MAX);
+        group->selected = group->being_count > 0 ? &group->beings[0] : nullptr;
+    }
 }
 
 double one_thread_seconds = 0; // a day on one thread, for the speed-up of the rows after it
@@ -59,6 +70,7 @@ uint32_t step_index(const char *name)
 void BM_Day(benchmark::State &state)
 {
     const auto threads = static_cast<uint32_t>(state.range(0));
+    const auto beings = static_cast<uint32_t>(state.range(1));
     bench_support::world world;
     Simulation *group = world.group;
     if (group == nullptr || sim_threads_set(group, threads) != 0) {
@@ -70,10 +82,11 @@ void BM_Day(benchmark::State &state)
     uint64_t ordered = 0;
     double regions = 0;
     uint64_t total = 0;
+    std::array<uint64_t, 2> universal_by_minute{}; // even minutes, odd ones (those have the brains beside)
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        fresh_population(group);
+        fresh_population(group, beings);
         state.ResumeTiming();
         const uint64_t started = steady_nanoseconds();
         for (int32_t minute = 0; minute < DAY; minute++) {
@@ -81,6 +94,7 @@ void BM_Day(benchmark::State &state)
             const cycle_profile &profile = cycle_profile_last(group);
             for (uint32_t i = 0; i < CYCLE_STEPS; i++)
                 steps[i] += profile.step[i];
+            universal_by_minute[land_time(&group->land) & 1] += profile.step[step_index("universal")];
             ordered += profile.ordered;
             regions += profile.regions;
             total += profile.total;
@@ -88,15 +102,18 @@ void BM_Day(benchmark::State &state)
         seconds += 1e-9 * static_cast<double>(steady_nanoseconds() - started);
     }
     seconds /= static_cast<double>(state.iterations());
-    if (threads == 1)
+    if (threads == 1 && beings == 128)
         one_thread_seconds = seconds;
     const auto share = [total](uint64_t part) { return total > 0 ? 100.0 * static_cast<double>(part) / total : 0.0; };
     state.counters["threads"] = threads;
     state.counters["beings"] = static_cast<double>(group->being_count);
-    if (one_thread_seconds > 0)
+    if (one_thread_seconds > 0 && beings == 128)
         state.counters["speedup"] = one_thread_seconds / seconds;
     state.counters["serial%"] = share(ordered);
     state.counters["universal%"] = share(steps[step_index("universal")]);
+    const double minutes = static_cast<double>(state.iterations()) * DAY / 2;
+    state.counters["universal_even_us"] = 1e-3 * static_cast<double>(universal_by_minute[0]) / minutes;
+    state.counters["universal_odd_us"] = 1e-3 * static_cast<double>(universal_by_minute[1]) / minutes;
     state.counters["brain%"] = share(steps[step_index("brain")] + steps[step_index("brain late")]);
     state.counters["braincode%"] = share(steps[step_index("braincode")]);
     state.counters["regions"] = regions / static_cast<double>(state.iterations()); // parallel regions a day
@@ -106,11 +123,15 @@ void BM_Day(benchmark::State &state)
 
 void day_threads(benchmark::internal::Benchmark *bench)
 {
+    bench->ArgNames({"threads", "beings"});
     for (int64_t threads : {1, 2, 4, 8})
-        bench->Arg(threads);
+        bench->Args({threads, 128});
     const int64_t cores = std::thread::hardware_concurrency();
+    const int64_t all = cores < static_cast<int64_t>(SIM_THREADS_MAX) ? cores : static_cast<int64_t>(SIM_THREADS_MAX);
     if (cores > 8)
-        bench->Arg(cores < static_cast<int64_t>(SIM_THREADS_MAX) ? cores : static_cast<int64_t>(SIM_THREADS_MAX));
+        bench->Args({all, 128});
+    bench->Args({1, 255});
+    bench->Args({all, 255});
 }
 
 // Every awake being's run stops at the 4096-statement limit, every cycle.

@@ -28,10 +28,10 @@ static_assert(BRAIN_LANE_LAYER == BRAIN_LAYER);
 #define BRAIN_CLONES
 #endif
 
-// Eight brains at a time live in a unit of their own built for AVX2, so
-// every function that passes a vector is built for the same target. They are
-// chosen at run time, only where the machine has AVX2.
-bool brain_lanes_available()
+// Many brains at a time live in units of their own, one built for AVX2 and
+// one for AVX-512BW, so every function that passes a vector is built for
+// the same target. Each is chosen at run time, only where the machine has it.
+bool brain_runs_avx2()
 {
 #ifdef QUILLMOOR_BRAIN_AVX2
     static const bool available = __builtin_cpu_supports("avx2");
@@ -39,6 +39,29 @@ bool brain_lanes_available()
 #else
     return false;
 #endif
+}
+
+bool brain_runs_avx512()
+{
+#ifdef QUILLMOOR_BRAIN_AVX512
+    static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f");
+    return available;
+#else
+    return false;
+#endif
+}
+
+// The form a request stands for here: a width the machine lacks is the plain form.
+brain_form brain_form_resolved(brain_form form)
+{
+    switch (form) {
+    case BRAIN_FORM_FASTEST:
+        return brain_runs_avx512() ? BRAIN_FORM_AVX512 : brain_runs_avx2() ? BRAIN_FORM_AVX2 : BRAIN_FORM_PLAIN;
+    case BRAIN_FORM_AVX2: return brain_runs_avx2() ? form : BRAIN_FORM_PLAIN;
+    case BRAIN_FORM_AVX512: return brain_runs_avx512() ? form : BRAIN_FORM_PLAIN;
+    case BRAIN_FORM_PLAIN: break;
+    }
+    return BRAIN_FORM_PLAIN;
 }
 
 brain_lane brain_lane_make(uint8_t *brain, int32_t a, int32_t b, int32_t c)
@@ -113,18 +136,23 @@ BRAIN_CLONES void brain_update_one(const brain_lane &lane)
     }
 }
 
-// Up to BRAIN_BATCH brains.
+// One batch of count brains (at most the form's lanes) in a resolved form;
+// the vector kernels take a batch that fits a narrower vector in that one.
 void brain_update_batch(const brain_lane *lanes, uint32_t count, brain_form form)
 {
-    assert(count <= BRAIN_BATCH);
-#ifdef QUILLMOOR_BRAIN_AVX2
-    if (count > 1 && form == BRAIN_FORM_FASTEST && brain_lanes_available()) {
-        brain_update_eight(lanes, count);
+#ifdef QUILLMOOR_BRAIN_AVX512
+    if (form == BRAIN_FORM_AVX512) {
+        brain_update_avx512(lanes, count);
         return;
     }
-#else
-    (void)form;
 #endif
+#ifdef QUILLMOOR_BRAIN_AVX2
+    if (form == BRAIN_FORM_AVX2) {
+        brain_update_avx2(lanes, count);
+        return;
+    }
+#endif
+    (void)form;
     for (uint32_t k = 0; k < count; k++)
         brain_update_one(lanes[k]);
 }
@@ -144,9 +172,47 @@ void brain_cycle(being *local)
     brain_update(being_brain(local), weights[0], weights[1], weights[2]);
 }
 
+bool brain_form_runs(brain_form form)
+{
+    return form == BRAIN_FORM_FASTEST || form == BRAIN_FORM_PLAIN || brain_form_resolved(form) == form;
+}
+
+uint32_t brain_form_lanes(brain_form form)
+{
+    switch (brain_form_resolved(form)) {
+    case BRAIN_FORM_AVX512: return 32;
+    case BRAIN_FORM_AVX2: return 16;
+    default: return 1;
+    }
+}
+
+namespace {
+
+// The filled lanes in whole batches of the widest vector, then the rest in
+// the narrowest vector that holds it (the kernels pick it): a narrower
+// vector runs its batch in less time. A single brain left over is quickest
+// on the plain path.
+void brain_update_lanes(const brain_lane *lanes, uint32_t filled, brain_form used)
+{
+    const uint32_t width = brain_form_lanes(used);
+    uint32_t from = 0;
+    if (width > 1) {
+        for (; filled - from >= width; from += width)
+            brain_update_batch(lanes + from, width, used);
+        if (filled - from > 1) {
+            brain_update_batch(lanes + from, filled - from, used);
+            return;
+        }
+    }
+    brain_update_batch(lanes + from, filled - from, BRAIN_FORM_PLAIN);
+}
+
+} // namespace
+
 void brain_cycle_beings(being *first, uint32_t count, brain_form form)
 {
-    std::array<brain_lane, BRAIN_BATCH> lanes;
+    const brain_form used = brain_form_resolved(form);
+    std::array<brain_lane, BEING_MAX> lanes;
     uint32_t filled = 0;
     for (uint32_t i = 0; i < count; i++) {
         being *local = first + i;
@@ -154,12 +220,12 @@ void brain_cycle_beings(being *first, uint32_t count, brain_form form)
         if (being_brain_state(local, local->delta.awake == 0, weights) == 0)
             continue;
         lanes[filled++] = brain_lane_make(being_brain(local), weights[0], weights[1], weights[2]);
-        if (filled == BRAIN_BATCH) {
-            brain_update_batch(lanes.data(), filled, form);
+        if (filled == lanes.size()) {
+            brain_update_lanes(lanes.data(), filled, used);
             filled = 0;
         }
     }
-    brain_update_batch(lanes.data(), filled, form);
+    brain_update_lanes(lanes.data(), filled, used);
 }
 
 void brain_probe_cycle(being *local)

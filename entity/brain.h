@@ -16,14 +16,24 @@ constexpr uint8_t BRAIN_PROBE_OUTPUT = 1; // braincode byte to brain cell
 void brain_update(uint8_t *brain, int32_t a, int32_t b, int32_t c);
 // One update with the weights of the being's awake state; nothing for the weights 0, 1024, 0.
 void brain_cycle(being *local);
-// How brain_cycle_beings runs its batches: the fastest the machine has (eight
-// lanes where it has AVX2), or one brain after another. Both give the same bytes.
+// How brain_cycle_beings runs its batches: the fastest the machine has
+// (thirty-two lanes where it has AVX-512BW, sixteen where it has AVX2), one
+// brain after another, or one vector width by name. All give the same bytes.
 enum brain_form : uint8_t {
     BRAIN_FORM_FASTEST,
     BRAIN_FORM_PLAIN,
+    BRAIN_FORM_AVX2,
+    BRAIN_FORM_AVX512,
 };
-// brain_cycle for the count beings from first, several brains at a time: the same
-// result as one brain_cycle each, in a fraction of the time.
+// Whether this build and this machine run form; a form that does not run is
+// never used: brain_cycle_beings then runs the plain one.
+bool brain_form_runs(brain_form form);
+// Brains one batch of form takes at once on this machine (1 for the plain form).
+uint32_t brain_form_lanes(brain_form form);
+// brain_cycle for the count beings from first, several brains at a time: the
+// same result as one brain_cycle each, in a fraction of the time: whole
+// batches of the widest lanes, then the rest in the narrowest lanes that
+// hold it, or on the plain path when one brain is left.
 void brain_cycle_beings(being *first, uint32_t count, brain_form form);
 // Keeps at least four probes of each type via probe 0, then advances and fires the sixteen probes
 // against the braincode of the attended social entry.

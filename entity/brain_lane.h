@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-constexpr uint32_t BRAIN_BATCH = 8; // brains updated together, one per vector lane
+constexpr uint32_t BRAIN_LANES_MAX = 32; // brains the widest kernel updates together, one per lane
 constexpr uint32_t BRAIN_LANE_LAYER = 32768; // cells of one layer (BRAIN_LAYER of the record)
 
 // The new cell is bits 10..17 of y = a s + (b + c) w - c p. With the weights
@@ -19,6 +19,9 @@ struct brain_lane {
     uint32_t c;
 };
 
-// Updates count (2..8) brains side by side in AVX2 lanes. Defined only where
-// the build has the AVX2 unit; call it only when the machine runs AVX2.
-void brain_update_eight(const brain_lane *lanes, uint32_t count);
+// Updates count (1..16) brains side by side in AVX2 lanes. Defined only
+// where the build has the AVX2 unit; call it only when the machine runs AVX2.
+void brain_update_avx2(const brain_lane *lanes, uint32_t count);
+// Updates count (1..32) brains side by side in AVX-512BW lanes. Defined only
+// where the build has that unit; call it only when the machine runs AVX-512BW.
+void brain_update_avx512(const brain_lane *lanes, uint32_t count);

@@ -43,7 +43,7 @@ being *young_relative(std::span<being> living, being *local, uint32_t today)
 }
 
 // The female born more than 30 days earlier who shares most of the infant's genome, or null.
-being *suckling_mother(std::span<being> living, being *local)
+being *suckling_mother(std::span<being> living, const being *local)
 {
     being *best = nullptr;
     int32_t best_match = MOTHER_MATCH_MIN;
@@ -155,6 +155,22 @@ void link_siblings(const land_record *land, const population_ops &ops, being *pa
 
 } // namespace
 
+bool pregnancy_may_give_birth(const being *local, uint32_t today)
+{
+    const uint32_t conception = local->changes.date_of_conception;
+    return conception != 0 && today > conception + 1 && local->changes.fetal_genetics[0] != 0;
+}
+
+bool pregnancy_suckling(const being *local, uint32_t today)
+{
+    return local->constant.date_of_birth + SUCKLING_DAYS > today;
+}
+
+being *pregnancy_suckling_mother(std::span<being> living, const being *local)
+{
+    return suckling_mother(living, local);
+}
+
 void being_conceive(const population &pop, std::span<const being> living, being *mother, being *father)
 {
     genetics_create(living, mother->changes.fetal_genetics, mother->constant.genetics, father->constant.genetics,
@@ -201,7 +217,7 @@ uint16_t pregnancy_step(const population &pop, being *local, uint8_t state)
                 give_birth(pop, local);
             }
         }
-        if (local->constant.date_of_birth + SUCKLING_DAYS > today) {
+        if (pregnancy_suckling(local, today)) {
             suckle(pop, pop.living, local, state);
         }
         if (carrying) {

@@ -26,6 +26,14 @@ void being_conceive(const population &pop, std::span<const being> living, being 
 // birth (through pop's operations), carrying and suckling. Returns the extra
 // mass for the mass update.
 uint16_t pregnancy_step(const population &pop, being *local, uint8_t state);
+// Whether local's pregnancy step may bring a birth today: a child conceived
+// two days ago or more and not yet born. A conception of today never does.
+bool pregnancy_may_give_birth(const being *local, uint32_t today);
+// Whether local is young enough to suckle today, and then the mother it
+// would suckle from among living (null: none). Both read only what a being
+// is born with, which no minute changes.
+bool pregnancy_suckling(const being *local, uint32_t today);
+being *pregnancy_suckling_mother(std::span<being> living, const being *local);
 // Enters the newborn into the graphs of its mother, father, grandparents and
 // siblings, and them into its own; they are found through ops.
 void family_link(const land_record *land, const population_ops &ops, being *mother, being *child);

@@ -11,6 +11,7 @@
 #include "toolkit/error.h"
 #include "toolkit/io.h"
 #include "universe/command_info.h"
+#include "universe/command_profile.h"
 #include "universe/command_world.h"
 #include "universe/sim.h"
 
@@ -151,6 +152,10 @@ constexpr auto commands = std::to_array<command_row>({
      "   Draws the history so far by the name's extension: .png (1920 x 1200 pixels),\n"
      "   .svg or .pdf (960 x 600 points). Population, births and deaths, and mean\n"
      "   energy over the days, titled with the seed. Example: plot history.pdf"},
+    {command_profile, "profile", "on|off", "Time each step of the cycle",
+     "   on times every cycle from then on, off stops; alone, shows the time each\n"
+     "   step took over the last 60 cycles timed, in microseconds a cycle and as a\n"
+     "   share. Nothing else shows timing. Example: profile on, run 1 h, profile"},
     {nullptr, nullptr, nullptr, nullptr},
 });
 

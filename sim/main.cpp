@@ -32,6 +32,7 @@
 #include "toolkit/pool.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
+#include "universe/cycle.h"
 #include "universe/history.h"
 #include "universe/sim.h"
 
@@ -46,7 +47,8 @@ constexpr const char *USAGE =
     "Usage: quillmoor-console [--seed N] [--threads N] [-e COMMAND]... [--help] [--version]\n"
     "  --seed N      start seed, 0-4294967295 (default: from the system clock)\n"
     "  --threads N   threads the simulation runs on, 1-64 (default: the cores this program may use,\n"
-    "                at most as many as still help); every count gives the same results\n"
+    "                at most as many as still help, fewer while that runs faster on a busy machine);\n"
+    "                every count gives the same results\n"
     "  -e COMMAND    run COMMAND; repeat for more, in order; the program ends after the last\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
@@ -415,6 +417,7 @@ int main(int argc, char **argv)
 {
     uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
     uint32_t threads = sim_threads_default(pool_usable_cores());
+    bool threads_chosen = false;
     std::vector<const char *> commands;
     bool from_options = false;
     for (int i = 1; i < argc; i++) {
@@ -435,6 +438,7 @@ int main(int argc, char **argv)
                 return 2;
             }
             threads = value;
+            threads_chosen = true;
             i++;
             continue;
         }
@@ -467,6 +471,8 @@ int main(int argc, char **argv)
         sim_destroy(world);
         return 1;
     }
+    // Left to the default, the cycle uses fewer of its threads when that runs faster.
+    cycle_threads_adapt(world, !threads_chosen);
     sim_init(world, MODE_START, seed);
     sim_cycle(world);
 

@@ -9,7 +9,10 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 #include "toolkit/error.h"
@@ -19,16 +22,15 @@ namespace {
 constexpr const char *POOL_UNIT = "toolkit/pool";
 
 // How long an idle thread keeps looking before it sleeps. While the caller
-// holds the pool, enough to bridge the ordered steps between two regions of
-// a cycle together with the wait for a region's slowest part (the universal
-// cycle of a first population takes up to about 200 us, a region's parts
-// differ by as much again on a busy machine, and a sleeper takes 20 to 70 us
-// to wake); otherwise briefly, so that a program between cycles soon leaves
-// the cores alone. After the first POOL_SPIN_BUSY it looks between yields, so
-// on a crowded core the thread with work runs instead.
-constexpr auto POOL_SPIN_HELD = std::chrono::microseconds(1000);
-constexpr auto POOL_SPIN = std::chrono::microseconds(250);
-constexpr auto POOL_SPIN_BUSY = std::chrono::microseconds(20);
+// holds the pool, long enough to bridge the short ordered steps between two
+// regions of a cycle and a region's uneven parts; otherwise briefly. Either
+// way short: a thread that looks burns a core the day does not use, and a
+// region wakes only the sleepers it has parts for. After the first
+// POOL_SPIN_BUSY it looks between yields, so on a crowded core the thread
+// with work runs instead.
+constexpr auto POOL_SPIN_HELD = std::chrono::microseconds(60);
+constexpr auto POOL_SPIN = std::chrono::microseconds(20);
+constexpr auto POOL_SPIN_BUSY = std::chrono::microseconds(10);
 
 using pool_clock = std::chrono::steady_clock;
 
@@ -45,6 +47,12 @@ struct pool {
     // can neither take a part of the new one nor misread its size.
     std::atomic<uint64_t> claim{0};
     std::atomic<uint32_t> done{0}; // parts of the running region finished
+    // Threads that have joined the running region, the caller counted from
+    // the start, and the most it may have.
+    std::atomic<uint32_t> takers{0};
+    // Written before a region is announced; a worker still leaving the last
+    // region may read it meanwhile, so it is atomic too.
+    std::atomic<uint32_t> takers_most{1};
     std::atomic<uint32_t> workers_asleep{0};
     std::atomic<uint32_t> caller_asleep{0};
     std::atomic<bool> stopping{false};
@@ -59,6 +67,29 @@ inline void pool_pause()
     __builtin_ia32_pause();
 #else
     std::this_thread::yield();
+#endif
+}
+
+// Sleeps while value is old. On Linux the word itself is the futex, so a
+// waker can wake as many sleepers as it has work for and leave the rest.
+void pool_sleep(std::atomic<uint32_t> &value, uint32_t old)
+{
+#if defined(__linux__)
+    while (value.load() == old)
+        syscall(SYS_futex, reinterpret_cast<uint32_t *>(&value), FUTEX_WAIT_PRIVATE, old, nullptr, nullptr, 0);
+#else
+    while (value.load() == old)
+        value.wait(old);
+#endif
+}
+
+void pool_wake_some(std::atomic<uint32_t> &value, uint32_t count)
+{
+#if defined(__linux__)
+    syscall(SYS_futex, reinterpret_cast<uint32_t *>(&value), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+#else
+    (void)count;
+    value.notify_all();
 #endif
 }
 
@@ -86,21 +117,29 @@ void pool_await(const pool &workers, std::atomic<uint32_t> &value, uint32_t old,
         }
     }
     asleep.fetch_add(1);
-    while (value.load() == old)
-        value.wait(old);
+    pool_sleep(value, old);
     asleep.fetch_sub(1);
 }
 
-void pool_wake(std::atomic<uint32_t> &value, std::atomic<uint32_t> &asleep)
+// Wakes up to count sleepers of value (after value changed).
+void pool_wake(std::atomic<uint32_t> &value, std::atomic<uint32_t> &asleep, uint32_t count)
 {
-    if (asleep.load() > 0)
-        value.notify_all();
+    if (count > 0 && asleep.load() > 0)
+        pool_wake_some(value, count);
 }
 
-// Takes parts of region generation until none is left.
-void pool_take_parts(pool &pool, uint32_t generation)
+// Takes parts of region generation until none is left; a worker only while
+// the region has room for one more thread.
+void pool_take_parts(pool &pool, uint32_t generation, bool caller)
 {
     uint64_t seen = pool.claim.load(std::memory_order_acquire);
+    if (!caller) {
+        if (static_cast<uint32_t>(seen >> 32) != generation)
+            return;
+        if (pool.takers.fetch_add(1, std::memory_order_acq_rel) >= pool.takers_most.load(std::memory_order_relaxed))
+            return;
+        seen = pool.claim.load(std::memory_order_acquire);
+    }
     for (;;) {
         if (static_cast<uint32_t>(seen >> 32) != generation)
             return;
@@ -112,7 +151,7 @@ void pool_take_parts(pool &pool, uint32_t generation)
             continue;
         pool.job(pool.context, part, parts);
         if (pool.done.fetch_add(1, std::memory_order_acq_rel) + 1 == parts)
-            pool_wake(pool.done, pool.caller_asleep);
+            pool_wake(pool.done, pool.caller_asleep, 1);
         seen = pool.claim.load(std::memory_order_acquire);
     }
 }
@@ -125,7 +164,7 @@ void pool_worker(pool *workers, uint32_t seen)
         seen = pool.generation.load(std::memory_order_acquire);
         if (pool.stopping.load(std::memory_order_acquire))
             return;
-        pool_take_parts(pool, seen);
+        pool_take_parts(pool, seen, false);
     }
 }
 
@@ -173,7 +212,7 @@ void pool_stop(pool *workers)
     if (!pool.workers.empty()) {
         pool.stopping.store(true);
         pool.generation.fetch_add(1);
-        pool.generation.notify_all();
+        pool_wake_some(pool.generation, POOL_THREADS_MAX);
         for (std::thread &worker : pool.workers)
             worker.join();
         pool.workers.clear();
@@ -205,24 +244,51 @@ void pool_hold(pool *workers, bool held)
 
 void pool_run(pool *workers, pool_job job, void *context, uint32_t parts)
 {
+    pool_run_some(workers, job, context, parts, POOL_THREADS_MAX);
+}
+
+namespace {
+
+// Announces parts of job to at most most threads, the caller counted, and
+// wakes the sleepers it has room for.
+void pool_announce(pool &pool, pool_job job, void *context, uint32_t parts, uint32_t most)
+{
+    constexpr uint32_t caller = 1;
+    pool.job = job;
+    pool.context = context;
+    pool.done.store(0);
+    const uint32_t takers_most = most < parts ? most : parts;
+    pool.takers_most.store(takers_most, std::memory_order_relaxed);
+    pool.takers.store(caller);
+    const uint32_t generation = pool.generation.load() + 1;
+    pool.claim.store((static_cast<uint64_t>(generation) << 32) | (static_cast<uint64_t>(parts) << 16));
+    pool.generation.store(generation);
+    pool_wake(pool.generation, pool.workers_asleep, takers_most - caller);
+}
+
+// The caller takes what parts are left, then waits for the rest.
+void pool_finish(pool &pool, uint32_t parts)
+{
+    pool_take_parts(pool, pool.generation.load(), true);
+    for (uint32_t finished = pool.done.load(std::memory_order_acquire); finished != parts;
+         finished = pool.done.load(std::memory_order_acquire))
+        pool_await(pool, pool.done, finished, pool.caller_asleep);
+}
+
+} // namespace
+
+void pool_run_some(pool *workers, pool_job job, void *context, uint32_t parts, uint32_t threads)
+{
     pool &pool = *workers;
     if (parts == 0)
         return;
     assert(parts <= POOL_PARTS_MAX);
-    if (pool.workers.empty() || parts == 1) {
+    const uint32_t most = threads < pool.threads ? threads : pool.threads;
+    if (pool.workers.empty() || parts == 1 || most <= 1) {
         for (uint32_t part = 0; part < parts; part++)
             job(context, part, parts);
         return;
     }
-    pool.job = job;
-    pool.context = context;
-    pool.done.store(0);
-    const uint32_t generation = pool.generation.load() + 1;
-    pool.claim.store((static_cast<uint64_t>(generation) << 32) | (static_cast<uint64_t>(parts) << 16));
-    pool.generation.store(generation);
-    pool_wake(pool.generation, pool.workers_asleep);
-    pool_take_parts(pool, generation);
-    for (uint32_t finished = pool.done.load(std::memory_order_acquire); finished != parts;
-         finished = pool.done.load(std::memory_order_acquire))
-        pool_await(pool, pool.done, finished, pool.caller_asleep);
+    pool_announce(pool, job, context, parts, most);
+    pool_finish(pool, parts);
 }

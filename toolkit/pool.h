@@ -4,7 +4,7 @@
 // machine holds back only leaves its parts to the others, and a part's work
 // never depends on which thread does it. Idle workers spin briefly for the
 // next region, then sleep, so a busy machine or several programs at once
-// never starve each other.
+// never starve each other; a job wakes only as many sleepers as it may use.
 #pragma once
 
 #include <cstdint>
@@ -43,3 +43,6 @@ void pool_hold(pool *workers, bool held);
 // returns when all are done. Not re-entrant: a part must not call it. One
 // caller at a time.
 void pool_run(pool *workers, pool_job job, void *context, uint32_t parts);
+// pool_run on at most threads threads, the caller included: for a job too
+// small to be worth waking the rest. The parts and their results are the same.
+void pool_run_some(pool *workers, pool_job job, void *context, uint32_t parts, uint32_t threads);

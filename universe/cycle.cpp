@@ -1,5 +1,6 @@
 #include "universe/cycle.h"
 
+#include <chrono>
 #include <new>
 #include <span>
 #include <string>
@@ -19,14 +20,15 @@
 #include "land/time.h"
 #include "land/weather.h"
 #include "toolkit/pool.h"
+#include "universe/cycle_adapt.h"
+#include "universe/cycle_universal.h"
 #include "universe/loop.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
 
 constexpr uint32_t CYCLE_NAME_SIZE = 4096;
-// A part a thread, at most two parts of one being each a thread, and the
-// parts of a step that fills.
-constexpr uint32_t REGION_PARTS_MAX = 3 * POOL_THREADS_MAX + WEATHER_CHUNKS_MAX;
+// A part a thread and the parts of a step that fills.
+constexpr uint32_t REGION_PARTS_MAX = POOL_THREADS_MAX + WEATHER_CHUNKS_MAX;
 
 // What the steps of one cycle share. Parallel steps write only the slot of
 // their own part in the per-part arrays.
@@ -47,6 +49,10 @@ struct cycle_state {
     // (the region's list for its step and part); otherwise to the world's.
     bool capturing;
     std::array<population_events, REGION_PARTS_MAX> part_events;
+    uint32_t threads; // the threads this cycle splits its work over
+    universal_plan *plan; // the universal cycle's schedule
+    uint32_t universal_side_by_side;
+    uint32_t universal_depth;
 };
 
 namespace {
@@ -192,9 +198,15 @@ void step_sight_reach(cycle_state &state, uint32_t first, uint32_t end, uint32_t
                             state.reach_sizes.data());
 }
 
+// In chunks of eight as ever (they decide which births are visited), the
+// beings side by side as far as what they touch allows.
 void step_universal(cycle_state &state, uint32_t, uint32_t, uint32_t)
 {
-    group_loop_population(state.group, cycle_view(state, 0), universal_cycle_pass, 8, &state.reach);
+    const population view = cycle_view(state, 0);
+    universal_run(state.plan, state.group, view, state.reach, state.group->workers, state.threads, 8);
+    const universal_last last = universal_plan_last(state.plan);
+    state.universal_side_by_side = last.parallel;
+    state.universal_depth = last.depth;
 }
 
 void step_brain(cycle_state &state, uint32_t first, uint32_t end, uint32_t)
@@ -237,7 +249,13 @@ void step_statistics(cycle_state &state, uint32_t, uint32_t, uint32_t)
 
 constexpr cycle_access ORDERED = CYCLE_ORDERED;
 constexpr cycle_access OWN = CYCLE_OWN;
-constexpr uint32_t TOGETHER_MAX = 8; // the most beings a step takes at a time
+// The fewest beings a part takes, by how long a being's step lasts: a part
+// of a few microseconds costs more in waking a thread than it saves. A
+// brain alone in its part would run the plain update: two at least run in lanes.
+constexpr uint8_t BRAINS_TOGETHER = 2;
+constexpr uint8_t HEAVY = 8; // tens of microseconds a being
+constexpr uint8_t MODEST = 16;
+constexpr uint8_t LIGHT = 32; // well under a microsecond a being
 
 // The chunk sizes of the ordered loops only group the beings; births made in
 // the universal cycle are visited by the chunks after them.
@@ -247,28 +265,32 @@ constexpr std::array<cycle_step, CYCLE_STEPS> steps = {{
     // A chunk reads rows of its neighbours' old map, but the drift of those
     // rows waits for the finish: the chunks do not touch each other.
     {"weather", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather, 0, true},
-    {"awake", OWN, 0, 0, nullptr, beings_alive, each_being<universal_awake_pass>},
-    {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, beings_range<immune_beings>},
+    {"awake", OWN, 0, 0, nullptr, beings_alive, each_being<universal_awake_pass>, LIGHT},
+    {"immune", OWN, 0, TOUCH_VOICE, nullptr, beings_alive, beings_range<immune_beings>, MODEST},
     // Split as the two before it, so a being's brain follows its own awake
-    // state and probes in the same part.
-    {"brain", OWN, 0, 0, brains_early, beings_at_start, step_brain, BRAIN_BATCH},
+    // state and probes in the same part. (Run beside the steps after it, up
+    // to the removal, the day took longer: those steps then ran on one thread
+    // while the brains took the rest, and each found the other's records
+    // out of its caches.)
+    {"brain", OWN, 0, 0, brains_early, beings_at_start, step_brain, BRAINS_TOGETHER},
     {"weather finish", ORDERED, 0, 0, nullptr, nullptr, step_weather_finish},
     {"weather settle", OWN, 0, TOUCH_PRESSURE, nullptr, weather_chunks, step_weather_settle},
     {"script", ORDERED, 0, 0, with_script, nullptr, step_script},
-    {"listening", OWN, TOUCH_VOICE | TOUCH_LOCATION, 0, without_script, beings_alive, each_being<social_listen>},
-    {"episodic", OWN, 0, 0, without_script, beings_alive, each_being<episodic_cycle>},
-    {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach},
+    {"listening", OWN, TOUCH_VOICE | TOUCH_LOCATION, 0, without_script, beings_alive, each_being<social_listen>, LIGHT},
+    {"episodic", OWN, 0, 0, without_script, beings_alive, each_being<episodic_cycle>, LIGHT},
+    {"sight reach", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, step_sight_reach, MODEST},
     {"universal", ORDERED, 0, 0, without_script, nullptr, step_universal},
-    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, view_range<drives_beings>},
-    {"brain late", OWN, 0, 0, brains_late, brains_late_count, step_brain_late, BRAIN_BATCH},
-    {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>},
-    {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy},
-    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, beings_range<social_coordinates_beings>},
-    {"honor decay", OWN, TOUCH_HONOR_FLAG, 0, honor_asked, beings_alive, each_being<social_honor_decay>},
-    {"coordinate copy", OWN, 0, TOUCH_SOCIAL_COORD, nullptr, beings_alive, each_being<social_coordinates_copy>},
+    {"drives", OWN, TOUCH_LOCATION, 0, without_script, beings_alive, view_range<drives_beings>, MODEST},
+    {"brain late", OWN, 0, 0, brains_late, brains_late_count, step_brain_late, BRAINS_TOGETHER},
+    {"braincode", OWN, 0, TOUCH_VOICE, even_minute, beings_alive, each_being<braincode_pass>, HEAVY},
+    {"energy", OWN, 0, TOUCH_LOCATION | TOUCH_HONOR_FLAG, nullptr, beings_alive, step_energy, LIGHT},
+    {"social coordinates", OWN, TOUCH_SOCIAL_COORD, 0, nullptr, beings_alive, beings_range<social_coordinates_beings>,
+     MODEST},
+    {"honor decay", OWN, TOUCH_HONOR_FLAG, 0, honor_asked, beings_alive, each_being<social_honor_decay>, LIGHT},
+    {"coordinate copy", OWN, 0, TOUCH_SOCIAL_COORD, nullptr, beings_alive, each_being<social_coordinates_copy>, LIGHT},
     // Before the removal, in the region of the copy: the dead leave with
     // their history shifted too, which no one reads any more.
-    {"velocity", OWN, 0, 0, nullptr, beings_alive, each_being<universal_velocity_pass>},
+    {"velocity", OWN, 0, 0, nullptr, beings_alive, each_being<universal_velocity_pass>, LIGHT},
     {"removal", ORDERED, 0, 0, nullptr, nullptr, step_removal},
     {"selection", ORDERED, 0, 0, nullptr, nullptr, step_selection},
     {"statistics", ORDERED, 0, 0, nullptr, nullptr, step_statistics},
@@ -283,8 +305,6 @@ constexpr bool steps_split_cleanly()
         if (step.access == CYCLE_OWN && ((step.reads & step.writes) != 0 || step.items == nullptr))
             return false;
         if ((step.fills || step.together > 1) && step.access != CYCLE_OWN)
-            return false;
-        if (step.together > TOGETHER_MAX)
             return false;
         filling += step.fills ? 1 : 0;
     }
@@ -319,6 +339,15 @@ struct cycle_work {
     cycle_region region;
     cycle_profile profile;
     cycle_clock clock;
+    // Left to choose its thread count (cycle_threads_adapt), the cycle times
+    // itself a window at a time; otherwise it uses every thread.
+    bool adapting;
+    cycle_adapt adapt;
+    std::chrono::steady_clock::time_point window_started;
+    uint32_t window_cycles;
+    std::array<cycle_profile, CYCLE_PROFILE_WINDOW> recent; // the last cycles timed, oldest overwritten
+    uint32_t recent_count;
+    uint32_t recent_next;
 };
 
 namespace {
@@ -355,60 +384,37 @@ void region_part(void *context, uint32_t part, uint32_t parts)
     }
 }
 
-// The beings of a region whose step wants them in groups: a part a thread
-// with whole groups, as many each, and the beings left over one a part, which
-// the threads free first take; so no thread does a group more than the rest,
-// and a core that runs slower holds up a region by less. When that would
-// leave more than two single beings a thread, equal shares by slot instead.
-// Returns the beings of the threads' parts.
-uint32_t region_grouped(uint32_t items, uint32_t threads, uint32_t together)
-{
-    if (together <= 1 || threads == 1)
-        return items;
-    const uint32_t groups = items / together;
-    const uint32_t each = groups / threads;
-    const uint32_t kept = (each == 0 ? groups : each * threads) * together;
-    return items - kept <= 2 * threads ? kept : items;
-}
-
-// Every step by slot over one part a thread, in equal shares or in whole
-// groups; then a part for each single being; then a step that fills has a
+// Every step but one that fills over the same parts, in equal shares by
+// slot (so a being's later steps follow its earlier ones in the same part):
+// a part a thread, or fewer when no step of the region has work for that
+// many (each asks for its fewest items a part); then a step that fills has a
 // part for each of its items. Fixed by the counts alone, never by timing.
 uint32_t region_split(cycle_region &r, uint32_t threads)
 {
     r.filler = r.count;
-    uint32_t together = 1;
+    uint32_t wanted = 1;
     for (uint32_t k = 0; k < r.count; k++) {
         const cycle_step &step = steps[r.step[k]];
-        if (step.fills)
+        if (step.fills) {
             r.filler = k;
-        if (step.together > together)
-            together = step.together;
-    }
-    std::array<uint32_t, CYCLE_STEPS> shared{}; // items of the threads' parts
-    uint32_t singles = 0;
-    for (uint32_t k = 0; k < r.count; k++) {
-        if (k == r.filler)
             continue;
-        shared[k] = region_grouped(r.items[k], threads, together);
-        if (r.items[k] - shared[k] > singles)
-            singles = r.items[k] - shared[k];
+        }
+        const uint32_t least = step.together > 1 ? step.together : 1;
+        const uint32_t parts = r.items[k] / least;
+        if (parts > wanted)
+            wanted = parts;
     }
-    const uint32_t fill_first = threads + singles;
-    r.fill_first = fill_first;
-    const uint32_t parts = fill_first + (r.filler < r.count ? r.items[r.filler] : 0);
+    const uint32_t shares = wanted < threads ? wanted : threads;
+    r.fill_first = shares;
+    const uint32_t parts = shares + (r.filler < r.count ? r.items[r.filler] : 0);
     for (uint32_t k = 0; k < r.count; k++) {
         std::array<uint32_t, REGION_PARTS_MAX + 1> &bound = r.bound[k];
-        const uint32_t items = r.items[k];
-        const uint64_t grouped = shared[k] < items ? together : 1; // whole groups, or any share
-        const uint64_t units = shared[k] / grouped;
+        const uint64_t items = r.items[k];
         for (uint32_t part = 0; part <= parts; part++) {
             if (k == r.filler)
-                bound[part] = part > fill_first ? part - fill_first : 0;
-            else if (part <= threads)
-                bound[part] = static_cast<uint32_t>(units * part / threads * grouped);
+                bound[part] = part > shares ? part - shares : 0;
             else
-                bound[part] = shared[k] + part - threads < items ? shared[k] + part - threads : items;
+                bound[part] = static_cast<uint32_t>(items * (part < shares ? part : shares) / shares);
         }
     }
     return parts;
@@ -421,7 +427,7 @@ void region_flush(cycle_work &work)
         return;
     cycle_state &state = work.state;
     pool *workers = state.group->workers;
-    const uint32_t threads = pool_threads(workers);
+    const uint32_t threads = state.threads;
     const uint32_t parts = region_split(r, threads);
     const population_events receiver = state.group->events;
     r.capture = receiver.write != nullptr && parts > 1;
@@ -432,7 +438,8 @@ void region_flush(cycle_work &work)
         state.capturing = true;
     }
     const uint64_t started = clock_now(work);
-    pool_run(workers, region_part, &work, parts);
+    // Threads beyond the shares are woken only for a step that fills.
+    pool_run_some(workers, region_part, &work, parts, r.filler < r.count ? threads : r.fill_first);
     cycle_profile &profile = work.profile;
     profile.parallel += clock_now(work) - started;
     if (r.filler < r.count) {
@@ -465,11 +472,20 @@ const std::array<cycle_step, CYCLE_STEPS> &cycle_table()
 cycle_work *cycle_work_create()
 {
     cycle_work *work = new (std::nothrow) cycle_work{};
+    if (work == nullptr)
+        return nullptr;
+    work->state.plan = universal_plan_create();
+    if (work->state.plan == nullptr) {
+        delete work;
+        return nullptr;
+    }
     return work;
 }
 
 void cycle_work_destroy(cycle_work *work)
 {
+    if (work != nullptr)
+        universal_plan_destroy(work->state.plan);
     delete work;
 }
 
@@ -484,7 +500,17 @@ void cycle_run(Simulation *group)
     state.ops = sim_population_ops(group);
     state.scripted = group->interpreter != nullptr;
     state.honor_decay.fill(0);
-    state.weather_chunks = weather_chunks(pool_threads(workers));
+    state.threads = pool_threads(workers);
+    if (work.adapting) {
+        if (work.adapt.most != state.threads) {
+            work.adapt = cycle_adapt_start(state.threads);
+            work.window_cycles = 0;
+        }
+        if (work.window_cycles == 0)
+            work.window_started = std::chrono::steady_clock::now();
+        state.threads = work.adapt.trying;
+    }
+    state.weather_chunks = weather_chunks(state.threads);
     state.pressure.fill(weather_rows_sum{0, INT32_MAX, INT32_MIN});
     // Lists for the beings alive now: births come only in the universal cycle.
     const uint32_t alive = group->being_count;
@@ -497,6 +523,8 @@ void cycle_run(Simulation *group)
     state.selected_died = false;
     state.alive_at_start = alive;
     state.capturing = false;
+    state.universal_side_by_side = 0;
+    state.universal_depth = 0;
     profile = cycle_profile{};
     const uint64_t cycle_started = clock_now(work);
     // The regions of a cycle follow each other closely: the workers wait
@@ -530,11 +558,67 @@ void cycle_run(Simulation *group)
     region_flush(work);
     pool_hold(workers, false);
     profile.total = clock_now(work) - cycle_started;
+    if (work.adapting && ++work.window_cycles == ADAPT_WINDOW) {
+        const auto spent = std::chrono::steady_clock::now() - work.window_started;
+        cycle_adapt_window(work.adapt, static_cast<uint64_t>(std::chrono::nanoseconds(spent).count()));
+        work.window_cycles = 0;
+    }
+    profile.universal_side_by_side = state.universal_side_by_side;
+    profile.universal_depth = state.universal_depth;
+    if (work.clock != nullptr) {
+        work.recent[work.recent_next] = profile;
+        work.recent_next = (work.recent_next + 1) % CYCLE_PROFILE_WINDOW;
+        if (work.recent_count < CYCLE_PROFILE_WINDOW)
+            work.recent_count++;
+    }
 }
 
 void cycle_clock_set(Simulation *group, cycle_clock clock)
 {
     group->cycle->clock = clock;
+    group->cycle->recent_count = 0;
+    group->cycle->recent_next = 0;
+}
+
+void cycle_threads_adapt(Simulation *group, bool on)
+{
+    cycle_work &work = *group->cycle;
+    work.adapting = on;
+    work.adapt = cycle_adapt_start(pool_threads(group->workers));
+    work.window_cycles = 0;
+}
+
+uint32_t cycle_threads_used(const Simulation *group)
+{
+    const cycle_work &work = *group->cycle;
+    const uint32_t all = pool_threads(group->workers);
+    return work.adapting && work.adapt.most == all ? work.adapt.trying : all;
+}
+
+cycle_clock cycle_clock_get(const Simulation *group)
+{
+    return group->cycle->clock;
+}
+
+cycle_profile_recent cycle_profile_window(const Simulation *group)
+{
+    const cycle_work &work = *group->cycle;
+    cycle_profile_recent recent{};
+    for (uint32_t i = 0; i < work.recent_count; i++) {
+        const cycle_profile &one = work.recent[i];
+        for (uint32_t k = 0; k < CYCLE_STEPS; k++)
+            recent.sum.step[k] += one.step[k];
+        recent.sum.ordered += one.ordered;
+        recent.sum.parallel += one.parallel;
+        recent.sum.total += one.total;
+        recent.sum.regions += one.regions;
+        recent.sum.universal_side_by_side += one.universal_side_by_side;
+        recent.sum.universal_depth += one.universal_depth;
+        if (one.total > recent.longest)
+            recent.longest = one.total;
+    }
+    recent.cycles = work.recent_count;
+    return recent;
 }
 
 const cycle_profile &cycle_profile_last(const Simulation *group)

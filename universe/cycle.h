@@ -42,9 +42,9 @@ struct cycle_step {
     uint32_t (*items)(const cycle_state &state); // parallel steps: beings or rows to split
     // Items first .. end - 1 (parallel steps) on behalf of part; ordered steps get 0, 0, 0.
     void (*run)(cycle_state &state, uint32_t first, uint32_t end, uint32_t part);
-    // Items best taken this many at a time (the brain's lanes), 0 or 1 for
-    // none: then every being step of its region splits in whole groups, and
-    // the beings left over are parts of one being each.
+    // The fewest items a part should take (the brains, which run in lanes;
+    // steps too short to be worth a thread), 0 or 1 for any: its region has
+    // as many parts as its most wanting step has work for, a thread at most.
     uint8_t together;
     // Its items (any grouping gives the same result) are parts of their own,
     // one item each, after the parts of the region's other steps: whichever
@@ -65,6 +65,8 @@ struct cycle_profile {
     uint64_t parallel; // the parallel regions, wall time
     uint64_t total; // the whole cycle, wall time
     uint32_t regions; // parallel regions run
+    uint32_t universal_side_by_side; // awake beings of the universal cycle scheduled to run side by side
+    uint32_t universal_depth; // the longest chain of them that waited for one another
 };
 
 // A monotonic clock, in any unit (nanoseconds in the benchmarks); it may be
@@ -83,3 +85,21 @@ void cycle_run(Simulation *group);
 void cycle_clock_set(Simulation *group, cycle_clock clock);
 // The profile group's last cycle filled.
 const cycle_profile &cycle_profile_last(const Simulation *group);
+
+// The profiles of the last cycles timed (at most CYCLE_PROFILE_WINDOW),
+// added up; setting a clock starts the window afresh.
+constexpr uint32_t CYCLE_PROFILE_WINDOW = 60;
+struct cycle_profile_recent {
+    cycle_profile sum;
+    uint64_t longest; // the longest of those cycles, wall time
+    uint32_t cycles; // how many are summed
+};
+cycle_profile_recent cycle_profile_window(const Simulation *group);
+// Whether group's cycle chooses how many of its threads to use (at most all
+// of them) by timing itself, as universe/cycle_adapt.h tells; off, it uses
+// all. Either way the result is the same; only the time differs.
+void cycle_threads_adapt(Simulation *group, bool on);
+// The threads the next cycle splits its work over.
+uint32_t cycle_threads_used(const Simulation *group);
+// The clock the cycle times with, null when none.
+cycle_clock cycle_clock_get(const Simulation *group);

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "support/land.h"
 #include "entity/being.h"
 #include "entity/brain.h"
+#include "support/land.h"
 #include "toolkit/math.h"
 
 // Each file of the folder builds in one unit with its neighbours: its own names stay here.
@@ -163,14 +163,16 @@ TEST(BrainCycle, WeightsFollowTheAwakeStateAndTheSkipTripleTouchesNothing)
 }
 
 // Several brains at a time must give each being what brain_cycle gives it:
-// batches that are full, part filled, a lone brain left over, skipped
-// beings in between, and every being with its own weights and state; in the
-// eight-lane form where the machine has it and in the plain form. Batches
-// whose weights all fit 15 bits (b + c and c) take a form of their own.
+// batches that are full, part filled, split in two, a lone brain, skipped
+// beings in between, and every being with its own weights and state; in
+// every form this machine runs (the sixteen- and thirty-two-lane ones where
+// it has them) and in the plain form.
 TEST(BrainCycle, BeingsTogetherMatchTheLiteralRuleOneByOne)
 {
-    for (brain_form form : {BRAIN_FORM_FASTEST, BRAIN_FORM_PLAIN}) {
-        SCOPED_TRACE(form == BRAIN_FORM_FASTEST ? "eight lanes where available" : "plain");
+    for (brain_form form : {BRAIN_FORM_FASTEST, BRAIN_FORM_PLAIN, BRAIN_FORM_AVX2, BRAIN_FORM_AVX512}) {
+        if (!brain_form_runs(form))
+            continue;
+        SCOPED_TRACE(testing::Message() << "form " << int(form) << ", lanes " << brain_form_lanes(form));
         const int32_t any_weights[][3] = {{171, 0, 146}, {86, 501, 73}, {65535, 65535, 65535},
                                           {0, 0, 65535}, {65535, 0, 0}, {3, 1021, 999},
                                           {1, 2, 3},     {512, 0, 0}};
@@ -182,8 +184,8 @@ TEST(BrainCycle, BeingsTogetherMatchTheLiteralRuleOneByOne)
             uint32_t skipped; // this being has the skip triple for its state; count when none
             bool small; // every weight fits the 15-bit form
         };
-        const group_case cases[] = {{11, 11, false}, {10, 4, false}, {1, 1, false}, {2, 2, false},
-                                    {11, 11, true},  {9, 3, true},   {2, 2, true}};
+        const group_case cases[] = {{11, 11, false}, {10, 4, false}, {1, 1, false},  {2, 2, false},  {11, 11, true},
+                                    {9, 3, true},    {2, 2, true},   {17, 5, false}, {34, 34, false}};
         for (const group_case &c : cases) {
             SCOPED_TRACE(testing::Message()
                          << c.count << " beings, skipped " << c.skipped << (c.small ? ", small" : ""));
@@ -214,6 +216,31 @@ TEST(BrainCycle, BeingsTogetherMatchTheLiteralRuleOneByOne)
             }
         }
     }
+}
+
+// A width runs only where the machine has it, and the fastest form is the
+// widest the machine has; a width it lacks falls back to the plain form.
+TEST(BrainCycle, FormsFollowWhatTheMachineRuns)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f");
+    if (brain_form_runs(BRAIN_FORM_AVX512)) {
+        EXPECT_TRUE(avx512);
+        EXPECT_EQ(brain_form_lanes(BRAIN_FORM_FASTEST), 32u);
+    }
+    if (brain_form_runs(BRAIN_FORM_AVX2)) {
+        EXPECT_TRUE(avx2);
+    }
+    if (!avx512) {
+        EXPECT_FALSE(brain_form_runs(BRAIN_FORM_AVX512));
+    }
+    EXPECT_EQ(brain_form_lanes(BRAIN_FORM_AVX512), brain_form_runs(BRAIN_FORM_AVX512) ? 32u : 1u);
+    EXPECT_EQ(brain_form_lanes(BRAIN_FORM_AVX2), brain_form_runs(BRAIN_FORM_AVX2) ? 16u : 1u);
+#endif
+    EXPECT_TRUE(brain_form_runs(BRAIN_FORM_PLAIN));
+    EXPECT_EQ(brain_form_lanes(BRAIN_FORM_PLAIN), 1u);
+    EXPECT_GE(brain_form_lanes(BRAIN_FORM_FASTEST), brain_form_lanes(BRAIN_FORM_AVX2));
 }
 
 TEST(BrainProbes, TypeRulesKeepFourOfEach)

@@ -53,7 +53,7 @@ TEST(ConsoleTable, RowsInOrderWithAliases)
         "ape",        "pwd",      "pathogen", "friends",  "social",     "socialgraph", "graph",  "braincode", "speech",
         "episodic",   "probes",   "stats",    "status",   "appearance", "physical",    "genome", "genetics",  "list",
         "ls",         "dir",      "next",     "previous", "prev",       "debug",       "memory", "snapshot",  "animate",
-        "checkpoint", "autosave", "record",   "history",  "plot"};
+        "checkpoint", "autosave", "record",   "history",  "plot",       "profile"};
     const command_row *table = console_commands();
     std::vector<std::string> found;
     uint32_t listed = 0;

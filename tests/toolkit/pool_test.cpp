@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
-#include <algorithm>
 
 #include <sched.h>
 
@@ -109,7 +109,8 @@ TEST_F(PoolTest, SleepingThreadsWakeForTheNextRegion)
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         part_log log;
         log.expected_parts = 6;
-        pool_run(workers, 
+        pool_run(
+            workers,
             [](void *context, uint32_t part, uint32_t parts) {
                 if (part == 5)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -118,6 +119,54 @@ TEST_F(PoolTest, SleepingThreadsWakeForTheNextRegion)
             &log, 6);
         for (uint32_t part = 0; part < 6; part++)
             ASSERT_EQ(log.runs[part].load(), 1u) << "region " << region << " part " << part;
+    }
+}
+
+namespace {
+
+// Which threads ran the parts of a job, and how many at once at most.
+struct thread_census {
+    std::array<std::atomic<std::thread::id>, 64> ran_on{};
+    std::atomic<uint32_t> running{0};
+    std::atomic<uint32_t> most{0};
+    std::atomic<uint32_t> runs{0};
+};
+
+void count_thread(void *context, uint32_t part, uint32_t)
+{
+    auto *c = static_cast<thread_census *>(context);
+    const uint32_t now = c->running.fetch_add(1) + 1;
+    for (uint32_t seen = c->most.load(); now > seen && !c->most.compare_exchange_weak(seen, now);) {
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    c->ran_on[part].store(std::this_thread::get_id());
+    c->runs.fetch_add(1);
+    c->running.fetch_sub(1);
+}
+
+} // namespace
+
+// A small job kept to a few threads runs every part once on no more threads
+// than it was given, the caller among them.
+TEST_F(PoolTest, RunSomeKeepsToItsThreads)
+{
+    ASSERT_EQ(pool_start(workers, &errors, 8), 0);
+    for (uint32_t threads : {1u, 2u, 3u, 8u, 20u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads asked for");
+        thread_census census;
+        pool_run_some(workers, count_thread, &census, 24, threads);
+        EXPECT_EQ(census.runs.load(), 24u);
+        EXPECT_LE(census.most.load(), std::min(threads, 8u));
+        std::vector<std::thread::id> distinct;
+        for (uint32_t part = 0; part < 24; part++) {
+            const std::thread::id id = census.ran_on[part].load();
+            if (std::find(distinct.begin(), distinct.end(), id) == distinct.end())
+                distinct.push_back(id);
+        }
+        EXPECT_LE(distinct.size(), std::min<size_t>(threads, 8));
+        if (threads == 1) {
+            EXPECT_EQ(distinct[0], std::this_thread::get_id());
+        }
     }
 }
 

@@ -194,7 +194,8 @@ TEST_P(Determinism, SameWorldOnEveryThreadCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndThreads, Determinism,
-                         ::testing::Combine(::testing::Values(42u, 7u), ::testing::Values(1u, 2u, 3u, 4u, 8u)),
+                         ::testing::Combine(::testing::Values(42u, 7u),
+                                            ::testing::Values(1u, 2u, 3u, 4u, 5u, 8u, 13u, 15u, 16u)),
                          [](const auto &test) {
                              return "seed" + std::to_string(std::get<0>(test.param)) + "_threads" +
                                     std::to_string(std::get<1>(test.param));
