@@ -17,8 +17,12 @@ void default_clock(const void *, char *text, size_t size)
 
 int error_report(error_log *log, const char *message, const char *unit, int line)
 {
-    (void)unit;
-    (void)line;
+    if (log != nullptr && log->keep != nullptr) {
+        if (message == nullptr)
+            return 0;
+        log->keep(log->keep_context, message, unit, line);
+        return -1;
+    }
     if (log == nullptr) {
         if (message != nullptr)
             std::fprintf(stderr, "%s\n", message);

@@ -13,6 +13,8 @@ constexpr int ERROR_LINE_SIZE = 4096;
 
 // Writes the clock text of context into text (at most size bytes, NUL included).
 using error_clock_text = void (*)(const void *context, char *text, size_t size);
+// Takes one report as it was made, for a log that keeps reports to pass on later.
+using error_keeper = void (*)(void *context, const char *message, const char *unit, int line);
 
 struct error_log {
     std::array<std::array<char, ERROR_LINE_SIZE>, ERROR_LOG_LINES> lines;
@@ -21,10 +23,15 @@ struct error_log {
     error_clock_text clock; // null: the clock of minute 0 of day 0
     const void *clock_context;
     uint32_t total; // reports made, capped at UINT32_MAX
+    // When set, every report goes to keep(keep_context, ...) and nothing is
+    // stamped, stored or printed: work split over threads keeps its reports
+    // this way and passes them on to the world's log in a fixed order.
+    error_keeper keep;
+    void *keep_context;
 };
 
 // Reports message from the source unit (e.g. "entity/being") at line into
-// log; returns -1. A null message clears the log and returns 0. A report
+// log (or to its keeper); returns -1. A null message clears the log and returns 0. A report
 // without a log (a caller outside any world) goes to standard error.
 int error_report(error_log *log, const char *message, const char *unit, int line);
 // The stored text of log line 0-35 ("" outside that range).

@@ -22,6 +22,7 @@
 #include "toolkit/pool.h"
 #include "universe/cycle_adapt.h"
 #include "universe/cycle_universal.h"
+#include "universe/kept_reports.h"
 #include "universe/loop.h"
 #include "universe/sim.h"
 #include "universe/sim_script.h"
@@ -49,6 +50,10 @@ struct cycle_state {
     // (the region's list for its step and part); otherwise to the world's.
     bool capturing;
     std::array<population_events, REGION_PARTS_MAX> part_events;
+    // While a region runs on several threads, part p reports to part_logs[p],
+    // which keeps its reports for the world's log (universe/kept_reports).
+    bool keeping;
+    error_log *part_logs; // REGION_PARTS_MAX of them
     uint32_t threads; // the threads this cycle splits its work over
     universal_plan *plan; // the universal cycle's schedule
     uint32_t universal_side_by_side;
@@ -65,7 +70,9 @@ population cycle_view(cycle_state &state, uint32_t part)
         events = &state.part_events[part];
     else if (group->events.write != nullptr)
         events = &group->events;
-    return population{std::span<being>(group->beings.data(), group->being_count), &state.ops, &group->land, events};
+    error_log *errors = state.keeping ? &state.part_logs[part] : &group->errors;
+    return population{std::span<being>(group->beings.data(), group->being_count), &state.ops, &group->land, events,
+                      errors};
 }
 
 uint32_t beings_alive(const cycle_state &state)
@@ -331,6 +338,7 @@ struct cycle_region {
     uint32_t writes;
     bool capture;
     std::vector<std::vector<std::string>> lines; // [k * parts + part]
+    std::vector<kept_reports> reports; // [k * parts + part], while the parts keep them
 };
 
 // Everything a world's cycle keeps from one cycle to the next.
@@ -374,6 +382,8 @@ void region_part(void *context, uint32_t part, uint32_t parts)
             continue;
         if (r.capture)
             work.state.part_events[part].context = &r.lines[k * parts + part];
+        if (work.state.keeping)
+            kept_logs_aim(&work.state.part_logs[part], &r.reports[k * parts + part]);
         const bool timed = part == 0 || k == r.filler;
         const uint64_t started = timed ? clock_now(work) : 0;
         step.run(work.state, first, end, part);
@@ -437,6 +447,9 @@ void region_flush(cycle_work &work)
             state.part_events[part] = {capture_line, nullptr, receiver.social_only};
         state.capturing = true;
     }
+    state.keeping = parts > 1;
+    if (state.keeping)
+        r.reports.resize(static_cast<size_t>(r.count) * parts);
     const uint64_t started = clock_now(work);
     // Threads beyond the shares are woken only for a step that fills.
     pool_run_some(workers, region_part, &work, parts, r.filler < r.count ? threads : r.fill_first);
@@ -457,6 +470,11 @@ void region_flush(cycle_work &work)
         }
         r.lines.clear();
     }
+    if (state.keeping) {
+        state.keeping = false;
+        for (kept_reports &kept : r.reports)
+            kept_reports_pass_on(kept, &state.group->errors);
+    }
     r.count = 0;
     r.reads = 0;
     r.writes = 0;
@@ -475,8 +493,9 @@ cycle_work *cycle_work_create()
     if (work == nullptr)
         return nullptr;
     work->state.plan = universal_plan_create();
-    if (work->state.plan == nullptr) {
-        delete work;
+    work->state.part_logs = kept_logs_create(REGION_PARTS_MAX);
+    if (work->state.plan == nullptr || work->state.part_logs == nullptr) {
+        cycle_work_destroy(work);
         return nullptr;
     }
     return work;
@@ -484,8 +503,10 @@ cycle_work *cycle_work_create()
 
 void cycle_work_destroy(cycle_work *work)
 {
-    if (work != nullptr)
+    if (work != nullptr) {
         universal_plan_destroy(work->state.plan);
+        kept_logs_destroy(work->state.part_logs);
+    }
     delete work;
 }
 

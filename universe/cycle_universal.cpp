@@ -14,6 +14,7 @@
 #include "entity/universal.h"
 #include "land/time.h"
 #include "toolkit/pool.h"
+#include "universe/kept_reports.h"
 #include "universe/sim.h"
 
 namespace {
@@ -26,6 +27,8 @@ constexpr uint32_t SPINS_BEFORE_YIELD = 256;
 // threads than this find little to do.
 constexpr uint32_t UNIVERSAL_THREADS = 6;
 constexpr uint32_t TASKS_A_PART = 4;
+// Parts a run can have: every being a task.
+constexpr uint32_t PLAN_PARTS = (BEING_MAX + TASKS_A_PART - 1) / TASKS_A_PART;
 
 } // namespace
 
@@ -45,6 +48,9 @@ struct universal_plan {
     std::array<done_flag, BEING_MAX> done;
     std::array<population_events, BEING_MAX> events; // by task, while its lines are kept
     std::array<std::vector<std::string>, BEING_MAX> lines;
+    // Part p reports to part_logs[p], aimed at the reports of the task it runs.
+    error_log *part_logs; // PLAN_PARTS of them
+    std::array<kept_reports, BEING_MAX> reports; // by task
     uint32_t tasks;
     universal_last last_run;
     // What the parts of a run read.
@@ -158,13 +164,15 @@ void plan_order(universal_plan &plan, uint32_t depth)
         plan.order[start[plan.level[t]]++] = static_cast<uint16_t>(t);
 }
 
-void task_one(universal_plan &plan, uint32_t task)
+void task_one(universal_plan &plan, uint32_t task, uint32_t part)
 {
     for (uint32_t d = plan.dep_first[task]; d < plan.dep_first[task + 1]; d++)
         task_wait(plan.done[plan.deps[d]].value);
     population pop = view_now(plan.group, *plan.view);
     if (plan.capture)
         pop.events = &plan.events[task];
+    kept_logs_aim(&plan.part_logs[part], &plan.reports[task]);
+    pop.errors = &plan.part_logs[part];
     being *local = &plan.group->beings[plan.slot[task]];
     universal_cycle_pass(pop, local, const_cast<sight_reach *>(plan.reach));
     plan.done[task].value.store(1, std::memory_order_release);
@@ -176,18 +184,28 @@ void task_run(void *context, uint32_t part, uint32_t)
     universal_plan &plan = *static_cast<universal_plan *>(context);
     const uint32_t first = part * TASKS_A_PART;
     for (uint32_t k = first; k < first + TASKS_A_PART && k < plan.tasks; k++)
-        task_one(plan, plan.order[k]);
+        task_one(plan, plan.order[k], part);
 }
 
 } // namespace
 
 universal_plan *universal_plan_create()
 {
-    return new (std::nothrow) universal_plan{};
+    auto *plan = new (std::nothrow) universal_plan{};
+    if (plan == nullptr)
+        return nullptr;
+    plan->part_logs = kept_logs_create(PLAN_PARTS);
+    if (plan->part_logs == nullptr) {
+        delete plan;
+        return nullptr;
+    }
+    return plan;
 }
 
 void universal_plan_destroy(universal_plan *plan)
 {
+    if (plan != nullptr)
+        kept_logs_destroy(plan->part_logs);
     delete plan;
 }
 
@@ -249,6 +267,8 @@ void universal_run(universal_plan *plan, Simulation *group, const population &vi
                 view.events->write(view.events->context, line.c_str());
         }
     }
+    for (uint32_t t = 0; t < p.tasks; t++)
+        kept_reports_pass_on(p.reports[t], view.errors);
     p.last_run = universal_last{p.tasks, depth, serial_from};
     universal_run_serial(group, view, reach, serial_from, chunk);
 }
