@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,12 +38,19 @@ bool tool_found(const char *name)
 }
 
 // An X server on a free display, ended with the object.
+// One X server of these tests at a time, across test processes too: a server
+// started while another shuts down lost its display to it now and then.
 struct x_server {
     pid_t pid = -1;
     std::string display;
+    int lock = -1;
 
     x_server()
     {
+        const std::string lock_path = (std::filesystem::temp_directory_path() / "quillmoor_x_server.lock").string();
+        lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock >= 0)
+            flock(lock, LOCK_EX);
         int ready[2];
         if (pipe(ready) != 0)
             return;
@@ -74,6 +82,8 @@ struct x_server {
             kill(pid, SIGTERM);
             wait_for(pid, 10);
         }
+        if (lock >= 0)
+            close(lock);
     }
 };
 
