@@ -18,6 +18,7 @@
 
 #include "sim/animate.h"
 #include "sim/console.h"
+#include "support/files.h"
 #include "support/reports.h"
 #include "support/world.h"
 #include "toolkit/error.h"
@@ -86,13 +87,7 @@ void hear(const char *text)
 
 std::vector<uint8_t> world_file(Simulation *group)
 {
-    file_buffer *buffer = world_save_contents(group);
-    EXPECT_NE(buffer, nullptr);
-    if (buffer == nullptr)
-        return {};
-    std::vector<uint8_t> bytes(buffer->data, buffer->data + buffer->location);
-    file_buffer_free(buffer);
-    return bytes;
+    return support::taken_bytes(world_save_contents(group));
 }
 
 std::set<std::string> entries(const fs::path &where)

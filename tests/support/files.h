@@ -1,5 +1,5 @@
-// Files for tests: a folder of the test's own to write in, and whole files
-// read and written in one call.
+// Files for tests: a folder of the test's own to write in, whole files read
+// and written in one call, and the bytes a file buffer was given.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "toolkit/file.h"
 
 namespace support {
 
@@ -71,6 +74,19 @@ inline void write_text(const std::filesystem::path &path, const std::string &tex
     const bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if ((file != nullptr && std::fclose(file) != 0) || !written)
         ADD_FAILURE() << "cannot write the fixture " << path.string();
+}
+
+// The bytes buffer holds up to its location, and the buffer freed. A null
+// buffer (a writer that failed) fails the test and gives none.
+inline std::vector<uint8_t> taken_bytes(file_buffer *buffer)
+{
+    if (buffer == nullptr) {
+        ADD_FAILURE() << "no buffer was made";
+        return {};
+    }
+    std::vector<uint8_t> bytes(buffer->data, buffer->data + buffer->location);
+    file_buffer_free(buffer);
+    return bytes;
 }
 
 // How many times part stands in text, not overlapping; 0 for an empty part.

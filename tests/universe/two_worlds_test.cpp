@@ -37,16 +37,6 @@ void load_script(Simulation *group, const char *text)
     file_buffer_free(buffer);
 }
 
-std::vector<uint8_t> bytes_of(file_buffer *buffer)
-{
-    EXPECT_NE(buffer, nullptr);
-    if (buffer == nullptr)
-        return {};
-    std::vector<uint8_t> bytes(buffer->data, buffer->data + buffer->location);
-    file_buffer_free(buffer);
-    return bytes;
-}
-
 } // namespace
 
 TEST(TwoWorlds, OneCheckpointedAndOpenedInTheOtherRunOnAsOne)
@@ -100,11 +90,12 @@ TEST(TwoWorlds, OneCheckpointedAndOpenedInTheOtherRunOnAsOne)
         sim_cycle(first);
         sim_cycle(second);
     }
-    const std::vector<uint8_t> first_file = bytes_of(world_save_contents(first));
-    const std::vector<uint8_t> second_file = bytes_of(world_save_contents(second));
+    const std::vector<uint8_t> first_file = support::taken_bytes(world_save_contents(first));
+    const std::vector<uint8_t> second_file = support::taken_bytes(world_save_contents(second));
     ASSERT_FALSE(first_file.empty());
     EXPECT_TRUE(first_file == second_file) << "the two world files differ";
-    EXPECT_TRUE(bytes_of(simulation_save_contents(first)) == bytes_of(simulation_save_contents(second)))
+    EXPECT_TRUE(support::taken_bytes(simulation_save_contents(first)) ==
+                support::taken_bytes(simulation_save_contents(second)))
         << "the two JSON saves differ";
     EXPECT_GT(first->tally.births, 0u);
     EXPECT_GT(first->tally.deaths, 0u);

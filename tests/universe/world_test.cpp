@@ -10,17 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "support/world.h"
 #include "entity/episodic.h"
 #include "entity/social.h"
 #include "land/land.h"
 #include "land/time.h"
 #include "script/parse.h"
+#include "support/files.h"
+#include "support/reports.h"
+#include "support/world.h"
 #include "toolkit/checksum.h"
 #include "toolkit/compress.h"
 #include "toolkit/file.h"
 #include "toolkit/math.h"
-#include "support/reports.h"
 #include "universe/command.h"
 #include "universe/command_info.h"
 #include "universe/history.h"
@@ -67,13 +68,7 @@ int32_t load_script(Simulation *group, const char *text)
 
 std::vector<uint8_t> saved(Simulation *group)
 {
-    file_buffer *buffer = world_save_contents(group);
-    EXPECT_NE(buffer, nullptr);
-    if (buffer == nullptr)
-        return {};
-    std::vector<uint8_t> bytes(buffer->data, buffer->data + buffer->location);
-    file_buffer_free(buffer);
-    return bytes;
+    return support::taken_bytes(world_save_contents(group));
 }
 
 // Each piece of the world by name with the checksum of its bytes, so that a
@@ -617,8 +612,9 @@ TEST_F(WorldFile, APackedWorldIsWrittenOnlyOnceItCouldBeOpenedAgain)
     file_buffer *buffer = world_save_contents(group);
     EXPECT_EQ(buffer, nullptr);
     file_buffer_free(buffer);
-    EXPECT_EQ(last_report(&group->errors), "World file not written, it could not be opened again: slot 0: delta.stored_energy is 0, "
-                             "outside 1-65535 (a world just opened from a packed file needs a minute's run first)");
+    EXPECT_EQ(last_report(&group->errors),
+              "World file not written, it could not be opened again: slot 0: delta.stored_energy is 0, "
+              "outside 1-65535 (a world just opened from a packed file needs a minute's run first)");
     sim_cycle(group);
     const std::vector<uint8_t> file = saved(group);
     ASSERT_EQ(world_load(group, file), 0) << last_report(&group->errors);
@@ -777,9 +773,8 @@ TEST_F(WorldFile, TheStartSeedComesBackWithTheWorld)
     EXPECT_TRUE(group->seed_known);
 
     // Format 2: the settings end before the seed, and all else is as it was.
-    std::vector<uint8_t> old = with_section(file, WORLD_SETTINGS, [](std::vector<uint8_t> &body) {
-        body.resize(WORLD_SETTINGS_BYTES_V2);
-    });
+    std::vector<uint8_t> old =
+        with_section(file, WORLD_SETTINGS, [](std::vector<uint8_t> &body) { body.resize(WORLD_SETTINGS_BYTES_V2); });
     u32_put(old, 8, 2);
     reseal(old);
     group = world(7);
