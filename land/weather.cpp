@@ -45,7 +45,7 @@ int32_t weather_wind_draw(random_seed &seed)
 #if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
 // ThreadSanitizer cannot run the loader's chooser, which runs before it starts.
 #if __has_attribute(target_clones) && !defined(QUILLMOOR_THREAD_SANITIZED)
-#define WEATHER_CLONES __attribute__((target_clones("avx2", "default")))
+#define WEATHER_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
 #endif
 #ifndef WEATHER_CLONES
