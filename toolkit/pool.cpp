@@ -54,7 +54,13 @@ struct pool {
     // region may read it meanwhile, so it is atomic too.
     std::atomic<uint32_t> takers_most{1};
     std::atomic<uint32_t> workers_asleep{0};
+    // Workers awake and looking for the next region: a region wakes only the
+    // sleepers they do not make up for.
+    std::atomic<uint32_t> workers_looking{0};
     std::atomic<uint32_t> caller_asleep{0};
+    // Threads the caller uses, itself included (pool_use); also a futex the
+    // workers beyond it sleep on.
+    std::atomic<uint32_t> used{1};
     std::atomic<bool> stopping{false};
     std::atomic<bool> held{false};
 };
@@ -94,27 +100,42 @@ void pool_wake_some(std::atomic<uint32_t> &value, uint32_t count)
 }
 
 // Returns once value differs from old: looks for POOL_SPIN (POOL_SPIN_HELD
-// while the pool is held), then sleeps. The sleeper count is raised before
-// the value is read again and the waker reads it after changing the value
-// (both sequentially consistent), so either the sleeper sees the change or
-// the waker sees the sleeper.
-void pool_await(const pool &workers, std::atomic<uint32_t> &value, uint32_t old, std::atomic<uint32_t> &asleep)
+// while the pool is held), counted in looking if that is not null, then
+// sleeps; without look it sleeps at once.
+// The sleeper count is raised before the value is read again and the waker
+// reads it after changing the value (both sequentially consistent), so
+// either the sleeper sees the change or the waker sees the sleeper. A
+// looker is counted the same way: one the waker does not count as looking
+// any more reads the value again after it stopped.
+void pool_await(const pool &workers, std::atomic<uint32_t> &value, uint32_t old, std::atomic<uint32_t> &asleep,
+                bool look, std::atomic<uint32_t> *looking)
 {
-    const pool_clock::time_point start = pool_clock::now();
-    bool yielding = false;
-    for (uint32_t spins = 1;; spins++) {
-        if (value.load(std::memory_order_acquire) != old)
-            return;
-        if (yielding)
-            std::this_thread::yield();
-        else
-            pool_pause();
-        if (yielding || (spins & 63) == 0) {
-            const auto waited = pool_clock::now() - start;
-            if (waited > (workers.held.load(std::memory_order_relaxed) ? POOL_SPIN_HELD : POOL_SPIN))
+    if (look) {
+        if (looking != nullptr)
+            looking->fetch_add(1);
+        const pool_clock::time_point start = pool_clock::now();
+        bool yielding = false;
+        bool changed = false;
+        for (uint32_t spins = 1;; spins++) {
+            if (value.load(std::memory_order_acquire) != old) {
+                changed = true;
                 break;
-            yielding = waited > POOL_SPIN_BUSY;
+            }
+            if (yielding)
+                std::this_thread::yield();
+            else
+                pool_pause();
+            if (yielding || (spins & 63) == 0) {
+                const auto waited = pool_clock::now() - start;
+                if (waited > (workers.held.load(std::memory_order_relaxed) ? POOL_SPIN_HELD : POOL_SPIN))
+                    break;
+                yielding = waited > POOL_SPIN_BUSY;
+            }
         }
+        if (looking != nullptr)
+            looking->fetch_sub(1);
+        if (changed)
+            return;
     }
     asleep.fetch_add(1);
     pool_sleep(value, old);
@@ -156,11 +177,23 @@ void pool_take_parts(pool &pool, uint32_t generation, bool caller)
     }
 }
 
-void pool_worker(pool *workers, uint32_t seen)
+// Worker index (1 ..) takes part while the caller uses more threads than
+// index; beyond that it sleeps until the count grows, instead of looking at
+// every region it would take no part in.
+void pool_worker(pool *workers, uint32_t seen, uint32_t index)
 {
     pool &pool = *workers;
     for (;;) {
-        pool_await(pool, pool.generation, seen, pool.workers_asleep);
+        const uint32_t used = pool.used.load(std::memory_order_acquire);
+        if (index >= used) {
+            // seen stays the last region taken part in: one announced
+            // while this worker woke is still joined.
+            pool_sleep(pool.used, used);
+            if (pool.stopping.load(std::memory_order_acquire))
+                return;
+            continue;
+        }
+        pool_await(pool, pool.generation, seen, pool.workers_asleep, true, &pool.workers_looking);
         seen = pool.generation.load(std::memory_order_acquire);
         if (pool.stopping.load(std::memory_order_acquire))
             return;
@@ -190,13 +223,14 @@ int32_t pool_start(pool *workers, error_log *log, uint32_t threads)
     if (threads == 0 || threads > POOL_THREADS_MAX)
         return error_report(log, "Thread count out of range", POOL_UNIT, __LINE__);
     pool.stopping.store(false);
+    pool.used.store(threads);
     const uint32_t seen = pool.generation.load();
     pool.workers.reserve(threads - 1);
     for (uint32_t worker = 1; worker < threads; worker++) {
         // The standard library reports a thread it could not start only by
         // throwing; this is where that becomes the usual -1.
         try {
-            pool.workers.emplace_back(pool_worker, workers, seen);
+            pool.workers.emplace_back(pool_worker, workers, seen, worker);
         } catch (const std::system_error &) {
             pool_stop(workers);
             return error_report(log, "Thread could not be started", POOL_UNIT, __LINE__);
@@ -213,11 +247,14 @@ void pool_stop(pool *workers)
         pool.stopping.store(true);
         pool.generation.fetch_add(1);
         pool_wake_some(pool.generation, POOL_THREADS_MAX);
+        pool.used.store(POOL_THREADS_MAX + 1);
+        pool_wake_some(pool.used, POOL_THREADS_MAX);
         for (std::thread &worker : pool.workers)
             worker.join();
         pool.workers.clear();
     }
     pool.threads = 1;
+    pool.used.store(1);
 }
 
 uint32_t pool_usable_cores()
@@ -235,6 +272,21 @@ uint32_t pool_usable_cores()
 uint32_t pool_threads(const pool *workers)
 {
     return workers->threads;
+}
+
+void pool_use(pool *workers, uint32_t threads)
+{
+    pool &pool = *workers;
+    const uint32_t used = threads < 1 ? 1 : threads > pool.threads ? pool.threads : threads;
+    if (pool.used.load(std::memory_order_relaxed) == used)
+        return;
+    pool.used.store(used);
+    pool_wake_some(pool.used, POOL_THREADS_MAX);
+}
+
+uint32_t pool_used(const pool *workers)
+{
+    return workers->used.load(std::memory_order_relaxed);
 }
 
 void pool_hold(pool *workers, bool held)
@@ -263,7 +315,9 @@ void pool_announce(pool &pool, pool_job job, void *context, uint32_t parts, uint
     const uint32_t generation = pool.generation.load() + 1;
     pool.claim.store((static_cast<uint64_t>(generation) << 32) | (static_cast<uint64_t>(parts) << 16));
     pool.generation.store(generation);
-    pool_wake(pool.generation, pool.workers_asleep, takers_most - caller);
+    const uint32_t looking = pool.workers_looking.load();
+    const uint32_t wanted = takers_most - caller;
+    pool_wake(pool.generation, pool.workers_asleep, wanted > looking ? wanted - looking : 0);
 }
 
 // The caller takes what parts are left, then waits for the rest.
@@ -272,7 +326,7 @@ void pool_finish(pool &pool, uint32_t parts)
     pool_take_parts(pool, pool.generation.load(), true);
     for (uint32_t finished = pool.done.load(std::memory_order_acquire); finished != parts;
          finished = pool.done.load(std::memory_order_acquire))
-        pool_await(pool, pool.done, finished, pool.caller_asleep);
+        pool_await(pool, pool.done, finished, pool.caller_asleep, true, nullptr);
 }
 
 } // namespace
@@ -283,7 +337,8 @@ void pool_run_some(pool *workers, pool_job job, void *context, uint32_t parts, u
     if (parts == 0)
         return;
     assert(parts <= POOL_PARTS_MAX);
-    const uint32_t most = threads < pool.threads ? threads : pool.threads;
+    const uint32_t used = pool.used.load(std::memory_order_relaxed);
+    const uint32_t most = threads < used ? threads : used;
     if (pool.workers.empty() || parts == 1 || most <= 1) {
         for (uint32_t part = 0; part < parts; part++)
             job(context, part, parts);

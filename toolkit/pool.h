@@ -35,6 +35,11 @@ void pool_stop(pool *workers);
 uint32_t pool_usable_cores();
 // Threads a pool_run uses, the caller included: 1 before any start.
 uint32_t pool_threads(const pool *workers);
+// Runs the next jobs on at most threads threads (1 .. pool_threads), the
+// caller included; the workers beyond them sleep until the count grows
+// again. A start uses all of them.
+void pool_use(pool *workers, uint32_t threads);
+uint32_t pool_used(const pool *workers);
 // While held, idle workers look for the next job longer before they sleep:
 // for a caller whose jobs come in quick succession with short stretches of
 // its own work between them.

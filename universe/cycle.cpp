@@ -531,6 +531,8 @@ void cycle_run(Simulation *group)
             work.window_started = std::chrono::steady_clock::now();
         state.threads = work.adapt.trying;
     }
+    // The workers this cycle leaves out sleep through it.
+    pool_use(workers, state.threads);
     state.weather_chunks = weather_chunks(state.threads);
     state.pressure.fill(weather_rows_sum{0, INT32_MAX, INT32_MIN});
     // Lists for the beings alive now: births come only in the universal cycle.

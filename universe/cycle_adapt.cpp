@@ -25,31 +25,43 @@ uint32_t longer(uint32_t length)
 cycle_adapt cycle_adapt_start(uint32_t most)
 {
     const uint32_t all = most > 0 ? most : 1;
-    // Fewer threads are tried after the first window already: a busy machine
-    // is best found early, and a quiet one loses one window.
-    return cycle_adapt{all, all, all, 0, 1, ADAPT_WAIT_FIRST, ADAPT_WAIT_FIRST, ADAPT_WAIT_FIRST};
+    // Fewer threads are tried soon: a busy machine is best found early, and
+    // a quiet one loses one window.
+    return cycle_adapt{all, all, all, 0, 0, false, 1, ADAPT_WAIT_FIRST, ADAPT_WAIT_FIRST, ADAPT_WAIT_FIRST, all};
 }
 
 uint32_t cycle_adapt_window(cycle_adapt &adapt, uint64_t time)
 {
     if (adapt.trying != adapt.count) {
-        const bool was_up = adapt.trying > adapt.count;
-        // Kept when it beat the window before it by a margin, so noise alone
-        // does not move the count.
-        if (time + time / 8 < adapt.last_best) {
-            adapt.count = adapt.trying;
-            adapt.last_best = time;
-            adapt.wait_down_length = ADAPT_WAIT_FIRST;
-            adapt.wait_up_length = ADAPT_WAIT_FIRST;
-        } else if (was_up) {
-            adapt.wait_up_length = longer(adapt.wait_up_length);
-        } else {
-            adapt.wait_down_length = longer(adapt.wait_down_length);
-        }
-        adapt.wait_up = adapt.wait_up_length;
-        adapt.wait_down = adapt.wait_down_length;
+        // The try is judged after one more window on the count in use.
+        adapt.tried = time;
+        adapt.after_try = true;
         adapt.trying = adapt.count;
         return adapt.trying;
+    }
+    if (adapt.after_try) {
+        adapt.after_try = false;
+        const uint32_t tried_count = adapt.tried_count;
+        const bool was_up = tried_count > adapt.count;
+        // Kept when it beat the windows around it by a margin, so noise
+        // alone does not move the count.
+        const uint64_t around = adapt.last_best + time;
+        if (2 * adapt.tried + around / 32 < around) {
+            adapt.count = tried_count;
+            adapt.trying = tried_count;
+            adapt.last_best = adapt.tried;
+            adapt.wait_down_length = ADAPT_WAIT_FIRST;
+            adapt.wait_up_length = ADAPT_WAIT_FIRST;
+            adapt.wait_up = adapt.wait_up_length;
+            adapt.wait_down = adapt.wait_down_length;
+            return adapt.trying;
+        }
+        if (was_up)
+            adapt.wait_up_length = longer(adapt.wait_up_length);
+        else
+            adapt.wait_down_length = longer(adapt.wait_down_length);
+        adapt.wait_up = adapt.wait_up_length;
+        adapt.wait_down = adapt.wait_down_length;
     }
     adapt.last_best = time;
     const uint32_t up = count_above(adapt.count, adapt.most);
@@ -62,5 +74,6 @@ uint32_t cycle_adapt_window(cycle_adapt &adapt, uint64_t time)
         adapt.trying = up;
     else if (down != adapt.count && adapt.wait_down == 0)
         adapt.trying = down;
+    adapt.tried_count = adapt.trying;
     return adapt.trying;
 }

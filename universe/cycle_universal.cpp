@@ -27,6 +27,9 @@ constexpr uint32_t SPINS_BEFORE_YIELD = 256;
 // threads than this find little to do.
 constexpr uint32_t UNIVERSAL_THREADS = 6;
 constexpr uint32_t TASKS_A_PART = 4;
+// On two threads the waits and the records warming in the other core's
+// cache cost more than the second thread gives: measured slower than in order.
+constexpr uint32_t UNIVERSAL_THREADS_LEAST = 3;
 // Parts a run can have: every being a task.
 constexpr uint32_t PLAN_PARTS = (BEING_MAX + TASKS_A_PART - 1) / TASKS_A_PART;
 
@@ -234,7 +237,7 @@ void universal_run_serial(Simulation *group, const population &view, const sight
 void universal_run(universal_plan *plan, Simulation *group, const population &view, const sight_reach &reach,
                    pool *workers, uint32_t threads, uint32_t chunk)
 {
-    if (plan == nullptr || threads <= 1 || pool_threads(workers) == 1) {
+    if (plan == nullptr || threads < UNIVERSAL_THREADS_LEAST || pool_threads(workers) == 1) {
         universal_run_serial(group, view, reach, 0, chunk);
         if (plan != nullptr)
             plan->last_run = universal_last{0, 0, 0};

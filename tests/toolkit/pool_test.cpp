@@ -170,6 +170,38 @@ TEST_F(PoolTest, RunSomeKeepsToItsThreads)
     }
 }
 
+// A pool told to use fewer threads keeps every job to them, its parts all
+// still run, and it spreads over all of them again once told so; a restart
+// uses every thread.
+TEST_F(PoolTest, UseKeepsJobsToFewerThreadsUntilToldOtherwise)
+{
+    ASSERT_EQ(pool_start(workers, &errors, 6), 0);
+    EXPECT_EQ(pool_used(workers), 6u);
+    for (uint32_t used : {2u, 1u, 3u}) {
+        SCOPED_TRACE(testing::Message() << used << " threads in use");
+        pool_use(workers, used);
+        EXPECT_EQ(pool_used(workers), used);
+        for (int region = 0; region < 3; region++) {
+            thread_census census;
+            pool_run(workers, count_thread, &census, 12);
+            EXPECT_EQ(census.runs.load(), 12u);
+            EXPECT_LE(census.most.load(), used);
+        }
+    }
+    pool_use(workers, 0);
+    EXPECT_EQ(pool_used(workers), 1u);
+    pool_use(workers, 99);
+    EXPECT_EQ(pool_used(workers), 6u);
+    // All six meet in one job: the workers left out woke when the count grew.
+    meeting m;
+    m.expected = 6;
+    pool_run(workers, meet, &m, 6);
+    EXPECT_EQ(m.met.load(), 6u);
+    pool_use(workers, 2);
+    ASSERT_EQ(pool_start(workers, &errors, 4), 0);
+    EXPECT_EQ(pool_used(workers), 4u);
+}
+
 TEST_F(PoolTest, StartRefusesCountsOutOfRangeAndStopLeavesTheCallerAlone)
 {
     reports_clear(&errors);

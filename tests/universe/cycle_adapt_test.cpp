@@ -66,6 +66,31 @@ TEST(CycleAdapt, KeepsTheFastestCountAndFollowsTheMachine)
     EXPECT_EQ(adapt.count, 15u);
 }
 
+TEST(CycleAdapt, TheDriftOfADayDoesNotPassForAFasterCount)
+{
+    // Every window a fifth shorter than the one before (a day growing
+    // quieter), fewer threads a tenth slower in the same window: a try
+    // judged against the window before it alone would win.
+    cycle_adapt adapt = cycle_adapt_start(15);
+    uint64_t base = 1000000000000;
+    const std::vector<uint32_t> counts = run_windows(adapt, 40, [&base](uint32_t n) {
+        base = base * 4 / 5;
+        return n == 15 ? base : base + base / 10;
+    });
+    EXPECT_GT(share_on(counts, 0, 8), 0u) << "fewer threads were never tried";
+    EXPECT_EQ(adapt.count, 15u);
+    EXPECT_LE(share_on(counts, 0, 8), 4u);
+
+    // Growing busier the same way, with fewer threads truly faster: it moves.
+    cycle_adapt busy = cycle_adapt_start(15);
+    uint64_t rising = 1000000;
+    run_windows(busy, 40, [&rising](uint32_t n) {
+        rising = rising * 5 / 4;
+        return n == 15 ? rising : rising - rising / 5;
+    });
+    EXPECT_LT(busy.count, 15u);
+}
+
 TEST(CycleAdapt, OneThreadHasNothingToChoose)
 {
     cycle_adapt adapt = cycle_adapt_start(1);
