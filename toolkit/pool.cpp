@@ -34,6 +34,8 @@ constexpr auto POOL_SPIN_BUSY = std::chrono::microseconds(10);
 
 using pool_clock = std::chrono::steady_clock;
 
+constexpr uint32_t POOL_HOME_PARTS = 32;
+
 } // namespace
 
 struct pool {
@@ -46,6 +48,12 @@ struct pool {
     // part to take (a quarter each): a thread still looking at an old region
     // can neither take a part of the new one nor misread its size.
     std::atomic<uint64_t> claim{0};
+    // The region's generation (high half) and which of its first
+    // POOL_HOME_PARTS parts a thread has taken: part t is thread t's own
+    // (the caller's is 0) and taken from the counter only when its thread
+    // comes late, so a part lands on the same core region after region and
+    // finds its records in that core's caches.
+    std::atomic<uint64_t> home{0};
     std::atomic<uint32_t> done{0}; // parts of the running region finished
     // Threads that have joined the running region, the caller counted from
     // the start, and the most it may have.
@@ -149,30 +157,59 @@ void pool_wake(std::atomic<uint32_t> &value, std::atomic<uint32_t> &asleep, uint
         pool_wake_some(value, count);
 }
 
-// Takes parts of region generation until none is left; a worker only while
-// the region has room for one more thread.
-void pool_take_parts(pool &pool, uint32_t generation, bool caller)
+// Part part of region generation for this thread, unless another took it
+// first or the region is over.
+bool pool_take_home(pool &pool, uint32_t generation, uint32_t part)
+{
+    if (part >= POOL_HOME_PARTS)
+        return true;
+    const uint64_t bit = uint64_t{1} << part;
+    uint64_t seen = pool.home.load(std::memory_order_acquire);
+    for (;;) {
+        if (static_cast<uint32_t>(seen >> 32) != generation || (seen & bit) != 0)
+            return false;
+        if (pool.home.compare_exchange_weak(seen, seen | bit, std::memory_order_acq_rel, std::memory_order_acquire))
+            return true;
+    }
+}
+
+void pool_run_part(pool &pool, uint32_t part, uint32_t parts)
+{
+    pool.job(pool.context, part, parts);
+    if (pool.done.fetch_add(1, std::memory_order_acq_rel) + 1 == parts)
+        pool_wake(pool.done, pool.caller_asleep, 1);
+}
+
+// Takes parts of region generation until none is left, its own part first
+// (thread index: the caller is 0); a worker only while the region has room
+// for one more thread.
+void pool_take_parts(pool &pool, uint32_t generation, uint32_t index)
 {
     uint64_t seen = pool.claim.load(std::memory_order_acquire);
-    if (!caller) {
+    if (index > 0) {
         if (static_cast<uint32_t>(seen >> 32) != generation)
             return;
         if (pool.takers.fetch_add(1, std::memory_order_acq_rel) >= pool.takers_most.load(std::memory_order_relaxed))
             return;
         seen = pool.claim.load(std::memory_order_acquire);
     }
+    if (static_cast<uint32_t>(seen >> 32) != generation)
+        return;
+    const uint32_t parts = static_cast<uint32_t>(seen >> 16) & 0xFFFF;
+    if (index < parts && index < POOL_HOME_PARTS && pool_take_home(pool, generation, index)) {
+        pool_run_part(pool, index, parts);
+        seen = pool.claim.load(std::memory_order_acquire);
+    }
     for (;;) {
         if (static_cast<uint32_t>(seen >> 32) != generation)
             return;
-        const uint32_t parts = static_cast<uint32_t>(seen >> 16) & 0xFFFF;
         const uint32_t part = static_cast<uint32_t>(seen) & 0xFFFF;
         if (part >= parts)
             return;
         if (!pool.claim.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel, std::memory_order_acquire))
             continue;
-        pool.job(pool.context, part, parts);
-        if (pool.done.fetch_add(1, std::memory_order_acq_rel) + 1 == parts)
-            pool_wake(pool.done, pool.caller_asleep, 1);
+        if (pool_take_home(pool, generation, part))
+            pool_run_part(pool, part, parts);
         seen = pool.claim.load(std::memory_order_acquire);
     }
 }
@@ -197,7 +234,7 @@ void pool_worker(pool *workers, uint32_t seen, uint32_t index)
         seen = pool.generation.load(std::memory_order_acquire);
         if (pool.stopping.load(std::memory_order_acquire))
             return;
-        pool_take_parts(pool, seen, false);
+        pool_take_parts(pool, seen, index);
     }
 }
 
@@ -313,6 +350,7 @@ void pool_announce(pool &pool, pool_job job, void *context, uint32_t parts, uint
     pool.takers_most.store(takers_most, std::memory_order_relaxed);
     pool.takers.store(caller);
     const uint32_t generation = pool.generation.load() + 1;
+    pool.home.store(static_cast<uint64_t>(generation) << 32);
     pool.claim.store((static_cast<uint64_t>(generation) << 32) | (static_cast<uint64_t>(parts) << 16));
     pool.generation.store(generation);
     const uint32_t looking = pool.workers_looking.load();
@@ -323,7 +361,7 @@ void pool_announce(pool &pool, pool_job job, void *context, uint32_t parts, uint
 // The caller takes what parts are left, then waits for the rest.
 void pool_finish(pool &pool, uint32_t parts)
 {
-    pool_take_parts(pool, pool.generation.load(), true);
+    pool_take_parts(pool, pool.generation.load(), 0);
     for (uint32_t finished = pool.done.load(std::memory_order_acquire); finished != parts;
          finished = pool.done.load(std::memory_order_acquire))
         pool_await(pool, pool.done, finished, pool.caller_asleep, true, nullptr);

@@ -100,6 +100,43 @@ TEST_F(PoolTest, PartsOfARegionRunAtTheSameTime)
     }
 }
 
+namespace {
+
+struct meeting_places {
+    meeting m;
+    std::array<std::thread::id, 16> ran_on{};
+};
+
+void meet_and_note(void *context, uint32_t part, uint32_t parts)
+{
+    auto *places = static_cast<meeting_places *>(context);
+    places->ran_on[part] = std::this_thread::get_id();
+    meet(&places->m, part, parts);
+}
+
+} // namespace
+
+// While every thread comes in time, a part runs on the same thread region
+// after region (its records stay in that core's caches), the first on the caller.
+TEST_F(PoolTest, APartStaysOnItsThreadFromRegionToRegion)
+{
+    constexpr uint32_t threads = 4;
+    ASSERT_EQ(pool_start(workers, &errors, threads), 0);
+    std::array<std::thread::id, threads> first{};
+    for (int region = 0; region < 10; region++) {
+        meeting_places places;
+        places.m.expected = threads;
+        pool_run(workers, meet_and_note, &places, threads);
+        ASSERT_EQ(places.m.met.load(), threads);
+        EXPECT_EQ(places.ran_on[0], std::this_thread::get_id());
+        for (uint32_t part = 0; part < threads; part++) {
+            if (region == 0)
+                first[part] = places.ran_on[part];
+            EXPECT_EQ(places.ran_on[part], first[part]) << "region " << region << " part " << part;
+        }
+    }
+}
+
 // Workers that went to sleep between regions (a pause far past their spin),
 // and a caller that sleeps while one slow part runs, still finish every part.
 TEST_F(PoolTest, SleepingThreadsWakeForTheNextRegion)
