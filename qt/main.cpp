@@ -11,6 +11,7 @@
 #include "qt/shell.h"
 #include "toolkit/error.h"
 #include "toolkit/pool.h"
+#include "universe/cycle.h"
 #include "universe/sim.h"
 
 #ifndef QUILLMOOR_VERSION_TEXT
@@ -23,7 +24,8 @@ constexpr const char *USAGE =
     "Usage: quillmoor [--seed N] [--threads N] [--speed N] [--help] [--version] [Qt options]\n"
     "  --seed N      start seed, 0-4294967295 (default: from the system clock)\n"
     "  --threads N   threads the simulation runs on, 1-64 (default: the cores this program may use,\n"
-    "                at most as many as still help); every count gives the same world\n"
+    "                at most as many as still help, fewer while that runs faster on a busy\n"
+    "                machine); every count gives the same world\n"
     "  --speed N     simulated minutes a second: 1, 10, 60 or 600, or 0 for as fast as\n"
     "                possible (the default); the Control menu's Speed changes it\n"
     "  --help        show this text\n"
@@ -39,6 +41,7 @@ struct options {
     uint32_t seed;
     uint32_t threads;
     uint32_t speed;
+    bool threads_chosen; // otherwise the cycle chooses as it goes
 };
 
 // The speeds the Speed menu offers.
@@ -103,6 +106,7 @@ int read_options(int argc, char **argv, options *out, bool unknown_is_wrong)
                 return OPTIONS_WRONG;
             }
             (seed ? out->seed : out->threads) = number;
+            out->threads_chosen |= !seed;
             continue;
         }
         if (unknown_is_wrong) {
@@ -117,7 +121,7 @@ int read_options(int argc, char **argv, options *out, bool unknown_is_wrong)
 
 int main(int argc, char **argv)
 {
-    options chosen{shell_clock_seed(), sim_threads_default(pool_usable_cores()), 0};
+    options chosen{shell_clock_seed(), sim_threads_default(pool_usable_cores()), 0, false};
     const int early = read_options(argc, argv, &chosen, false);
     if (early != OPTIONS_GO_ON)
         return early == OPTIONS_DONE ? 0 : early;
@@ -141,6 +145,7 @@ int main(int argc, char **argv)
         gui_context_destroy(context);
         return 1;
     }
+    cycle_threads_adapt(gui_context_world(context), !chosen.threads_chosen);
 
     shell_start(context, chosen.seed);
     shell_speed_choose(chosen.speed);

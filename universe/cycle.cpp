@@ -348,10 +348,13 @@ struct cycle_work {
     cycle_profile profile;
     cycle_clock clock;
     // Left to choose its thread count (cycle_threads_adapt), the cycle times
-    // itself a window at a time; otherwise it uses every thread.
+    // itself a window at a time; otherwise it uses every thread. Only the
+    // cycles themselves count: what the caller does between them (a window
+    // painting, a console waiting for its next minute) is not the cycle's.
     bool adapting;
     cycle_adapt adapt;
-    std::chrono::steady_clock::time_point window_started;
+    std::chrono::steady_clock::time_point cycle_began;
+    uint64_t window_spent; // nanoseconds
     uint32_t window_cycles;
     std::array<cycle_profile, CYCLE_PROFILE_WINDOW> recent; // the last cycles timed, oldest overwritten
     uint32_t recent_count;
@@ -528,7 +531,8 @@ void cycle_run(Simulation *group)
             work.window_cycles = 0;
         }
         if (work.window_cycles == 0)
-            work.window_started = std::chrono::steady_clock::now();
+            work.window_spent = 0;
+        work.cycle_began = std::chrono::steady_clock::now();
         state.threads = work.adapt.trying;
     }
     // The workers this cycle leaves out sleep through it.
@@ -581,10 +585,13 @@ void cycle_run(Simulation *group)
     region_flush(work);
     pool_hold(workers, false);
     profile.total = clock_now(work) - cycle_started;
-    if (work.adapting && ++work.window_cycles == ADAPT_WINDOW) {
-        const auto spent = std::chrono::steady_clock::now() - work.window_started;
-        cycle_adapt_window(work.adapt, static_cast<uint64_t>(std::chrono::nanoseconds(spent).count()));
-        work.window_cycles = 0;
+    if (work.adapting) {
+        const auto spent = std::chrono::steady_clock::now() - work.cycle_began;
+        work.window_spent += static_cast<uint64_t>(std::chrono::nanoseconds(spent).count());
+        if (++work.window_cycles == ADAPT_WINDOW) {
+            cycle_adapt_window(work.adapt, work.window_spent);
+            work.window_cycles = 0;
+        }
     }
     profile.universal_side_by_side = state.universal_side_by_side;
     profile.universal_depth = state.universal_depth;
