@@ -47,8 +47,9 @@ constexpr const char *WORLD_DOC = R"(World(seed=None, threads=None)
 A new world from seed (0-4294967295; from the clock when None) after its
 first minute, as the console program makes one: its island and 128 beings.
 threads is what the console's --threads takes (1-64; when None, the cores
-this process may use, up to the 16 that still help); every count gives the
-same world. World.open(path) reads one from a file instead.
+this process may use, up to the 16 that still help, and fewer while that
+runs faster, as with several worlds at once); every count gives the same
+world. World.open(path) reads one from a file instead.
 
 One call at a time reaches a world: a call from another thread waits for the
 one in progress (stop() does not; Ctrl-C ends the wait on the main thread). A world that is done with can be closed
@@ -178,7 +179,7 @@ python_world *world_of(py::handle self)
 uint32_t threads_from(py::handle threads)
 {
     if (threads.is_none())
-        return sim_threads_default(pool_usable_cores());
+        return PYTHON_THREADS_CHOSEN;
     return static_cast<uint32_t>(python_whole(threads, "threads", 1, SIM_THREADS_MAX));
 }
 

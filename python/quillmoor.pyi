@@ -38,7 +38,8 @@ class World:
 
     def __init__(self, seed: int | None = None, threads: int | None = None) -> None:
         """A new world from seed (0-4294967295; from the clock when None) on
-        threads threads (1-64; when None, the cores that still help)."""
+        threads threads (1-64; when None, the cores that still help, fewer while
+        that runs faster)."""
     @staticmethod
     def open(path: _Path, threads: int | None = None) -> World:
         """A world read from a world file or a packed simulation file."""

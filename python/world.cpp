@@ -8,7 +8,9 @@
 #include "python/call.h"
 #include "python/errors.h"
 #include "toolkit/error.h"
+#include "toolkit/pool.h"
 #include "universe/command.h"
+#include "universe/cycle.h"
 #include "universe/sim.h"
 
 namespace py = pybind11;
@@ -58,8 +60,11 @@ std::unique_ptr<python_world> made(uint32_t threads)
         // Tens of megabytes to clear: worlds made on several threads at once make them side by side.
         py::gil_scoped_release released;
         world->sim = sim_create();
-        if (world->sim != nullptr)
-            threaded = sim_threads_set(world->sim, threads);
+        const bool chosen = threads == PYTHON_THREADS_CHOSEN;
+        if (world->sim != nullptr) {
+            threaded = sim_threads_set(world->sim, chosen ? sim_threads_default(pool_usable_cores()) : threads);
+            cycle_threads_adapt(world->sim, chosen);
+        }
     }
     if (world->sim == nullptr)
         throw std::bad_alloc();

@@ -78,6 +78,9 @@ python_outcome python_world_call(python_world *world, python_work work, void *da
 void python_outcome_raise(python_outcome &outcome);
 
 // A new world from seed after its first cycle, as the console makes one.
+// A thread count of PYTHON_THREADS_CHOSEN: the console's default, the cycle
+// choosing how many of them it uses as it goes.
+constexpr uint32_t PYTHON_THREADS_CHOSEN = 0;
 std::unique_ptr<python_world> python_world_new(uint32_t seed, uint32_t threads);
 // A world read from a world file or a packed simulation file.
 std::unique_ptr<python_world> python_world_open(const std::string &path, uint32_t threads);

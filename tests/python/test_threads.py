@@ -131,3 +131,22 @@ def test_ctrl_c_ends_a_wait_for_a_world_another_thread_runs():
             runner.join(timeout=0.1)
     assert time.monotonic() - waited < 30
     assert world.population > 0 and world.date * 1440 + world.time > 30 * 1440 + 301
+
+
+def test_worlds_left_to_choose_their_threads_end_as_one_on_a_single_thread(tmp_path):
+    # Three at once on every core: each cycle times itself and may use fewer.
+    single = quillmoor.World(seed=9, threads=1)
+    choosing = [quillmoor.World(seed=9) for _ in range(3)]
+    cores = len(os.sched_getaffinity(0))
+    assert all(world.threads == min(cores, 16) for world in choosing)
+    runs = [threading.Thread(target=world.run, args=("6 hours",)) for world in choosing]
+    for run in runs:
+        run.start()
+    single.run("6 hours")
+    for run in runs:
+        run.join()
+    single.checkpoint(tmp_path / "single.qmw")
+    expected = (tmp_path / "single.qmw").read_bytes()
+    for k, world in enumerate(choosing):
+        world.checkpoint(tmp_path / f"choosing{k}.qmw")
+        assert (tmp_path / f"choosing{k}.qmw").read_bytes() == expected, k
