@@ -55,11 +55,12 @@ struct pool {
     // finds its records in that core's caches.
     std::atomic<uint64_t> home{0};
     std::atomic<uint32_t> done{0}; // parts of the running region finished
-    // Threads that have joined the running region, the caller counted from
-    // the start, and the most it may have.
-    std::atomic<uint32_t> takers{0};
-    // Written before a region is announced; a worker still leaving the last
-    // region may read it meanwhile, so it is atomic too.
+    // The region's generation (high half) and the threads that have joined
+    // it, the caller counted from the start: a worker still leaving an
+    // older region cannot take a new region's place by mistake.
+    std::atomic<uint64_t> takers{0};
+    // The most threads the running region may have: written before the
+    // region is announced, read by workers still leaving the last one.
     std::atomic<uint32_t> takers_most{1};
     std::atomic<uint32_t> workers_asleep{0};
     // Workers awake and looking for the next region: a region wakes only the
@@ -189,8 +190,15 @@ void pool_take_parts(pool &pool, uint32_t generation, uint32_t index)
     if (index > 0) {
         if (static_cast<uint32_t>(seen >> 32) != generation)
             return;
-        if (pool.takers.fetch_add(1, std::memory_order_acq_rel) >= pool.takers_most.load(std::memory_order_relaxed))
-            return;
+        uint64_t joined = pool.takers.load(std::memory_order_acquire);
+        for (;;) {
+            if (static_cast<uint32_t>(joined >> 32) != generation ||
+                static_cast<uint32_t>(joined) >= pool.takers_most.load(std::memory_order_relaxed))
+                return;
+            if (pool.takers.compare_exchange_weak(joined, joined + 1, std::memory_order_acq_rel,
+                                                  std::memory_order_acquire))
+                break;
+        }
         seen = pool.claim.load(std::memory_order_acquire);
     }
     if (static_cast<uint32_t>(seen >> 32) != generation)
@@ -347,9 +355,9 @@ void pool_announce(pool &pool, pool_job job, void *context, uint32_t parts, uint
     pool.context = context;
     pool.done.store(0);
     const uint32_t takers_most = most < parts ? most : parts;
-    pool.takers_most.store(takers_most, std::memory_order_relaxed);
-    pool.takers.store(caller);
     const uint32_t generation = pool.generation.load() + 1;
+    pool.takers_most.store(takers_most, std::memory_order_relaxed);
+    pool.takers.store((static_cast<uint64_t>(generation) << 32) | caller);
     pool.home.store(static_cast<uint64_t>(generation) << 32);
     pool.claim.store((static_cast<uint64_t>(generation) << 32) | (static_cast<uint64_t>(parts) << 16));
     pool.generation.store(generation);
