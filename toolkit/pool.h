@@ -46,7 +46,9 @@ uint32_t pool_used(const pool *workers);
 void pool_hold(pool *workers, bool held);
 // Runs parts 0 .. parts - 1 (parts <= POOL_PARTS_MAX) of job, each once, and
 // returns when all are done. Not re-entrant: a part must not call it. One
-// caller at a time.
+// caller at a time. A part may wait for earlier parts of its job: each
+// thread takes at most one part out of order (its own, the caller's being
+// part 0) and the rest in order, so the earliest unfinished part always runs.
 void pool_run(pool *workers, pool_job job, void *context, uint32_t parts);
 // pool_run on at most threads threads, the caller included: for a job too
 // small to be worth waking the rest. The parts and their results are the same.
