@@ -138,11 +138,5 @@ void beings_gather(Simulation *group, void *data)
 
 pybind11::dict python_beings(python_world *world)
 {
-    python_table table{};
-    python_outcome outcome = python_world_call(world, beings_gather, &table);
-    python_outcome_raise(outcome);
-    std::array<python_column, being_columns.size()> named{};
-    for (size_t c = 0; c < being_columns.size(); c++)
-        named[c] = being_columns[c].column;
-    return python_table_arrays(named, table);
+    return python_table_gather(world, beings_gather, being_columns);
 }

@@ -52,11 +52,5 @@ void history_gather(Simulation *group, void *data)
 
 pybind11::dict python_history(python_world *world)
 {
-    python_table table{};
-    python_outcome outcome = python_world_call(world, history_gather, &table);
-    python_outcome_raise(outcome);
-    std::array<python_column, history_columns.size()> named{};
-    for (size_t c = 0; c < history_columns.size(); c++)
-        named[c] = history_columns[c].column;
-    return python_table_arrays(named, table);
+    return python_table_gather(world, history_gather, history_columns);
 }

@@ -5,10 +5,14 @@
 
 #include <pybind11/pybind11.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "python/world.h"
 
 enum python_column_kind : int32_t {
     COLUMN_TEXT, // numpy str
@@ -36,3 +40,18 @@ struct python_table {
 pybind11::dict python_table_arrays(std::span<const python_column> columns, const python_table &table);
 // The dict as a pandas DataFrame; ImportError, saying so, without pandas.
 pybind11::object python_table_frame(const pybind11::dict &arrays);
+
+// The table gather fills from the world (its data is the python_table, the
+// GIL let go meanwhile), raised on what the call reported, as a dict of the
+// columns named by the column field of each of rows. Called with the GIL.
+template <typename ROW, size_t COLUMNS>
+pybind11::dict python_table_gather(python_world *world, python_work gather, const std::array<ROW, COLUMNS> &rows)
+{
+    python_table table{};
+    python_outcome outcome = python_world_call(world, gather, &table);
+    python_outcome_raise(outcome);
+    std::array<python_column, COLUMNS> named{};
+    for (size_t c = 0; c < COLUMNS; c++)
+        named[c] = rows[c].column;
+    return python_table_arrays(named, table);
+}
