@@ -110,42 +110,39 @@ void pool_wake_some(std::atomic<uint32_t> &value, uint32_t count)
 
 // Returns once value differs from old: looks for POOL_SPIN (POOL_SPIN_HELD
 // while the pool is held), counted in looking if that is not null, then
-// sleeps; without look it sleeps at once.
-// The sleeper count is raised before the value is read again and the waker
-// reads it after changing the value (both sequentially consistent), so
-// either the sleeper sees the change or the waker sees the sleeper. A
-// looker is counted the same way: one the waker does not count as looking
-// any more reads the value again after it stopped.
+// sleeps. The sleeper count is raised before the value is read again and the
+// waker reads it after changing the value (both sequentially consistent), so
+// either the sleeper sees the change or the waker sees the sleeper. A looker
+// is counted the same way: one the waker does not count as looking any more
+// reads the value again after it stopped.
 void pool_await(const pool &workers, std::atomic<uint32_t> &value, uint32_t old, std::atomic<uint32_t> &asleep,
-                bool look, std::atomic<uint32_t> *looking)
+                std::atomic<uint32_t> *looking)
 {
-    if (look) {
-        if (looking != nullptr)
-            looking->fetch_add(1);
-        const pool_clock::time_point start = pool_clock::now();
-        bool yielding = false;
-        bool changed = false;
-        for (uint32_t spins = 1;; spins++) {
-            if (value.load(std::memory_order_acquire) != old) {
-                changed = true;
-                break;
-            }
-            if (yielding)
-                std::this_thread::yield();
-            else
-                pool_pause();
-            if (yielding || (spins & 63) == 0) {
-                const auto waited = pool_clock::now() - start;
-                if (waited > (workers.held.load(std::memory_order_relaxed) ? POOL_SPIN_HELD : POOL_SPIN))
-                    break;
-                yielding = waited > POOL_SPIN_BUSY;
-            }
+    if (looking != nullptr)
+        looking->fetch_add(1);
+    const pool_clock::time_point start = pool_clock::now();
+    bool yielding = false;
+    bool changed = false;
+    for (uint32_t spins = 1;; spins++) {
+        if (value.load(std::memory_order_acquire) != old) {
+            changed = true;
+            break;
         }
-        if (looking != nullptr)
-            looking->fetch_sub(1);
-        if (changed)
-            return;
+        if (yielding)
+            std::this_thread::yield();
+        else
+            pool_pause();
+        if (yielding || (spins & 63) == 0) {
+            const auto waited = pool_clock::now() - start;
+            if (waited > (workers.held.load(std::memory_order_relaxed) ? POOL_SPIN_HELD : POOL_SPIN))
+                break;
+            yielding = waited > POOL_SPIN_BUSY;
+        }
     }
+    if (looking != nullptr)
+        looking->fetch_sub(1);
+    if (changed)
+        return;
     asleep.fetch_add(1);
     pool_sleep(value, old);
     asleep.fetch_sub(1);
@@ -238,7 +235,7 @@ void pool_worker(pool *workers, uint32_t seen, uint32_t index)
                 return;
             continue;
         }
-        pool_await(pool, pool.generation, seen, pool.workers_asleep, true, &pool.workers_looking);
+        pool_await(pool, pool.generation, seen, pool.workers_asleep, &pool.workers_looking);
         seen = pool.generation.load(std::memory_order_acquire);
         if (pool.stopping.load(std::memory_order_acquire))
             return;
@@ -372,7 +369,7 @@ void pool_finish(pool &pool, uint32_t parts)
     pool_take_parts(pool, pool.generation.load(), 0);
     for (uint32_t finished = pool.done.load(std::memory_order_acquire); finished != parts;
          finished = pool.done.load(std::memory_order_acquire))
-        pool_await(pool, pool.done, finished, pool.caller_asleep, true, nullptr);
+        pool_await(pool, pool.done, finished, pool.caller_asleep, nullptr);
 }
 
 } // namespace
